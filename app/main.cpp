@@ -1,0 +1,6 @@
+#include "app/Inicializacao.h"
+
+int main(int argc, char** argv)
+{
+    return Inicializacao::executar(argc, argv);
+}

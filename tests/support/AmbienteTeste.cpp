@@ -1,0 +1,81 @@
+#include "AmbienteTeste.h"
+
+#include "ui/Caixa.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSqlDatabase>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+namespace {
+
+QTemporaryDir& temporaria()
+{
+    // Lives until the process ends; removed with everything below it.
+    static QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/orvela-teste-XXXXXX"));
+    return dir;
+}
+
+void definir(const char* nome, const QString& valor)
+{
+    qputenv(nome, QFile::encodeName(valor));
+}
+
+} // namespace
+
+namespace AmbienteTeste {
+
+void preparar()
+{
+    const QString r = raiz();
+    const QString home = r + QStringLiteral("/home");
+    const QString runtime = r + QStringLiteral("/runtime");
+    const QString tmp = r + QStringLiteral("/tmp");
+    for (const QString& p : {home, home + QStringLiteral("/.local/share"), home + QStringLiteral("/.config"),
+                             home + QStringLiteral("/.cache"), runtime, tmp})
+        QDir().mkpath(p);
+    QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+
+    definir("HOME", home);
+    definir("XDG_DATA_HOME", home + QStringLiteral("/.local/share"));
+    definir("XDG_CONFIG_HOME", home + QStringLiteral("/.config"));
+    definir("XDG_CACHE_HOME", home + QStringLiteral("/.cache"));
+    definir("XDG_RUNTIME_DIR", runtime);
+    definir("TMPDIR", tmp);
+    // A self-contained image keeps its data under the user's data location:
+    // with HOME temporary, so is the data folder. The image file itself does
+    // not exist, so a restart would start the running executable.
+    definir("APPIMAGE", r + QStringLiteral("/Orvela.AppImage"));
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
+void aposCriarAplicacao()
+{
+    Caixa::ativarModoTeste();
+}
+
+QString raiz()
+{
+    return temporaria().path();
+}
+
+QString pastaDados()
+{
+    return raiz() + QStringLiteral("/home/.local/share/OrvelaKiv");
+}
+
+void limparDados()
+{
+    {
+        const QString nome = QString::fromLatin1(QSqlDatabase::defaultConnection);
+        if (QSqlDatabase::contains(nome)) {
+            QSqlDatabase::database(nome, false).close();
+        }
+    }
+    QSqlDatabase::removeDatabase(QString::fromLatin1(QSqlDatabase::defaultConnection));
+    QDir(pastaDados()).removeRecursively();
+}
+
+} // namespace AmbienteTeste

@@ -1,0 +1,91 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QJsonObject>
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+class QTcpServer;
+class QTcpSocket;
+
+// A real HTTP/1.1 server on loopback that a test starts and scripts: what
+// each route answers (status, body, delay, no answer at all) and a record of
+// every request it received. It stands in for the outside servers the program
+// talks to; the program's own client code runs unchanged against it.
+class ServidorHttpTeste : public QObject {
+    Q_OBJECT
+public:
+    struct Pedido {
+        QByteArray metodo;
+        QString caminho;  // without the query
+        QString consulta; // the query, without '?'
+        QHash<QByteArray, QByteArray> cabecalhos; // names in lower case
+        QByteArray corpo;
+        QJsonObject json() const; // the body as a JSON object (empty when it is not one)
+        QByteArray cabecalho(const QByteArray& nome) const { return cabecalhos.value(nome.toLower()); }
+    };
+
+    struct Resposta {
+        int status = 200;
+        QByteArray corpo;
+        QByteArray tipo = "application/json";
+        int atrasoMs = 0;
+        bool semResposta = false; // keep the connection open and never answer
+        QList<QPair<QByteArray, QByteArray>> cabecalhos;
+
+        static Resposta json(int status, const QJsonObject& corpo, int atrasoMs = 0);
+        static Resposta texto(int status, const QByteArray& corpo, int atrasoMs = 0);
+        static Resposta nenhuma();
+    };
+
+    using Tratador = std::function<Resposta(const Pedido&)>;
+
+    explicit ServidorHttpTeste(QObject* pai = nullptr);
+    ~ServidorHttpTeste() override;
+
+    // Listens on 127.0.0.1 at a free port.
+    bool iniciar();
+    // "http://127.0.0.1:<port>"
+    QString url() const;
+    quint16 porta() const;
+
+    // Every `metodo` request to `caminho` gets `r`. A `caminho` ending in '*'
+    // matches every path with that prefix. A later call for the same route
+    // replaces the earlier one.
+    void quando(const QByteArray& metodo, const QString& caminho, const Resposta& r);
+    // Successive answers for one route; the last one repeats.
+    void quandoSequencia(const QByteArray& metodo, const QString& caminho, const QList<Resposta>& rs);
+    // A function that decides the answer of a route from the request.
+    void quandoTratar(const QByteArray& metodo, const QString& caminho, Tratador t);
+    // Forgets all routes (unknown routes answer 404 {"erro":"nao_encontrado"}).
+    void limparRotas();
+
+    QList<Pedido> pedidos() const { return m_pedidos; }
+    QList<Pedido> pedidosPara(const QString& caminho) const;
+    void limparPedidos() { m_pedidos.clear(); }
+    // Runs the event loop until `n` requests in all have arrived or `ms` passed.
+    bool esperarPedidos(int n, int ms = 5000);
+
+Q_SIGNALS:
+    void pedidoRecebido();
+
+private:
+    struct Rota {
+        QByteArray metodo;
+        QString caminho;
+        Tratador tratador;
+    };
+
+    void lerDe(QTcpSocket* s);
+    void atender(QTcpSocket* s, const Pedido& p);
+    Resposta respostaPara(const Pedido& p);
+
+    QTcpServer* m_servidor = nullptr;
+    QList<Rota> m_rotas;
+    QList<Pedido> m_pedidos;
+    QHash<QTcpSocket*, QByteArray> m_buffers;
+};

@@ -1,0 +1,170 @@
+#include "ui/Caixa.h"
+
+#include <QAbstractButton>
+#include <QFileDialog>
+#include <QPushButton>
+
+namespace Caixa {
+namespace {
+
+struct Resposta {
+    QMessageBox::StandardButton botao = QMessageBox::NoButton;
+    QString texto;
+};
+
+struct Estado {
+    bool teste = false;
+    QList<Resposta> respostas;
+    QList<Registro> registros;
+};
+
+Estado& estado()
+{
+    static Estado e;
+    return e;
+}
+
+bool proximaResposta(Resposta* r)
+{
+    Estado& e = estado();
+    if (e.respostas.isEmpty())
+        return false;
+    *r = e.respostas.takeFirst();
+    return true;
+}
+
+QAbstractButton* escolherEmTeste(QMessageBox& caixa)
+{
+    Registro reg;
+    reg.icone = caixa.icon();
+    reg.titulo = caixa.windowTitle();
+    reg.texto = caixa.text();
+    const auto botoes = caixa.buttons();
+    for (QAbstractButton* b : botoes)
+        reg.botoes << b->text();
+    estado().registros << reg;
+
+    Resposta r;
+    if (proximaResposta(&r)) {
+        if (r.botao != QMessageBox::NoButton)
+            return caixa.button(r.botao);
+        for (QAbstractButton* b : botoes)
+            if (b->text() == r.texto)
+                return b;
+        return nullptr;
+    }
+    if (caixa.escapeButton())
+        return caixa.escapeButton();
+    if (caixa.defaultButton())
+        return caixa.defaultButton();
+    return botoes.size() == 1 ? botoes.first() : nullptr;
+}
+
+QString caminhoEmTeste()
+{
+    Resposta r;
+    return proximaResposta(&r) ? r.texto : QString();
+}
+
+} // namespace
+
+QAbstractButton* executar(QMessageBox& caixa)
+{
+    if (estado().teste)
+        return escolherEmTeste(caixa);
+    caixa.exec();
+    return caixa.clickedButton();
+}
+
+QMessageBox::StandardButton mostrar(QWidget* pai, QMessageBox::Icon icone, const QString& titulo,
+                                    const QString& texto, QMessageBox::StandardButtons botoes,
+                                    QMessageBox::StandardButton padrao)
+{
+    QMessageBox caixa(icone, titulo, texto, botoes, pai);
+    if (padrao != QMessageBox::NoButton)
+        caixa.setDefaultButton(padrao);
+    if (!pai)
+        caixa.setWindowModality(Qt::ApplicationModal);
+    QAbstractButton* b = executar(caixa);
+    return b ? caixa.standardButton(b) : QMessageBox::NoButton;
+}
+
+void informacao(QWidget* pai, const QString& titulo, const QString& texto)
+{
+    mostrar(pai, QMessageBox::Information, titulo, texto);
+}
+
+void aviso(QWidget* pai, const QString& titulo, const QString& texto)
+{
+    mostrar(pai, QMessageBox::Warning, titulo, texto);
+}
+
+void critico(QWidget* pai, const QString& titulo, const QString& texto)
+{
+    mostrar(pai, QMessageBox::Critical, titulo, texto);
+}
+
+bool perguntar(QWidget* pai, const QString& titulo, const QString& texto, bool padraoSim)
+{
+    return mostrar(pai, QMessageBox::Question, titulo, texto, QMessageBox::Yes | QMessageBox::No,
+                   padraoSim ? QMessageBox::Yes : QMessageBox::No)
+           == QMessageBox::Yes;
+}
+
+QString arquivoParaAbrir(QWidget* pai, const QString& titulo, const QString& pasta,
+                         const QString& filtro)
+{
+    if (estado().teste)
+        return caminhoEmTeste();
+    return QFileDialog::getOpenFileName(pai, titulo, pasta, filtro);
+}
+
+QString arquivoParaSalvar(QWidget* pai, const QString& titulo, const QString& caminhoSugerido,
+                          const QString& filtro)
+{
+    if (estado().teste)
+        return caminhoEmTeste();
+    return QFileDialog::getSaveFileName(pai, titulo, caminhoSugerido, filtro);
+}
+
+QString pastaExistente(QWidget* pai, const QString& titulo, const QString& pasta)
+{
+    if (estado().teste)
+        return caminhoEmTeste();
+    return QFileDialog::getExistingDirectory(pai, titulo, pasta);
+}
+
+void ativarModoTeste()
+{
+    estado().teste = true;
+}
+
+bool modoTeste()
+{
+    return estado().teste;
+}
+
+void responder(QMessageBox::StandardButton botao)
+{
+    estado().respostas << Resposta{botao, QString()};
+}
+
+void responder(const QString& textoOuCaminho)
+{
+    estado().respostas << Resposta{QMessageBox::NoButton, textoOuCaminho};
+}
+
+QList<Registro> mostradas()
+{
+    QList<Registro> r;
+    r.swap(estado().registros);
+    return r;
+}
+
+void limpar()
+{
+    estado().respostas.clear();
+    estado().registros.clear();
+}
+
+} // namespace Caixa

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QMessageBox>
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+// One thin door for every message box and file dialog of the program, so that
+// tests can answer them in advance and no modal loop ever waits for a click.
+// In normal runs each function simply shows the box or dialog.
+namespace Caixa {
+
+// Shows a message box and returns the standard button chosen (Escape gives the
+// escape button Qt picks, or NoButton).
+QMessageBox::StandardButton mostrar(QWidget* pai, QMessageBox::Icon icone, const QString& titulo,
+                                    const QString& texto,
+                                    QMessageBox::StandardButtons botoes = QMessageBox::Ok,
+                                    QMessageBox::StandardButton padrao = QMessageBox::NoButton);
+
+void informacao(QWidget* pai, const QString& titulo, const QString& texto);
+void aviso(QWidget* pai, const QString& titulo, const QString& texto);
+void critico(QWidget* pai, const QString& titulo, const QString& texto);
+
+// A Yes/No question; true for Yes. `padraoSim` picks the default button.
+bool perguntar(QWidget* pai, const QString& titulo, const QString& texto, bool padraoSim = false);
+
+// Runs a box the caller built (custom buttons, rich text, a checkbox...) and
+// returns the button clicked, or nullptr when it was closed without one.
+QAbstractButton* executar(QMessageBox& caixa);
+
+// File dialogs; an empty text when cancelled.
+QString arquivoParaAbrir(QWidget* pai, const QString& titulo, const QString& pasta,
+                         const QString& filtro);
+QString arquivoParaSalvar(QWidget* pai, const QString& titulo, const QString& caminhoSugerido,
+                          const QString& filtro);
+QString pastaExistente(QWidget* pai, const QString& titulo, const QString& pasta);
+
+// ---- For tests -------------------------------------------------------------
+
+// What a box looked like when the program asked for it.
+struct Registro {
+    QMessageBox::Icon icone = QMessageBox::NoIcon;
+    QString titulo;
+    QString texto;
+    QStringList botoes; // texts of the buttons offered
+};
+
+// From now on no box or dialog is shown: each takes the next answer queued
+// with `responder`; with none queued, a box takes its escape/default button
+// and a file dialog is cancelled. Every box is recorded.
+void ativarModoTeste();
+bool modoTeste();
+
+// Queues an answer: a standard button, or (for custom buttons, file dialogs)
+// the text of the button to click or the path to return.
+void responder(QMessageBox::StandardButton botao);
+void responder(const QString& textoOuCaminho);
+
+// The boxes shown since the last call, oldest first; the list is emptied.
+QList<Registro> mostradas();
+// Forgets recorded boxes and queued answers.
+void limpar();
+
+} // namespace Caixa

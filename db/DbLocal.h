@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+
+class QSqlDatabase;
+
+// The data folder and the local database: where everything lives on disk, and
+// the one default connection every subsystem queries.
+namespace DbLocal {
+
+// The data folder: the user's generic data location + "/OrvelaKiv" when
+// APPIMAGE is set and non-empty, otherwise the folder of the executable.
+QString pastaDados();
+// The database path, data folder + "/db/orvelakiv.db" (the folder is created).
+QString caminhoBanco();
+// What a restart starts: the image named by APPIMAGE when it exists, else the
+// running executable.
+QString caminhoExecutavel();
+
+// Opens the default connection, creates missing tables and migrates the file
+// to the current version. On false, `erro` says why.
+bool abrir(QString* erro = nullptr);
+
+// "PRAGMA user_version" of `db` (0 when it cannot be read) / sets it.
+int versaoEsquema(QSqlDatabase& db);
+bool definirVersaoEsquema(QSqlDatabase& db, int versao);
+// The schema version of the default connection, 0 when there is none.
+int versaoAtual();
+
+// The schema version this program writes.
+constexpr int kVersaoEsquema = 19;
+
+} // namespace DbLocal

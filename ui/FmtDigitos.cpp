@@ -1,0 +1,17 @@
+#include "ui/FmtDigitos.h"
+
+#include <QRegularExpression>
+
+namespace Fmt {
+
+QString digitos(const QString& texto)
+{
+    // Without Unicode properties \D also matches non-ASCII digits, so only
+    // 0-9 survive.
+    static const QRegularExpression naoDigito(QStringLiteral("\\D"));
+    QString r = texto;
+    r.remove(naoDigito);
+    return r;
+}
+
+} // namespace Fmt

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+// Folders and files that hold patients' data are readable by their owner only:
+// the database folder, the safety-copy folder, the database and every copy of
+// it. Each function reports a failure in `erro` (when given) and never throws.
+namespace ArquivosPrivados {
+
+// Makes `pasta` exist (with any missing parents) as a folder of the owner only
+// (0700); an existing folder is tightened to 0700. False when the folder does
+// not exist afterwards or its permissions could not be set.
+bool criarPasta(const QString& pasta, QString* erro = nullptr);
+
+// Creates `arquivo` empty and owner-only (0600), so that whatever is written
+// into it later is never readable by others, not even for a moment. False when
+// the file exists already or cannot be created.
+bool criarArquivo(const QString& arquivo, QString* erro = nullptr);
+
+// Sets an existing file to owner-only (0600).
+bool tornarPrivado(const QString& arquivo, QString* erro = nullptr);
+
+} // namespace ArquivosPrivados

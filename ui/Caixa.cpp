@@ -39,6 +39,7 @@ QAbstractButton* escolherEmTeste(QMessageBox& caixa)
     reg.icone = caixa.icon();
     reg.titulo = caixa.windowTitle();
     reg.texto = caixa.text();
+    reg.informativo = caixa.informativeText();
     const auto botoes = caixa.buttons();
     for (QAbstractButton* b : botoes)
         reg.botoes << b->text();

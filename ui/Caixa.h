@@ -43,6 +43,7 @@ struct Registro {
     QMessageBox::Icon icone = QMessageBox::NoIcon;
     QString titulo;
     QString texto;
+    QString informativo; // the informative text under the main one
     QStringList botoes; // texts of the buttons offered
 };
 

@@ -78,8 +78,7 @@ QAbstractButton* executar(QMessageBox& caixa)
 }
 
 QMessageBox::StandardButton mostrar(QWidget* pai, QMessageBox::Icon icone, const QString& titulo,
-                                    const QString& texto, QMessageBox::StandardButtons botoes,
-                                    QMessageBox::StandardButton padrao)
+    const QString& texto, QMessageBox::StandardButtons botoes, QMessageBox::StandardButton padrao)
 {
     QMessageBox caixa(icone, titulo, texto, botoes, pai);
     if (padrao != QMessageBox::NoButton)
@@ -108,20 +107,19 @@ void critico(QWidget* pai, const QString& titulo, const QString& texto)
 bool perguntar(QWidget* pai, const QString& titulo, const QString& texto, bool padraoSim)
 {
     return mostrar(pai, QMessageBox::Question, titulo, texto, QMessageBox::Yes | QMessageBox::No,
-                   padraoSim ? QMessageBox::Yes : QMessageBox::No)
-           == QMessageBox::Yes;
+               padraoSim ? QMessageBox::Yes : QMessageBox::No)
+        == QMessageBox::Yes;
 }
 
-QString arquivoParaAbrir(QWidget* pai, const QString& titulo, const QString& pasta,
-                         const QString& filtro)
+QString arquivoParaAbrir(QWidget* pai, const QString& titulo, const QString& pasta, const QString& filtro)
 {
     if (estado().teste)
         return caminhoEmTeste();
     return QFileDialog::getOpenFileName(pai, titulo, pasta, filtro);
 }
 
-QString arquivoParaSalvar(QWidget* pai, const QString& titulo, const QString& caminhoSugerido,
-                          const QString& filtro)
+QString arquivoParaSalvar(
+    QWidget* pai, const QString& titulo, const QString& caminhoSugerido, const QString& filtro)
 {
     if (estado().teste)
         return caminhoEmTeste();
@@ -147,12 +145,12 @@ bool modoTeste()
 
 void responder(QMessageBox::StandardButton botao)
 {
-    estado().respostas << Resposta{botao, QString()};
+    estado().respostas << Resposta { botao, QString() };
 }
 
 void responder(const QString& textoOuCaminho)
 {
-    estado().respostas << Resposta{QMessageBox::NoButton, textoOuCaminho};
+    estado().respostas << Resposta { QMessageBox::NoButton, textoOuCaminho };
 }
 
 QList<Registro> mostradas()

@@ -4,9 +4,12 @@
 #include <QStringList>
 #include <QVariant>
 
+class QLabel;
+class QLineEdit;
+
 // Conversions between the forms the database keeps (dates "yyyy-MM-dd",
 // times "07h00", amounts "1234.50") and the forms the screens show and
-// accept, plus the checks of the forms. Every function is
+// accept, plus the checks and typing helpers of the forms. Every function is
 // stateless, runs on the GUI thread and never throws: a failed conversion
 // gives an empty text, 0, or a false flag, as each one says.
 namespace Fmt {
@@ -98,5 +101,49 @@ bool dataValida(const QString& texto);
 // "DD/MM" against the leap year 2024; fills *mensagem (when given) with the
 // text to show for the verdict.
 bool diaMesValido(const QString& diaMes, QString* mensagem = nullptr);
+
+// ---- Typing masks: connect to the field's textChanged -----------------------
+// Each rewrites the field's text from its digits without emitting textChanged
+// and leaves the cursor at the end.
+
+// Cents: "0,00", "0,12", "1.234,56"; at most maxDigitos digits.
+void mascaraValor(QLineEdit* campo, int maxDigitos);
+// Grouped by thousands, leading zeros kept: "1.234.567", "0.012".
+void mascaraMilhar(QLineEdit* campo, int maxDigitos);
+// The digits alone, without leading zeros.
+void mascaraNumero(QLineEdit* campo, int maxDigitos);
+void mascaraTelefone(QLineEdit* campo);
+void mascaraCrp(QLineEdit* campo);
+void mascaraCpf(QLineEdit* campo);
+void mascaraCep(QLineEdit* campo);
+void mascaraDiaMes(QLineEdit* campo);
+void mascaraData(QLineEdit* campo);
+
+// ---- Live checks: red border while the text is complete and invalid ---------
+
+void marcarDataInvalida(QLineEdit* campo);
+void marcarCpfInvalido(QLineEdit* campo);
+void marcarCnpjInvalido(QLineEdit* campo);
+void marcarCrpInvalido(QLineEdit* campo);
+
+// ---- Focus-out warnings: a box, and the focus back, on invalid content ------
+// Install once per field; the filter lives as long as the field.
+
+void conectarAvisoCpfInvalido(QLineEdit* campo);
+void conectarAvisoCnpjInvalido(QLineEdit* campo);
+void conectarAvisoCrpInvalido(QLineEdit* campo);
+void conectarAvisoDataInvalida(QLineEdit* campo);
+
+// ---- Field and label factories ----------------------------------------------
+
+// Maximum length n and a width that fits n capital W's; a null field is left
+// alone.
+void ajustarLarguraCampo(QLineEdit* campo, int n);
+// A new field without parent (the caller owns it), sized for n characters,
+// with the input mask when one is given.
+QLineEdit* criarCampo(int n, const QString& mascara = QString());
+// A new right-aligned label without parent; bold when negrito; a largura
+// above 0 fixes its width.
+QLabel* criarRotulo(const QString& texto, bool negrito = false, int largura = 0);
 
 } // namespace Fmt

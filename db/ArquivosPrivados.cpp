@@ -30,12 +30,14 @@ bool criarPasta(const QString& pasta, QString* erro)
         QDir().mkdir(limpa, kPastaPrivada);
     }
     if (!QFileInfo(limpa).isDir()) {
-        definirErro(erro, QStringLiteral("Não foi possível criar a pasta %1.").arg(QDir::toNativeSeparators(limpa)));
+        definirErro(
+            erro, QStringLiteral("Não foi possível criar a pasta %1.").arg(QDir::toNativeSeparators(limpa)));
         return false;
     }
     if (!QFile::setPermissions(limpa, kPastaPrivada)) {
-        definirErro(erro, QStringLiteral("Não foi possível restringir ao dono o acesso à pasta %1.")
-                              .arg(QDir::toNativeSeparators(limpa)));
+        definirErro(erro,
+            QStringLiteral("Não foi possível restringir ao dono o acesso à pasta %1.")
+                .arg(QDir::toNativeSeparators(limpa)));
         return false;
     }
     return true;
@@ -45,8 +47,9 @@ bool criarArquivo(const QString& arquivo, QString* erro)
 {
     QFile f(arquivo);
     if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly, kArquivoPrivado)) {
-        definirErro(erro, QStringLiteral("Não foi possível criar o arquivo %1: %2")
-                              .arg(QDir::toNativeSeparators(arquivo), f.errorString()));
+        definirErro(erro,
+            QStringLiteral("Não foi possível criar o arquivo %1: %2")
+                .arg(QDir::toNativeSeparators(arquivo), f.errorString()));
         return false;
     }
     return true;
@@ -55,8 +58,9 @@ bool criarArquivo(const QString& arquivo, QString* erro)
 bool tornarPrivado(const QString& arquivo, QString* erro)
 {
     if (!QFile::setPermissions(arquivo, kArquivoPrivado)) {
-        definirErro(erro, QStringLiteral("Não foi possível restringir ao dono o acesso ao arquivo %1.")
-                              .arg(QDir::toNativeSeparators(arquivo)));
+        definirErro(erro,
+            QStringLiteral("Não foi possível restringir ao dono o acesso ao arquivo %1.")
+                .arg(QDir::toNativeSeparators(arquivo)));
         return false;
     }
     return true;

@@ -27,21 +27,33 @@ void definirErro(QString* erro, const QString& texto)
 // a newer version is refused exactly as it was found.
 bool conferirArquivoExistente(QSqlDatabase& db, const QString& caminho, QString* erro)
 {
-    QSqlQuery q(db);
-    if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_master")) || !q.next()) {
-        definirErro(erro, QStringLiteral("O arquivo %1 não é um banco de dados do Orvela ou está danificado (%2).\n\n"
-                                         "O arquivo não foi alterado.")
-                              .arg(QDir::toNativeSeparators(caminho), q.lastError().text()));
+    const auto recusar = [&](const QString& motivo) {
+        definirErro(erro,
+            QStringLiteral("O arquivo %1 não é um banco de dados do Orvela ou está danificado (%2).\n\n"
+                           "O arquivo não foi alterado.")
+                .arg(QDir::toNativeSeparators(caminho), motivo));
         return false;
-    }
+    };
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_master")) || !q.next())
+        return recusar(q.lastError().text());
     q.finish();
     const int v = DbLocal::versaoEsquema(db);
     if (v > DbLocal::kVersaoEsquema) {
-        definirErro(erro, QStringLiteral("Este banco de dados é de uma versão mais nova do Orvela (banco v%1, sistema "
-                                         "v%2).\n\nAtualize o Orvela para abrir este banco.")
-                              .arg(v)
-                              .arg(DbLocal::kVersaoEsquema));
+        definirErro(erro,
+            QStringLiteral("Este banco de dados é de uma versão mais nova do Orvela (banco v%1, sistema "
+                           "v%2).\n\nAtualize o Orvela para abrir este banco.")
+                .arg(v)
+                .arg(DbLocal::kVersaoEsquema));
         return false;
+    }
+    // A file about to be upgraded is checked whole first: the steps and the
+    // safety copy must not start on a damaged file.
+    if (v < DbLocal::kVersaoEsquema) {
+        if (!q.exec(QStringLiteral("PRAGMA quick_check")) || !q.next())
+            return recusar(q.lastError().text());
+        if (q.value(0).toString() != QLatin1String("ok"))
+            return recusar(q.value(0).toString());
     }
     return true;
 }
@@ -49,17 +61,17 @@ bool conferirArquivoExistente(QSqlDatabase& db, const QString& caminho, QString*
 void aplicarPragmas(QSqlDatabase& db)
 {
     QSqlQuery q(db);
-    for (const char* pragma :
-         {"PRAGMA journal_mode = WAL", "PRAGMA cache_size = -20000", "PRAGMA synchronous = NORMAL",
-          "PRAGMA foreign_keys = OFF", "PRAGMA busy_timeout = 5000", "PRAGMA temp_store = MEMORY",
-          "PRAGMA secure_delete = ON"})
+    for (const char* pragma : { "PRAGMA journal_mode = WAL", "PRAGMA cache_size = -20000",
+             "PRAGMA synchronous = NORMAL", "PRAGMA foreign_keys = OFF", "PRAGMA busy_timeout = 5000",
+             "PRAGMA temp_store = MEMORY", "PRAGMA secure_delete = ON" })
         q.exec(QString::fromLatin1(pragma));
 }
 
 // The database and its write-ahead files hold patients' data: owner only.
 void tornarBancoPrivado(const QString& caminho)
 {
-    for (const QString& arquivo : {caminho, caminho + QStringLiteral("-wal"), caminho + QStringLiteral("-shm")})
+    for (const QString& arquivo :
+        { caminho, caminho + QStringLiteral("-wal"), caminho + QStringLiteral("-shm") })
         if (QFileInfo::exists(arquivo))
             ArquivosPrivados::tornarPrivado(arquivo);
 }
@@ -68,16 +80,17 @@ void tornarBancoPrivado(const QString& caminho)
 // touches it. Returns the copy's path, or an empty text with `erro` filled.
 QString copiarAntesDaAtualizacao(QSqlDatabase& db, const QString& caminho, int versao, QString* erro)
 {
-    const QString pasta = QDir::cleanPath(QFileInfo(caminho).absolutePath() + QStringLiteral("/../db-backup"));
+    const QString pasta
+        = QDir::cleanPath(QFileInfo(caminho).absolutePath() + QStringLiteral("/../db-backup"));
     if (!ArquivosPrivados::criarPasta(pasta) || !QFileInfo(pasta).isWritable()) {
-        definirErro(erro, QStringLiteral("Não foi possível fazer a cópia de segurança antes de atualizar o banco: a "
-                                         "pasta \n%1\nnão existe ou não é gravável para este usuário (se ela foi "
-                                         "criada por um programa aberto com sudo, o dono é o root).")
-                              .arg(QDir::toNativeSeparators(pasta)));
+        definirErro(erro,
+            QStringLiteral("Não foi possível fazer a cópia de segurança antes de atualizar o banco: a "
+                           "pasta \n%1\nnão existe ou não é gravável para este usuário (se ela foi "
+                           "criada por um programa aberto com sudo, o dono é o root).")
+                .arg(QDir::toNativeSeparators(pasta)));
         return {};
     }
-    const QString copia = QDir::cleanPath(
-        pasta
+    const QString copia = QDir::cleanPath(pasta
         + QStringLiteral("/antes-da-atualizacao-v%1-%2.db")
               .arg(versao)
               .arg(Relogio::agora().toString(QStringLiteral("yyyy-MM-dd-HHmmss"))));
@@ -85,16 +98,18 @@ QString copiarAntesDaAtualizacao(QSqlDatabase& db, const QString& caminho, int v
     // by others, not even while it is being written.
     QString erroArquivo;
     if (!ArquivosPrivados::criarArquivo(copia, &erroArquivo)) {
-        definirErro(erro, QStringLiteral("Não foi possível fazer a cópia de segurança antes de atualizar o banco: ")
-                              + erroArquivo);
+        definirErro(erro,
+            QStringLiteral("Não foi possível fazer a cópia de segurança antes de atualizar o banco: ")
+                + erroArquivo);
         return {};
     }
     QSqlQuery q(db);
     QString literal = copia;
     literal.replace(QLatin1Char('\''), QStringLiteral("''"));
     if (!q.exec(QStringLiteral("VACUUM INTO '%1'").arg(literal))) {
-        definirErro(erro, QStringLiteral("Não foi possível fazer a cópia de segurança antes de atualizar o banco: ")
-                              + q.lastError().text());
+        definirErro(erro,
+            QStringLiteral("Não foi possível fazer a cópia de segurança antes de atualizar o banco: ")
+                + q.lastError().text());
         QFile::remove(copia);
         return {};
     }
@@ -130,13 +145,14 @@ bool migrar(QSqlDatabase& db, int v, const QString& copia, QString* erro)
             q.exec(QStringLiteral("ROLLBACK"));
             // Earlier steps of this run stay committed: the message says where
             // the file stands now and where the copy from before is.
-            definirErro(erro, QStringLiteral("Falha ao atualizar o banco para a versão %1 (%2): %3\n\n"
-                                             "O banco está agora na versão %4. Uma cópia do banco de antes da "
-                                             "atualização foi guardada em:\n%5")
-                                  .arg(m.versao)
-                                  .arg(QString::fromUtf8(m.descricao), erroEtapa)
-                                  .arg(v)
-                                  .arg(QDir::toNativeSeparators(copia)));
+            definirErro(erro,
+                QStringLiteral("Falha ao atualizar o banco para a versão %1 (%2): %3\n\n"
+                               "O banco está agora na versão %4. Uma cópia do banco de antes da "
+                               "atualização foi guardada em:\n%5")
+                    .arg(m.versao)
+                    .arg(QString::fromUtf8(m.descricao), erroEtapa)
+                    .arg(v)
+                    .arg(QDir::toNativeSeparators(copia)));
             return false;
         }
         qInfo().noquote() << "[DbLocal] banco atualizado para a versão" << m.versao << "-"
@@ -191,7 +207,9 @@ bool abrir(QString* erro)
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"));
     db.setDatabaseName(caminho);
     if (!db.open()) {
-        definirErro(erro, db.lastError().text());
+        definirErro(erro,
+            QStringLiteral("Não foi possível abrir o arquivo %1: %2")
+                .arg(QDir::toNativeSeparators(caminho), db.lastError().text()));
         return false;
     }
     if (existia && !conferirArquivoExistente(db, caminho, erro))

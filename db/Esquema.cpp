@@ -10,20 +10,50 @@ namespace {
 // The order in which missing tables are created. It is part of the file
 // format: databases made by every version list their tables this way.
 const char* const kOrdem[] = {
-    "meu_cadastro", "meus_atendimentos", "contas_recebimento", "cfg_agenda", "meus_pacientes",
-    "anamnese", "mp_atendimentos", "agenda_semanal", "agenda_realizada", "cfg_app",
-    "agenda_excecoes", "prontuario", "mp_pagamentos", "mp_pagamento_consulta", "cfg_seguranca",
-    "avisos_cobranca", "avisos_reenvio", "avisos_situacao", "avisos_enviando", "avisos_lembrete",
-    "avisos_lembrete_segundo", "celulares_agenda", "agenda_celular_cfg", "feriados", "dias_sem_atendimento",
-    "documentos", "confirmacoes_consulta", "avisos_log", "avisos_log_ref", "documento_modelos",
-    "cfg_aviso_profissional", "recebimento_cobrancas", "recebimento_pagamentos", "cfg_confirmacao",
-    "cfg_lembretes", "cfg_pagamento", "avisos_valor_mes",
+    "meu_cadastro",
+    "meus_atendimentos",
+    "contas_recebimento",
+    "cfg_agenda",
+    "meus_pacientes",
+    "anamnese",
+    "mp_atendimentos",
+    "agenda_semanal",
+    "agenda_realizada",
+    "cfg_app",
+    "agenda_excecoes",
+    "prontuario",
+    "mp_pagamentos",
+    "mp_pagamento_consulta",
+    "cfg_seguranca",
+    "avisos_cobranca",
+    "avisos_reenvio",
+    "avisos_situacao",
+    "avisos_enviando",
+    "avisos_lembrete",
+    "avisos_lembrete_segundo",
+    "celulares_agenda",
+    "agenda_celular_cfg",
+    "feriados",
+    "dias_sem_atendimento",
+    "documentos",
+    "confirmacoes_consulta",
+    "avisos_log",
+    "avisos_log_ref",
+    "documento_modelos",
+    "cfg_aviso_profissional",
+    "recebimento_cobrancas",
+    "recebimento_pagamentos",
+    "cfg_confirmacao",
+    "cfg_lembretes",
+    "cfg_pagamento",
+    "avisos_valor_mes",
 };
 
 QVector<DbLocal::TabelaEsquema> montar()
 {
     QHash<QString, DbLocal::TabelaEsquema> porNome;
-    for (const auto& grupo : {DbLocal::tabelasCadastro(), DbLocal::tabelasAgenda(), DbLocal::tabelasAvisos()})
+    for (const auto& grupo :
+        { DbLocal::tabelasCadastro(), DbLocal::tabelasAgenda(), DbLocal::tabelasAvisos() })
         for (const auto& t : grupo)
             porNome.insert(t.tabela, t);
     QVector<DbLocal::TabelaEsquema> lista;
@@ -67,14 +97,15 @@ bool criarTabelas(QSqlDatabase& db, QString* erro)
         if (q.exec() && q.next())
             continue;
         if (!q.exec(t.criar)) {
-            definirErro(erro, QStringLiteral("Erro ao criar tabela %1: %2").arg(t.tabela, q.lastError().text()));
+            definirErro(
+                erro, QStringLiteral("Erro ao criar tabela %1: %2").arg(t.tabela, q.lastError().text()));
             db.rollback();
             return false;
         }
         for (const QString& indice : t.indices) {
             if (!q.exec(indice)) {
                 definirErro(erro,
-                            QStringLiteral("Erro ao criar índice em %1: %2").arg(t.tabela, q.lastError().text()));
+                    QStringLiteral("Erro ao criar índice em %1: %2").arg(t.tabela, q.lastError().text()));
                 db.rollback();
                 return false;
             }
@@ -82,7 +113,8 @@ bool criarTabelas(QSqlDatabase& db, QString* erro)
     }
     q.finish();
     if (!db.commit()) {
-        definirErro(erro, QStringLiteral("Erro ao confirmar criação das tabelas: %1").arg(db.lastError().text()));
+        definirErro(
+            erro, QStringLiteral("Erro ao confirmar criação das tabelas: %1").arg(db.lastError().text()));
         db.rollback();
         return false;
     }

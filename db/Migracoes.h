@@ -37,8 +37,8 @@ QSet<QString> colunas(QSqlDatabase& db, const QString& tabela);
 
 // Adds `coluna` to `tabela` with "ALTER TABLE ... ADD COLUMN coluna definicao"
 // unless the table has it already.
-bool adicionarColunaSeFaltar(QSqlDatabase& db, const QString& tabela, const QString& coluna,
-                             const QString& definicao, QString* erro);
+bool adicionarColunaSeFaltar(
+    QSqlDatabase& db, const QString& tabela, const QString& coluna, const QString& definicao, QString* erro);
 
 bool migrarV2(QSqlDatabase& db, QString* erro);
 bool migrarV3(QSqlDatabase& db, QString* erro);

@@ -41,16 +41,16 @@ bool diaEMes(const QString& texto, int* dia, int* mes)
 // Reads the former table's holidays that are not national. The national ones
 // are seeded again by the agenda; the professional's own would otherwise be
 // lost for good.
-bool lerFeriadosProprios(QSqlDatabase& db, const QSet<QString>& cols, QVector<FeriadoProprio>* lista,
-                         QString* erro)
+bool lerFeriadosProprios(
+    QSqlDatabase& db, const QSet<QString>& cols, QVector<FeriadoProprio>* lista, QString* erro)
 {
     if (!cols.contains(QStringLiteral("data")))
         return true;
     QSqlQuery q(db);
-    if (!DbLocal::executarComErro{q, erro}(QStringLiteral("SELECT * FROM feriados")))
+    if (!DbLocal::executarComErro { q, erro }(QStringLiteral("SELECT * FROM feriados")))
         return false;
-    const QString colNome = cols.contains(QStringLiteral("nome")) ? QStringLiteral("nome")
-                                                                   : QStringLiteral("descricao");
+    const QString colNome
+        = cols.contains(QStringLiteral("nome")) ? QStringLiteral("nome") : QStringLiteral("descricao");
     while (q.next()) {
         const QSqlRecord r = q.record();
         if (cols.contains(QStringLiteral("nacional")) && r.value(QStringLiteral("nacional")).toInt() != 0)
@@ -77,7 +77,7 @@ namespace DbLocal {
 bool migrarV3(QSqlDatabase& db, QString* erro)
 {
     return adicionarColunaSeFaltar(db, QStringLiteral("agenda_excecoes"), QStringLiteral("valor_substituto"),
-                                   QStringLiteral("DECIMAL(12,2) DEFAULT 0"), erro);
+        QStringLiteral("DECIMAL(12,2) DEFAULT 0"), erro);
 }
 
 bool migrarV4(QSqlDatabase& db, QString* erro)
@@ -90,7 +90,7 @@ bool migrarV4(QSqlDatabase& db, QString* erro)
         return false;
 
     QSqlQuery q(db);
-    const executarComErro executar{q, erro};
+    const executarComErro executar { q, erro };
     if (!executar(QStringLiteral("DROP INDEX IF EXISTS data_mm_dd"))
         || !executar(QStringLiteral("DROP TABLE IF EXISTS feriados"))
         || !executar(tabelaEsquema(QStringLiteral("feriados")).criar))
@@ -114,15 +114,16 @@ bool migrarV4(QSqlDatabase& db, QString* erro)
 bool migrarV6(QSqlDatabase& db, QString* erro)
 {
     QSqlQuery q(db);
-    const executarComErro executar{q, erro};
+    const executarComErro executar { q, erro };
     return executar(QStringLiteral("DROP INDEX IF EXISTS ma_descricao"))
-        && executar(QStringLiteral("CREATE INDEX IF NOT EXISTS ma_descricao ON meus_atendimentos(descricao)"));
+        && executar(
+            QStringLiteral("CREATE INDEX IF NOT EXISTS ma_descricao ON meus_atendimentos(descricao)"));
 }
 
 bool migrarV8(QSqlDatabase& db, QString* erro)
 {
     QSqlQuery q(db);
-    const executarComErro executar{q, erro};
+    const executarComErro executar { q, erro };
     return executar(QStringLiteral("DROP INDEX IF EXISTS as_dia_horario"))
         && executar(QStringLiteral("CREATE INDEX IF NOT EXISTS as_dia_horario "
                                    "ON agenda_semanal(dia_da_semana, inicio_atendimento, fim_atendimento)"));
@@ -131,9 +132,9 @@ bool migrarV8(QSqlDatabase& db, QString* erro)
 bool migrarV18(QSqlDatabase& db, QString* erro)
 {
     return adicionarColunaSeFaltar(db, QStringLiteral("agenda_excecoes"), QStringLiteral("remarcar"),
-                                   QStringLiteral("INT DEFAULT 0"), erro)
+               QStringLiteral("INT DEFAULT 0"), erro)
         && adicionarColunaSeFaltar(db, QStringLiteral("agenda_excecoes"), QStringLiteral("remarcada_para"),
-                                   QStringLiteral("VARCHAR DEFAULT ''"), erro);
+            QStringLiteral("VARCHAR DEFAULT ''"), erro);
 }
 
 } // namespace DbLocal

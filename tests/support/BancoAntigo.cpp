@@ -22,42 +22,52 @@ struct Desfazer {
 const QVector<Desfazer>& desfazeres()
 {
     static const QVector<Desfazer> lista = {
-        {19,
-         {"ALTER TABLE meu_cadastro DROP COLUMN profissao", "ALTER TABLE meu_cadastro DROP COLUMN conselho"}},
-        {18,
-         {"ALTER TABLE agenda_excecoes DROP COLUMN remarcar", "ALTER TABLE agenda_excecoes DROP COLUMN remarcada_para"}},
-        {17, {"ALTER TABLE meus_pacientes DROP COLUMN nf_tipo", "ALTER TABLE meus_pacientes DROP COLUMN nf_cnpj"}},
-        {16, {"ALTER TABLE meu_cadastro DROP COLUMN complemento"}},
-        {15, {"ALTER TABLE meu_cadastro DROP COLUMN logotipo"}},
-        {14, {"ALTER TABLE meus_pacientes DROP COLUMN nf_email"}},
-        {13,
-         {"ALTER TABLE meus_pacientes DROP COLUMN emitir_nf", "ALTER TABLE meus_pacientes DROP COLUMN nf_nome",
-          "ALTER TABLE meus_pacientes DROP COLUMN nf_cpf"}},
-        {12, {"ALTER TABLE mp_pagamentos DROP COLUMN id_conta_recebimento"}},
-        {11, {"ALTER TABLE contas_recebimento DROP COLUMN conta_id"}},
-        {10, {"DROP TABLE contas_recebimento", "ALTER TABLE meus_pacientes DROP COLUMN id_conta_recebimento"}},
-        {9,
-         {"ALTER TABLE meus_pacientes DROP COLUMN avisar_lembrete_email",
-          "ALTER TABLE meus_pacientes DROP COLUMN avisar_lembrete_whats",
-          "ALTER TABLE meus_pacientes DROP COLUMN avisar_cobranca_email",
-          "ALTER TABLE meus_pacientes DROP COLUMN avisar_cobranca_whats",
-          "ALTER TABLE meus_pacientes ADD COLUMN avisar_email INT(1) DEFAULT 0",
-          "ALTER TABLE meus_pacientes ADD COLUMN avisar_whats INT(1) DEFAULT 0"}},
-        {8,
-         {"DROP INDEX as_dia_horario",
-          "CREATE UNIQUE INDEX as_dia_horario ON agenda_semanal(dia_da_semana, inicio_atendimento, fim_atendimento)"}},
-        {7, {"ALTER TABLE meus_pacientes DROP COLUMN data_inicio_atendimento"}},
-        {6, {"DROP INDEX ma_descricao", "CREATE UNIQUE INDEX ma_descricao ON meus_atendimentos(descricao)"}},
-        {5, {"ALTER TABLE meus_pacientes ADD COLUMN avisar_sms INT(1) DEFAULT 0"}},
+        { 19,
+            { "ALTER TABLE meu_cadastro DROP COLUMN profissao",
+                "ALTER TABLE meu_cadastro DROP COLUMN conselho" } },
+        { 18,
+            { "ALTER TABLE agenda_excecoes DROP COLUMN remarcar",
+                "ALTER TABLE agenda_excecoes DROP COLUMN remarcada_para" } },
+        { 17,
+            { "ALTER TABLE meus_pacientes DROP COLUMN nf_tipo",
+                "ALTER TABLE meus_pacientes DROP COLUMN nf_cnpj" } },
+        { 16, { "ALTER TABLE meu_cadastro DROP COLUMN complemento" } },
+        { 15, { "ALTER TABLE meu_cadastro DROP COLUMN logotipo" } },
+        { 14, { "ALTER TABLE meus_pacientes DROP COLUMN nf_email" } },
+        { 13,
+            { "ALTER TABLE meus_pacientes DROP COLUMN emitir_nf",
+                "ALTER TABLE meus_pacientes DROP COLUMN nf_nome",
+                "ALTER TABLE meus_pacientes DROP COLUMN nf_cpf" } },
+        { 12, { "ALTER TABLE mp_pagamentos DROP COLUMN id_conta_recebimento" } },
+        { 11, { "ALTER TABLE contas_recebimento DROP COLUMN conta_id" } },
+        { 10,
+            { "DROP TABLE contas_recebimento",
+                "ALTER TABLE meus_pacientes DROP COLUMN id_conta_recebimento" } },
+        { 9,
+            { "ALTER TABLE meus_pacientes DROP COLUMN avisar_lembrete_email",
+                "ALTER TABLE meus_pacientes DROP COLUMN avisar_lembrete_whats",
+                "ALTER TABLE meus_pacientes DROP COLUMN avisar_cobranca_email",
+                "ALTER TABLE meus_pacientes DROP COLUMN avisar_cobranca_whats",
+                "ALTER TABLE meus_pacientes ADD COLUMN avisar_email INT(1) DEFAULT 0",
+                "ALTER TABLE meus_pacientes ADD COLUMN avisar_whats INT(1) DEFAULT 0" } },
+        { 8,
+            { "DROP INDEX as_dia_horario",
+                "CREATE UNIQUE INDEX as_dia_horario ON agenda_semanal(dia_da_semana, inicio_atendimento, "
+                "fim_atendimento)" } },
+        { 7, { "ALTER TABLE meus_pacientes DROP COLUMN data_inicio_atendimento" } },
+        { 6,
+            { "DROP INDEX ma_descricao",
+                "CREATE UNIQUE INDEX ma_descricao ON meus_atendimentos(descricao)" } },
+        { 5, { "ALTER TABLE meus_pacientes ADD COLUMN avisar_sms INT(1) DEFAULT 0" } },
         // The former holiday table: one row per date, national or the
         // professional's own.
-        {4,
-         {"DROP TABLE feriados",
-          "CREATE TABLE feriados (id INTEGER PRIMARY KEY AUTOINCREMENT, data DATE NOT NULL, "
-          "nome VARCHAR DEFAULT '', nacional INT(1) DEFAULT 0)",
-          "CREATE INDEX data_mm_dd ON feriados(data)"}},
-        {3, {"ALTER TABLE agenda_excecoes DROP COLUMN valor_substituto"}},
-        {2, {"ALTER TABLE avisos_log DROP COLUMN aviso_id"}},
+        { 4,
+            { "DROP TABLE feriados",
+                "CREATE TABLE feriados (id INTEGER PRIMARY KEY AUTOINCREMENT, data DATE NOT NULL, "
+                "nome VARCHAR DEFAULT '', nacional INT(1) DEFAULT 0)",
+                "CREATE INDEX data_mm_dd ON feriados(data)" } },
+        { 3, { "ALTER TABLE agenda_excecoes DROP COLUMN valor_substituto" } },
+        { 2, { "ALTER TABLE avisos_log DROP COLUMN aviso_id" } },
     };
     return lista;
 }
@@ -124,7 +134,8 @@ bool criar(const QString& caminho, int versao, const QStringList& extras, QStrin
     for (const Desfazer& d : desfazeres())
         if (d.versao > versao && !rodar(db, d.sql, erro))
             return false;
-    return rodar(db, {QStringLiteral("PRAGMA user_version = %1").arg(versao)}, erro) && rodar(db, extras, erro);
+    return rodar(db, { QStringLiteral("PRAGMA user_version = %1").arg(versao) }, erro)
+        && rodar(db, extras, erro);
 }
 
 bool executar(const QString& caminho, const QStringList& sql, QString* erro)
@@ -138,7 +149,8 @@ QStringList descreverEsquema(QSqlDatabase& db)
 {
     QStringList linhas;
     QSqlQuery tabelas(db);
-    tabelas.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name != 'sqlite_sequence'"));
+    tabelas.exec(
+        QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name != 'sqlite_sequence'"));
     while (tabelas.next()) {
         const QString t = tabelas.value(0).toString();
         QSqlQuery q(db);
@@ -146,7 +158,7 @@ QStringList descreverEsquema(QSqlDatabase& db)
         while (q.next())
             linhas << QStringLiteral("%1.%2|%3|%4|%5|%6")
                           .arg(t, q.value(1).toString(), q.value(2).toString(), q.value(3).toString(),
-                               q.value(4).toString(), q.value(5).toString());
+                              q.value(4).toString(), q.value(5).toString());
         q.exec(QStringLiteral("PRAGMA index_list(%1)").arg(t));
         while (q.next()) {
             if (q.value(3).toString() == QLatin1String("pk"))
@@ -159,7 +171,7 @@ QStringList descreverEsquema(QSqlDatabase& db)
                 cols << c.value(2).toString();
             linhas << QStringLiteral("%1 índice %2 único=%3 origem=%4 parcial=%5 (%6)")
                           .arg(t, indice, q.value(2).toString(), q.value(3).toString(), q.value(4).toString(),
-                               cols.join(QLatin1Char(',')));
+                              cols.join(QLatin1Char(',')));
         }
     }
     linhas.sort();

@@ -1,0 +1,284 @@
+#include "agenda/Agenda.h"
+
+#include "agenda/CfgAgendaDados.h"
+#include "agenda/HorasAgenda.h"
+
+#include <QHash>
+#include <QSet>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+
+#include <algorithm>
+#include <climits>
+
+namespace Agenda {
+namespace {
+
+constexpr int kPassoProposta = 15; // minutes between two free proposals
+
+// A stretch of the day in minutes, [inicio, fim); empty when the stored times
+// cannot be read, and then it neither blocks nor is blocked.
+struct Intervalo {
+    int inicio = -1;
+    int fim = -1;
+
+    bool valido() const { return inicio >= 0 && fim > inicio; }
+    bool sobrepoe(const Intervalo& outro) const
+    {
+        return valido() && outro.valido() && inicio < outro.fim && outro.inicio < fim;
+    }
+};
+
+Intervalo intervalo(const QString& inicio, const QString& fim)
+{
+    return {HorasAgenda::minutos(inicio), HorasAgenda::minutos(fim)};
+}
+
+void avisarFalha(const char* oQue, const QSqlQuery& q)
+{
+    qWarning().noquote() << "[Agenda] leitura" << oQue << "falhou:" << q.lastError().text();
+}
+
+QList<HorarioSemanal> lerSemanais(int nrDia)
+{
+    QList<HorarioSemanal> lista;
+    QSqlQuery q;
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT id, id_atendimento, descricao_atendimento, tempo_atendimento, "
+                             "inicio_atendimento, fim_atendimento, valor_atendimento, data_referencia, "
+                             "id_paciente, nome_paciente FROM agenda_semanal WHERE dia_da_semana = ? ORDER BY id"));
+    q.addBindValue(nrDia);
+    if (!q.exec()) {
+        avisarFalha("da agenda semanal", q);
+        return lista;
+    }
+    while (q.next()) {
+        HorarioSemanal s;
+        s.id = q.value(0).toInt();
+        s.diaDaSemana = nrDia;
+        s.idAtendimento = q.value(1).toInt();
+        s.descricao = q.value(2).toString();
+        s.tempo = q.value(3).toString();
+        s.inicio = q.value(4).toString();
+        s.fim = q.value(5).toString();
+        s.valor = q.value(6).toDouble(); // NULL reads as 0: no price agreed
+        s.dataReferencia = q.value(7).toString();
+        s.idPaciente = q.value(8).toInt();
+        s.nomePaciente = q.value(9).toString();
+        lista.append(s);
+    }
+    return lista;
+}
+
+QList<Excecao> lerExcecoes(const QDate& dia, const QString& data)
+{
+    QList<Excecao> lista;
+    QSqlQuery q;
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral(
+        "SELECT id, inicio_atendimento, fim_atendimento, id_paciente_original, nome_paciente_original, "
+        "id_atendimento_original, descricao_atendimento_original, id_paciente_substituto, "
+        "nome_paciente_substituto, id_atendimento_substituto, descricao_atendimento_substituto, "
+        "valor_substituto, remarcar, remarcada_para FROM agenda_excecoes WHERE data = ? ORDER BY id"));
+    q.addBindValue(data);
+    if (!q.exec()) {
+        avisarFalha("das exceções", q);
+        return lista;
+    }
+    while (q.next()) {
+        Excecao e;
+        e.id = q.value(0).toInt();
+        e.data = dia;
+        e.inicio = q.value(1).toString();
+        e.fim = q.value(2).toString();
+        e.idPacienteOriginal = q.value(3).toInt();
+        e.nomePacienteOriginal = q.value(4).toString();
+        e.idAtendimentoOriginal = q.value(5).toInt();
+        e.descricaoAtendimentoOriginal = q.value(6).toString();
+        e.idPacienteSubstituto = q.value(7).toInt();
+        e.nomePacienteSubstituto = q.value(8).toString();
+        e.idAtendimentoSubstituto = q.value(9).toInt();
+        e.descricaoAtendimentoSubstituto = q.value(10).toString();
+        e.valorSubstituto = q.value(11).toDouble();
+        e.remarcar = q.value(12).toInt();
+        e.remarcadaPara = q.value(13).toString();
+        lista.append(e);
+    }
+    return lista;
+}
+
+// The (start, patient) pairs recorded when the day was closed; `fechado` says
+// whether the day is closed at all.
+QSet<QPair<QString, int>> lerFechamento(const QString& data, bool* fechado)
+{
+    QSet<QPair<QString, int>> registrados;
+    *fechado = false;
+    QSqlQuery q;
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT horario, id_paciente FROM agenda_realizada WHERE data = ? AND fechamento_dia = 1"));
+    q.addBindValue(data);
+    if (!q.exec()) {
+        avisarFalha("do fechamento do dia", q);
+        return registrados;
+    }
+    while (q.next()) {
+        *fechado = true;
+        registrados.insert({q.value(0).toString(), q.value(1).toInt()});
+    }
+    return registrados;
+}
+
+// A booked slot that nobody keeps on this date: still offered, with its own
+// times, but without patient, service or price.
+HorarioSemanal liberado(const HorarioSemanal& s)
+{
+    HorarioSemanal livre;
+    livre.diaDaSemana = s.diaDaSemana;
+    livre.tempo = s.tempo;
+    livre.inicio = s.inicio;
+    livre.fim = s.fim;
+    return livre;
+}
+
+HorarioSemanal proposta(int nrDia, int inicio, int duracao)
+{
+    HorarioSemanal livre;
+    livre.diaDaSemana = nrDia;
+    livre.tempo = HorasAgenda::texto(duracao);
+    livre.inicio = HorasAgenda::texto(inicio);
+    livre.fim = HorasAgenda::texto(inicio + duracao);
+    return livre;
+}
+
+// The row of an exception whose start matches no slot of the day (working
+// hours changed since, or a time off the proposal grid): it is kept, in a
+// free slot with the exception's own times.
+HorarioSemanal vagaDaExcecao(int nrDia, const Excecao& e)
+{
+    HorarioSemanal livre;
+    livre.diaDaSemana = nrDia;
+    livre.inicio = e.inicio;
+    livre.fim = e.fim;
+    const Intervalo i = intervalo(e.inicio, e.fim);
+    if (i.valido())
+        livre.tempo = HorasAgenda::texto(i.fim - i.inicio);
+    return livre;
+}
+
+} // namespace
+
+HorarioDia::Tipo HorarioDia::tipo() const
+{
+    if (excecao.id >= 0)
+        return excecao.nomePacienteSubstituto.isEmpty() ? Tipo::Cancelado : Tipo::Encaixe;
+    return semanal.id >= 0 ? Tipo::Consulta : Tipo::Livre;
+}
+
+int nrDiaSemana(const QDate& dia)
+{
+    return dia.dayOfWeek() % 7 + 1;
+}
+
+QList<HorarioDia> horariosDoDia(const QDate& dia, const QString& duracao)
+{
+    const int nrDia = nrDiaSemana(dia);
+    const QString data = dia.toString(Qt::ISODate);
+
+    const QList<HorarioSemanal> semanais = lerSemanais(nrDia);
+    const QList<Excecao> excecoes = lerExcecoes(dia, data);
+    bool fechado = false;
+    const QSet<QPair<QString, int>> registrados = lerFechamento(data, &fechado);
+    const CfgAgendaDados::Expediente expediente = CfgAgendaDados::lerExpediente(nrDia);
+
+    QHash<QString, int> excecaoNoInicio; // start -> index in `excecoes` (one per start on a date)
+    for (int i = 0; i < excecoes.size(); ++i)
+        excecaoNoInicio.insert(excecoes.at(i).inicio, i);
+
+    QList<HorarioSemanal> marcados;
+    QList<HorarioSemanal> livres;
+    for (const HorarioSemanal& s : semanais) {
+        const QDate referencia = QDate::fromString(s.dataReferencia, Qt::ISODate);
+        const bool semanaDeFolga = referencia.isValid() && referencia.daysTo(dia) % 14 != 0;
+        const bool foraDoFechamento = fechado && !excecaoNoInicio.contains(s.inicio)
+            && !registrados.contains({s.inicio, s.idPaciente});
+        if (semanaDeFolga || foraDoFechamento)
+            livres.append(liberado(s));
+        else
+            marcados.append(s);
+    }
+
+    // What a free proposal must not overlap: the booked slots (cancelled ones
+    // included, since the cancelled slot is itself what is offered) and the
+    // fit-ins, wherever they were put.
+    QList<Intervalo> ocupados;
+    for (const HorarioSemanal& s : marcados)
+        ocupados.append(intervalo(s.inicio, s.fim));
+    for (const Excecao& e : excecoes) {
+        if (!e.nomePacienteSubstituto.isEmpty())
+            ocupados.append(intervalo(e.inicio, e.fim));
+    }
+
+    const int duracaoMin = HorasAgenda::minutos(duracao);
+    if (duracaoMin > 0) {
+        for (const CfgAgendaDados::Periodo& p : {expediente.manha, expediente.tarde}) {
+            if (!p.ativo)
+                continue;
+            const int inicio = HorasAgenda::minutos(p.inicio);
+            const int fim = HorasAgenda::minutos(p.fim);
+            if (inicio < 0 || fim < 0)
+                continue;
+            for (int t = inicio; t + duracaoMin <= fim; t += kPassoProposta)
+                livres.append(proposta(nrDia, t, duracaoMin));
+        }
+    }
+
+    QList<HorarioDia> linhas;
+    linhas.reserve(marcados.size() + livres.size() + excecoes.size());
+    for (const HorarioSemanal& s : marcados)
+        linhas.append({s, {}});
+    // Freed slots come before the grid, so at an equal start the slot keeps
+    // its own times and the grid proposal is the one dropped.
+    QSet<QString> iniciosLivres;
+    for (const HorarioSemanal& s : livres) {
+        if (iniciosLivres.contains(s.inicio))
+            continue;
+        const Intervalo i = intervalo(s.inicio, s.fim);
+        if (std::any_of(ocupados.cbegin(), ocupados.cend(), [&i](const Intervalo& o) { return o.sobrepoe(i); }))
+            continue;
+        iniciosLivres.insert(s.inicio);
+        linhas.append({s, {}});
+    }
+
+    QVector<bool> usada(excecoes.size(), false);
+    for (HorarioDia& h : linhas) {
+        const auto achada = excecaoNoInicio.constFind(h.semanal.inicio);
+        if (achada == excecaoNoInicio.cend())
+            continue;
+        h.excecao = excecoes.at(*achada);
+        usada[*achada] = true;
+    }
+    for (int i = 0; i < excecoes.size(); ++i) {
+        if (!usada.at(i))
+            linhas.append({vagaDaExcecao(nrDia, excecoes.at(i)), excecoes.at(i)});
+    }
+
+    // By start; at an equal start booked before free, then weekly id. A start
+    // that cannot be read goes last rather than being lost.
+    auto chave = [](const HorarioDia& h) {
+        const int m = HorasAgenda::minutos(h.semanal.inicio);
+        return m < 0 ? INT_MAX : m;
+    };
+    std::stable_sort(linhas.begin(), linhas.end(), [&chave](const HorarioDia& a, const HorarioDia& b) {
+        const int ka = chave(a), kb = chave(b);
+        if (ka != kb)
+            return ka < kb;
+        const bool ma = a.semanal.id >= 0, mb = b.semanal.id >= 0;
+        if (ma != mb)
+            return ma;
+        return a.semanal.id < b.semanal.id;
+    });
+    return linhas;
+}
+
+} // namespace Agenda

@@ -2,6 +2,7 @@
 
 #include "agenda/CfgAgendaDados.h"
 #include "agenda/HorasAgenda.h"
+#include "ui/Fmt.h"
 
 #include <QHash>
 #include <QSet>
@@ -145,9 +146,9 @@ HorarioSemanal proposta(int nrDia, int inicio, int duracao)
 {
     HorarioSemanal livre;
     livre.diaDaSemana = nrDia;
-    livre.tempo = HorasAgenda::texto(duracao);
-    livre.inicio = HorasAgenda::texto(inicio);
-    livre.fim = HorasAgenda::texto(inicio + duracao);
+    livre.tempo = Fmt::minutosParaHoras(duracao);
+    livre.inicio = Fmt::minutosParaHoras(inicio);
+    livre.fim = Fmt::minutosParaHoras(inicio + duracao);
     return livre;
 }
 
@@ -162,7 +163,7 @@ HorarioSemanal vagaDaExcecao(int nrDia, const Excecao& e)
     livre.fim = e.fim;
     const Intervalo i = intervalo(e.inicio, e.fim);
     if (i.valido())
-        livre.tempo = HorasAgenda::texto(i.fim - i.inicio);
+        livre.tempo = Fmt::minutosParaHoras(i.fim - i.inicio);
     return livre;
 }
 

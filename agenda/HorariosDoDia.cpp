@@ -196,30 +196,39 @@ QList<HorarioDia> horariosDoDia(const QDate& dia, const QString& duracao)
     for (int i = 0; i < excecoes.size(); ++i)
         excecaoNoInicio.insert(excecoes.at(i).inicio, i);
 
-    QList<HorarioSemanal> marcados;
-    QList<HorarioSemanal> livres;
+    // Each row with its stretch of the day, read once: the overlap tests and
+    // the ordering below work on minutes.
+    struct Linha {
+        HorarioDia horario;
+        Intervalo intervalo;
+    };
+    QList<Linha> marcados;
+    QList<Linha> livres;
     for (const HorarioSemanal& s : semanais) {
         const QDate referencia = QDate::fromString(s.dataReferencia, Qt::ISODate);
         const bool semanaDeFolga = referencia.isValid() && referencia.daysTo(dia) % 14 != 0;
         const bool foraDoFechamento = fechado && !excecaoNoInicio.contains(s.inicio)
             && !registrados.contains({s.inicio, s.idPaciente});
+        const Intervalo i = intervalo(s.inicio, s.fim);
         if (semanaDeFolga || foraDoFechamento)
-            livres.append(liberado(s));
+            livres.append(Linha {{liberado(s), {}}, i});
         else
-            marcados.append(s);
+            marcados.append(Linha {{s, {}}, i});
     }
 
     // What a free proposal must not overlap: the booked slots (cancelled ones
     // included, since the cancelled slot is itself what is offered) and the
     // fit-ins, wherever they were put.
     QList<Intervalo> ocupados;
-    for (const HorarioSemanal& s : marcados)
-        ocupados.append(intervalo(s.inicio, s.fim));
+    for (const Linha& l : marcados)
+        ocupados.append(l.intervalo);
     for (const Excecao& e : excecoes) {
         if (!e.nomePacienteSubstituto.isEmpty())
             ocupados.append(intervalo(e.inicio, e.fim));
     }
 
+    // Freed slots come before the grid, so at an equal start the slot keeps
+    // its own times and the grid proposal is the one dropped.
     const int duracaoMin = HorasAgenda::minutos(duracao);
     if (duracaoMin > 0) {
         for (const CfgAgendaDados::Periodo& p : {expediente.manha, expediente.tarde}) {
@@ -230,56 +239,54 @@ QList<HorarioDia> horariosDoDia(const QDate& dia, const QString& duracao)
             if (inicio < 0 || fim < 0)
                 continue;
             for (int t = inicio; t + duracaoMin <= fim; t += kPassoProposta)
-                livres.append(proposta(nrDia, t, duracaoMin));
+                livres.append(Linha {{proposta(nrDia, t, duracaoMin), {}}, {t, t + duracaoMin}});
         }
     }
 
-    QList<HorarioDia> linhas;
-    linhas.reserve(marcados.size() + livres.size() + excecoes.size());
-    for (const HorarioSemanal& s : marcados)
-        linhas.append({s, {}});
-    // Freed slots come before the grid, so at an equal start the slot keeps
-    // its own times and the grid proposal is the one dropped.
+    QList<Linha> linhas = marcados;
     QSet<QString> iniciosLivres;
-    for (const HorarioSemanal& s : livres) {
-        if (iniciosLivres.contains(s.inicio))
+    for (const Linha& l : livres) {
+        if (iniciosLivres.contains(l.horario.semanal.inicio))
             continue;
-        const Intervalo i = intervalo(s.inicio, s.fim);
-        if (std::any_of(ocupados.cbegin(), ocupados.cend(), [&i](const Intervalo& o) { return o.sobrepoe(i); }))
+        if (std::any_of(ocupados.cbegin(), ocupados.cend(),
+                        [&l](const Intervalo& o) { return o.sobrepoe(l.intervalo); }))
             continue;
-        iniciosLivres.insert(s.inicio);
-        linhas.append({s, {}});
+        iniciosLivres.insert(l.horario.semanal.inicio);
+        linhas.append(l);
     }
 
     QVector<bool> usada(excecoes.size(), false);
-    for (HorarioDia& h : linhas) {
-        const auto achada = excecaoNoInicio.constFind(h.semanal.inicio);
+    for (Linha& l : linhas) {
+        const auto achada = excecaoNoInicio.constFind(l.horario.semanal.inicio);
         if (achada == excecaoNoInicio.cend())
             continue;
-        h.excecao = excecoes.at(*achada);
+        l.horario.excecao = excecoes.at(*achada);
         usada[*achada] = true;
     }
     for (int i = 0; i < excecoes.size(); ++i) {
-        if (!usada.at(i))
-            linhas.append({vagaDaExcecao(nrDia, excecoes.at(i)), excecoes.at(i)});
+        if (!usada.at(i)) {
+            const Excecao& e = excecoes.at(i);
+            linhas.append(Linha {{vagaDaExcecao(nrDia, e), e}, intervalo(e.inicio, e.fim)});
+        }
     }
 
     // By start; at an equal start booked before free, then weekly id. A start
     // that cannot be read goes last rather than being lost.
-    auto chave = [](const HorarioDia& h) {
-        const int m = HorasAgenda::minutos(h.semanal.inicio);
-        return m < 0 ? INT_MAX : m;
-    };
-    std::stable_sort(linhas.begin(), linhas.end(), [&chave](const HorarioDia& a, const HorarioDia& b) {
-        const int ka = chave(a), kb = chave(b);
+    std::stable_sort(linhas.begin(), linhas.end(), [](const Linha& a, const Linha& b) {
+        const int ka = a.intervalo.inicio < 0 ? INT_MAX : a.intervalo.inicio;
+        const int kb = b.intervalo.inicio < 0 ? INT_MAX : b.intervalo.inicio;
         if (ka != kb)
             return ka < kb;
-        const bool ma = a.semanal.id >= 0, mb = b.semanal.id >= 0;
-        if (ma != mb)
-            return ma;
-        return a.semanal.id < b.semanal.id;
+        const int ia = a.horario.semanal.id, ib = b.horario.semanal.id;
+        if ((ia >= 0) != (ib >= 0))
+            return ia >= 0;
+        return ia < ib;
     });
-    return linhas;
+    QList<HorarioDia> resultado;
+    resultado.reserve(linhas.size());
+    for (const Linha& l : linhas)
+        resultado.append(l.horario);
+    return resultado;
 }
 
 } // namespace Agenda

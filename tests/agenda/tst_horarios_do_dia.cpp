@@ -210,7 +210,7 @@ private Q_SLOTS:
     // stored fields.
     void partesDaLinha()
     {
-        gravarExpediente(2, QStringLiteral("|14h00-15h00"));
+        gravarExpediente(2, QStringLiteral("|14h00-14h45"));
         gravarSemanal(2, QStringLiteral("08h00-08h50 Ana"));
         gravarExcecao(kSegunda, QStringLiteral("08h00-08h50 Ana>Bia"));
         executar(QStringLiteral("UPDATE agenda_excecoes SET descricao_atendimento_substituto = 'Avaliação', "

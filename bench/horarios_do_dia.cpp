@@ -1,0 +1,197 @@
+// How much building a day's agenda costs over the reads it needs: the phone
+// copy builds 14 days at a time, the reminder scan 22 and the home panel one
+// on every refresh. Prints the time per call of Agenda::horariosDoDia for a
+// busy weekday (40 weekly rows, 20 exceptions) and of the same queries run
+// bare, and their ratio.
+#include "support/AmbienteTeste.h"
+
+#include "agenda/Agenda.h"
+#include "db/DbLocal.h"
+#include "ui/Fmt.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTextStream>
+#include <QVariant>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+const QDate kDia(2025, 3, 10); // a Monday
+constexpr int kNrDia = 2;
+
+bool executar(QSqlQuery& q)
+{
+    if (q.exec())
+        return true;
+    QTextStream(stderr) << "falhou: " << q.lastError().text() << " | " << q.lastQuery() << '\n';
+    return false;
+}
+
+bool povoar()
+{
+    QSqlDatabase::database().transaction();
+    QSqlQuery q;
+    for (int nr = 1; nr <= 7; ++nr) {
+        q.prepare(QStringLiteral("INSERT INTO cfg_agenda (nr_dia_semana, ativo_manha, inicio_manha, fim_manha, "
+                                 "ativo_tarde, inicio_tarde, fim_tarde) VALUES (?, 1, '07h00', '12h00', 1, '13h00', '21h00')"));
+        q.addBindValue(nr);
+        if (!executar(q))
+            return false;
+    }
+    // Every weekday as busy as the measured one: 20 starts, each with a weekly
+    // row and a fortnightly one, so the index has to pick the weekday out.
+    int paciente = 1;
+    for (int nr = 1; nr <= 7; ++nr) {
+        for (int i = 0; i < 20; ++i) {
+            const int inicio = (i < 10 ? 7 * 60 : 13 * 60) + (i % 10) * 30;
+            for (int quinzena = 0; quinzena < 2; ++quinzena) {
+                q.prepare(QStringLiteral(
+                    "INSERT INTO agenda_semanal (dia_da_semana, id_atendimento, descricao_atendimento, "
+                    "tempo_atendimento, inicio_atendimento, fim_atendimento, valor_atendimento, data_referencia, "
+                    "id_paciente, nome_paciente) VALUES (?, 1, 'Sessão de psicoterapia', '00h30', ?, ?, 180, ?, ?, ?)"));
+                q.addBindValue(nr);
+                q.addBindValue(Fmt::minutosParaHoras(inicio));
+                q.addBindValue(Fmt::minutosParaHoras(inicio + 30));
+                q.addBindValue(quinzena ? QStringLiteral("2025-03-03") : QString());
+                q.addBindValue(paciente);
+                q.addBindValue(QStringLiteral("Paciente número %1 da Silva").arg(paciente));
+                ++paciente;
+                if (!executar(q))
+                    return false;
+            }
+        }
+    }
+    // Exceptions over a year of Mondays; the measured one has 20: cancellations
+    // of booked slots, fit-ins in some of them, and fit-ins after hours.
+    for (int semana = -26; semana <= 26; ++semana) {
+        const QDate data = kDia.addDays(7 * semana);
+        for (int i = 0; i < 20; ++i) {
+            const int inicio = i < 14 ? (i < 7 ? 7 * 60 : 13 * 60) + (i % 7) * 30 : 21 * 60 + (i - 14) * 20;
+            const bool encaixe = i % 2 == 1 || i >= 14;
+            q.prepare(QStringLiteral(
+                "INSERT INTO agenda_excecoes (data, inicio_atendimento, fim_atendimento, id_paciente_original, "
+                "nome_paciente_original, id_atendimento_original, id_paciente_substituto, nome_paciente_substituto, "
+                "id_atendimento_substituto, descricao_atendimento_substituto) VALUES (?, ?, ?, ?, ?, 1, ?, ?, ?, ?)"));
+            q.addBindValue(data.toString(Qt::ISODate));
+            q.addBindValue(Fmt::minutosParaHoras(inicio));
+            q.addBindValue(Fmt::minutosParaHoras(inicio + (i >= 14 ? 20 : 30)));
+            q.addBindValue(i < 14 ? i + 1 : 0);
+            q.addBindValue(i < 14 ? QStringLiteral("Paciente número %1 da Silva").arg(i + 1) : QString());
+            q.addBindValue(encaixe ? 500 + i : 0);
+            q.addBindValue(encaixe ? QStringLiteral("Encaixe número %1").arg(i) : QString());
+            q.addBindValue(encaixe ? 1 : 0);
+            q.addBindValue(encaixe ? QStringLiteral("Sessão de psicoterapia") : QString());
+            if (!executar(q))
+                return false;
+        }
+        // Earlier weeks are closed days.
+        if (semana < 0) {
+            for (int i = 0; i < 20; ++i) {
+                q.prepare(QStringLiteral("INSERT INTO agenda_realizada (data, horario, id_paciente, nome_paciente, "
+                                         "fechamento_dia) VALUES (?, ?, ?, 'Paciente', 1)"));
+                q.addBindValue(data.toString(Qt::ISODate));
+                q.addBindValue(Fmt::minutosParaHoras(7 * 60 + i * 30));
+                q.addBindValue(i + 1);
+                if (!executar(q))
+                    return false;
+            }
+        }
+    }
+    return QSqlDatabase::database().commit();
+}
+
+// The reads of horariosDoDia, stepped through column by column, with nothing
+// built from them. Keep in step with agenda/HorariosDoDia.cpp and
+// agenda/CfgAgendaDados.cpp.
+void consultasPuras()
+{
+    const QString data = kDia.toString(Qt::ISODate);
+    const struct {
+        QString sql;
+        QVariant valor;
+    } consultas[] = {
+        {QStringLiteral("SELECT id, id_atendimento, descricao_atendimento, tempo_atendimento, "
+                        "inicio_atendimento, fim_atendimento, valor_atendimento, data_referencia, "
+                        "id_paciente, nome_paciente FROM agenda_semanal WHERE dia_da_semana = ? ORDER BY id"),
+         kNrDia},
+        {QStringLiteral("SELECT id, inicio_atendimento, fim_atendimento, id_paciente_original, nome_paciente_original, "
+                        "id_atendimento_original, descricao_atendimento_original, id_paciente_substituto, "
+                        "nome_paciente_substituto, id_atendimento_substituto, descricao_atendimento_substituto, "
+                        "valor_substituto, remarcar, remarcada_para FROM agenda_excecoes WHERE data = ? ORDER BY id"),
+         data},
+        {QStringLiteral("SELECT horario, id_paciente FROM agenda_realizada WHERE data = ? AND fechamento_dia = 1"), data},
+        {QStringLiteral("SELECT ativo_manha, inicio_manha, fim_manha, ativo_tarde, inicio_tarde, fim_tarde "
+                        "FROM cfg_agenda WHERE nr_dia_semana = ? LIMIT 1"),
+         kNrDia},
+    };
+    for (const auto& c : consultas) {
+        QSqlQuery q;
+        q.setForwardOnly(true);
+        q.prepare(c.sql);
+        q.addBindValue(c.valor);
+        q.exec();
+        while (q.next()) {
+            const int colunas = q.record().count();
+            for (int i = 0; i < colunas; ++i)
+                q.value(i);
+        }
+    }
+}
+
+double mediana(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    AmbienteTeste::preparar();
+    QCoreApplication app(argc, argv);
+    QString erro;
+    if (!DbLocal::abrir(&erro)) {
+        QTextStream(stderr) << "banco: " << erro << '\n';
+        return 1;
+    }
+    if (!povoar())
+        return 1;
+
+    const QList<Agenda::HorarioDia> amostra = Agenda::horariosDoDia(kDia, QStringLiteral("01h00"));
+    constexpr int kRodadas = 15;
+    constexpr int kChamadas = 200;
+    std::vector<double> tempoAgenda, tempoConsultas;
+    for (int i = 0; i < 50; ++i) { // warm the page cache and the statement paths
+        Agenda::horariosDoDia(kDia, QStringLiteral("01h00"));
+        consultasPuras();
+    }
+    QElapsedTimer t;
+    for (int r = 0; r < kRodadas; ++r) {
+        t.start();
+        for (int i = 0; i < kChamadas; ++i)
+            Agenda::horariosDoDia(kDia, QStringLiteral("01h00"));
+        tempoAgenda.push_back(double(t.nsecsElapsed()) / kChamadas / 1000.0);
+        t.start();
+        for (int i = 0; i < kChamadas; ++i)
+            consultasPuras();
+        tempoConsultas.push_back(double(t.nsecsElapsed()) / kChamadas / 1000.0);
+    }
+
+    const double agenda = mediana(tempoAgenda);
+    const double consultas = mediana(tempoConsultas);
+    QTextStream out(stdout);
+    out << "horariosDoDia: dia com 40 horários semanais e 20 exceções, " << amostra.size() << " linhas\n";
+    out << QStringLiteral("  horariosDoDia     %1 µs por chamada\n").arg(agenda, 0, 'f', 1);
+    out << QStringLiteral("  consultas puras   %1 µs por chamada\n").arg(consultas, 0, 'f', 1);
+    out << QStringLiteral("  razão             %1 (limite 3)\n").arg(agenda / consultas, 0, 'f', 2);
+    AmbienteTeste::limparDados();
+    return agenda / consultas < 3 ? 0 : 2;
+}

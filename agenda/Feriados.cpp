@@ -17,12 +17,15 @@ void avisarFalha(const QSqlQuery& q)
 SemAtendimento semAtendimento(const QDate& dia)
 {
     SemAtendimento r;
+    if (!dia.isValid())
+        return r;
     const QString data = dia.toString(Qt::ISODate);
 
     // Dates are stored as "yyyy-MM-dd", so text order is date order.
     QSqlQuery periodo;
-    periodo.prepare(QStringLiteral("SELECT motivo FROM dias_sem_atendimento WHERE data_inicio <= ? AND data_fim >= ? "
-                                   "ORDER BY data_inicio, id LIMIT 1"));
+    periodo.prepare(
+        QStringLiteral("SELECT motivo FROM dias_sem_atendimento WHERE data_inicio <= ? AND data_fim >= ? "
+                       "ORDER BY data_inicio, id LIMIT 1"));
     periodo.addBindValue(data);
     periodo.addBindValue(data);
     if (!periodo.exec()) {
@@ -30,7 +33,8 @@ SemAtendimento semAtendimento(const QDate& dia)
     } else if (periodo.next()) {
         const QString motivo = periodo.value(0).toString().trimmed();
         r.sim = true;
-        r.motivo = motivo.isEmpty() ? QStringLiteral("Sem atendimento") : QStringLiteral("Sem atendimento: ") + motivo;
+        r.motivo = motivo.isEmpty() ? QStringLiteral("Sem atendimento")
+                                    : QStringLiteral("Sem atendimento: ") + motivo;
         return r;
     }
 
@@ -45,7 +49,8 @@ SemAtendimento semAtendimento(const QDate& dia)
         return r;
     }
     while (feriado.next()) {
-        if (dataNoAno(feriado.value(0).toString(), feriado.value(2).toInt(), feriado.value(3).toInt(), dia.year())
+        if (dataNoAno(
+                feriado.value(0).toString(), feriado.value(2).toInt(), feriado.value(3).toInt(), dia.year())
             == dia) {
             r.sim = true;
             r.motivo = QStringLiteral("Feriado: ") + feriado.value(1).toString();

@@ -17,20 +17,20 @@ struct Nacional {
 };
 
 const Nacional kNacionais[] = {
-    {"confraternizacao", "Confraternização Universal", 1, 1, 0},
-    {"carnaval_segunda", "Carnaval (segunda-feira)", 0, 0, -48},
-    {"carnaval_terca", "Carnaval (terça-feira)", 0, 0, -47},
-    {"sexta_santa", "Sexta-feira Santa", 0, 0, -2},
-    {"pascoa", "Páscoa", 0, 0, 0},
-    {"tiradentes", "Tiradentes", 21, 4, 0},
-    {"trabalho", "Dia do Trabalho", 1, 5, 0},
-    {"corpus_christi", "Corpus Christi", 0, 0, 60},
-    {"independencia", "Independência do Brasil", 7, 9, 0},
-    {"aparecida", "Nossa Senhora Aparecida", 12, 10, 0},
-    {"finados", "Finados", 2, 11, 0},
-    {"republica", "Proclamação da República", 15, 11, 0},
-    {"consciencia_negra", "Dia Nacional de Zumbi e da Consciência Negra", 20, 11, 0},
-    {"natal", "Natal", 25, 12, 0},
+    { "confraternizacao", "Confraternização Universal", 1, 1, 0 },
+    { "carnaval_segunda", "Carnaval (segunda-feira)", 0, 0, -48 },
+    { "carnaval_terca", "Carnaval (terça-feira)", 0, 0, -47 },
+    { "sexta_santa", "Sexta-feira Santa", 0, 0, -2 },
+    { "pascoa", "Páscoa", 0, 0, 0 },
+    { "tiradentes", "Tiradentes", 21, 4, 0 },
+    { "trabalho", "Dia do Trabalho", 1, 5, 0 },
+    { "corpus_christi", "Corpus Christi", 0, 0, 60 },
+    { "independencia", "Independência do Brasil", 7, 9, 0 },
+    { "aparecida", "Nossa Senhora Aparecida", 12, 10, 0 },
+    { "finados", "Finados", 2, 11, 0 },
+    { "republica", "Proclamação da República", 15, 11, 0 },
+    { "consciencia_negra", "Dia Nacional de Zumbi e da Consciência Negra", 20, 11, 0 },
+    { "natal", "Natal", 25, 12, 0 },
 };
 
 } // namespace
@@ -62,7 +62,8 @@ void cadastrarNacionais()
         q.addBindValue(n.dia);
         q.addBindValue(n.mes);
         if (!q.exec()) {
-            qWarning().noquote() << "[Feriados] cadastro dos feriados nacionais falhou:" << q.lastError().text();
+            qWarning().noquote() << "[Feriados] cadastro dos feriados nacionais falhou:"
+                                 << q.lastError().text();
             db.rollback();
             return;
         }

@@ -33,7 +33,7 @@ struct Intervalo {
 
 Intervalo intervalo(const QString& inicio, const QString& fim)
 {
-    return {HorasAgenda::minutos(inicio), HorasAgenda::minutos(fim)};
+    return { HorasAgenda::minutos(inicio), HorasAgenda::minutos(fim) };
 }
 
 void avisarFalha(const char* oQue, const QSqlQuery& q)
@@ -46,9 +46,10 @@ QList<HorarioSemanal> lerSemanais(int nrDia)
     QList<HorarioSemanal> lista;
     QSqlQuery q;
     q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT id, id_atendimento, descricao_atendimento, tempo_atendimento, "
-                             "inicio_atendimento, fim_atendimento, valor_atendimento, data_referencia, "
-                             "id_paciente, nome_paciente FROM agenda_semanal WHERE dia_da_semana = ? ORDER BY id"));
+    q.prepare(
+        QStringLiteral("SELECT id, id_atendimento, descricao_atendimento, tempo_atendimento, "
+                       "inicio_atendimento, fim_atendimento, valor_atendimento, data_referencia, "
+                       "id_paciente, nome_paciente FROM agenda_semanal WHERE dia_da_semana = ? ORDER BY id"));
     q.addBindValue(nrDia);
     if (!q.exec()) {
         avisarFalha("da agenda semanal", q);
@@ -117,7 +118,8 @@ QSet<QPair<QString, int>> lerFechamento(const QString& data, bool* fechado)
     *fechado = false;
     QSqlQuery q;
     q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT horario, id_paciente FROM agenda_realizada WHERE data = ? AND fechamento_dia = 1"));
+    q.prepare(QStringLiteral(
+        "SELECT horario, id_paciente FROM agenda_realizada WHERE data = ? AND fechamento_dia = 1"));
     q.addBindValue(data);
     if (!q.exec()) {
         avisarFalha("do fechamento do dia", q);
@@ -125,7 +127,7 @@ QSet<QPair<QString, int>> lerFechamento(const QString& data, bool* fechado)
     }
     while (q.next()) {
         *fechado = true;
-        registrados.insert({q.value(0).toString(), q.value(1).toInt()});
+        registrados.insert({ q.value(0).toString(), q.value(1).toInt() });
     }
     return registrados;
 }
@@ -183,6 +185,8 @@ int nrDiaSemana(const QDate& dia)
 
 QList<HorarioDia> horariosDoDia(const QDate& dia, const QString& duracao)
 {
+    if (!dia.isValid())
+        return {};
     const int nrDia = nrDiaSemana(dia);
     const QString data = dia.toString(Qt::ISODate);
 
@@ -208,12 +212,12 @@ QList<HorarioDia> horariosDoDia(const QDate& dia, const QString& duracao)
         const QDate referencia = QDate::fromString(s.dataReferencia, Qt::ISODate);
         const bool semanaDeFolga = referencia.isValid() && referencia.daysTo(dia) % 14 != 0;
         const bool foraDoFechamento = fechado && !excecaoNoInicio.contains(s.inicio)
-            && !registrados.contains({s.inicio, s.idPaciente});
+            && !registrados.contains({ s.inicio, s.idPaciente });
         const Intervalo i = intervalo(s.inicio, s.fim);
         if (semanaDeFolga || foraDoFechamento)
-            livres.append(Linha {{liberado(s), {}}, i});
+            livres.append(Linha { { liberado(s), {} }, i });
         else
-            marcados.append(Linha {{s, {}}, i});
+            marcados.append(Linha { { s, {} }, i });
     }
 
     // What a free proposal must not overlap: the booked slots (cancelled ones
@@ -231,7 +235,7 @@ QList<HorarioDia> horariosDoDia(const QDate& dia, const QString& duracao)
     // its own times and the grid proposal is the one dropped.
     const int duracaoMin = HorasAgenda::minutos(duracao);
     if (duracaoMin > 0) {
-        for (const CfgAgendaDados::Periodo& p : {expediente.manha, expediente.tarde}) {
+        for (const CfgAgendaDados::Periodo& p : { expediente.manha, expediente.tarde }) {
             if (!p.ativo)
                 continue;
             const int inicio = HorasAgenda::minutos(p.inicio);
@@ -239,7 +243,7 @@ QList<HorarioDia> horariosDoDia(const QDate& dia, const QString& duracao)
             if (inicio < 0 || fim < 0)
                 continue;
             for (int t = inicio; t + duracaoMin <= fim; t += kPassoProposta)
-                livres.append(Linha {{proposta(nrDia, t, duracaoMin), {}}, {t, t + duracaoMin}});
+                livres.append(Linha { { proposta(nrDia, t, duracaoMin), {} }, { t, t + duracaoMin } });
         }
     }
 
@@ -249,7 +253,7 @@ QList<HorarioDia> horariosDoDia(const QDate& dia, const QString& duracao)
         if (iniciosLivres.contains(l.horario.semanal.inicio))
             continue;
         if (std::any_of(ocupados.cbegin(), ocupados.cend(),
-                        [&l](const Intervalo& o) { return o.sobrepoe(l.intervalo); }))
+                [&l](const Intervalo& o) { return o.sobrepoe(l.intervalo); }))
             continue;
         iniciosLivres.insert(l.horario.semanal.inicio);
         linhas.append(l);
@@ -266,7 +270,7 @@ QList<HorarioDia> horariosDoDia(const QDate& dia, const QString& duracao)
     for (int i = 0; i < excecoes.size(); ++i) {
         if (!usada.at(i)) {
             const Excecao& e = excecoes.at(i);
-            linhas.append(Linha {{vagaDaExcecao(nrDia, e), e}, intervalo(e.inicio, e.fim)});
+            linhas.append(Linha { { vagaDaExcecao(nrDia, e), e }, intervalo(e.inicio, e.fim) });
         }
     }
 

@@ -25,7 +25,8 @@ double precoDoCatalogo(int idAtendimento)
 {
     if (idAtendimento <= 0)
         return 0;
-    return lerValor(QStringLiteral("SELECT valor FROM meus_atendimentos WHERE id = ? LIMIT 1"), {idAtendimento});
+    return lerValor(
+        QStringLiteral("SELECT valor FROM meus_atendimentos WHERE id = ? LIMIT 1"), { idAtendimento });
 }
 
 // The price most recently agreed with this patient for this service: the
@@ -34,7 +35,7 @@ double ultimoValorCombinado(int idPaciente, int idAtendimento)
 {
     return lerValor(QStringLiteral("SELECT valor_atendimento FROM agenda_semanal WHERE id_paciente = ? AND "
                                    "id_atendimento = ? AND valor_atendimento > 0 ORDER BY id DESC LIMIT 1"),
-                    {idPaciente, idAtendimento});
+        { idPaciente, idAtendimento });
 }
 
 } // namespace

@@ -39,8 +39,9 @@ bool povoar()
     QSqlDatabase::database().transaction();
     QSqlQuery q;
     for (int nr = 1; nr <= 7; ++nr) {
-        q.prepare(QStringLiteral("INSERT INTO cfg_agenda (nr_dia_semana, ativo_manha, inicio_manha, fim_manha, "
-                                 "ativo_tarde, inicio_tarde, fim_tarde) VALUES (?, 1, '07h00', '12h00', 1, '13h00', '21h00')"));
+        q.prepare(QStringLiteral(
+            "INSERT INTO cfg_agenda (nr_dia_semana, ativo_manha, inicio_manha, fim_manha, "
+            "ativo_tarde, inicio_tarde, fim_tarde) VALUES (?, 1, '07h00', '12h00', 1, '13h00', '21h00')"));
         q.addBindValue(nr);
         if (!executar(q))
             return false;
@@ -54,8 +55,10 @@ bool povoar()
             for (int quinzena = 0; quinzena < 2; ++quinzena) {
                 q.prepare(QStringLiteral(
                     "INSERT INTO agenda_semanal (dia_da_semana, id_atendimento, descricao_atendimento, "
-                    "tempo_atendimento, inicio_atendimento, fim_atendimento, valor_atendimento, data_referencia, "
-                    "id_paciente, nome_paciente) VALUES (?, 1, 'Sessão de psicoterapia', '00h30', ?, ?, 180, ?, ?, ?)"));
+                    "tempo_atendimento, inicio_atendimento, fim_atendimento, valor_atendimento, "
+                    "data_referencia, "
+                    "id_paciente, nome_paciente) VALUES (?, 1, 'Sessão de psicoterapia', '00h30', ?, ?, 180, "
+                    "?, ?, ?)"));
                 q.addBindValue(nr);
                 q.addBindValue(Fmt::minutosParaHoras(inicio));
                 q.addBindValue(Fmt::minutosParaHoras(inicio + 30));
@@ -75,10 +78,12 @@ bool povoar()
         for (int i = 0; i < 20; ++i) {
             const int inicio = i < 14 ? (i < 7 ? 7 * 60 : 13 * 60) + (i % 7) * 30 : 21 * 60 + (i - 14) * 20;
             const bool encaixe = i % 2 == 1 || i >= 14;
-            q.prepare(QStringLiteral(
-                "INSERT INTO agenda_excecoes (data, inicio_atendimento, fim_atendimento, id_paciente_original, "
-                "nome_paciente_original, id_atendimento_original, id_paciente_substituto, nome_paciente_substituto, "
-                "id_atendimento_substituto, descricao_atendimento_substituto) VALUES (?, ?, ?, ?, ?, 1, ?, ?, ?, ?)"));
+            q.prepare(QStringLiteral("INSERT INTO agenda_excecoes (data, inicio_atendimento, "
+                                     "fim_atendimento, id_paciente_original, "
+                                     "nome_paciente_original, id_atendimento_original, "
+                                     "id_paciente_substituto, nome_paciente_substituto, "
+                                     "id_atendimento_substituto, descricao_atendimento_substituto) VALUES "
+                                     "(?, ?, ?, ?, ?, 1, ?, ?, ?, ?)"));
             q.addBindValue(data.toString(Qt::ISODate));
             q.addBindValue(Fmt::minutosParaHoras(inicio));
             q.addBindValue(Fmt::minutosParaHoras(inicio + (i >= 14 ? 20 : 30)));
@@ -94,8 +99,9 @@ bool povoar()
         // Earlier weeks are closed days.
         if (semana < 0) {
             for (int i = 0; i < 20; ++i) {
-                q.prepare(QStringLiteral("INSERT INTO agenda_realizada (data, horario, id_paciente, nome_paciente, "
-                                         "fechamento_dia) VALUES (?, ?, ?, 'Paciente', 1)"));
+                q.prepare(
+                    QStringLiteral("INSERT INTO agenda_realizada (data, horario, id_paciente, nome_paciente, "
+                                   "fechamento_dia) VALUES (?, ?, ?, 'Paciente', 1)"));
                 q.addBindValue(data.toString(Qt::ISODate));
                 q.addBindValue(Fmt::minutosParaHoras(7 * 60 + i * 30));
                 q.addBindValue(i + 1);
@@ -117,19 +123,23 @@ void consultasPuras()
         QString sql;
         QVariant valor;
     } consultas[] = {
-        {QStringLiteral("SELECT id, id_atendimento, descricao_atendimento, tempo_atendimento, "
-                        "inicio_atendimento, fim_atendimento, valor_atendimento, data_referencia, "
-                        "id_paciente, nome_paciente FROM agenda_semanal WHERE dia_da_semana = ? ORDER BY id"),
-         kNrDia},
-        {QStringLiteral("SELECT id, inicio_atendimento, fim_atendimento, id_paciente_original, nome_paciente_original, "
-                        "id_atendimento_original, descricao_atendimento_original, id_paciente_substituto, "
-                        "nome_paciente_substituto, id_atendimento_substituto, descricao_atendimento_substituto, "
-                        "valor_substituto, remarcar, remarcada_para FROM agenda_excecoes WHERE data = ? ORDER BY id"),
-         data},
-        {QStringLiteral("SELECT horario, id_paciente FROM agenda_realizada WHERE data = ? AND fechamento_dia = 1"), data},
-        {QStringLiteral("SELECT ativo_manha, inicio_manha, fim_manha, ativo_tarde, inicio_tarde, fim_tarde "
-                        "FROM cfg_agenda WHERE nr_dia_semana = ? LIMIT 1"),
-         kNrDia},
+        { QStringLiteral(
+              "SELECT id, id_atendimento, descricao_atendimento, tempo_atendimento, "
+              "inicio_atendimento, fim_atendimento, valor_atendimento, data_referencia, "
+              "id_paciente, nome_paciente FROM agenda_semanal WHERE dia_da_semana = ? ORDER BY id"),
+            kNrDia },
+        { QStringLiteral(
+              "SELECT id, inicio_atendimento, fim_atendimento, id_paciente_original, nome_paciente_original, "
+              "id_atendimento_original, descricao_atendimento_original, id_paciente_substituto, "
+              "nome_paciente_substituto, id_atendimento_substituto, descricao_atendimento_substituto, "
+              "valor_substituto, remarcar, remarcada_para FROM agenda_excecoes WHERE data = ? ORDER BY id"),
+            data },
+        { QStringLiteral(
+              "SELECT horario, id_paciente FROM agenda_realizada WHERE data = ? AND fechamento_dia = 1"),
+            data },
+        { QStringLiteral("SELECT ativo_manha, inicio_manha, fim_manha, ativo_tarde, inicio_tarde, fim_tarde "
+                         "FROM cfg_agenda WHERE nr_dia_semana = ? LIMIT 1"),
+            kNrDia },
     };
     for (const auto& c : consultas) {
         QSqlQuery q;

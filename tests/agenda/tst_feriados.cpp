@@ -54,17 +54,21 @@ private Q_SLOTS:
     // changed stays, a deleted one comes back, their own holidays are untouched.
     void cadastrarNacionais()
     {
-        executar(QStringLiteral("INSERT INTO feriados (nome, dia, mes) VALUES ('Aniversário da cidade', 25, 1)"));
+        executar(
+            QStringLiteral("INSERT INTO feriados (nome, dia, mes) VALUES ('Aniversário da cidade', 25, 1)"));
         Feriados::cadastrarNacionais();
-        QCOMPARE(contar(QStringLiteral("SELECT COUNT(*) FROM feriados WHERE nacional = 1 AND ativo = 1")), 14);
+        QCOMPARE(
+            contar(QStringLiteral("SELECT COUNT(*) FROM feriados WHERE nacional = 1 AND ativo = 1")), 14);
         QCOMPARE(contar(QStringLiteral("SELECT COUNT(*) FROM feriados WHERE dia = 0 AND mes = 0")), 5);
 
-        executar(QStringLiteral("UPDATE feriados SET ativo = 0, nome = 'Tiradentes (folga)' WHERE codigo = 'tiradentes'"));
+        executar(QStringLiteral(
+            "UPDATE feriados SET ativo = 0, nome = 'Tiradentes (folga)' WHERE codigo = 'tiradentes'"));
         executar(QStringLiteral("DELETE FROM feriados WHERE codigo = 'natal'"));
         Feriados::cadastrarNacionais();
         QCOMPARE(contar(QStringLiteral("SELECT COUNT(*) FROM feriados")), 15);
         QCOMPARE(contar(QStringLiteral("SELECT ativo FROM feriados WHERE codigo = 'tiradentes'")), 0);
-        QCOMPARE(contar(QStringLiteral("SELECT COUNT(*) FROM feriados WHERE nome = 'Tiradentes (folga)'")), 1);
+        QCOMPARE(
+            contar(QStringLiteral("SELECT COUNT(*) FROM feriados WHERE nome = 'Tiradentes (folga)'")), 1);
         QCOMPARE(contar(QStringLiteral("SELECT mes * 100 + dia FROM feriados WHERE codigo = 'natal'")), 1225);
         QCOMPARE(contar(QStringLiteral("SELECT COUNT(*) FROM feriados WHERE codigo IS NULL")), 1);
     }
@@ -74,20 +78,26 @@ private Q_SLOTS:
         QTest::addColumn<QDate>("dia");
         QTest::addColumn<bool>("sim");
         QTest::addColumn<QString>("motivo");
+        QTest::newRow("no date at all") << QDate() << false << "";
         QTest::newRow("ordinary day") << QDate(2025, 3, 12) << false << "";
-        QTest::newRow("first day of a period, reason trimmed") << QDate(2025, 7, 1) << true << "Sem atendimento: Férias";
-        QTest::newRow("earliest period wins over a later one") << QDate(2025, 7, 5) << true << "Sem atendimento: Férias";
+        QTest::newRow("first day of a period, reason trimmed")
+            << QDate(2025, 7, 1) << true << "Sem atendimento: Férias";
+        QTest::newRow("earliest period wins over a later one")
+            << QDate(2025, 7, 5) << true << "Sem atendimento: Férias";
         QTest::newRow("last day of a period") << QDate(2025, 7, 10) << true << "Sem atendimento: Férias";
         QTest::newRow("day after the period") << QDate(2025, 7, 11) << false << "";
         QTest::newRow("period without a reason") << QDate(2025, 8, 4) << true << "Sem atendimento";
         QTest::newRow("day off comes before a holiday") << QDate(2025, 12, 25) << true << "Sem atendimento";
-        QTest::newRow("fixed national holiday") << QDate(2025, 11, 20) << true
-                                                << "Feriado: Dia Nacional de Zumbi e da Consciência Negra";
-        QTest::newRow("own holiday, every year") << QDate(2031, 1, 25) << true << "Feriado: Aniversário da cidade";
+        QTest::newRow("fixed national holiday")
+            << QDate(2025, 11, 20) << true << "Feriado: Dia Nacional de Zumbi e da Consciência Negra";
+        QTest::newRow("own holiday, every year")
+            << QDate(2031, 1, 25) << true << "Feriado: Aniversário da cidade";
         QTest::newRow("holiday switched off") << QDate(2025, 4, 21) << false << "";
         QTest::newRow("own holiday switched off") << QDate(2025, 6, 13) << false << "";
-        QTest::newRow("Carnival Monday 2026") << QDate(2026, 2, 16) << true << "Feriado: Carnaval (segunda-feira)";
-        QTest::newRow("Carnival Tuesday 2025") << QDate(2025, 3, 4) << true << "Feriado: Carnaval (terça-feira)";
+        QTest::newRow("Carnival Monday 2026")
+            << QDate(2026, 2, 16) << true << "Feriado: Carnaval (segunda-feira)";
+        QTest::newRow("Carnival Tuesday 2025")
+            << QDate(2025, 3, 4) << true << "Feriado: Carnaval (terça-feira)";
         QTest::newRow("Good Friday 2025") << QDate(2025, 4, 18) << true << "Feriado: Sexta-feira Santa";
         QTest::newRow("Easter 2038") << QDate(2038, 4, 25) << true << "Feriado: Páscoa";
         QTest::newRow("Corpus Christi 2026") << QDate(2026, 6, 4) << true << "Feriado: Corpus Christi";
@@ -103,9 +113,10 @@ private Q_SLOTS:
         executar(QStringLiteral("UPDATE feriados SET ativo = 0 WHERE codigo = 'tiradentes'"));
         executar(QStringLiteral("INSERT INTO feriados (nome, dia, mes, ativo) VALUES "
                                 "('Aniversário da cidade', 25, 1, 1), ('Santo Antônio', 13, 6, 0)"));
-        executar(QStringLiteral("INSERT INTO dias_sem_atendimento (data_inicio, data_fim, motivo) VALUES "
-                                "('2025-07-05', '2025-07-06', 'Congresso'), ('2025-07-01', '2025-07-10', '  Férias '), "
-                                "('2025-08-04', '2025-08-04', '   '), ('2025-12-24', '2025-12-26', NULL)"));
+        executar(QStringLiteral(
+            "INSERT INTO dias_sem_atendimento (data_inicio, data_fim, motivo) VALUES "
+            "('2025-07-05', '2025-07-06', 'Congresso'), ('2025-07-01', '2025-07-10', '  Férias '), "
+            "('2025-08-04', '2025-08-04', '   '), ('2025-12-24', '2025-12-26', NULL)"));
 
         const Feriados::SemAtendimento r = Feriados::semAtendimento(dia);
         QCOMPARE(r.sim, sim);

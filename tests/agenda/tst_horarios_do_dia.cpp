@@ -18,8 +18,8 @@
 namespace {
 
 const QDate kSegunda(2025, 3, 10);
-const QStringList kPacientes = {QString(), QStringLiteral("Ana"), QStringLiteral("Bia"),
-                                QStringLiteral("Caio"), QStringLiteral("Davi")};
+const QStringList kPacientes = { QString(), QStringLiteral("Ana"), QStringLiteral("Bia"),
+    QStringLiteral("Caio"), QStringLiteral("Davi") };
 
 void executar(const QString& sql, const QVariantList& valores = {})
 {
@@ -38,24 +38,25 @@ int idDe(const QString& nome)
 void gravarExpediente(int nrDia, const QString& expediente)
 {
     const QStringList periodos = expediente.split(QLatin1Char('|'));
-    QVariantList v = {nrDia};
+    QVariantList v = { nrDia };
     for (int i = 0; i < 2; ++i) {
         const QStringList horas = periodos.value(i).split(QLatin1Char('-'));
         v << int(horas.size() == 2) << horas.value(0) << horas.value(1);
     }
     executar(QStringLiteral("INSERT INTO cfg_agenda (nr_dia_semana, ativo_manha, inicio_manha, fim_manha, "
                             "ativo_tarde, inicio_tarde, fim_tarde) VALUES (?,?,?,?,?,?,?)"),
-             v);
+        v);
 }
 
 void gravarSemanal(int nrDia, const QString& linha)
 {
     const QStringList p = linha.split(QLatin1Char(' '));
     const QStringList horas = p.at(0).split(QLatin1Char('-'));
-    executar(QStringLiteral("INSERT INTO agenda_semanal (dia_da_semana, id_atendimento, descricao_atendimento, "
-                            "tempo_atendimento, inicio_atendimento, fim_atendimento, valor_atendimento, "
-                            "data_referencia, id_paciente, nome_paciente) VALUES (?,1,'Sessão','00h50',?,?,150,?,?,?)"),
-             {nrDia, horas.at(0), horas.at(1), p.value(2), idDe(p.at(1)), p.at(1)});
+    executar(QStringLiteral(
+                 "INSERT INTO agenda_semanal (dia_da_semana, id_atendimento, descricao_atendimento, "
+                 "tempo_atendimento, inicio_atendimento, fim_atendimento, valor_atendimento, "
+                 "data_referencia, id_paciente, nome_paciente) VALUES (?,1,'Sessão','00h50',?,?,150,?,?,?)"),
+        { nrDia, horas.at(0), horas.at(1), p.value(2), idDe(p.at(1)), p.at(1) });
 }
 
 void gravarExcecao(const QDate& data, const QString& linha)
@@ -68,8 +69,8 @@ void gravarExcecao(const QDate& data, const QString& linha)
                             "id_paciente_original, nome_paciente_original, id_atendimento_original, "
                             "id_paciente_substituto, nome_paciente_substituto, id_atendimento_substituto) "
                             "VALUES (?,?,?,?,?,?,?,?,?)"),
-             {data.toString(Qt::ISODate), horas.at(0), horas.at(1), idDe(original), original,
-              int(!original.isEmpty()), idDe(substituto), substituto, int(!substituto.isEmpty())});
+        { data.toString(Qt::ISODate), horas.at(0), horas.at(1), idDe(original), original,
+            int(!original.isEmpty()), idDe(substituto), substituto, int(!substituto.isEmpty()) });
 }
 
 void gravarRealizada(const QDate& data, const QString& linha)
@@ -77,7 +78,8 @@ void gravarRealizada(const QDate& data, const QString& linha)
     const QStringList p = linha.split(QLatin1Char(' '));
     executar(QStringLiteral("INSERT INTO agenda_realizada (data, horario, id_paciente, nome_paciente, "
                             "fechamento_dia) VALUES (?,?,?,?,?)"),
-             {data.toString(Qt::ISODate), p.at(0), idDe(p.at(1)), p.at(1), int(p.value(2) != QLatin1String("aberto"))});
+        { data.toString(Qt::ISODate), p.at(0), idDe(p.at(1)), p.at(1),
+            int(p.value(2) != QLatin1String("aberto")) });
 }
 
 QString descrever(const Agenda::HorarioDia& h)
@@ -118,60 +120,62 @@ private Q_SLOTS:
         const QStringList nada;
         QTest::newRow("free grid, end of period included")
             << "08h00-09h30|14h00-15h00" << nada << nada << nada << "01h00"
-            << QStringList{"08h00-09h00 livre", "08h15-09h15 livre", "08h30-09h30 livre", "14h00-15h00 livre"};
+            << QStringList { "08h00-09h00 livre", "08h15-09h15 livre", "08h30-09h30 livre",
+                   "14h00-15h00 livre" };
         QTest::newRow("proposal overlapping a booked slot left out")
-            << "08h00-11h00|" << QStringList{"09h00-09h50 Ana"} << nada << nada << "01h00"
-            << QStringList{"08h00-09h00 livre", "09h00-09h50 Ana", "10h00-11h00 livre"};
+            << "08h00-11h00|" << QStringList { "09h00-09h50 Ana" } << nada << nada << "01h00"
+            << QStringList { "08h00-09h00 livre", "09h00-09h50 Ana", "10h00-11h00 livre" };
         QTest::newRow("rows in start order, same start by weekly id")
-            << "|14h00-15h00" << QStringList{"16h00-16h50 Bia", "08h00-08h50 Caio", "08h00-08h50 Ana"} << nada
-            << nada << "01h00"
-            << QStringList{"08h00-08h50 Caio", "08h00-08h50 Ana", "14h00-15h00 livre", "16h00-16h50 Bia"};
+            << "|14h00-15h00" << QStringList { "16h00-16h50 Bia", "08h00-08h50 Caio", "08h00-08h50 Ana" }
+            << nada << nada << "01h00"
+            << QStringList { "08h00-08h50 Caio", "08h00-08h50 Ana", "14h00-15h00 livre", "16h00-16h50 Bia" };
         QTest::newRow("fortnightly, off week: free with its own times")
-            << "09h00-10h00|" << QStringList{"09h00-09h50 Ana 2025-03-03"} << nada << nada << "01h00"
-            << QStringList{"09h00-09h50 livre"};
+            << "09h00-10h00|" << QStringList { "09h00-09h50 Ana 2025-03-03" } << nada << nada << "01h00"
+            << QStringList { "09h00-09h50 livre" };
         QTest::newRow("fortnightly, off week, reference ahead")
-            << "|" << QStringList{"09h00-09h50 Ana 2025-03-17"} << nada << nada << "01h00"
-            << QStringList{"09h00-09h50 livre"};
+            << "|" << QStringList { "09h00-09h50 Ana 2025-03-17" } << nada << nada << "01h00"
+            << QStringList { "09h00-09h50 livre" };
         QTest::newRow("fortnightly, on week")
-            << "09h00-10h00|" << QStringList{"09h00-09h50 Ana 2025-02-24"} << nada << nada << "01h00"
-            << QStringList{"09h00-09h50 Ana"};
+            << "09h00-10h00|" << QStringList { "09h00-09h50 Ana 2025-02-24" } << nada << nada << "01h00"
+            << QStringList { "09h00-09h50 Ana" };
         QTest::newRow("fortnightly, on week, reference ahead")
-            << "|" << QStringList{"09h00-09h50 Ana 2025-03-24"} << nada << nada << "01h00"
-            << QStringList{"09h00-09h50 Ana"};
+            << "|" << QStringList { "09h00-09h50 Ana 2025-03-24" } << nada << nada << "01h00"
+            << QStringList { "09h00-09h50 Ana" };
         QTest::newRow("alternate fortnightly pair: only this week's patient")
-            << "|" << QStringList{"09h00-09h50 Ana 2025-03-03", "09h00-09h50 Bia 2025-03-10"} << nada << nada
-            << "01h00" << QStringList{"09h00-09h50 Bia"};
+            << "|" << QStringList { "09h00-09h50 Ana 2025-03-03", "09h00-09h50 Bia 2025-03-10" } << nada
+            << nada << "01h00" << QStringList { "09h00-09h50 Bia" };
         QTest::newRow("closed day: unrecorded slot turned free, excepted slot kept")
-            << "|" << QStringList{"08h00-08h50 Ana", "09h00-09h50 Bia", "10h00-10h50 Caio"}
-            << QStringList{"10h00-10h50 Caio>"} << QStringList{"08h00 Ana"} << "01h00"
-            << QStringList{"08h00-08h50 Ana", "09h00-09h50 livre", "10h00-10h50 Caio cancelado"};
+            << "|" << QStringList { "08h00-08h50 Ana", "09h00-09h50 Bia", "10h00-10h50 Caio" }
+            << QStringList { "10h00-10h50 Caio>" } << QStringList { "08h00 Ana" } << "01h00"
+            << QStringList { "08h00-08h50 Ana", "09h00-09h50 livre", "10h00-10h50 Caio cancelado" };
         QTest::newRow("closed day: a recorded start with another patient does not keep the slot")
-            << "|" << QStringList{"08h00-08h50 Ana"} << nada << QStringList{"08h00 Bia"} << "01h00"
-            << QStringList{"08h00-08h50 livre"};
+            << "|" << QStringList { "08h00-08h50 Ana" } << nada << QStringList { "08h00 Bia" } << "01h00"
+            << QStringList { "08h00-08h50 livre" };
         QTest::newRow("day marked but still open keeps every slot")
-            << "|" << QStringList{"08h00-08h50 Ana", "09h00-09h50 Bia"} << nada << QStringList{"08h00 Ana aberto"}
-            << "01h00" << QStringList{"08h00-08h50 Ana", "09h00-09h50 Bia"};
+            << "|" << QStringList { "08h00-08h50 Ana", "09h00-09h50 Bia" } << nada
+            << QStringList { "08h00 Ana aberto" } << "01h00"
+            << QStringList { "08h00-08h50 Ana", "09h00-09h50 Bia" };
         QTest::newRow("cancelled slot blocks proposals and keeps its length")
-            << "08h00-10h00|" << QStringList{"08h00-08h50 Ana"} << QStringList{"08h00-08h50 Ana>"} << nada
-            << "01h00" << QStringList{"08h00-08h50 Ana cancelado", "09h00-10h00 livre"};
+            << "08h00-10h00|" << QStringList { "08h00-08h50 Ana" } << QStringList { "08h00-08h50 Ana>" }
+            << nada << "01h00" << QStringList { "08h00-08h50 Ana cancelado", "09h00-10h00 livre" };
         QTest::newRow("fit-in in a cancelled slot")
-            << "|" << QStringList{"08h00-08h50 Ana"} << QStringList{"08h00-08h50 Ana>Bia"} << nada << "01h00"
-            << QStringList{"08h00-08h50 Ana encaixe Bia"};
+            << "|" << QStringList { "08h00-08h50 Ana" } << QStringList { "08h00-08h50 Ana>Bia" } << nada
+            << "01h00" << QStringList { "08h00-08h50 Ana encaixe Bia" };
         QTest::newRow("fit-in in a free slot blocks overlapping proposals")
-            << "08h00-10h00|" << nada << QStringList{"08h30-09h00 >Bia"} << nada << "01h00"
-            << QStringList{"08h30-09h00 livre encaixe Bia", "09h00-10h00 livre"};
+            << "08h00-10h00|" << nada << QStringList { "08h30-09h00 >Bia" } << nada << "01h00"
+            << QStringList { "08h30-09h00 livre encaixe Bia", "09h00-10h00 livre" };
         QTest::newRow("fit-in over an off-week slot")
-            << "|" << QStringList{"09h00-09h50 Ana 2025-03-03"} << QStringList{"09h00-09h50 >Bia"} << nada
-            << "01h00" << QStringList{"09h00-09h50 livre encaixe Bia"};
+            << "|" << QStringList { "09h00-09h50 Ana 2025-03-03" } << QStringList { "09h00-09h50 >Bia" }
+            << nada << "01h00" << QStringList { "09h00-09h50 livre encaixe Bia" };
         QTest::newRow("exception off the grid keeps a row of its own")
-            << "|" << nada << QStringList{"08h10-08h40 >Bia", "11h05-11h55 Caio>"} << nada << "01h00"
-            << QStringList{"08h10-08h40 livre encaixe Bia", "11h05-11h55 livre cancelado"};
-        QTest::newRow("empty weekday") << "|" << nada << nada << nada << "01h00" << QStringList{};
+            << "|" << nada << QStringList { "08h10-08h40 >Bia", "11h05-11h55 Caio>" } << nada << "01h00"
+            << QStringList { "08h10-08h40 livre encaixe Bia", "11h05-11h55 livre cancelado" };
+        QTest::newRow("empty weekday") << "|" << nada << nada << nada << "01h00" << QStringList {};
         QTest::newRow("period shorter than the slot length")
-            << "08h00-08h45|" << nada << nada << nada << "01h00" << QStringList{};
+            << "08h00-08h45|" << nada << nada << nada << "01h00" << QStringList {};
         QTest::newRow("unreadable slot length proposes nothing")
-            << "08h00-10h00|" << QStringList{"08h00-08h50 Ana"} << nada << nada << "1h"
-            << QStringList{"08h00-08h50 Ana"};
+            << "08h00-10h00|" << QStringList { "08h00-08h50 Ana" } << nada << nada << "1h"
+            << QStringList { "08h00-08h50 Ana" };
     }
     void montarDia()
     {
@@ -261,11 +265,22 @@ private Q_SLOTS:
         QCOMPARE(dia.at(0).semanal.tempo, QStringLiteral("00h50"));
     }
 
+    // No date is no day: not some weekday's agenda.
+    void dataInvalida()
+    {
+        for (int nr = 1; nr <= 7; ++nr) {
+            gravarExpediente(nr, QStringLiteral("08h00-09h00|"));
+            gravarSemanal(nr, QStringLiteral("10h00-10h50 Ana"));
+        }
+        QVERIFY(Agenda::horariosDoDia(QDate(), QStringLiteral("01h00")).isEmpty());
+    }
+
     // The agenda goes on listing a holiday's appointments: the readers put the
     // day-off notice in front of them themselves.
     void feriadoComConsultas()
     {
-        executar(QStringLiteral("INSERT INTO feriados (nome, dia, mes, ativo) VALUES ('Aniversário da cidade', 10, 3, 1)"));
+        executar(QStringLiteral(
+            "INSERT INTO feriados (nome, dia, mes, ativo) VALUES ('Aniversário da cidade', 10, 3, 1)"));
         executar(QStringLiteral("INSERT INTO dias_sem_atendimento (data_inicio, data_fim, motivo) "
                                 "VALUES ('2025-03-10', '2025-03-10', 'Congresso')"));
         gravarExpediente(2, QStringLiteral("08h00-09h00|"));
@@ -274,7 +289,7 @@ private Q_SLOTS:
         QStringList obtido;
         for (const Agenda::HorarioDia& h : Agenda::horariosDoDia(kSegunda, QStringLiteral("01h00")))
             obtido << descrever(h);
-        QCOMPARE(obtido, (QStringList{"08h00-09h00 livre", "10h00-10h50 Ana", "11h00-11h50 Bia"}));
+        QCOMPARE(obtido, (QStringList { "08h00-09h00 livre", "10h00-10h50 Ana", "11h00-11h50 Bia" }));
     }
 };
 

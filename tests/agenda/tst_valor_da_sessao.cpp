@@ -24,15 +24,17 @@ private Q_SLOTS:
         QString erro;
         QVERIFY2(DbLocal::abrir(&erro), qPrintable(erro));
         // Services: 1 costs 200, 2 costs 80, 3 has no price.
-        executar(QStringLiteral("INSERT INTO meus_atendimentos (id, descricao, tempo, valor) VALUES "
-                                "(1, 'Sessão', '00h50', 200), (2, 'Avaliação', '01h00', 80), (3, 'Retorno', '00h30', NULL)"));
+        executar(QStringLiteral(
+            "INSERT INTO meus_atendimentos (id, descricao, tempo, valor) VALUES "
+            "(1, 'Sessão', '00h50', 200), (2, 'Avaliação', '01h00', 80), (3, 'Retorno', '00h30', NULL)"));
         // Patient 7 agreed 150 for service 1, later 170, and has a newer row with no price at all;
         // patient 8 has service 1 booked only without a price.
-        executar(QStringLiteral("INSERT INTO agenda_semanal (dia_da_semana, id_atendimento, inicio_atendimento, "
-                                "valor_atendimento, id_paciente, nome_paciente) VALUES "
-                                "(2, 1, '08h00', 150, 7, 'Ana'), (3, 1, '09h00', 170, 7, 'Ana'), "
-                                "(4, 1, '10h00', NULL, 7, 'Ana'), (5, 2, '10h00', 95, 7, 'Ana'), "
-                                "(2, 1, '11h00', 0, 8, 'Bia')"));
+        executar(
+            QStringLiteral("INSERT INTO agenda_semanal (dia_da_semana, id_atendimento, inicio_atendimento, "
+                           "valor_atendimento, id_paciente, nome_paciente) VALUES "
+                           "(2, 1, '08h00', 150, 7, 'Ana'), (3, 1, '09h00', 170, 7, 'Ana'), "
+                           "(4, 1, '10h00', NULL, 7, 'Ana'), (5, 2, '10h00', 95, 7, 'Ana'), "
+                           "(2, 1, '11h00', 0, 8, 'Bia')"));
     }
     void cleanupTestCase() { AmbienteTeste::limparDados(); }
 
@@ -48,16 +50,22 @@ private Q_SLOTS:
         QTest::addColumn<double>("valorSubstituto");
         QTest::addColumn<double>("esperado");
 
-        QTest::newRow("fit-in with its own price") << -1 << 0.0 << 0 << 4 << "Ana" << 7 << 1 << 130.0 << 130.0;
-        QTest::newRow("fit-in takes the latest agreed price") << -1 << 0.0 << 0 << 4 << "Ana" << 7 << 1 << 0.0 << 170.0;
-        QTest::newRow("fit-in agreed price is per service") << -1 << 0.0 << 0 << 4 << "Ana" << 7 << 2 << 0.0 << 95.0;
+        QTest::newRow("fit-in with its own price")
+            << -1 << 0.0 << 0 << 4 << "Ana" << 7 << 1 << 130.0 << 130.0;
+        QTest::newRow("fit-in takes the latest agreed price")
+            << -1 << 0.0 << 0 << 4 << "Ana" << 7 << 1 << 0.0 << 170.0;
+        QTest::newRow("fit-in agreed price is per service")
+            << -1 << 0.0 << 0 << 4 << "Ana" << 7 << 2 << 0.0 << 95.0;
         QTest::newRow("fit-in without an agreed price takes the catalogue")
             << -1 << 0.0 << 0 << 4 << "Bia" << 8 << 1 << 0.0 << 200.0;
-        QTest::newRow("fit-in of an unknown service") << -1 << 0.0 << 0 << 4 << "Caio" << 9 << 42 << 0.0 << 0.0;
+        QTest::newRow("fit-in of an unknown service")
+            << -1 << 0.0 << 0 << 4 << "Caio" << 9 << 42 << 0.0 << 0.0;
         QTest::newRow("fit-in over a booked slot ignores the slot's price")
             << 3 << 150.0 << 1 << 4 << "Caio" << 9 << 2 << 0.0 << 80.0;
-        QTest::newRow("weekly appointment with its price") << 1 << 150.0 << 1 << -1 << "" << 0 << 0 << 0.0 << 150.0;
-        QTest::newRow("weekly appointment without a price") << 5 << 0.0 << 1 << -1 << "" << 0 << 0 << 0.0 << 200.0;
+        QTest::newRow("weekly appointment with its price")
+            << 1 << 150.0 << 1 << -1 << "" << 0 << 0 << 0.0 << 150.0;
+        QTest::newRow("weekly appointment without a price")
+            << 5 << 0.0 << 1 << -1 << "" << 0 << 0 << 0.0 << 200.0;
         QTest::newRow("catalogue without a price") << 5 << 0.0 << 3 << -1 << "" << 0 << 0 << 0.0 << 0.0;
         QTest::newRow("cancelled slot keeps the weekly price")
             << 1 << 150.0 << 1 << 4 << "" << 0 << 0 << 300.0 << 150.0;

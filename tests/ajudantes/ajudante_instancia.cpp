@@ -1,0 +1,30 @@
+// A second copy of the program, as far as the single-instance guard sees it:
+// tries to take the data folder of its environment and says what happened.
+//   ajudante_instancia          exit 0 taken, 1 another copy, 2 no lock file
+//   ajudante_instancia segurar  when taken, keeps it until killed
+#include "app/InstanciaUnica.h"
+
+#include <QCoreApplication>
+#include <QTextStream>
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QString erro;
+    const InstanciaUnica::Resultado r = InstanciaUnica::garantir(false, &erro);
+    QTextStream saida(stdout);
+    switch (r) {
+    case InstanciaUnica::Resultado::Obtida:
+        saida << "obtida" << Qt::endl;
+        if (app.arguments().contains(QStringLiteral("segurar")))
+            return app.exec();
+        return 0;
+    case InstanciaUnica::Resultado::OutraCopia:
+        saida << "outra" << Qt::endl;
+        return 1;
+    case InstanciaUnica::Resultado::SemTrava:
+        saida << "sem trava: " << erro << Qt::endl;
+        return 2;
+    }
+    return 3;
+}

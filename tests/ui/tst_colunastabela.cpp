@@ -1,0 +1,197 @@
+#include "support/AmbienteTeste.h"
+
+#include "ui/ColunasTabela.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QSettings>
+#include <QStandardItemModel>
+#include <QTableView>
+
+namespace {
+
+const QString kChaveNomeTelefone = QStringLiteral("colunas/95602c70548a45f9");
+
+// A patients-like table: two columns sized to their contents, a stretching
+// last one.
+struct Tabela {
+    QStandardItemModel modelo;
+    QTableView vista;
+    explicit Tabela(const QStringList& titulos = { "Nome", "Telefone", "Obs" })
+    {
+        modelo.setHorizontalHeaderLabels(titulos);
+        vista.setModel(&modelo);
+        QHeaderView* h = vista.horizontalHeader();
+        for (int c = 0; c < titulos.size(); ++c)
+            h->setSectionResizeMode(
+                c, c + 1 < titulos.size() ? QHeaderView::ResizeToContents : QHeaderView::Stretch);
+    }
+    void linha()
+    {
+        QList<QStandardItem*> itens;
+        itens << new QStandardItem(QStringLiteral("Maria da Conceição Albuquerque Silva"))
+              << new QStandardItem(QStringLiteral("(11) 98765-4321"));
+        while (itens.size() < modelo.columnCount())
+            itens << new QStandardItem(QStringLiteral("x"));
+        modelo.appendRow(itens);
+    }
+    QHeaderView* cabecalho() { return vista.horizontalHeader(); }
+    // The width the column's contents ask for, measured on a second view.
+    int conteudo(int c)
+    {
+        QTableView medida;
+        medida.setModel(&modelo);
+        medida.resizeColumnToContents(c);
+        return medida.horizontalHeader()->sectionSize(c);
+    }
+    bool pronta() { return vista.property("colunasProntas").toBool(); }
+};
+
+QVariantList guardado(const QString& chave)
+{
+    return QSettings().value(chave).toList();
+}
+
+QString chaveDe(const QStringList& titulos)
+{
+    return QStringLiteral("colunas/")
+        + QString::fromLatin1(
+            QCryptographicHash::hash(titulos.join(QLatin1Char('|')).toUtf8(), QCryptographicHash::Md5)
+                .toHex()
+                .left(16));
+}
+
+} // namespace
+
+class TesteColunasTabela : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init() { QSettings().clear(); }
+
+    void chaveFeitaDosTitulos()
+    {
+        Tabela t({ "Nome", "Telefone" });
+        t.linha();
+        ColunasTabela::lembrarLarguras(&t.vista);
+        QTRY_VERIFY(t.pronta());
+        t.cabecalho()->resizeSection(0, 321);
+        QCOMPARE(guardado(kChaveNomeTelefone), (QVariantList { 321, t.cabecalho()->sectionSize(1) }));
+    }
+
+    void primeiraAberturaEsperaAPrimeiraLinha()
+    {
+        Tabela t;
+        ColunasTabela::lembrarLarguras(&t.vista);
+        QCOMPARE(t.cabecalho()->sectionResizeMode(0), QHeaderView::Interactive);
+        QCOMPARE(t.cabecalho()->sectionResizeMode(1), QHeaderView::Interactive);
+        QCOMPARE(t.cabecalho()->sectionResizeMode(2), QHeaderView::Stretch);
+        QTest::qWait(20);
+        QVERIFY(!t.pronta());
+
+        // A burst of rows while the screen fills its table: one sizing, by
+        // the real contents, after the filling is done.
+        for (int i = 0; i < 5; ++i)
+            t.linha();
+        QTRY_VERIFY(t.pronta());
+        QVERIFY(t.conteudo(0) > t.cabecalho()->defaultSectionSize());
+        QCOMPARE(t.cabecalho()->sectionSize(0), t.conteudo(0));
+        QCOMPARE(t.cabecalho()->sectionSize(1), t.conteudo(1));
+        QVERIFY(guardado(chaveDe({ "Nome", "Telefone", "Obs" })).isEmpty());
+
+        t.cabecalho()->resizeSection(1, 77);
+        const QVariantList salvo = guardado(chaveDe({ "Nome", "Telefone", "Obs" }));
+        QCOMPARE(salvo.size(), 3);
+        QCOMPARE(salvo[1].toInt(), 77);
+
+        // Once in place, nothing is restored again and the key stays.
+        t.modelo.setHorizontalHeaderLabels({ "A", "B", "C" });
+        t.modelo.clear();
+        t.modelo.setHorizontalHeaderLabels({ "A", "B", "C" });
+        t.linha();
+        QTest::qWait(20);
+        t.cabecalho()->resizeSection(0, 55);
+        QCOMPARE(guardado(chaveDe({ "Nome", "Telefone", "Obs" })).value(0).toInt(), 55);
+        QVERIFY(guardado(chaveDe({ "A", "B", "C" })).isEmpty());
+    }
+
+    void restauraEmOutraTelaComOsMesmosTitulos()
+    {
+        QSettings().setValue(chaveDe({ "Nome", "Telefone", "Obs" }), QVariantList { 150, 90, 40 });
+        Tabela t;
+        ColunasTabela::lembrarLarguras(&t.vista);
+        // A stored list is applied even before any row arrives.
+        QTRY_VERIFY(t.pronta());
+        QCOMPARE(t.cabecalho()->sectionSize(0), 150);
+        QCOMPARE(t.cabecalho()->sectionSize(1), 90);
+        QCOMPARE(t.cabecalho()->sectionResizeMode(2), QHeaderView::Stretch);
+    }
+
+    void larguraGuardadaZeroEhIgnorada()
+    {
+        QSettings().setValue(chaveDe({ "Nome", "Telefone", "Obs" }), QVariantList { 0, 90, 40 });
+        Tabela t;
+        const int antes = t.cabecalho()->sectionSize(0);
+        ColunasTabela::lembrarLarguras(&t.vista);
+        QTRY_VERIFY(t.pronta());
+        QCOMPARE(t.cabecalho()->sectionSize(0), antes);
+        QCOMPARE(t.cabecalho()->sectionSize(1), 90);
+    }
+
+    void listaDeOutroTamanhoEhIgnorada()
+    {
+        const QString chave = chaveDe({ "Nome", "Telefone", "Obs" });
+        QSettings().setValue(chave, QVariantList { 150, 90 });
+        Tabela t;
+        t.linha();
+        ColunasTabela::lembrarLarguras(&t.vista);
+        QTRY_VERIFY(t.pronta());
+        QCOMPARE(t.cabecalho()->sectionSize(0), t.conteudo(0));
+        t.cabecalho()->resizeSection(0, 200);
+        QCOMPARE(guardado(chave).size(), 3);
+    }
+
+    void colunasNomeadas()
+    {
+        Tabela t;
+        t.linha();
+        ColunasTabela::lembrarLarguras(&t.vista, { 1 });
+        QCOMPARE(t.cabecalho()->sectionResizeMode(0), QHeaderView::ResizeToContents);
+        QCOMPARE(t.cabecalho()->sectionResizeMode(1), QHeaderView::Interactive);
+        QTRY_VERIFY(t.pronta());
+    }
+
+    void semColunasParaLembrar()
+    {
+        Tabela t;
+        t.cabecalho()->setSectionResizeMode(QHeaderView::Interactive);
+        t.cabecalho()->setSectionResizeMode(2, QHeaderView::Stretch);
+        t.linha();
+        ColunasTabela::lembrarLarguras(&t.vista);
+        t.linha();
+        QTest::qWait(20);
+        QVERIFY(!t.pronta());
+        t.cabecalho()->resizeSection(0, 200);
+        QVERIFY(guardado(chaveDe({ "Nome", "Telefone", "Obs" })).isEmpty());
+    }
+
+    void vistaSemModelo()
+    {
+        QTableView vista;
+        ColunasTabela::lembrarLarguras(&vista);
+        ColunasTabela::lembrarLarguras(nullptr);
+        ColunasTabela::restaurar(&vista, {});
+        QVERIFY(!vista.property("colunasProntas").toBool());
+    }
+
+    void vistaDestruidaAntesDaRestauracao()
+    {
+        auto* t = new Tabela;
+        t->linha();
+        ColunasTabela::lembrarLarguras(&t->vista);
+        delete t;
+        QTest::qWait(20);
+    }
+};
+
+ORVELA_TESTE_MAIN(TesteColunasTabela)
+#include "tst_colunastabela.moc"

@@ -1,0 +1,115 @@
+#include "ui/ColunasTabela.h"
+
+#include <QAbstractItemModel>
+#include <QCryptographicHash>
+#include <QHeaderView>
+#include <QSettings>
+#include <QStringList>
+#include <QTableView>
+#include <QTimer>
+#include <QVariantList>
+
+namespace ColunasTabela {
+namespace {
+
+const char* const kAgendadas = "colunasAgendadas";
+const char* const kProntas = "colunasProntas";
+
+// The application's default store: widths are per computer and per user,
+// and kept apart from the program's own settings. One object for the whole
+// run, since dragging a border writes many times.
+QSettings& loja()
+{
+    static QSettings s;
+    return s;
+}
+
+QString chaveDe(const QAbstractItemModel* modelo)
+{
+    QStringList titulos;
+    for (int c = 0; c < modelo->columnCount(); ++c)
+        titulos << modelo->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+    const QByteArray resumo
+        = QCryptographicHash::hash(titulos.join(QLatin1Char('|')).toUtf8(), QCryptographicHash::Md5).toHex();
+    return QStringLiteral("colunas/") + QString::fromLatin1(resumo.left(16));
+}
+
+} // namespace
+
+void lembrarLarguras(QTableView* tabela, QList<int> colunas)
+{
+    if (!tabela || !tabela->model())
+        return;
+    QAbstractItemModel* modelo = tabela->model();
+    QHeaderView* cabecalho = tabela->horizontalHeader();
+    if (colunas.isEmpty()) {
+        for (int c = 0; c < modelo->columnCount(); ++c)
+            if (cabecalho->sectionResizeMode(c) == QHeaderView::ResizeToContents)
+                colunas << c;
+        if (colunas.isEmpty())
+            return;
+    }
+    for (const int c : std::as_const(colunas))
+        cabecalho->setSectionResizeMode(c, QHeaderView::Interactive);
+
+    const auto agendar = [tabela, colunas] { agendarRestauracao(tabela, colunas); };
+    QObject::connect(modelo, &QAbstractItemModel::rowsInserted, tabela, agendar);
+    QObject::connect(modelo, &QAbstractItemModel::modelReset, tabela, agendar);
+    QObject::connect(modelo, &QAbstractItemModel::dataChanged, tabela, agendar);
+    QObject::connect(modelo, &QAbstractItemModel::layoutChanged, tabela, agendar);
+    agendarRestauracao(tabela, colunas);
+}
+
+void agendarRestauracao(QTableView* tabela, const QList<int>& colunas)
+{
+    if (tabela->property(kAgendadas).toBool() || tabela->property(kProntas).toBool())
+        return;
+    tabela->setProperty(kAgendadas, true);
+    // A screen filling its table sends one signal per row; the restore waits
+    // until the filling code is back in the event loop.
+    QTimer::singleShot(0, tabela, [tabela, colunas] {
+        tabela->setProperty(kAgendadas, false);
+        restaurar(tabela, colunas);
+    });
+}
+
+void restaurar(QTableView* tabela, const QList<int>& colunas)
+{
+    if (!tabela || !tabela->model() || tabela->property(kProntas).toBool())
+        return;
+    const QAbstractItemModel* modelo = tabela->model();
+    QHeaderView* cabecalho = tabela->horizontalHeader();
+    const QString chave = chaveDe(modelo);
+    const QVariantList guardadas = loja().value(chave).toList();
+
+    if (guardadas.size() == modelo->columnCount()) {
+        for (int c = 0; c < guardadas.size(); ++c) {
+            const int largura = guardadas[c].toInt();
+            if (cabecalho->sectionResizeMode(c) == QHeaderView::Interactive && largura > 0)
+                cabecalho->resizeSection(c, largura);
+        }
+    } else {
+        if (colunas.isEmpty())
+            tabela->resizeColumnsToContents();
+        else
+            for (const int c : colunas)
+                tabela->resizeColumnToContents(c);
+        if (modelo->rowCount() == 0)
+            return;
+    }
+
+    tabela->setProperty(kProntas, true);
+    QObject::connect(
+        cabecalho, &QHeaderView::sectionResized, tabela, [tabela, chave] { salvar(tabela, chave); });
+}
+
+void salvar(QTableView* tabela, const QString& chave)
+{
+    const QHeaderView* cabecalho = tabela->horizontalHeader();
+    QVariantList larguras;
+    for (int c = 0; c < tabela->model()->columnCount(); ++c)
+        larguras << cabecalho->sectionSize(c);
+    loja().setValue(chave, larguras);
+}
+
+} // namespace ColunasTabela

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+class QTableView;
+
+// Remembers the column widths of a table view from one run to the next, in
+// the application's default settings store, under a key made from the
+// table's column titles (tables with the same titles share their widths).
+// A screen calls lembrarLarguras once, after setting its model and the
+// header's resize modes; the rest happens through the model's signals.
+namespace ColunasTabela {
+
+// Remembers `colunas`, or, when none are named, every column whose section
+// is in ResizeToContents mode; those become Interactive so the user can drag
+// them. Does nothing for a view without model or without such columns.
+void lembrarLarguras(QTableView* tabela, QList<int> colunas = {});
+// Asks for a restore on the next turn of the event loop; at most one is
+// pending per view, and none once the view's widths are in place.
+void agendarRestauracao(QTableView* tabela, const QList<int>& colunas);
+// Applies the stored widths now (or sizes the columns to their contents when
+// nothing fits), once per view, and from then on saves every resize. With
+// nothing stored and no rows yet it waits for rows, so the first sizing sees
+// real contents.
+void restaurar(QTableView* tabela, const QList<int>& colunas);
+// Stores the width of every section of the view under `chave`.
+void salvar(QTableView* tabela, const QString& chave);
+
+} // namespace ColunasTabela

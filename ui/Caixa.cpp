@@ -14,13 +14,22 @@ struct Resposta {
 
 struct Estado {
     bool teste = false;
+    bool imprimir = false;
     QList<Resposta> respostas;
     QList<Registro> registros;
 };
 
 Estado& estado()
 {
-    static Estado e;
+    // Tests that start the program itself set ORVELA_CAIXAS_AUTOMATICAS: its
+    // boxes are then answered as in test mode and written to the error output
+    // (one "[Caixa]" line each), so no process ever waits for a click.
+    static Estado e = [] {
+        Estado n;
+        n.imprimir = !qEnvironmentVariableIsEmpty("ORVELA_CAIXAS_AUTOMATICAS");
+        n.teste = n.imprimir;
+        return n;
+    }();
     return e;
 }
 
@@ -43,6 +52,8 @@ QAbstractButton* escolherEmTeste(QMessageBox& caixa)
     const auto botoes = caixa.buttons();
     for (QAbstractButton* b : botoes)
         reg.botoes << b->text();
+    if (estado().imprimir)
+        qInfo().noquote() << "[Caixa]" << reg.titulo << "|" << reg.texto;
     estado().registros << reg;
 
     Resposta r;

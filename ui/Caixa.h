@@ -49,7 +49,10 @@ struct Registro {
 
 // From now on no box or dialog is shown: each takes the next answer queued
 // with `responder`; with none queued, a box takes its escape/default button
-// and a file dialog is cancelled. Every box is recorded.
+// and a file dialog is cancelled. Every box is recorded. A process started
+// with the environment variable ORVELA_CAIXAS_AUTOMATICAS set (by tests that
+// run the program itself) is in test mode from the start and also writes each
+// box to the error output as "[Caixa] <title> | <text>".
 void ativarModoTeste();
 bool modoTeste();
 

@@ -1,0 +1,82 @@
+#include "db/DbBackup.h"
+
+#include "app/Relogio.h"
+#include "db/ArquivosPrivados.h"
+#include "db/DbLocal.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace DbBackup {
+namespace {
+
+bool falhar(QString* erro, const QString& motivo)
+{
+    const QString texto = QStringLiteral("Falha ao gerar backup: %1").arg(motivo);
+    qWarning().noquote() << "DbBackup::executar falhou:" << motivo;
+    if (erro)
+        *erro = texto;
+    return false;
+}
+
+} // namespace
+
+bool executar(QString* erro)
+{
+    QSqlDatabase db = QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false);
+    if (!db.isOpen()) {
+        if (erro)
+            *erro = QStringLiteral("Banco de dados não está aberto.");
+        return false;
+    }
+
+    const QString pasta = DbLocal::pastaDados() + QStringLiteral("/db-backup");
+    ArquivosPrivados::criarPasta(pasta); // a failure shows as the copy failing
+
+    const QDateTime agora = Relogio::agora();
+    const QString dia = agora.toString(QStringLiteral("dd"));
+    const QString nome = QStringLiteral("db-%1-%2h%3.db")
+                             .arg(dia, agora.toString(QStringLiteral("HH")), agora.toString(QStringLiteral("mm")));
+    const QString destino = pasta + QLatin1Char('/') + nome;
+    // Outside the day pattern, so a copy left half-written by a crash is never
+    // taken for a daily copy; the next run starts it again.
+    const QString temporario = pasta + QStringLiteral("/db-copia-em-andamento.tmp");
+
+    QFile::remove(temporario);
+    QString motivo;
+    // Created empty and owner-only first: the copy never exists readable by others.
+    if (!ArquivosPrivados::criarArquivo(temporario, &motivo))
+        return falhar(erro, motivo);
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("VACUUM INTO ?"));
+    q.addBindValue(temporario);
+    if (!q.exec()) {
+        QFile::remove(temporario);
+        return falhar(erro, q.lastError().text());
+    }
+    // rename(2) replaces a copy taken earlier in the same minute atomically.
+    if (std::rename(QFile::encodeName(temporario).constData(), QFile::encodeName(destino).constData()) != 0) {
+        const QString causa = QString::fromLocal8Bit(std::strerror(errno));
+        QFile::remove(temporario);
+        return falhar(erro, causa);
+    }
+
+    // Only now that the new copy is in place do the older ones of this day
+    // number go (an earlier one today, or the same day of an earlier month).
+    const QStringList doDia = QDir(pasta).entryList({QStringLiteral("db-%1-*.db").arg(dia)},
+                                                    QDir::Files | QDir::CaseSensitive);
+    for (const QString& antigo : doDia)
+        if (antigo != nome)
+            QFile::remove(pasta + QLatin1Char('/') + antigo);
+    return true;
+}
+
+} // namespace DbBackup

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+// The rolling month of local safety copies: one compacted copy of the open
+// database per day of the month, in data folder + "/db-backup", named
+// "db-<day>-<hour>h<minute>.db".
+namespace DbBackup {
+
+// Copies the default connection's database. The new copy is written under a
+// temporary name first; only once it is complete does it take its place and
+// the older copies of the same day number go. A failed copy leaves them as
+// they were. On false `erro` says why ("Banco de dados não está aberto." or
+// "Falha ao gerar backup: ...").
+bool executar(QString* erro = nullptr);
+
+} // namespace DbBackup

@@ -1,0 +1,200 @@
+#include "db/Restauracao.h"
+
+#include "app/Relogio.h"
+#include "db/ArquivosPrivados.h"
+#include "db/DbLocal.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QThread>
+#include <QVariant>
+
+#include <functional>
+#include <utility>
+
+namespace DbLocal {
+namespace {
+
+// The database, then its write-ahead files, in this order.
+const char* const kSufixos[] = {"", "-wal", "-shm"};
+
+// A file that another process still holds (the copy that started this one is
+// shutting down) is retried for up to 10 s.
+constexpr int kTentativas = 40;
+constexpr int kPausaMs = 250;
+
+bool repetir(const std::function<bool()>& acao)
+{
+    for (int i = 0; i < kTentativas; ++i) {
+        if (acao())
+            return true;
+        QThread::msleep(kPausaMs);
+    }
+    return false;
+}
+
+// Runs `verificar` on a read-only side connection to `caminho`, removed again
+// before returning. `abriu` tells whether the file could be opened at all.
+template <typename F>
+auto comConexaoLeitura(const QString& nome, const QString& caminho, bool* abriu, F verificar)
+{
+    decltype(verificar(std::declval<QSqlDatabase&>())) resultado{};
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), nome);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        db.setDatabaseName(caminho);
+        *abriu = db.open();
+        if (*abriu)
+            resultado = verificar(db);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(nome);
+    return resultado;
+}
+
+// Whether the live database may hold the practice's data. Only a table that
+// does not exist counts as empty: a file that cannot be read (damaged, not a
+// database, busy, an I/O error) is treated as holding data, so it is kept
+// rather than deleted.
+bool contemDados(QSqlDatabase& db)
+{
+    for (const QString& tabela : {QStringLiteral("meu_cadastro"), QStringLiteral("meus_pacientes")}) {
+        QSqlQuery existe(db);
+        existe.prepare(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = ?"));
+        existe.addBindValue(tabela);
+        if (!existe.exec() || !existe.next())
+            return true;
+        if (existe.value(0).toInt() == 0)
+            continue;
+        QSqlQuery contar(db);
+        if (!contar.exec(QStringLiteral("SELECT COUNT(*) FROM %1").arg(tabela)) || !contar.next())
+            return true;
+        if (contar.value(0).toLongLong() > 0)
+            return true;
+    }
+    return false;
+}
+
+bool bancoTemDados(const QString& banco)
+{
+    if (!QFileInfo::exists(banco))
+        return false;
+    bool abriu = false;
+    const bool dados = comConexaoLeitura(QStringLiteral("verificacao_banco_vazio"), banco, &abriu, contemDados);
+    return !abriu || dados;
+}
+
+// The restored file must be a whole SQLite database that this program can
+// open; putting anything else in place would leave the practice with no
+// usable database. Empty text when it is fine, else the reason.
+QString problemaDoRestaurado(const QString& pendente)
+{
+    bool abriu = false;
+    const QString problema = comConexaoLeitura(
+        QStringLiteral("verificacao_restauracao"), pendente, &abriu, [](QSqlDatabase& db) {
+            QSqlQuery q(db);
+            if (!q.exec(QStringLiteral("PRAGMA quick_check")) || !q.next()
+                || q.value(0).toString() != QLatin1String("ok"))
+                return QStringLiteral("o arquivo está danificado ou não é um banco de dados");
+            const int versao = versaoEsquema(db);
+            if (versao > kVersaoEsquema)
+                return QStringLiteral("o banco é de uma versão mais nova do Orvela (banco v%1, sistema v%2)")
+                    .arg(versao)
+                    .arg(kVersaoEsquema);
+            return QString();
+        });
+    return abriu ? problema : QStringLiteral("o arquivo não pôde ser aberto");
+}
+
+void definir(QString* mensagem, const QString& texto)
+{
+    if (mensagem)
+        *mensagem = texto;
+}
+
+} // namespace
+
+bool aplicarRestauracaoPendente(QString* mensagem)
+{
+    const QString banco = caminhoBanco();
+    const QString pendente = banco + QStringLiteral(".restaurar");
+    if (!QFileInfo::exists(pendente))
+        return false;
+
+    const QString nomeBanco = QFileInfo(banco).fileName();
+    const QString pastaBackup = QDir::cleanPath(QFileInfo(banco).absolutePath() + QStringLiteral("/../db-backup"));
+    const QString momento = Relogio::agora().toString(QStringLiteral("yyyy-MM-dd-HHmmss"));
+
+    const QString problema = problemaDoRestaurado(pendente);
+    if (!problema.isEmpty()) {
+        // Retrying at every start cannot mend the file: set it aside (never
+        // delete it) so the user can restore again.
+        QString texto = QStringLiteral("O backup restaurado não pôde ser usado: %1. O banco atual foi mantido.")
+                            .arg(problema);
+        const QString recusado = pastaBackup + QStringLiteral("/restauracao-recusada-") + momento
+                                 + QStringLiteral(".db");
+        if (ArquivosPrivados::criarPasta(pastaBackup) && QFile::rename(pendente, recusado))
+            texto += QStringLiteral("\n\nO arquivo restaurado foi guardado em:\n") + recusado;
+        qWarning().noquote() << "[Restauracao] backup restaurado recusado:" << problema;
+        definir(mensagem, texto);
+        return false;
+    }
+
+    const bool vazio = !bancoTemDados(banco);
+    const QString guardado = pastaBackup + QStringLiteral("/antes-da-restauracao-") + momento;
+    if (!vazio) {
+        ArquivosPrivados::criarPasta(pastaBackup);
+        ArquivosPrivados::criarPasta(guardado); // a failure shows as the move failing below
+    }
+
+    QStringList movidos; // suffixes already in the kept folder
+    for (const char* s : kSufixos) {
+        const QString sufixo = QString::fromLatin1(s);
+        const QString atual = banco + sufixo;
+        if (!QFileInfo::exists(atual))
+            continue;
+        if (vazio) {
+            if (!repetir([&] { return QFile::remove(atual); })) {
+                definir(mensagem, QStringLiteral("Não foi possível substituir o banco vazio. Feche o sistema e "
+                                                 "tente de novo."));
+                return false;
+            }
+            continue;
+        }
+        const QString destino = guardado + QLatin1Char('/') + nomeBanco + sufixo;
+        if (!repetir([&] { return QFile::rename(atual, destino); })) {
+            for (const QString& m : movidos)
+                QFile::rename(guardado + QLatin1Char('/') + nomeBanco + m, banco + m);
+            definir(mensagem, QStringLiteral("Não foi possível guardar o banco atual antes de restaurar (%1). "
+                                             "Nada foi alterado.")
+                                  .arg(nomeBanco + sufixo));
+            return false;
+        }
+        movidos << sufixo;
+    }
+
+    if (!QFile::rename(pendente, banco)) {
+        for (const QString& m : movidos)
+            QFile::rename(guardado + QLatin1Char('/') + nomeBanco + m, banco + m);
+        definir(mensagem, vazio ? QStringLiteral("Não foi possível colocar o banco restaurado no lugar. Feche o "
+                                                 "sistema e tente de novo.")
+                                : QStringLiteral("Não foi possível colocar o banco restaurado no lugar. O banco "
+                                                 "anterior foi mantido."));
+        return false;
+    }
+    QString erro;
+    if (!ArquivosPrivados::tornarPrivado(banco, &erro))
+        qWarning().noquote() << "[Restauracao] permissões do banco restaurado:" << erro;
+
+    definir(mensagem, vazio ? QStringLiteral("Backup restaurado com sucesso.")
+                            : QStringLiteral("Backup restaurado com sucesso.\n\nO banco que estava em uso foi "
+                                             "guardado em:\n")
+                                  + guardado);
+    return true;
+}
+
+} // namespace DbLocal

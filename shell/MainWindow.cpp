@@ -1,0 +1,169 @@
+#include "shell/MainWindow.h"
+
+#include "app/Relogio.h"
+#include "db/CfgApp.h"
+#include "db/DbBackup.h"
+#include "records/Documentos.h"
+#include "ui/Caixa.h"
+#include "ui/Tema.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QPalette>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QStatusBar>
+#include <QStyle>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kIntervaloTarefasMs = 300 * 1000;
+// The day rollover waits for the small hours to pass, so a practice working
+// past midnight does not get its copies and sends in the middle of a session.
+constexpr int kHoraViradaDoDia = 3;
+
+} // namespace
+
+MainWindow::MainWindow(QWidget* parent)
+    : QMainWindow(parent)
+{
+    setWindowTitle(QStringLiteral("Orvela"));
+
+    auto* central = new QWidget(this);
+    auto* linhas = new QHBoxLayout(central);
+    linhas->setContentsMargins(0, 0, 0, 0);
+
+    auto* menu = new QWidget(central);
+    menu->setObjectName(QStringLiteral("menuLateral"));
+    m_menu = new QVBoxLayout(menu);
+    m_menu->addStretch();
+    m_botoesMenu = new QButtonGroup(this);
+    m_botoesMenu->setExclusive(true);
+    linhas->addWidget(menu);
+
+    m_conteudo = new QStackedWidget(central);
+    m_inicio = new QWidget(m_conteudo);
+    m_inicio->setObjectName(QStringLiteral("painelInicio"));
+    m_conteudo->addWidget(m_inicio);
+    linhas->addWidget(m_conteudo, 1);
+    setCentralWidget(central);
+
+    m_botaoInicio = adicionarAoMenu(QStringLiteral("Início"));
+    m_botaoInicio->setChecked(true);
+    connect(m_botaoInicio, &QAbstractButton::clicked, this, &MainWindow::fecharTelaAtual);
+
+    statusBar();
+
+    const CfgApp cfg = CfgApp::carregar();
+    aplicarTema(cfg.tema);
+    resize(cfg.janelaLargura, cfg.janelaAltura);
+    if (cfg.janelaPosX != -1 && cfg.janelaPosY != -1)
+        move(cfg.janelaPosX, cfg.janelaPosY);
+
+    m_dia = Relogio::hoje();
+    m_tarefas.setInterval(kIntervaloTarefasMs);
+    connect(&m_tarefas, &QTimer::timeout, this, &MainWindow::tarefasPeriodicas);
+    m_tarefas.start();
+}
+
+std::function<bool()> MainWindow::antesDeAtualizar()
+{
+    return [this] { return close(); };
+}
+
+QAbstractButton* MainWindow::adicionarAoMenu(const QString& texto, const QString& dica)
+{
+    auto* botao = new QPushButton(texto, m_menu->parentWidget());
+    botao->setCheckable(true);
+    botao->setToolTip(dica);
+    m_botoesMenu->addButton(botao);
+    m_menu->insertWidget(m_menu->count() - 1, botao); // above the closing stretch
+    return botao;
+}
+
+void MainWindow::mostrarTela(QWidget* tela)
+{
+    descartarTelaAtual();
+    m_conteudo->addWidget(tela);
+    m_conteudo->setCurrentWidget(tela);
+}
+
+QWidget* MainWindow::telaAtual() const
+{
+    return m_conteudo->currentWidget();
+}
+
+void MainWindow::fecharTelaAtual()
+{
+    descartarTelaAtual();
+    m_conteudo->setCurrentWidget(m_inicio);
+    m_botaoInicio->setChecked(true);
+}
+
+void MainWindow::descartarTelaAtual()
+{
+    QWidget* atual = m_conteudo->currentWidget();
+    if (!atual || atual == m_inicio)
+        return;
+    m_conteudo->removeWidget(atual);
+    atual->hide();
+    // Later, not now: the page may be the one whose signal brought us here.
+    atual->deleteLater();
+}
+
+void MainWindow::aplicarTema(const QString& chaveGuardada)
+{
+    const QString chave = Tema::chaves().contains(chaveGuardada) ? chaveGuardada : Tema::padrao();
+    const auto cor = [&](const char* papel) { return QColor(Tema::cor(chave, QString::fromLatin1(papel))); };
+
+    QPalette p = QApplication::style() ? QApplication::style()->standardPalette() : QPalette();
+    p.setColor(QPalette::Window, cor("fundo_principal"));
+    p.setColor(QPalette::AlternateBase, cor("fundo_principal"));
+    p.setColor(QPalette::Base, cor("fundo_widget"));
+    p.setColor(QPalette::Button, cor("fundo_widget"));
+    p.setColor(QPalette::ToolTipBase, cor("fundo_widget"));
+    for (QPalette::ColorRole papel : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText,
+                                      QPalette::ToolTipText})
+        p.setColor(papel, cor("texto"));
+    p.setColor(QPalette::Highlight, cor("botao_primario"));
+    p.setColor(QPalette::HighlightedText, cor("botao_primario_letra"));
+    p.setColor(QPalette::Link, cor("link"));
+    QApplication::setPalette(p);
+
+    const QStringList fontes = Tema::fontes(chave);
+    if (!fontes.isEmpty()) {
+        QFont fonte = QApplication::font();
+        fonte.setFamilies(fontes);
+        QApplication::setFont(fonte);
+    }
+}
+
+void MainWindow::closeEvent(QCloseEvent* evento)
+{
+    CfgApp::salvarJanela(x(), y(), width(), height());
+    QString erro;
+    if (!DbBackup::executar(&erro))
+        Caixa::aviso(this, QStringLiteral("Backup"), erro);
+    Documentos::limparPastaTemporaria();
+    evento->accept();
+}
+
+void MainWindow::tarefasPeriodicas()
+{
+    const QDateTime agora = Relogio::agora();
+    if (agora.date() != m_dia && agora.time().hour() >= kHoraViradaDoDia) {
+        m_dia = agora.date();
+        viradaDoDia();
+    }
+}
+
+void MainWindow::viradaDoDia()
+{
+    qInfo().noquote() << "[MainWindow] virada do dia:" << m_dia.toString(Qt::ISODate);
+    QString erro;
+    if (!DbBackup::executar(&erro))
+        qWarning().noquote() << "[MainWindow] cópia diária na virada do dia falhou:" << erro;
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QDate>
+#include <QMainWindow>
+#include <QTimer>
+
+#include <functional>
+
+class QAbstractButton;
+class QButtonGroup;
+class QStackedWidget;
+class QVBoxLayout;
+
+// The program's one main window: a left menu, a content area that shows one
+// page at a time (the home panel when no other page is open) and a status
+// bar. Built after the login, it applies the saved theme and geometry, runs
+// the periodic tasks and, on closing, the close sequence.
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit MainWindow(QWidget* parent = nullptr);
+
+    // What the version button runs before an update: asks the window to
+    // close, which runs the close sequence; true when the window closed.
+    std::function<bool()> antesDeAtualizar();
+
+    // Adds an entry to the left menu; clicking it makes it the current entry.
+    QAbstractButton* adicionarAoMenu(const QString& texto, const QString& dica = QString());
+    // Shows `tela` as the only page of the content area (taking ownership);
+    // the page shown before, unless it is the home panel, is deleted later.
+    void mostrarTela(QWidget* tela);
+    QWidget* telaAtual() const;
+
+public slots:
+    // Shows the home panel again; the page shown before is deleted later.
+    void fecharTelaAtual();
+
+protected:
+    void closeEvent(QCloseEvent* evento) override;
+
+private slots:
+    void tarefasPeriodicas();
+
+private:
+    void aplicarTema(const QString& chaveGuardada);
+    void descartarTelaAtual();
+    void viradaDoDia();
+
+    QVBoxLayout* m_menu = nullptr;
+    QButtonGroup* m_botoesMenu = nullptr;
+    QAbstractButton* m_botaoInicio = nullptr;
+    QStackedWidget* m_conteudo = nullptr;
+    QWidget* m_inicio = nullptr;
+    QTimer m_tarefas;
+    QDate m_dia; // the date whose rollover has already run
+};

@@ -1,0 +1,169 @@
+// The swap of a restored database at start-up: what happens to the live
+// database (kept, deleted, left alone) and to the restored file.
+#include "support/AmbienteTeste.h"
+#include "support/BancoTeste.h"
+
+#include "db/DbLocal.h"
+#include "db/Restauracao.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSqlDatabase>
+
+namespace {
+
+enum class Atual { Nenhum, SemTabelas, Vazio, ComCadastro, ComPaciente, Danificado };
+enum class Pendente { Valido, Danificado, VersaoNova };
+
+const QStringList kTabelas = {QStringLiteral("CREATE TABLE meu_cadastro (id INTEGER PRIMARY KEY, nome TEXT)"),
+                              QStringLiteral("CREATE TABLE meus_pacientes (id INTEGER PRIMARY KEY, nome TEXT)")};
+
+QByteArray conteudo(const QString& caminho)
+{
+    QFile f(caminho);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QStringList entradas(const QString& pasta, const QString& filtro)
+{
+    return QDir(pasta).entryList({filtro}, QDir::AllEntries | QDir::NoDotAndDotDot);
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Atual)
+Q_DECLARE_METATYPE(Pendente)
+
+class TesteRestauracao : public QObject {
+    Q_OBJECT
+
+private slots:
+    void cleanup() { AmbienteTeste::limparDados(); }
+
+    void semRestauracaoPendente()
+    {
+        const QString banco = DbLocal::caminhoBanco();
+        QVERIFY(BancoTeste::criar(banco, 19, kTabelas));
+        QString mensagem;
+        QVERIFY(!DbLocal::aplicarRestauracaoPendente(&mensagem));
+        QVERIFY(mensagem.isEmpty());
+        QVERIFY(QFile::exists(banco));
+    }
+
+    void troca_data()
+    {
+        QTest::addColumn<Atual>("atual");
+        QTest::addColumn<bool>("comWal");
+        QTest::addColumn<Pendente>("pendente");
+        QTest::addColumn<bool>("trocou");
+        QTest::addColumn<bool>("guardado");
+        QTest::addColumn<QString>("inicioMensagem");
+
+        const QString curta = QStringLiteral("Backup restaurado com sucesso.");
+        const QString longa
+            = QStringLiteral("Backup restaurado com sucesso.\n\nO banco que estava em uso foi guardado em:\n");
+        const QString recusada = QStringLiteral("O backup restaurado não pôde ser usado: ");
+
+        QTest::newRow("primeira vez neste computador") << Atual::Nenhum << false << Pendente::Valido << true << false << curta;
+        QTest::newRow("atual sem tabelas é apagado") << Atual::SemTabelas << false << Pendente::Valido << true << false << curta;
+        QTest::newRow("atual vazio é apagado com seus arquivos") << Atual::Vazio << true << Pendente::Valido << true << false << curta;
+        QTest::newRow("atual com cadastro é guardado") << Atual::ComCadastro << false << Pendente::Valido << true << true << longa;
+        QTest::newRow("atual só com paciente é guardado") << Atual::ComPaciente << true << Pendente::Valido << true << true << longa;
+        QTest::newRow("atual danificado é guardado, nunca apagado") << Atual::Danificado << false << Pendente::Valido << true << true << longa;
+        QTest::newRow("restaurado danificado não entra") << Atual::ComCadastro << false << Pendente::Danificado << false << false << recusada;
+        QTest::newRow("restaurado danificado sobre banco vazio") << Atual::Vazio << false << Pendente::Danificado << false << false << recusada;
+        QTest::newRow("restaurado de versão mais nova não entra") << Atual::Vazio << false << Pendente::VersaoNova << false << false << recusada;
+    }
+
+    void troca()
+    {
+        QFETCH(Atual, atual);
+        QFETCH(bool, comWal);
+        QFETCH(Pendente, pendente);
+        QFETCH(bool, trocou);
+        QFETCH(bool, guardado);
+        QFETCH(QString, inicioMensagem);
+
+        const QString banco = DbLocal::caminhoBanco();
+        const QString backup = AmbienteTeste::pastaDados() + QStringLiteral("/db-backup");
+        switch (atual) {
+        case Atual::Nenhum:
+            break;
+        case Atual::SemTabelas:
+            QVERIFY(BancoTeste::criar(banco, 19));
+            break;
+        case Atual::Vazio:
+            QVERIFY(BancoTeste::criar(banco, 19, kTabelas));
+            break;
+        case Atual::ComCadastro:
+            QVERIFY(BancoTeste::criar(banco, 19,
+                                      kTabelas + QStringList{QStringLiteral(
+                                          "INSERT INTO meu_cadastro (nome) VALUES ('consultório atual')")}));
+            break;
+        case Atual::ComPaciente:
+            QVERIFY(BancoTeste::criar(
+                banco, 19, kTabelas + QStringList{QStringLiteral("INSERT INTO meus_pacientes (nome) VALUES ('Ana')")}));
+            break;
+        case Atual::Danificado:
+            QVERIFY(BancoTeste::escreverLixo(banco));
+            break;
+        }
+        if (comWal) {
+            QVERIFY(BancoTeste::escreverLixo(banco + QStringLiteral("-wal"), "wal"));
+            QVERIFY(BancoTeste::escreverLixo(banco + QStringLiteral("-shm"), "shm"));
+        }
+        const QByteArray antes = conteudo(banco);
+
+        const QString arquivoPendente = banco + QStringLiteral(".restaurar");
+        switch (pendente) {
+        case Pendente::Valido:
+            QVERIFY(BancoTeste::criar(arquivoPendente, 19,
+                                      kTabelas + QStringList{QStringLiteral(
+                                          "INSERT INTO meu_cadastro (nome) VALUES ('consultório restaurado')")}));
+            break;
+        case Pendente::Danificado:
+            QVERIFY(BancoTeste::escreverLixo(arquivoPendente, QByteArray(8192, 'x')));
+            break;
+        case Pendente::VersaoNova:
+            QVERIFY(BancoTeste::criar(arquivoPendente, 20, kTabelas));
+            break;
+        }
+        const QByteArray bytesPendente = conteudo(arquivoPendente);
+
+        QString mensagem;
+        QCOMPARE(DbLocal::aplicarRestauracaoPendente(&mensagem), trocou);
+        QVERIFY2(mensagem.startsWith(inicioMensagem), qPrintable(mensagem));
+        // The side connections are gone: nothing holds the files open.
+        QCOMPARE(QSqlDatabase::connectionNames(), QStringList());
+
+        if (trocou) {
+            QVERIFY(!QFile::exists(arquivoPendente));
+            QCOMPARE(BancoTeste::ler(banco, QStringLiteral("SELECT nome FROM meu_cadastro")).toString(),
+                     QStringLiteral("consultório restaurado"));
+            QVERIFY(!QFile::exists(banco + QStringLiteral("-wal")));
+            QVERIFY(!QFile::exists(banco + QStringLiteral("-shm")));
+        } else {
+            // The live database is exactly as it was; the restored file is
+            // set aside, byte for byte, instead of being retried forever.
+            QCOMPARE(conteudo(banco), antes);
+            QVERIFY(!QFile::exists(arquivoPendente));
+            const QStringList recusados = entradas(backup, QStringLiteral("restauracao-recusada-*.db"));
+            QCOMPARE(recusados.size(), 1);
+            QCOMPARE(conteudo(backup + QLatin1Char('/') + recusados.first()), bytesPendente);
+            QVERIFY(mensagem.contains(recusados.first()));
+        }
+
+        const QStringList guardados = entradas(backup, QStringLiteral("antes-da-restauracao-*"));
+        QCOMPARE(guardados.size(), guardado ? 1 : 0);
+        if (guardado) {
+            const QString pasta = backup + QLatin1Char('/') + guardados.first();
+            QCOMPARE(mensagem, inicioMensagem + pasta);
+            QCOMPARE(conteudo(pasta + QStringLiteral("/orvelakiv.db")), antes);
+            QCOMPARE(QFile::exists(pasta + QStringLiteral("/orvelakiv.db-wal")), comWal);
+            QCOMPARE(QFile::exists(pasta + QStringLiteral("/orvelakiv.db-shm")), comWal);
+        }
+    }
+};
+
+ORVELA_TESTE_MAIN(TesteRestauracao)
+#include "tst_restauracao.moc"

@@ -1,6 +1,7 @@
 // The swap of a restored database at start-up: what happens to the live
 // database (kept, deleted, left alone) and to the restored file.
 #include "support/AmbienteTeste.h"
+#include "support/BancoAntigo.h"
 #include "support/BancoTeste.h"
 
 #include "db/DbLocal.h"
@@ -15,8 +16,16 @@ namespace {
 enum class Atual { Nenhum, SemTabelas, Vazio, ComCadastro, ComPaciente, Danificado };
 enum class Pendente { Valido, Danificado, VersaoNova };
 
-const QStringList kTabelas = {QStringLiteral("CREATE TABLE meu_cadastro (id INTEGER PRIMARY KEY, nome TEXT)"),
-                              QStringLiteral("CREATE TABLE meus_pacientes (id INTEGER PRIMARY KEY, nome TEXT)")};
+// A database of this program at the current version, with `linhas` added.
+bool criarBanco(const QString& caminho, const QStringList& linhas = {}, int versao = DbLocal::kVersaoEsquema)
+{
+    QString erro;
+    const bool ok = BancoAntigo::criar(caminho, DbLocal::kVersaoEsquema, linhas, &erro)
+                    && BancoAntigo::executar(caminho, {QStringLiteral("PRAGMA user_version = %1").arg(versao)}, &erro);
+    if (!ok)
+        qWarning() << erro;
+    return ok;
+}
 
 QByteArray conteudo(const QString& caminho)
 {
@@ -43,7 +52,7 @@ private slots:
     void semRestauracaoPendente()
     {
         const QString banco = DbLocal::caminhoBanco();
-        QVERIFY(BancoTeste::criar(banco, 19, kTabelas));
+        QVERIFY(criarBanco(banco));
         QString mensagem;
         QVERIFY(!DbLocal::aplicarRestauracaoPendente(&mensagem));
         QVERIFY(mensagem.isEmpty());
@@ -90,19 +99,16 @@ private slots:
         case Atual::Nenhum:
             break;
         case Atual::SemTabelas:
-            QVERIFY(BancoTeste::criar(banco, 19));
+            QVERIFY(BancoAntigo::executar(banco, {QStringLiteral("PRAGMA user_version = 19")}));
             break;
         case Atual::Vazio:
-            QVERIFY(BancoTeste::criar(banco, 19, kTabelas));
+            QVERIFY(criarBanco(banco));
             break;
         case Atual::ComCadastro:
-            QVERIFY(BancoTeste::criar(banco, 19,
-                                      kTabelas + QStringList{QStringLiteral(
-                                          "INSERT INTO meu_cadastro (nome) VALUES ('consultório atual')")}));
+            QVERIFY(criarBanco(banco, {QStringLiteral("INSERT INTO meu_cadastro (nome) VALUES ('consultório atual')")}));
             break;
         case Atual::ComPaciente:
-            QVERIFY(BancoTeste::criar(
-                banco, 19, kTabelas + QStringList{QStringLiteral("INSERT INTO meus_pacientes (nome) VALUES ('Ana')")}));
+            QVERIFY(criarBanco(banco, {QStringLiteral("INSERT INTO meus_pacientes (nome) VALUES ('Ana')")}));
             break;
         case Atual::Danificado:
             QVERIFY(BancoTeste::escreverLixo(banco));
@@ -117,15 +123,14 @@ private slots:
         const QString arquivoPendente = banco + QStringLiteral(".restaurar");
         switch (pendente) {
         case Pendente::Valido:
-            QVERIFY(BancoTeste::criar(arquivoPendente, 19,
-                                      kTabelas + QStringList{QStringLiteral(
-                                          "INSERT INTO meu_cadastro (nome) VALUES ('consultório restaurado')")}));
+            QVERIFY(criarBanco(arquivoPendente,
+                               {QStringLiteral("INSERT INTO meu_cadastro (nome) VALUES ('consultório restaurado')")}));
             break;
         case Pendente::Danificado:
             QVERIFY(BancoTeste::escreverLixo(arquivoPendente, QByteArray(8192, 'x')));
             break;
         case Pendente::VersaoNova:
-            QVERIFY(BancoTeste::criar(arquivoPendente, 20, kTabelas));
+            QVERIFY(criarBanco(arquivoPendente, {}, DbLocal::kVersaoEsquema + 1));
             break;
         }
         const QByteArray bytesPendente = conteudo(arquivoPendente);

@@ -12,25 +12,6 @@ const QString kConexao = QStringLiteral("banco_teste");
 
 } // namespace
 
-bool criar(const QString& caminho, int versao, const QStringList& comandos)
-{
-    QFile::remove(caminho);
-    bool ok = true;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kConexao);
-        db.setDatabaseName(caminho);
-        ok = db.open();
-        QSqlQuery q(db);
-        for (const QString& c : comandos)
-            ok = ok && q.exec(c);
-        ok = ok && q.exec(QStringLiteral("PRAGMA user_version = %1").arg(versao));
-        q.finish();
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(kConexao);
-    return ok;
-}
-
 QVariant ler(const QString& caminho, const QString& consulta)
 {
     QVariant valor;

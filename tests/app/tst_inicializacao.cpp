@@ -1,0 +1,182 @@
+// The start-up order as the user meets it: the program itself is started, its
+// message boxes are answered automatically and read from its error output,
+// and its exit code is checked.
+#include "support/AmbienteTeste.h"
+#include "support/BancoAntigo.h"
+#include "support/BancoTeste.h"
+
+#include "app/InstanciaUnica.h"
+#include "db/DbLocal.h"
+#include "records/Documentos.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLocalSocket>
+#include <QProcess>
+
+namespace {
+
+// The program in this test's isolated world, with its boxes answered.
+void preparar(QProcess& p)
+{
+    QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+    ambiente.insert(QStringLiteral("ORVELA_CAIXAS_AUTOMATICAS"), QStringLiteral("1"));
+    ambiente.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    p.setProcessEnvironment(ambiente);
+    p.setProgram(QStringLiteral(ORVELA_EXECUTAVEL));
+}
+
+struct Fim {
+    int codigo = -1;
+    QString saida;
+};
+
+// Runs the program to its end (it must end by itself).
+Fim rodarAteOFim()
+{
+    QProcess p;
+    preparar(p);
+    p.start();
+    Fim f;
+    if (!p.waitForFinished(30000)) {
+        p.kill();
+        p.waitForFinished();
+        return f;
+    }
+    f.codigo = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2;
+    f.saida = QString::fromUtf8(p.readAllStandardError());
+    return f;
+}
+
+// True once the running copy answers on its socket: its main window is up.
+bool janelaNoAr(QProcess& p)
+{
+    if (!p.waitForStarted(10000))
+        return false;
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 20000 && p.state() == QProcess::Running) {
+        QLocalSocket s;
+        s.connectToServer(InstanciaUnica::nomeServidor());
+        if (s.waitForConnected(200))
+            return true;
+        QTest::qWait(100);
+    }
+    return false;
+}
+
+void encerrar(QProcess& p)
+{
+    p.terminate();
+    if (!p.waitForFinished(10000)) {
+        p.kill();
+        p.waitForFinished();
+    }
+}
+
+QString caixa(const QString& titulo, const QString& texto)
+{
+    return QStringLiteral("[Caixa] ") + titulo + QStringLiteral(" | ") + texto;
+}
+
+} // namespace
+
+class TesteInicializacao : public QObject {
+    Q_OBJECT
+
+private slots:
+    void cleanup() { AmbienteTeste::limparDados(); }
+
+    void segundaCopiaAvisaESaiComZero()
+    {
+        QProcess primeira;
+        preparar(primeira);
+        primeira.start();
+        const bool noAr = janelaNoAr(primeira);
+        if (!noAr)
+            encerrar(primeira);
+        QVERIFY2(noAr, primeira.readAllStandardError().constData());
+
+        // What the second copy must not touch.
+        const QString aberto = Documentos::pastaTemporaria() + QStringLiteral("/aberto.pdf");
+        QVERIFY(QDir().mkpath(Documentos::pastaTemporaria()));
+        QVERIFY(BancoTeste::escreverLixo(aberto, "pdf"));
+        const QDateTime alterado = QFileInfo(DbLocal::caminhoBanco()).lastModified();
+
+        const Fim segunda = rodarAteOFim();
+        encerrar(primeira);
+        QCOMPARE(segunda.codigo, 0);
+        QVERIFY2(segunda.saida.contains(caixa(
+                     QStringLiteral("Orvela"),
+                     QStringLiteral("O Orvela já está aberto neste computador.\n\nUse a janela que já está aberta "
+                                    "(se não estiver à vista, procure-a na barra de tarefas)."))),
+                 qPrintable(segunda.saida));
+        QVERIFY(QFile::exists(aberto));
+        QCOMPARE(QFileInfo(DbLocal::caminhoBanco()).lastModified(), alterado);
+    }
+
+    void bancoDeVersaoMaisNovaSaiComUm()
+    {
+        QString erro;
+        QVERIFY2(BancoAntigo::criar(DbLocal::caminhoBanco(), DbLocal::kVersaoEsquema, {}, &erro), qPrintable(erro));
+        QVERIFY(BancoAntigo::executar(DbLocal::caminhoBanco(), {QStringLiteral("PRAGMA user_version = 20")}));
+
+        const Fim f = rodarAteOFim();
+        QCOMPARE(f.codigo, 1);
+        QVERIFY2(f.saida.contains(caixa(QStringLiteral("Erro ao abrir banco de dados"),
+                                        QStringLiteral("Não foi possível abrir/criar o banco de dados:\nEste banco "
+                                                       "de dados é de uma versão mais nova do Orvela (banco v20, "
+                                                       "sistema v19)."))),
+                 qPrintable(f.saida));
+        QCOMPARE(BancoTeste::ler(DbLocal::caminhoBanco(), QStringLiteral("PRAGMA user_version")).toInt(), 20);
+    }
+
+    void restauracaoPendente_data()
+    {
+        QTest::addColumn<bool>("danificado");
+        QTest::addColumn<QString>("caixaEsperada");
+        QTest::addColumn<QString>("cadastroDepois");
+        QTest::newRow("falha: aviso e segue com o banco atual")
+            << true
+            << caixa(QStringLiteral("Restauração do backup"), QStringLiteral("O backup restaurado não pôde ser usado"))
+            << "atual";
+        QTest::newRow("sucesso: aviso com a frase do login")
+            << false
+            << caixa(QStringLiteral("Restauração do backup"),
+                     QStringLiteral("Backup restaurado com sucesso.\n\nO banco que estava em uso foi guardado em:\n"))
+            << "restaurado";
+    }
+
+    void restauracaoPendente()
+    {
+        QFETCH(bool, danificado);
+        QFETCH(QString, caixaEsperada);
+        QFETCH(QString, cadastroDepois);
+
+        const QString banco = DbLocal::caminhoBanco();
+        const QString pendente = banco + QStringLiteral(".restaurar");
+        QVERIFY(BancoAntigo::criar(banco, DbLocal::kVersaoEsquema,
+                                   {QStringLiteral("INSERT INTO meu_cadastro (nome) VALUES ('atual')")}));
+        if (danificado)
+            QVERIFY(BancoTeste::escreverLixo(pendente, QByteArray(4096, 'x')));
+        else
+            QVERIFY(BancoAntigo::criar(pendente, DbLocal::kVersaoEsquema,
+                                       {QStringLiteral("INSERT INTO meu_cadastro (nome) VALUES ('restaurado')")}));
+
+        QProcess p;
+        preparar(p);
+        p.start();
+        const bool noAr = janelaNoAr(p);
+        encerrar(p);
+        const QString saida = QString::fromUtf8(p.readAllStandardError());
+        QVERIFY2(noAr, qPrintable(saida));
+        QVERIFY2(saida.contains(caixaEsperada), qPrintable(saida));
+        QCOMPARE(saida.contains(QStringLiteral("Para entrar, use o login e a senha do sistema do consultório")),
+                 !danificado);
+        QCOMPARE(saida.count(QStringLiteral("[Caixa]")), 1);
+        QCOMPARE(BancoTeste::ler(banco, QStringLiteral("SELECT nome FROM meu_cadastro")).toString(), cadastroDepois);
+    }
+};
+
+ORVELA_TESTE_MAIN(TesteInicializacao)
+#include "tst_inicializacao.moc"

@@ -1,0 +1,142 @@
+// The main window frame: saved look and geometry, pages in the content area,
+// the day rollover and the close sequence.
+#include "support/AmbienteTeste.h"
+
+#include "app/Relogio.h"
+#include "db/CfgApp.h"
+#include "db/DbLocal.h"
+#include "records/Documentos.h"
+#include "shell/MainWindow.h"
+#include "ui/Caixa.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QPointer>
+
+namespace {
+
+QString pastaBackup()
+{
+    return AmbienteTeste::pastaDados() + QStringLiteral("/db-backup");
+}
+
+QStringList copiasDiarias()
+{
+    return QDir(pastaBackup()).entryList({QStringLiteral("db-*.db")}, QDir::Files, QDir::Name);
+}
+
+} // namespace
+
+class TesteMainWindow : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        QString erro;
+        QVERIFY2(DbLocal::abrir(&erro), qPrintable(erro));
+        Caixa::limpar();
+    }
+    void cleanup()
+    {
+        Relogio::liberar();
+        AmbienteTeste::limparDados();
+    }
+
+    void temaGuardado_data()
+    {
+        QTest::addColumn<QString>("guardado");
+        QTest::addColumn<QString>("fundo");
+        QTest::newRow("tema escolhido") << "grafite" << "#1F2326";
+        QTest::newRow("padrão do banco novo") << "claro" << "#EAF6F3";
+    }
+
+    void temaGuardado()
+    {
+        QFETCH(QString, guardado);
+        QFETCH(QString, fundo);
+        CfgApp::salvarTema(guardado);
+        MainWindow janela;
+        QCOMPARE(QApplication::palette().color(QPalette::Window), QColor(fundo));
+    }
+
+    void geometriaGuardadaEFechamento()
+    {
+        CfgApp::salvarJanela(30, 40, 900, 650);
+        {
+            MainWindow janela;
+            QCOMPARE(janela.size(), QSize(900, 650));
+            janela.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&janela));
+            janela.resize(1000, 700);
+
+            QDir().mkpath(Documentos::pastaTemporaria() + QStringLiteral("/aberto"));
+            Relogio::fixar(QDateTime(QDate(2024, 3, 5), QTime(18, 45)));
+            QVERIFY(janela.antesDeAtualizar()());
+            QVERIFY(!janela.isVisible());
+        }
+        const CfgApp cfg = CfgApp::carregar();
+        QCOMPARE(cfg.janelaLargura, 1000);
+        QCOMPARE(cfg.janelaAltura, 700);
+        QCOMPARE(copiasDiarias(), QStringList{QStringLiteral("db-05-18h45.db")});
+        QVERIFY(!QFileInfo::exists(Documentos::pastaTemporaria()));
+        QVERIFY(Caixa::mostradas().isEmpty());
+    }
+
+    void fechamentoComCopiaFalhandoAvisaEFecha()
+    {
+        MainWindow janela;
+        janela.show();
+        // Something that cannot be removed holds the name the copy is written to.
+        QVERIFY(QDir().mkpath(pastaBackup() + QStringLiteral("/db-copia-em-andamento.tmp/dentro")));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^DbBackup::executar falhou: ")));
+        QVERIFY(janela.close());
+        const QList<Caixa::Registro> caixas = Caixa::mostradas();
+        QCOMPARE(caixas.size(), 1);
+        QCOMPARE(caixas.first().icone, QMessageBox::Warning);
+        QCOMPARE(caixas.first().titulo, QStringLiteral("Backup"));
+        QVERIFY(caixas.first().texto.startsWith(QStringLiteral("Falha ao gerar backup: ")));
+    }
+
+    void viradaDoDiaFazACopia()
+    {
+        Relogio::fixar(QDateTime(QDate(2024, 3, 4), QTime(22, 0)));
+        MainWindow janela;
+        const auto tique = [&](int dia, int hora, int minuto) {
+            Relogio::fixar(QDateTime(QDate(2024, 3, dia), QTime(hora, minuto)));
+            QVERIFY(QMetaObject::invokeMethod(&janela, "tarefasPeriodicas"));
+        };
+        tique(4, 23, 55);
+        tique(5, 2, 55); // a new date, but the small hours still belong to yesterday
+        QCOMPARE(copiasDiarias(), QStringList());
+        QTest::ignoreMessage(QtInfoMsg, "[MainWindow] virada do dia: 2024-03-05");
+        tique(5, 3, 0);
+        QCOMPARE(copiasDiarias(), QStringList{QStringLiteral("db-05-03h00.db")});
+        tique(5, 3, 5); // once a day
+        QCOMPARE(copiasDiarias(), QStringList{QStringLiteral("db-05-03h00.db")});
+    }
+
+    void paginasNoConteudo()
+    {
+        MainWindow janela;
+        QWidget* inicio = janela.telaAtual();
+        QVERIFY(inicio);
+
+        QPointer<QWidget> primeira = new QWidget;
+        janela.mostrarTela(primeira);
+        QCOMPARE(janela.telaAtual(), primeira.data());
+        QPointer<QWidget> segunda = new QWidget;
+        janela.mostrarTela(segunda);
+        QCOMPARE(janela.telaAtual(), segunda.data());
+        janela.fecharTelaAtual();
+        QCOMPARE(janela.telaAtual(), inicio);
+
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(primeira.isNull());
+        QVERIFY(segunda.isNull());
+        QVERIFY(janela.telaAtual() == inicio);
+    }
+};
+
+ORVELA_TESTE_MAIN(TesteMainWindow)
+#include "tst_mainwindow.moc"

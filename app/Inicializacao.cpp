@@ -29,7 +29,8 @@ namespace {
 
 void carregarFonteEmoji()
 {
-    const QString caminho = QCoreApplication::applicationDirPath() + QStringLiteral("/fonts/NotoColorEmoji.ttf");
+    const QString caminho
+        = QCoreApplication::applicationDirPath() + QStringLiteral("/fonts/NotoColorEmoji.ttf");
     if (QFileInfo::exists(caminho) && QFontDatabase::addApplicationFont(caminho) < 0)
         qWarning().noquote() << "Não foi possível carregar a fonte de emoji:" << caminho;
 }
@@ -38,10 +39,10 @@ void carregarFonteEmoji()
 // catalogue shipped beside the program wins over the installed one.
 void instalarTraducaoQt(QTranslator& tradutor, const QLocale& local)
 {
-    const QStringList pastas = {QCoreApplication::applicationDirPath() + QStringLiteral("/translations"),
-                                QLibraryInfo::path(QLibraryInfo::TranslationsPath)};
+    const QStringList pastas = { QCoreApplication::applicationDirPath() + QStringLiteral("/translations"),
+        QLibraryInfo::path(QLibraryInfo::TranslationsPath) };
     for (const QString& pasta : pastas)
-        for (const QString& nome : {QStringLiteral("qt"), QStringLiteral("qtbase")})
+        for (const QString& nome : { QStringLiteral("qt"), QStringLiteral("qtbase") })
             if (tradutor.load(local, nome, QStringLiteral("_"), pasta)) {
                 QCoreApplication::installTranslator(&tradutor);
                 return;
@@ -74,8 +75,8 @@ int executar(int argc, char** argv)
         break;
     case InstanciaUnica::Resultado::OutraCopia:
         Caixa::informacao(nullptr, QStringLiteral("Orvela"),
-                          QStringLiteral("O Orvela já está aberto neste computador.\n\nUse a janela que já está "
-                                         "aberta (se não estiver à vista, procure-a na barra de tarefas)."));
+            QStringLiteral("O Orvela já está aberto neste computador.\n\nUse a janela que já está "
+                           "aberta (se não estiver à vista, procure-a na barra de tarefas)."));
         return 0;
     case InstanciaUnica::Resultado::SemTrava:
         Caixa::critico(nullptr, QStringLiteral("Orvela"), erro);
@@ -92,7 +93,7 @@ int executar(int argc, char** argv)
     QString erroBanco;
     if (!DbLocal::abrir(&erroBanco)) {
         Caixa::critico(nullptr, QStringLiteral("Erro ao abrir banco de dados"),
-                       QStringLiteral("Não foi possível abrir/criar o banco de dados:\n") + erroBanco);
+            QStringLiteral("Não foi possível abrir/criar o banco de dados:\n") + erroBanco);
         return 1;
     }
 

@@ -17,8 +17,8 @@ CfgApp CfgApp::carregar()
     CfgApp c;
     garantirLinha();
     QSqlQuery q;
-    if (q.exec(QStringLiteral(
-            "SELECT tema, janela_largura, janela_altura, janela_pos_x, janela_pos_y FROM cfg_app WHERE id = 1"))
+    if (q.exec(QStringLiteral("SELECT tema, janela_largura, janela_altura, janela_pos_x, janela_pos_y FROM "
+                              "cfg_app WHERE id = 1"))
         && q.next()) {
         c.tema = q.value(0).toString();
         c.janelaLargura = q.value(1).toInt();

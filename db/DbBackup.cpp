@@ -43,8 +43,9 @@ bool executar(QString* erro)
 
     const QDateTime agora = Relogio::agora();
     const QString dia = agora.toString(QStringLiteral("dd"));
-    const QString nome = QStringLiteral("db-%1-%2h%3.db")
-                             .arg(dia, agora.toString(QStringLiteral("HH")), agora.toString(QStringLiteral("mm")));
+    const QString nome
+        = QStringLiteral("db-%1-%2h%3.db")
+              .arg(dia, agora.toString(QStringLiteral("HH")), agora.toString(QStringLiteral("mm")));
     const QString destino = pasta + QLatin1Char('/') + nome;
     // Outside the day pattern, so a copy left half-written by a crash is never
     // taken for a daily copy; the next run starts it again.
@@ -71,8 +72,8 @@ bool executar(QString* erro)
 
     // Only now that the new copy is in place do the older ones of this day
     // number go (an earlier one today, or the same day of an earlier month).
-    const QStringList doDia = QDir(pasta).entryList({QStringLiteral("db-%1-*.db").arg(dia)},
-                                                    QDir::Files | QDir::CaseSensitive);
+    const QStringList doDia
+        = QDir(pasta).entryList({ QStringLiteral("db-%1-*.db").arg(dia) }, QDir::Files | QDir::CaseSensitive);
     for (const QString& antigo : doDia)
         if (antigo != nome)
             QFile::remove(pasta + QLatin1Char('/') + antigo);

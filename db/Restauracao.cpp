@@ -20,7 +20,7 @@ namespace DbLocal {
 namespace {
 
 // The database, then its write-ahead files, in this order.
-const char* const kSufixos[] = {"", "-wal", "-shm"};
+const char* const kSufixos[] = { "", "-wal", "-shm" };
 
 // A file that another process still holds (the copy that started this one is
 // shutting down) is retried for up to 10 s.
@@ -42,7 +42,7 @@ bool repetir(const std::function<bool()>& acao)
 template <typename F>
 auto comConexaoLeitura(const QString& nome, const QString& caminho, bool* abriu, F verificar)
 {
-    decltype(verificar(std::declval<QSqlDatabase&>())) resultado{};
+    decltype(verificar(std::declval<QSqlDatabase&>())) resultado {};
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), nome);
         db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
@@ -62,9 +62,10 @@ auto comConexaoLeitura(const QString& nome, const QString& caminho, bool* abriu,
 // rather than deleted.
 bool contemDados(QSqlDatabase& db)
 {
-    for (const QString& tabela : {QStringLiteral("meu_cadastro"), QStringLiteral("meus_pacientes")}) {
+    for (const QString& tabela : { QStringLiteral("meu_cadastro"), QStringLiteral("meus_pacientes") }) {
         QSqlQuery existe(db);
-        existe.prepare(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = ?"));
+        existe.prepare(
+            QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = ?"));
         existe.addBindValue(tabela);
         if (!existe.exec() || !existe.next())
             return true;
@@ -84,7 +85,8 @@ bool bancoTemDados(const QString& banco)
     if (!QFileInfo::exists(banco))
         return false;
     bool abriu = false;
-    const bool dados = comConexaoLeitura(QStringLiteral("verificacao_banco_vazio"), banco, &abriu, contemDados);
+    const bool dados
+        = comConexaoLeitura(QStringLiteral("verificacao_banco_vazio"), banco, &abriu, contemDados);
     return !abriu || dados;
 }
 
@@ -126,17 +128,19 @@ bool aplicarRestauracaoPendente(QString* mensagem)
         return false;
 
     const QString nomeBanco = QFileInfo(banco).fileName();
-    const QString pastaBackup = QDir::cleanPath(QFileInfo(banco).absolutePath() + QStringLiteral("/../db-backup"));
+    const QString pastaBackup
+        = QDir::cleanPath(QFileInfo(banco).absolutePath() + QStringLiteral("/../db-backup"));
     const QString momento = Relogio::agora().toString(QStringLiteral("yyyy-MM-dd-HHmmss"));
 
     const QString problema = problemaDoRestaurado(pendente);
     if (!problema.isEmpty()) {
         // Retrying at every start cannot mend the file: set it aside (never
         // delete it) so the user can restore again.
-        QString texto = QStringLiteral("O backup restaurado não pôde ser usado: %1. O banco atual foi mantido.")
-                            .arg(problema);
-        const QString recusado = pastaBackup + QStringLiteral("/restauracao-recusada-") + momento
-                                 + QStringLiteral(".db");
+        QString texto
+            = QStringLiteral("O backup restaurado não pôde ser usado: %1. O banco atual foi mantido.")
+                  .arg(problema);
+        const QString recusado
+            = pastaBackup + QStringLiteral("/restauracao-recusada-") + momento + QStringLiteral(".db");
         if (ArquivosPrivados::criarPasta(pastaBackup) && QFile::rename(pendente, recusado))
             texto += QStringLiteral("\n\nO arquivo restaurado foi guardado em:\n") + recusado;
         qWarning().noquote() << "[Restauracao] backup restaurado recusado:" << problema;
@@ -159,8 +163,9 @@ bool aplicarRestauracaoPendente(QString* mensagem)
             continue;
         if (vazio) {
             if (!repetir([&] { return QFile::remove(atual); })) {
-                definir(mensagem, QStringLiteral("Não foi possível substituir o banco vazio. Feche o sistema e "
-                                                 "tente de novo."));
+                definir(mensagem,
+                    QStringLiteral("Não foi possível substituir o banco vazio. Feche o sistema e "
+                                   "tente de novo."));
                 return false;
             }
             continue;
@@ -169,9 +174,10 @@ bool aplicarRestauracaoPendente(QString* mensagem)
         if (!repetir([&] { return QFile::rename(atual, destino); })) {
             for (const QString& m : movidos)
                 QFile::rename(guardado + QLatin1Char('/') + nomeBanco + m, banco + m);
-            definir(mensagem, QStringLiteral("Não foi possível guardar o banco atual antes de restaurar (%1). "
-                                             "Nada foi alterado.")
-                                  .arg(nomeBanco + sufixo));
+            definir(mensagem,
+                QStringLiteral("Não foi possível guardar o banco atual antes de restaurar (%1). "
+                               "Nada foi alterado.")
+                    .arg(nomeBanco + sufixo));
             return false;
         }
         movidos << sufixo;
@@ -180,20 +186,22 @@ bool aplicarRestauracaoPendente(QString* mensagem)
     if (!QFile::rename(pendente, banco)) {
         for (const QString& m : movidos)
             QFile::rename(guardado + QLatin1Char('/') + nomeBanco + m, banco + m);
-        definir(mensagem, vazio ? QStringLiteral("Não foi possível colocar o banco restaurado no lugar. Feche o "
-                                                 "sistema e tente de novo.")
-                                : QStringLiteral("Não foi possível colocar o banco restaurado no lugar. O banco "
-                                                 "anterior foi mantido."));
+        definir(mensagem,
+            vazio ? QStringLiteral("Não foi possível colocar o banco restaurado no lugar. Feche o "
+                                   "sistema e tente de novo.")
+                  : QStringLiteral("Não foi possível colocar o banco restaurado no lugar. O banco "
+                                   "anterior foi mantido."));
         return false;
     }
     QString erro;
     if (!ArquivosPrivados::tornarPrivado(banco, &erro))
         qWarning().noquote() << "[Restauracao] permissões do banco restaurado:" << erro;
 
-    definir(mensagem, vazio ? QStringLiteral("Backup restaurado com sucesso.")
-                            : QStringLiteral("Backup restaurado com sucesso.\n\nO banco que estava em uso foi "
-                                             "guardado em:\n")
-                                  + guardado);
+    definir(mensagem,
+        vazio ? QStringLiteral("Backup restaurado com sucesso.")
+              : QStringLiteral("Backup restaurado com sucesso.\n\nO banco que estava em uso foi "
+                               "guardado em:\n")
+                + guardado);
     return true;
 }
 

@@ -125,8 +125,8 @@ void MainWindow::aplicarTema(const QString& chaveGuardada)
     p.setColor(QPalette::Base, cor("fundo_widget"));
     p.setColor(QPalette::Button, cor("fundo_widget"));
     p.setColor(QPalette::ToolTipBase, cor("fundo_widget"));
-    for (QPalette::ColorRole papel : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText,
-                                      QPalette::ToolTipText})
+    for (QPalette::ColorRole papel :
+        { QPalette::WindowText, QPalette::Text, QPalette::ButtonText, QPalette::ToolTipText })
         p.setColor(papel, cor("texto"));
     p.setColor(QPalette::Highlight, cor("botao_primario"));
     p.setColor(QPalette::HighlightedText, cor("botao_primario_letra"));

@@ -106,11 +106,11 @@ private slots:
         const Fim segunda = rodarAteOFim();
         encerrar(primeira);
         QCOMPARE(segunda.codigo, 0);
-        QVERIFY2(segunda.saida.contains(caixa(
-                     QStringLiteral("Orvela"),
-                     QStringLiteral("O Orvela já está aberto neste computador.\n\nUse a janela que já está aberta "
-                                    "(se não estiver à vista, procure-a na barra de tarefas)."))),
-                 qPrintable(segunda.saida));
+        QVERIFY2(
+            segunda.saida.contains(caixa(QStringLiteral("Orvela"),
+                QStringLiteral("O Orvela já está aberto neste computador.\n\nUse a janela que já está aberta "
+                               "(se não estiver à vista, procure-a na barra de tarefas)."))),
+            qPrintable(segunda.saida));
         QVERIFY(QFile::exists(aberto));
         QCOMPARE(QFileInfo(DbLocal::caminhoBanco()).lastModified(), alterado);
     }
@@ -118,16 +118,18 @@ private slots:
     void bancoDeVersaoMaisNovaSaiComUm()
     {
         QString erro;
-        QVERIFY2(BancoAntigo::criar(DbLocal::caminhoBanco(), DbLocal::kVersaoEsquema, {}, &erro), qPrintable(erro));
-        QVERIFY(BancoAntigo::executar(DbLocal::caminhoBanco(), {QStringLiteral("PRAGMA user_version = 20")}));
+        QVERIFY2(BancoAntigo::criar(DbLocal::caminhoBanco(), DbLocal::kVersaoEsquema, {}, &erro),
+            qPrintable(erro));
+        QVERIFY(
+            BancoAntigo::executar(DbLocal::caminhoBanco(), { QStringLiteral("PRAGMA user_version = 20") }));
 
         const Fim f = rodarAteOFim();
         QCOMPARE(f.codigo, 1);
         QVERIFY2(f.saida.contains(caixa(QStringLiteral("Erro ao abrir banco de dados"),
-                                        QStringLiteral("Não foi possível abrir/criar o banco de dados:\nEste banco "
-                                                       "de dados é de uma versão mais nova do Orvela (banco v20, "
-                                                       "sistema v19)."))),
-                 qPrintable(f.saida));
+                     QStringLiteral("Não foi possível abrir/criar o banco de dados:\nEste banco "
+                                    "de dados é de uma versão mais nova do Orvela (banco v20, "
+                                    "sistema v19)."))),
+            qPrintable(f.saida));
         QCOMPARE(BancoTeste::ler(DbLocal::caminhoBanco(), QStringLiteral("PRAGMA user_version")).toInt(), 20);
     }
 
@@ -138,12 +140,14 @@ private slots:
         QTest::addColumn<QString>("cadastroDepois");
         QTest::newRow("falha: aviso e segue com o banco atual")
             << true
-            << caixa(QStringLiteral("Restauração do backup"), QStringLiteral("O backup restaurado não pôde ser usado"))
+            << caixa(QStringLiteral("Restauração do backup"),
+                   QStringLiteral("O backup restaurado não pôde ser usado"))
             << "atual";
         QTest::newRow("sucesso: aviso com a frase do login")
             << false
             << caixa(QStringLiteral("Restauração do backup"),
-                     QStringLiteral("Backup restaurado com sucesso.\n\nO banco que estava em uso foi guardado em:\n"))
+                   QStringLiteral(
+                       "Backup restaurado com sucesso.\n\nO banco que estava em uso foi guardado em:\n"))
             << "restaurado";
     }
 
@@ -156,12 +160,12 @@ private slots:
         const QString banco = DbLocal::caminhoBanco();
         const QString pendente = banco + QStringLiteral(".restaurar");
         QVERIFY(BancoAntigo::criar(banco, DbLocal::kVersaoEsquema,
-                                   {QStringLiteral("INSERT INTO meu_cadastro (nome) VALUES ('atual')")}));
+            { QStringLiteral("INSERT INTO meu_cadastro (nome) VALUES ('atual')") }));
         if (danificado)
             QVERIFY(BancoTeste::escreverLixo(pendente, QByteArray(4096, 'x')));
         else
             QVERIFY(BancoAntigo::criar(pendente, DbLocal::kVersaoEsquema,
-                                       {QStringLiteral("INSERT INTO meu_cadastro (nome) VALUES ('restaurado')")}));
+                { QStringLiteral("INSERT INTO meu_cadastro (nome) VALUES ('restaurado')") }));
 
         QProcess p;
         preparar(p);
@@ -171,10 +175,12 @@ private slots:
         const QString saida = QString::fromUtf8(p.readAllStandardError());
         QVERIFY2(noAr, qPrintable(saida));
         QVERIFY2(saida.contains(caixaEsperada), qPrintable(saida));
-        QCOMPARE(saida.contains(QStringLiteral("Para entrar, use o login e a senha do sistema do consultório")),
-                 !danificado);
+        QCOMPARE(
+            saida.contains(QStringLiteral("Para entrar, use o login e a senha do sistema do consultório")),
+            !danificado);
         QCOMPARE(saida.count(QStringLiteral("[Caixa]")), 1);
-        QCOMPARE(BancoTeste::ler(banco, QStringLiteral("SELECT nome FROM meu_cadastro")).toString(), cadastroDepois);
+        QCOMPARE(BancoTeste::ler(banco, QStringLiteral("SELECT nome FROM meu_cadastro")).toString(),
+            cadastroDepois);
     }
 };
 

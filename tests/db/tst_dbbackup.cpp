@@ -65,10 +65,10 @@ private slots:
 
         QString erro;
         QVERIFY2(copiar(em(5, 14, 30), &erro), qPrintable(erro));
-        QCOMPARE(copias(), QStringList{QStringLiteral("db-05-14h30.db")});
+        QCOMPARE(copias(), QStringList { QStringLiteral("db-05-14h30.db") });
         const QString copia = pastaBackup() + QStringLiteral("/db-05-14h30.db");
         QCOMPARE(BancoTeste::ler(copia, QStringLiteral("SELECT texto FROM marca")).toString(),
-                 QStringLiteral("antes da cópia"));
+            QStringLiteral("antes da cópia"));
         // Owner-only: nothing for the group or others.
         QCOMPARE(QFile::permissions(copia) & 0x0FFF, QFileDevice::ReadUser | QFileDevice::WriteUser);
     }
@@ -85,19 +85,19 @@ private slots:
 
         QVERIFY(copiar(em(5, 10, 0)));
         QVERIFY(copiar(em(5, 18, 45))); // rollover, then close, the same day
-        QCOMPARE(copias(), (QStringList{QStringLiteral("antes-da-atualizacao-v12-2024-03-01-101010.db"),
-                                        QStringLiteral("antes-da-restauracao-2024-03-02-080000"),
-                                        QStringLiteral("db-04-23h59.db"), QStringLiteral("db-05-18h45.db"),
-                                        QStringLiteral("db-15-10h00.db")}));
+        QCOMPARE(copias(),
+            (QStringList { QStringLiteral("antes-da-atualizacao-v12-2024-03-01-101010.db"),
+                QStringLiteral("antes-da-restauracao-2024-03-02-080000"), QStringLiteral("db-04-23h59.db"),
+                QStringLiteral("db-05-18h45.db"), QStringLiteral("db-15-10h00.db") }));
     }
 
     void mesmoMinutoSubstitui()
     {
         QVERIFY(criarArquivo(QStringLiteral("db-05-14h30.db")));
         QVERIFY(copiar(em(5, 14, 30)));
-        QCOMPARE(copias(), QStringList{QStringLiteral("db-05-14h30.db")});
-        QVERIFY(BancoTeste::ler(pastaBackup() + QStringLiteral("/db-05-14h30.db"),
-                                QStringLiteral("PRAGMA user_version"))
+        QCOMPARE(copias(), QStringList { QStringLiteral("db-05-14h30.db") });
+        QVERIFY(BancoTeste::ler(
+            pastaBackup() + QStringLiteral("/db-05-14h30.db"), QStringLiteral("PRAGMA user_version"))
                     .isValid());
     }
 
@@ -109,7 +109,8 @@ private slots:
         QVERIFY(QDir().mkpath(ocupado + QStringLiteral("/dentro")));
 
         QString erro;
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^DbBackup::executar falhou: ")));
+        QTest::ignoreMessage(
+            QtWarningMsg, QRegularExpression(QStringLiteral("^DbBackup::executar falhou: ")));
         QVERIFY(!copiar(em(5, 14, 30), &erro));
         QVERIFY2(erro.startsWith(QStringLiteral("Falha ao gerar backup: ")), qPrintable(erro));
         QFile antiga(pastaBackup() + QStringLiteral("/db-05-10h00.db"));

@@ -34,20 +34,21 @@ private slots:
         QTest::addColumn<QStringList>("esperado");
 
         QTest::newRow("maiúscula acentuada entre as minúsculas")
-            << QStringList{"amora", "Água", "abelha"} << QStringList{"abelha", "Água", "amora"};
-        QTest::newRow("É entre os e") << QStringList{"Fábio", "Eva", "Élio", "Denis"}
-                                      << QStringList{"Denis", "Élio", "Eva", "Fábio"};
-        QTest::newRow("Ç entre os c") << QStringList{"Dora", "Cyro", "Çedilha", "Carla"}
-                                      << QStringList{"Carla", "Çedilha", "Cyro", "Dora"};
-        QTest::newRow("vazio e nulo primeiro") << QStringList{"Ana", "  ", kNulo} << QStringList{kNulo, "  ", "Ana"};
-        QTest::newRow("espaços à frente ignorados") << QStringList{"Caio", "  Bruno", "Beatriz"}
-                                                    << QStringList{"Beatriz", "  Bruno", "Caio"};
+            << QStringList { "amora", "Água", "abelha" } << QStringList { "abelha", "Água", "amora" };
+        QTest::newRow("É entre os e") << QStringList { "Fábio", "Eva", "Élio", "Denis" }
+                                      << QStringList { "Denis", "Élio", "Eva", "Fábio" };
+        QTest::newRow("Ç entre os c") << QStringList { "Dora", "Cyro", "Çedilha", "Carla" }
+                                      << QStringList { "Carla", "Çedilha", "Cyro", "Dora" };
+        QTest::newRow("vazio e nulo primeiro")
+            << QStringList { "Ana", "  ", kNulo } << QStringList { kNulo, "  ", "Ana" };
+        QTest::newRow("espaços à frente ignorados")
+            << QStringList { "Caio", "  Bruno", "Beatriz" } << QStringList { "Beatriz", "  Bruno", "Caio" };
         QTest::newRow("acento depois da primeira desempata pelo valor")
-            << QStringList{"Pão", "Pao", "Paulo"} << QStringList{"Pao", "Pão", "Paulo"};
+            << QStringList { "Pão", "Pao", "Paulo" } << QStringList { "Pao", "Pão", "Paulo" };
         QTest::newRow("maiúscula acentuada depois da primeira não é dobrada")
-            << QStringList{"PÃO", "paz", "pao"} << QStringList{"pao", "paz", "PÃO"};
-        QTest::newRow("acentos do resto") << QStringList{"Joãozinho", "Joaquim", "José", "Jonas"}
-                                          << QStringList{"Joãozinho", "Joaquim", "Jonas", "José"};
+            << QStringList { "PÃO", "paz", "pao" } << QStringList { "pao", "paz", "PÃO" };
+        QTest::newRow("acentos do resto") << QStringList { "Joãozinho", "Joaquim", "José", "Jonas" }
+                                          << QStringList { "Joãozinho", "Joaquim", "Jonas", "José" };
     }
 
     void ordem()
@@ -64,8 +65,9 @@ private slots:
             QVERIFY(q.exec());
         }
 
-        QVERIFY2(q.exec(QStringLiteral("SELECT nome FROM pessoas ORDER BY ") + DbLocal::ordemSemAcento("nome")),
-                 qPrintable(q.lastError().text()));
+        QVERIFY2(
+            q.exec(QStringLiteral("SELECT nome FROM pessoas ORDER BY ") + DbLocal::ordemSemAcento("nome")),
+            qPrintable(q.lastError().text()));
         QStringList obtido;
         while (q.next())
             obtido << (q.value(0).isNull() ? kNulo : q.value(0).toString());
@@ -78,11 +80,12 @@ private slots:
         QSqlQuery q(QSqlDatabase::database(QStringLiteral("ordem")));
         QVERIFY(q.exec(QStringLiteral("DELETE FROM pessoas")));
         QVERIFY(q.exec(QStringLiteral("INSERT INTO pessoas (nome) VALUES ('Úrsula'), ('Vera'), ('Tânia')")));
-        QVERIFY(q.exec(QStringLiteral("SELECT p.nome FROM pessoas p ORDER BY ") + DbLocal::ordemSemAcento("p.nome")));
+        QVERIFY(q.exec(
+            QStringLiteral("SELECT p.nome FROM pessoas p ORDER BY ") + DbLocal::ordemSemAcento("p.nome")));
         QStringList obtido;
         while (q.next())
             obtido << q.value(0).toString();
-        QCOMPARE(obtido, (QStringList{"Tânia", "Úrsula", "Vera"}));
+        QCOMPARE(obtido, (QStringList { "Tânia", "Úrsula", "Vera" }));
     }
 };
 

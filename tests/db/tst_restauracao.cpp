@@ -21,7 +21,7 @@ bool criarBanco(const QString& caminho, const QStringList& linhas = {}, int vers
 {
     QString erro;
     const bool ok = BancoAntigo::criar(caminho, DbLocal::kVersaoEsquema, linhas, &erro)
-                    && BancoAntigo::executar(caminho, {QStringLiteral("PRAGMA user_version = %1").arg(versao)}, &erro);
+        && BancoAntigo::executar(caminho, { QStringLiteral("PRAGMA user_version = %1").arg(versao) }, &erro);
     if (!ok)
         qWarning() << erro;
     return ok;
@@ -35,7 +35,7 @@ QByteArray conteudo(const QString& caminho)
 
 QStringList entradas(const QString& pasta, const QString& filtro)
 {
-    return QDir(pasta).entryList({filtro}, QDir::AllEntries | QDir::NoDotAndDotDot);
+    return QDir(pasta).entryList({ filtro }, QDir::AllEntries | QDir::NoDotAndDotDot);
 }
 
 } // namespace
@@ -69,19 +69,28 @@ private slots:
         QTest::addColumn<QString>("inicioMensagem");
 
         const QString curta = QStringLiteral("Backup restaurado com sucesso.");
-        const QString longa
-            = QStringLiteral("Backup restaurado com sucesso.\n\nO banco que estava em uso foi guardado em:\n");
+        const QString longa = QStringLiteral(
+            "Backup restaurado com sucesso.\n\nO banco que estava em uso foi guardado em:\n");
         const QString recusada = QStringLiteral("O backup restaurado não pôde ser usado: ");
 
-        QTest::newRow("primeira vez neste computador") << Atual::Nenhum << false << Pendente::Valido << true << false << curta;
-        QTest::newRow("atual sem tabelas é apagado") << Atual::SemTabelas << false << Pendente::Valido << true << false << curta;
-        QTest::newRow("atual vazio é apagado com seus arquivos") << Atual::Vazio << true << Pendente::Valido << true << false << curta;
-        QTest::newRow("atual com cadastro é guardado") << Atual::ComCadastro << false << Pendente::Valido << true << true << longa;
-        QTest::newRow("atual só com paciente é guardado") << Atual::ComPaciente << true << Pendente::Valido << true << true << longa;
-        QTest::newRow("atual danificado é guardado, nunca apagado") << Atual::Danificado << false << Pendente::Valido << true << true << longa;
-        QTest::newRow("restaurado danificado não entra") << Atual::ComCadastro << false << Pendente::Danificado << false << false << recusada;
-        QTest::newRow("restaurado danificado sobre banco vazio") << Atual::Vazio << false << Pendente::Danificado << false << false << recusada;
-        QTest::newRow("restaurado de versão mais nova não entra") << Atual::Vazio << false << Pendente::VersaoNova << false << false << recusada;
+        QTest::newRow("primeira vez neste computador")
+            << Atual::Nenhum << false << Pendente::Valido << true << false << curta;
+        QTest::newRow("atual sem tabelas é apagado")
+            << Atual::SemTabelas << false << Pendente::Valido << true << false << curta;
+        QTest::newRow("atual vazio é apagado com seus arquivos")
+            << Atual::Vazio << true << Pendente::Valido << true << false << curta;
+        QTest::newRow("atual com cadastro é guardado")
+            << Atual::ComCadastro << false << Pendente::Valido << true << true << longa;
+        QTest::newRow("atual só com paciente é guardado")
+            << Atual::ComPaciente << true << Pendente::Valido << true << true << longa;
+        QTest::newRow("atual danificado é guardado, nunca apagado")
+            << Atual::Danificado << false << Pendente::Valido << true << true << longa;
+        QTest::newRow("restaurado danificado não entra")
+            << Atual::ComCadastro << false << Pendente::Danificado << false << false << recusada;
+        QTest::newRow("restaurado danificado sobre banco vazio")
+            << Atual::Vazio << false << Pendente::Danificado << false << false << recusada;
+        QTest::newRow("restaurado de versão mais nova não entra")
+            << Atual::Vazio << false << Pendente::VersaoNova << false << false << recusada;
     }
 
     void troca()
@@ -99,16 +108,18 @@ private slots:
         case Atual::Nenhum:
             break;
         case Atual::SemTabelas:
-            QVERIFY(BancoAntigo::executar(banco, {QStringLiteral("PRAGMA user_version = 19")}));
+            QVERIFY(BancoAntigo::executar(banco, { QStringLiteral("PRAGMA user_version = 19") }));
             break;
         case Atual::Vazio:
             QVERIFY(criarBanco(banco));
             break;
         case Atual::ComCadastro:
-            QVERIFY(criarBanco(banco, {QStringLiteral("INSERT INTO meu_cadastro (nome) VALUES ('consultório atual')")}));
+            QVERIFY(criarBanco(
+                banco, { QStringLiteral("INSERT INTO meu_cadastro (nome) VALUES ('consultório atual')") }));
             break;
         case Atual::ComPaciente:
-            QVERIFY(criarBanco(banco, {QStringLiteral("INSERT INTO meus_pacientes (nome) VALUES ('Ana')")}));
+            QVERIFY(
+                criarBanco(banco, { QStringLiteral("INSERT INTO meus_pacientes (nome) VALUES ('Ana')") }));
             break;
         case Atual::Danificado:
             QVERIFY(BancoTeste::escreverLixo(banco));
@@ -124,7 +135,7 @@ private slots:
         switch (pendente) {
         case Pendente::Valido:
             QVERIFY(criarBanco(arquivoPendente,
-                               {QStringLiteral("INSERT INTO meu_cadastro (nome) VALUES ('consultório restaurado')")}));
+                { QStringLiteral("INSERT INTO meu_cadastro (nome) VALUES ('consultório restaurado')") }));
             break;
         case Pendente::Danificado:
             QVERIFY(BancoTeste::escreverLixo(arquivoPendente, QByteArray(8192, 'x')));
@@ -144,7 +155,7 @@ private slots:
         if (trocou) {
             QVERIFY(!QFile::exists(arquivoPendente));
             QCOMPARE(BancoTeste::ler(banco, QStringLiteral("SELECT nome FROM meu_cadastro")).toString(),
-                     QStringLiteral("consultório restaurado"));
+                QStringLiteral("consultório restaurado"));
             QVERIFY(!QFile::exists(banco + QStringLiteral("-wal")));
             QVERIFY(!QFile::exists(banco + QStringLiteral("-shm")));
         } else {

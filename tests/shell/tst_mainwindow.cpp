@@ -22,7 +22,7 @@ QString pastaBackup()
 
 QStringList copiasDiarias()
 {
-    return QDir(pastaBackup()).entryList({QStringLiteral("db-*.db")}, QDir::Files, QDir::Name);
+    return QDir(pastaBackup()).entryList({ QStringLiteral("db-*.db") }, QDir::Files, QDir::Name);
 }
 
 } // namespace
@@ -47,8 +47,10 @@ private slots:
     {
         QTest::addColumn<QString>("guardado");
         QTest::addColumn<QString>("fundo");
-        QTest::newRow("tema escolhido") << "grafite" << "#1F2326";
-        QTest::newRow("padrão do banco novo") << "claro" << "#EAF6F3";
+        QTest::newRow("tema escolhido") << "grafite"
+                                        << "#1F2326";
+        QTest::newRow("padrão do banco novo") << "claro"
+                                              << "#EAF6F3";
     }
 
     void temaGuardado()
@@ -78,7 +80,7 @@ private slots:
         const CfgApp cfg = CfgApp::carregar();
         QCOMPARE(cfg.janelaLargura, 1000);
         QCOMPARE(cfg.janelaAltura, 700);
-        QCOMPARE(copiasDiarias(), QStringList{QStringLiteral("db-05-18h45.db")});
+        QCOMPARE(copiasDiarias(), QStringList { QStringLiteral("db-05-18h45.db") });
         QVERIFY(!QFileInfo::exists(Documentos::pastaTemporaria()));
         QVERIFY(Caixa::mostradas().isEmpty());
     }
@@ -89,7 +91,8 @@ private slots:
         janela.show();
         // Something that cannot be removed holds the name the copy is written to.
         QVERIFY(QDir().mkpath(pastaBackup() + QStringLiteral("/db-copia-em-andamento.tmp/dentro")));
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^DbBackup::executar falhou: ")));
+        QTest::ignoreMessage(
+            QtWarningMsg, QRegularExpression(QStringLiteral("^DbBackup::executar falhou: ")));
         QVERIFY(janela.close());
         const QList<Caixa::Registro> caixas = Caixa::mostradas();
         QCOMPARE(caixas.size(), 1);
@@ -111,9 +114,9 @@ private slots:
         QCOMPARE(copiasDiarias(), QStringList());
         QTest::ignoreMessage(QtInfoMsg, "[MainWindow] virada do dia: 2024-03-05");
         tique(5, 3, 0);
-        QCOMPARE(copiasDiarias(), QStringList{QStringLiteral("db-05-03h00.db")});
+        QCOMPARE(copiasDiarias(), QStringList { QStringLiteral("db-05-03h00.db") });
         tique(5, 3, 5); // once a day
-        QCOMPARE(copiasDiarias(), QStringList{QStringLiteral("db-05-03h00.db")});
+        QCOMPARE(copiasDiarias(), QStringList { QStringLiteral("db-05-03h00.db") });
     }
 
     void paginasNoConteudo()

@@ -21,8 +21,8 @@ private slots:
         const QRegularExpression cor(QStringLiteral("^#[0-9A-F]{6}$"));
         for (const QString& c : chaves) {
             QVERIFY2(Tema::nome(c) != c, qPrintable(c));
-            for (const char* papel : {"fundo_principal", "fundo_widget", "texto", "botao_primario",
-                                      "botao_primario_letra", "botao_secundario", "link"})
+            for (const char* papel : { "fundo_principal", "fundo_widget", "texto", "botao_primario",
+                     "botao_primario_letra", "botao_secundario", "link" })
                 QVERIFY2(cor.match(Tema::cor(c, QString::fromLatin1(papel))).hasMatch(), qPrintable(c));
         }
     }
@@ -32,14 +32,30 @@ private slots:
         QTest::addColumn<QString>("chave");
         QTest::addColumn<QString>("papel");
         QTest::addColumn<QString>("esperada");
-        QTest::newRow("link ausente usa o botão primário") << "lavanda" << "link" << "#7C6BB0";
-        QTest::newRow("link próprio") << "grafite" << "link" << "#7FD0D2";
-        QTest::newRow("chave desconhecida, texto") << "claro" << "texto" << "#000000";
-        QTest::newRow("chave desconhecida, link") << "claro" << "link" << "#2F9C82";
-        QTest::newRow("papel que nenhum tema define") << "praia" << "borda" << "#000000";
-        QTest::newRow("letra do botão do terminal") << "terminal" << "botao_primario_letra" << "#D9FFE3";
-        QTest::newRow("fundo do alto contraste") << "alto_contraste" << "fundo_principal" << "#FFFFFF";
-        QTest::newRow("chave com maiúscula é desconhecida") << "Grafite" << "link" << "#2F9C82";
+        QTest::newRow("link ausente usa o botão primário") << "lavanda"
+                                                           << "link"
+                                                           << "#7C6BB0";
+        QTest::newRow("link próprio") << "grafite"
+                                      << "link"
+                                      << "#7FD0D2";
+        QTest::newRow("chave desconhecida, texto") << "claro"
+                                                   << "texto"
+                                                   << "#000000";
+        QTest::newRow("chave desconhecida, link") << "claro"
+                                                  << "link"
+                                                  << "#2F9C82";
+        QTest::newRow("papel que nenhum tema define") << "praia"
+                                                      << "borda"
+                                                      << "#000000";
+        QTest::newRow("letra do botão do terminal") << "terminal"
+                                                    << "botao_primario_letra"
+                                                    << "#D9FFE3";
+        QTest::newRow("fundo do alto contraste") << "alto_contraste"
+                                                 << "fundo_principal"
+                                                 << "#FFFFFF";
+        QTest::newRow("chave com maiúscula é desconhecida") << "Grafite"
+                                                            << "link"
+                                                            << "#2F9C82";
     }
 
     void cor()

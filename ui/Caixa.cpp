@@ -3,6 +3,8 @@
 #include <QAbstractButton>
 #include <QFileDialog>
 #include <QPushButton>
+#include <QPointer>
+#include <QTimer>
 
 namespace Caixa {
 namespace {
@@ -42,7 +44,7 @@ bool proximaResposta(Resposta* r)
     return true;
 }
 
-QAbstractButton* escolherEmTeste(QMessageBox& caixa)
+void registrar(const QMessageBox& caixa)
 {
     Registro reg;
     reg.icone = caixa.icon();
@@ -55,16 +57,26 @@ QAbstractButton* escolherEmTeste(QMessageBox& caixa)
     if (estado().imprimir)
         qInfo().noquote() << "[Caixa]" << reg.titulo << "|" << reg.texto;
     estado().registros << reg;
+}
 
+QAbstractButton* botaoDaResposta(const QMessageBox& caixa, const Resposta& r)
+{
+    if (r.botao != QMessageBox::NoButton)
+        return caixa.button(r.botao);
+    const auto botoes = caixa.buttons();
+    for (QAbstractButton* b : botoes)
+        if (b->text() == r.texto)
+            return b;
+    return nullptr;
+}
+
+QAbstractButton* escolherEmTeste(QMessageBox& caixa)
+{
+    registrar(caixa);
+    const auto botoes = caixa.buttons();
     Resposta r;
-    if (proximaResposta(&r)) {
-        if (r.botao != QMessageBox::NoButton)
-            return caixa.button(r.botao);
-        for (QAbstractButton* b : botoes)
-            if (b->text() == r.texto)
-                return b;
-        return nullptr;
-    }
+    if (proximaResposta(&r))
+        return botaoDaResposta(caixa, r);
     if (caixa.escapeButton())
         return caixa.escapeButton();
     if (caixa.defaultButton())
@@ -86,6 +98,27 @@ QAbstractButton* executar(QMessageBox& caixa)
         return escolherEmTeste(caixa);
     caixa.exec();
     return caixa.clickedButton();
+}
+
+void abrir(QMessageBox* caixa, std::function<void(QAbstractButton*)> aoTerminar)
+{
+    if (estado().teste) {
+        registrar(*caixa);
+        Resposta r;
+        if (proximaResposta(&r)) {
+            QPointer<QAbstractButton> botao = botaoDaResposta(*caixa, r);
+            QTimer::singleShot(0, caixa, [caixa, botao, aoTerminar] {
+                aoTerminar(botao.data());
+                caixa->deleteLater();
+            });
+            return;
+        }
+    }
+    QObject::connect(caixa, &QDialog::finished, caixa, [caixa, aoTerminar] {
+        aoTerminar(caixa->clickedButton());
+        caixa->deleteLater();
+    });
+    caixa->open();
 }
 
 QMessageBox::StandardButton mostrar(QWidget* pai, QMessageBox::Icon icone, const QString& titulo,

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class QWidget;
 
 // One thin door for every message box and file dialog of the program, so that
@@ -28,6 +30,13 @@ bool perguntar(QWidget* pai, const QString& titulo, const QString& texto, bool p
 // Runs a box the caller built (custom buttons, rich text, a checkbox...) and
 // returns the button clicked, or nullptr when it was closed without one.
 QAbstractButton* executar(QMessageBox& caixa);
+
+// Shows a box the caller built (on the heap, with a parent) without waiting
+// for it; `aoTerminar` gets the button clicked (nullptr when closed without
+// one) and the box is deleted afterwards. In test mode a queued answer is
+// given on the next turn of the event loop; with none queued the box stays
+// open as it would on screen.
+void abrir(QMessageBox* caixa, std::function<void(QAbstractButton*)> aoTerminar);
 
 // File dialogs; an empty text when cancelled.
 QString arquivoParaAbrir(QWidget* pai, const QString& titulo, const QString& pasta,

@@ -1,0 +1,91 @@
+#include "server/ApiHttp.h"
+
+#include "server/ApiHttpEnvio.h"
+#include "server/CofreToken.h"
+#include "server/Rede.h"
+#include "server/Sessao.h"
+
+#include <QNetworkRequest>
+#include <QUrl>
+
+QString tokenApi()
+{
+    return CofreToken::token();
+}
+
+namespace ApiHttp {
+namespace {
+
+int& tempoLimite()
+{
+    static int ms = 30000;
+    return ms;
+}
+
+} // namespace
+
+QString urlBase()
+{
+    return Rede::endereco(QStringLiteral("servidor/url_api"), QStringLiteral("https://api.dolvek.com.br"));
+}
+
+int tempoLimiteMs()
+{
+    return tempoLimite();
+}
+
+void definirTempoLimiteMs(int ms)
+{
+    tempoLimite() = ms;
+}
+
+bool montarPedido(const QString& caminho, QNetworkRequest* pedido, QString* erro)
+{
+    const QUrl url(urlBase() + caminho, QUrl::TolerantMode);
+    if (!Rede::enderecoPermitido(url, erro))
+        return false;
+    *pedido = QNetworkRequest(url);
+    const QString token = tokenApi();
+    if (!token.isEmpty())
+        pedido->setRawHeader("Authorization", "Bearer " + token.toUtf8());
+    Sessao::identificarInstalacao(*pedido);
+    Rede::aplicarCaExtra(*pedido);
+    // Without it a server that accepts the connection and never answers would
+    // hold the call, and the badge attempt queued behind it, for ever.
+    pedido->setTransferTimeout(tempoLimite());
+    return true;
+}
+
+void requisitar(QNetworkAccessManager* nam, const QByteArray& metodo, const QString& caminho,
+                const QJsonObject* corpo, Retorno retorno)
+{
+    if (!nam || tokenApi().isEmpty()) {
+        if (retorno)
+            retorno(401, QJsonObject{{QStringLiteral("erro"), QStringLiteral("token_ausente")}}, QString());
+        return;
+    }
+    detalhe::Chamada c;
+    c.nam = nam;
+    c.metodo = metodo;
+    c.caminho = caminho;
+    c.corpo = corpo ? *corpo : QJsonObject();
+    c.temCorpo = corpo != nullptr;
+    c.retorno = std::move(retorno);
+
+    if (detalhe::caminhoDoCracha(caminho)) {
+        // Badge calls never wait for the badge and never trigger its recovery.
+        c.reenvio = true;
+        detalhe::enviar(c);
+        return;
+    }
+    // A consult-only computer still sends: the server refuses what needs the badge.
+    Sessao::garantir([c](bool) {
+        if (c.nam) {
+            detalhe::enviar(c);
+        } else if (c.retorno) {
+            c.retorno(0, QJsonObject(), QStringLiteral("cancelado"));
+        }
+    });
+}
+
+} // namespace ApiHttp

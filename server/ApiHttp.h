@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QString>
+
+#include <functional>
+
+class QNetworkAccessManager;
+class QNetworkRequest;
+
+// The server token of this computer (kept by CofreToken). Empty while this
+// computer has no server account; every server feature then stays idle.
+QString tokenApi();
+
+// The one envelope of every call to the maker's API server: base address,
+// bearer token, installation header, compact JSON, the badge wait and the
+// handling of calls refused for lack of the badge.
+namespace ApiHttp {
+
+// Reply of a call: the HTTP status (0 when no HTTP reply arrived: unreachable,
+// broken, timed out or cancelled), the body when it is a JSON object (else an
+// empty object) and the network layer's error text.
+using Retorno = std::function<void(int status, const QJsonObject& corpo, const QString& erroRede)>;
+
+// The server's base address ("servidor/url_api"), with no trailing slash; the
+// full address of a call is this followed by its path.
+QString urlBase();
+
+// Fills `pedido` with what every request to the server carries: the address
+// urlBase() + `caminho`, "Authorization: Bearer" with the token (when there is
+// one), "X-Instalacao", the extra trusted authorities and the transfer
+// time-out. For callers that send raw bytes or read the reply themselves.
+// False, with `erro`, when the base address may not be used (plain http to a
+// host that is not this computer): nothing must be sent then.
+bool montarPedido(const QString& caminho, QNetworkRequest* pedido, QString* erro = nullptr);
+
+// Sends `metodo` (GET, POST, PUT, DELETE...) to `caminho` (beginning with
+// "/v1/") with `corpo` as JSON (null for no body) and calls `retorno` once
+// on the GUI thread. Without manager or token, `retorno` gets 401
+// {"erro":"token_ausente"} before this returns and nothing is sent. Calls
+// outside "/v1/sessao" first wait for the badge (Sessao::garantir); a
+// refusal 409 "sessao_nao_ativa" is recovered once or handed to Sessao.
+void requisitar(QNetworkAccessManager* nam, const QByteArray& metodo, const QString& caminho,
+                const QJsonObject* corpo, Retorno retorno);
+
+// How long a request may go without any data before it ends as status 0
+// (30 s). Tests shorten it.
+int tempoLimiteMs();
+void definirTempoLimiteMs(int ms);
+
+// Largest reply body read as JSON; a larger one is dropped unread.
+constexpr qint64 kMaxCorpoResposta = 16 * 1024 * 1024;
+
+} // namespace ApiHttp

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "ServidorHttpTeste.h"
+
+// The maker's API server as the tests need it: a scripted loopback server
+// (see ServidorHttpTeste) with the badge endpoints and the set-up every
+// server test repeats. Later feature families add their own conveniences here.
+class ServidorApiTeste : public ServidorHttpTeste {
+public:
+    static const QString kAbrir;   // "/v1/sessao/abrir"
+    static const QString kRenovar; // "/v1/sessao/renovar"
+    static const QString kFechar;  // "/v1/sessao/fechar"
+
+    explicit ServidorApiTeste(QObject* pai = nullptr);
+
+    // Listens on loopback and points "servidor/url_api" at this server.
+    bool ligar();
+
+    // Gives this computer the server token `token` (empty: none) through the
+    // real token vault, on a data folder of the test's own.
+    static void usarToken(const QString& token);
+
+    // Badge replies as the server sends them.
+    static Resposta cracha(int renovarACadaS = 0);
+    static Resposta emOutroComputador(const QString& nome, const QString& desde = QString());
+    static Resposta emDisputa();
+    static Resposta assumida(const QString& nome, const QString& em = QString());
+    // 409 "sessao_nao_ativa", with `motivo` and, when given, `nome`.
+    static Resposta recusa(const QString& motivo, const QString& nome = QString());
+
+    // Opening and renewal both grant the badge; the release answers 200.
+    void concederCracha(int renovarACadaS = 0);
+    void quandoAbrir(const Resposta& r) { quando("POST", kAbrir, r); }
+    void quandoRenovar(const Resposta& r) { quando("POST", kRenovar, r); }
+};

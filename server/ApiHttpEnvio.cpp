@@ -27,7 +27,8 @@ Recebido ler(QNetworkReply* r, bool grandeDemais)
                          .arg(kMaxCorpoResposta / (1024 * 1024));
         return x;
     }
-    x.corpo = lerObjeto(r->readAll());
+    if (r->isOpen())
+        x.corpo = lerObjeto(r->readAll());
     const bool semDados = r->error() == QNetworkReply::OperationCanceledError
                           || r->error() == QNetworkReply::TimeoutError;
     if (x.status == 0 && semDados)

@@ -31,12 +31,9 @@ struct Fim {
     QString saida;
 };
 
-// Runs the program to its end (it must end by itself).
-Fim rodarAteOFim()
+// Waits for a started program to end by itself.
+Fim esperarOFim(QProcess& p)
 {
-    QProcess p;
-    preparar(p);
-    p.start();
     Fim f;
     if (!p.waitForFinished(30000)) {
         p.kill();
@@ -46,6 +43,14 @@ Fim rodarAteOFim()
     f.codigo = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2;
     f.saida = QString::fromUtf8(p.readAllStandardError());
     return f;
+}
+
+Fim rodarAteOFim()
+{
+    QProcess p;
+    preparar(p);
+    p.start();
+    return esperarOFim(p);
 }
 
 // True once the running copy answers on its socket: its main window is up.
@@ -113,6 +118,41 @@ private slots:
             qPrintable(segunda.saida));
         QVERIFY(QFile::exists(aberto));
         QCOMPARE(QFileInfo(DbLocal::caminhoBanco()).lastModified(), alterado);
+    }
+
+    void reinicioEsperaACopiaAnteriorTerminar()
+    {
+        QProcess anterior;
+        preparar(anterior);
+        anterior.start();
+        QVERIFY(janelaNoAr(anterior));
+
+        QProcess nova;
+        preparar(nova);
+        nova.setArguments({ QStringLiteral("--reiniciando") });
+        nova.start();
+        QVERIFY(nova.waitForStarted(10000));
+        QTest::qWait(1500); // well past the 200 ms of a normal start
+        const bool esperou = nova.state() == QProcess::Running;
+        encerrar(anterior);
+        const bool noAr = janelaNoAr(nova);
+        encerrar(nova);
+        QVERIFY(esperou);
+        QVERIFY(noAr);
+        QVERIFY(!nova.readAllStandardError().contains("[Caixa]"));
+    }
+
+    void pastaSemTravaSaiComUm()
+    {
+        // The database folder's name is taken by a file: no lock file can be made.
+        QVERIFY(QDir().mkpath(AmbienteTeste::pastaDados()));
+        QVERIFY(BancoTeste::escreverLixo(AmbienteTeste::pastaDados() + QStringLiteral("/db"), "arquivo"));
+        const Fim f = rodarAteOFim();
+        QCOMPARE(f.codigo, 1);
+        QVERIFY2(f.saida.contains(caixa(QStringLiteral("Orvela"),
+                     QStringLiteral("Não foi possível criar o arquivo de trava na pasta do "
+                                    "banco de dados:\n"))),
+            qPrintable(f.saida));
     }
 
     void bancoDeVersaoMaisNovaSaiComUm()

@@ -57,11 +57,12 @@ bool montarPedido(const QString& caminho, QNetworkRequest* pedido, QString* erro
 }
 
 void requisitar(QNetworkAccessManager* nam, const QByteArray& metodo, const QString& caminho,
-                const QJsonObject* corpo, Retorno retorno)
+    const QJsonObject* corpo, Retorno retorno)
 {
     if (!nam || tokenApi().isEmpty()) {
         if (retorno)
-            retorno(401, QJsonObject{{QStringLiteral("erro"), QStringLiteral("token_ausente")}}, QString());
+            retorno(
+                401, QJsonObject { { QStringLiteral("erro"), QStringLiteral("token_ausente") } }, QString());
         return;
     }
     detalhe::Chamada c;

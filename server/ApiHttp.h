@@ -42,7 +42,7 @@ bool montarPedido(const QString& caminho, QNetworkRequest* pedido, QString* erro
 // outside "/v1/sessao" first wait for the badge (Sessao::garantir); a
 // refusal 409 "sessao_nao_ativa" is recovered once or handed to Sessao.
 void requisitar(QNetworkAccessManager* nam, const QByteArray& metodo, const QString& caminho,
-                const QJsonObject* corpo, Retorno retorno);
+    const QJsonObject* corpo, Retorno retorno);
 
 // How long a request may go without any data before it ends as status 0
 // (30 s). Tests shorten it.

@@ -29,8 +29,8 @@ Recebido ler(QNetworkReply* r, bool grandeDemais)
     }
     if (r->isOpen())
         x.corpo = lerObjeto(r->readAll());
-    const bool semDados = r->error() == QNetworkReply::OperationCanceledError
-                          || r->error() == QNetworkReply::TimeoutError;
+    const bool semDados
+        = r->error() == QNetworkReply::OperationCanceledError || r->error() == QNetworkReply::TimeoutError;
     if (x.status == 0 && semDados)
         x.erroRede = QStringLiteral("O servidor não respondeu em %1 s.").arg(tempoLimiteMs() / 1000.0);
     else
@@ -47,8 +47,7 @@ void responder(const Chamada& c, const Recebido& x)
 void tratar(const Chamada& c, const Recebido& x)
 {
     const bool recusaDeCracha = x.status == 409 && !caminhoDoCracha(c.caminho)
-                                && x.corpo.value(QLatin1String("erro")).toString()
-                                       == QLatin1String("sessao_nao_ativa");
+        && x.corpo.value(QLatin1String("erro")).toString() == QLatin1String("sessao_nao_ativa");
     if (!recusaDeCracha) {
         responder(c, x);
         return;
@@ -88,7 +87,7 @@ void enviar(const Chamada& c)
     QString erro;
     if (!ApiHttp::montarPedido(c.caminho, &pedido, &erro)) {
         qWarning().noquote() << "[ApiHttp]" << erro;
-        responder(c, Recebido{0, QJsonObject(), erro});
+        responder(c, Recebido { 0, QJsonObject(), erro });
         return;
     }
     QByteArray dados;
@@ -105,12 +104,13 @@ void enviar(const Chamada& c)
         r = c.nam->sendCustomRequest(pedido, c.metodo, dados);
 
     auto grandeDemais = std::make_shared<bool>(false);
-    QObject::connect(r, &QNetworkReply::downloadProgress, r, [r, grandeDemais](qint64 recebidos, qint64 total) {
-        if (!*grandeDemais && (recebidos > kMaxCorpoResposta || total > kMaxCorpoResposta)) {
-            *grandeDemais = true;
-            r->abort();
-        }
-    });
+    QObject::connect(
+        r, &QNetworkReply::downloadProgress, r, [r, grandeDemais](qint64 recebidos, qint64 total) {
+            if (!*grandeDemais && (recebidos > kMaxCorpoResposta || total > kMaxCorpoResposta)) {
+                *grandeDemais = true;
+                r->abort();
+            }
+        });
     QObject::connect(r, &QNetworkReply::finished, r, [r, c, grandeDemais] {
         r->deleteLater();
         tratar(c, ler(r, *grandeDemais));

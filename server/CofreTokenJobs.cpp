@@ -13,8 +13,7 @@
 namespace CofreToken {
 namespace {
 
-template <typename J>
-std::unique_ptr<J> novoJob(const QString& servico, const QString& chave)
+template <typename J> std::unique_ptr<J> novoJob(const QString& servico, const QString& chave)
 {
     auto job = std::make_unique<J>(servico);
     job->setKey(chave);

@@ -10,8 +10,8 @@
 #include <QDebug>
 #include <QPushButton>
 
-#include <cmath>
 #include <climits>
+#include <cmath>
 
 namespace Sessao {
 
@@ -72,8 +72,8 @@ bool tentarDeNovo(int n)
     e.nam->clearConnectionCache();
     qInfo().noquote() << "[Sessao] sem resposta ao pedir o crachá; tentando de novo (" << n + 1 << "/3)";
     // Not tied to the manager: when it is gone the attempt must still end.
-    QTimer::singleShot((n + 1) * prazos().esperaNovaTentativa, QCoreApplication::instance(),
-                       [n] { tentarCracha(n + 1); });
+    QTimer::singleShot(
+        (n + 1) * prazos().esperaNovaTentativa, QCoreApplication::instance(), [n] { tentarCracha(n + 1); });
     return true;
 }
 
@@ -168,9 +168,9 @@ void perguntarNaInicializacao(const QJsonObject& c)
     const QString nome = nomeComputador(c);
     const QString desde = textoHorario(c.value(QLatin1String("desde")).toString());
     QMessageBox caixa(QMessageBox::Question, QStringLiteral("Consultório aberto em outro computador"),
-                      QStringLiteral("O consultório está aberto no computador <b>%1</b>%2.")
-                          .arg(nome.toHtmlEscaped(), desde.isEmpty() ? QString() : QStringLiteral(" desde ") + desde),
-                      QMessageBox::NoButton, e.pai);
+        QStringLiteral("O consultório está aberto no computador <b>%1</b>%2.")
+            .arg(nome.toHtmlEscaped(), desde.isEmpty() ? QString() : QStringLiteral(" desde ") + desde),
+        QMessageBox::NoButton, e.pai);
     caixa.setTextFormat(Qt::RichText);
     caixa.setInformativeText(QStringLiteral(
         "Abrir aqui? O outro computador ficará só para consulta.\n\nEm \"Só consultar\", este computador "

@@ -18,13 +18,13 @@ Resultado postarEsperando(const QString& caminho, const QJsonObject* corpo, int 
     auto resultado = std::make_shared<Resultado>();
     auto terminou = std::make_shared<bool>(false);
     ApiHttp::requisitar(&nam, "POST", caminho, corpo,
-                        [guarda, resultado, terminou](int status, const QJsonObject& c, const QString&) {
-                            *terminou = true;
-                            resultado->status = status;
-                            resultado->corpo = c;
-                            if (guarda)
-                                guarda->quit();
-                        });
+        [guarda, resultado, terminou](int status, const QJsonObject& c, const QString&) {
+            *terminou = true;
+            resultado->status = status;
+            resultado->corpo = c;
+            if (guarda)
+                guarda->quit();
+        });
     if (!*terminou) {
         QTimer::singleShot(prazoMs, &laco, &QEventLoop::quit);
         laco.exec();

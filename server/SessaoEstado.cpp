@@ -39,7 +39,7 @@ bool fresco()
 {
     const Estado& e = estado();
     return e.titular && e.ultimaRenovacao.isValid()
-           && e.ultimaRenovacao.secsTo(agoraUtc()) < 2 * qint64(e.intervaloS);
+        && e.ultimaRenovacao.secsTo(agoraUtc()) < 2 * qint64(e.intervaloS);
 }
 
 void avisarOuvintes()

@@ -15,7 +15,7 @@
 namespace Sessao::detalhe {
 
 struct Estado {
-    bool titular = false;         // this computer holds the badge, as far as it knows
+    bool titular = false; // this computer holds the badge, as far as it knows
     bool somenteConsulta = false; // the server reported another computer holding it
     QString outroComputador;
     QDateTime ultimaRenovacao; // UTC; invalid marks the badge stale
@@ -37,10 +37,10 @@ Estado& estado();
 // Waits of the module, in milliseconds. Tests shorten them.
 struct Prazos {
     int esperaNovaTentativa = 3000; // times 1, 2, 3 between unanswered attempts
-    int disputa = 1500;             // quiet re-open after "sessao_em_disputa" at start-up
-    int assumir = 10000;            // take-over and password preparation
-    int fechar = 3000;              // release at exit
-    int relogio = 15000;            // watchdog tick
+    int disputa = 1500; // quiet re-open after "sessao_em_disputa" at start-up
+    int assumir = 10000; // take-over and password preparation
+    int fechar = 3000; // release at exit
+    int relogio = 15000; // watchdog tick
 };
 Prazos& prazos();
 

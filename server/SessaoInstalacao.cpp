@@ -41,10 +41,10 @@ QJsonObject corpoAbertura(bool assumir)
     if (versao.isEmpty())
         versao = QCoreApplication::applicationVersion().trimmed();
 
-    QJsonObject corpo{
-        {QStringLiteral("nome_computador"), nome.left(80)},
-        {QStringLiteral("sistema"), QSysInfo::prettyProductName().left(60)},
-        {QStringLiteral("assumir"), assumir},
+    QJsonObject corpo {
+        { QStringLiteral("nome_computador"), nome.left(80) },
+        { QStringLiteral("sistema"), QSysInfo::prettyProductName().left(60) },
+        { QStringLiteral("assumir"), assumir },
     };
     if (!versao.isEmpty())
         corpo.insert(QStringLiteral("versao"), versao.left(40));

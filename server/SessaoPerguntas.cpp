@@ -18,11 +18,11 @@ namespace {
 bool perguntarParaSenha(QWidget* pai, const QString& nome)
 {
     QMessageBox caixa(QMessageBox::Question, QStringLiteral("Consultório aberto em outro computador"),
-                      QStringLiteral("O consultório está aberto no computador %1.\n\nPara redefinir a senha é "
-                                     "preciso abrir o consultório neste computador. O outro computador ficará só "
-                                     "para consulta.\n\nAbrir aqui?")
-                          .arg(nome.isEmpty() ? QStringLiteral("(outro)") : nome),
-                      QMessageBox::Yes | QMessageBox::No, pai);
+        QStringLiteral("O consultório está aberto no computador %1.\n\nPara redefinir a senha é "
+                       "preciso abrir o consultório neste computador. O outro computador ficará só "
+                       "para consulta.\n\nAbrir aqui?")
+            .arg(nome.isEmpty() ? QStringLiteral("(outro)") : nome),
+        QMessageBox::Yes | QMessageBox::No, pai);
     caixa.setTextFormat(Qt::PlainText);
     caixa.setDefaultButton(QMessageBox::No);
     return Caixa::executar(caixa) == caixa.button(QMessageBox::Yes);
@@ -36,13 +36,12 @@ bool confirmarAlteracao(QWidget* pai)
         return true;
     const QString nome = outroComputador();
     QMessageBox caixa(QMessageBox::Information, QStringLiteral("Somente consulta"),
-                      nome.isEmpty()
-                          ? QStringLiteral("Este computador está só para consulta: o consultório está aberto em "
-                                           "outro computador.")
-                          : QStringLiteral("Este computador está só para consulta: o consultório está aberto no "
-                                           "computador %1.")
-                                .arg(nome),
-                      QMessageBox::NoButton, pai);
+        nome.isEmpty() ? QStringLiteral("Este computador está só para consulta: o consultório está aberto em "
+                                        "outro computador.")
+                       : QStringLiteral("Este computador está só para consulta: o consultório está aberto no "
+                                        "computador %1.")
+                             .arg(nome),
+        QMessageBox::NoButton, pai);
     caixa.setTextFormat(Qt::PlainText);
     caixa.setInformativeText(
         QStringLiteral("Para alterar aqui, use \"Abrir aqui\". O outro computador ficará só para consulta."));

@@ -26,11 +26,12 @@ void entrarSoConsulta(const QString& nome, const QString& mensagem)
     // One box at a time: later messages change the state and show nothing.
     if (mensagem.isEmpty() || !e.pai || e.caixaSoConsulta)
         return;
-    auto* caixa = new QMessageBox(QMessageBox::Information, QStringLiteral("Somente consulta"), mensagem,
-                                  QMessageBox::NoButton, e.pai);
+    auto* caixa = new QMessageBox(
+        QMessageBox::Information, QStringLiteral("Somente consulta"), mensagem, QMessageBox::NoButton, e.pai);
     caixa->setTextFormat(Qt::RichText);
-    caixa->setInformativeText(QStringLiteral("Você continua vendo pacientes, agenda e prontuários. Para alterar "
-                                             "alguma coisa aqui, use \"Abrir aqui\"."));
+    caixa->setInformativeText(
+        QStringLiteral("Você continua vendo pacientes, agenda e prontuários. Para alterar "
+                       "alguma coisa aqui, use \"Abrir aqui\"."));
     QPushButton* abrir = caixa->addButton(QStringLiteral("Abrir aqui"), QMessageBox::AcceptRole);
     caixa->addButton(QStringLiteral("OK"), QMessageBox::RejectRole);
     caixa->setWindowModality(Qt::WindowModal);
@@ -56,11 +57,12 @@ bool assumirAgora(QWidget* pai)
     if (r.status == 0)
         motivo = QString::fromUtf8(kSemConexao);
     else if (erroE(r.corpo, "sessao_em_disputa"))
-        motivo = QStringLiteral("Outro computador estava abrindo o consultório neste mesmo instante. Tente de novo.");
+        motivo = QStringLiteral(
+            "Outro computador estava abrindo o consultório neste mesmo instante. Tente de novo.");
     else
         motivo = textoNaoLiberou(r.status);
     Caixa::aviso(pai, QStringLiteral("Abrir aqui"),
-                 QStringLiteral("Não foi possível abrir o consultório neste computador.\n\n") + motivo);
+        QStringLiteral("Não foi possível abrir o consultório neste computador.\n\n") + motivo);
     return false;
 }
 

@@ -48,9 +48,9 @@ QString mensagemAssumida(const QString& nome, const QString& emIso)
     const QString quando = textoHorario(emIso);
     QString complemento;
     if (!quando.isEmpty())
-        complemento = (lerHorario(emIso).date() == Relogio::hoje() ? QStringLiteral(" às ")
-                                                                   : QStringLiteral(" em "))
-                      + quando;
+        complemento
+            = (lerHorario(emIso).date() == Relogio::hoje() ? QStringLiteral(" às ") : QStringLiteral(" em "))
+            + quando;
     return QStringLiteral("O consultório foi aberto no computador <b>%1</b>%2. Este computador ficou só "
                           "para consulta.")
         .arg(nome.toHtmlEscaped(), complemento);

@@ -67,11 +67,11 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, metodo);
         QFETCH(bool, comCorpo);
-        servidor->quando(metodo, QStringLiteral("/v1/dados"), Resposta::json(200, {{"eco", "sim"}}));
-        const QJsonObject corpo{{"nome", QStringLiteral("João da Conceição")}, {"n", 2}};
+        servidor->quando(metodo, QStringLiteral("/v1/dados"), Resposta::json(200, { { "eco", "sim" } }));
+        const QJsonObject corpo { { "nome", QStringLiteral("João da Conceição") }, { "n", 2 } };
         auto c = CapturaRetorno::nova();
-        ApiHttp::requisitar(nam, metodo, QStringLiteral("/v1/dados"), comCorpo ? &corpo : nullptr,
-                            CapturaRetorno::em(c));
+        ApiHttp::requisitar(
+            nam, metodo, QStringLiteral("/v1/dados"), comCorpo ? &corpo : nullptr, CapturaRetorno::em(c));
         QVERIFY(c->esperar());
         QCOMPARE(c->status, 200);
         QCOMPARE(c->corpo.value("eco").toString(), QStringLiteral("sim"));
@@ -107,10 +107,10 @@ private Q_SLOTS:
         ServidorApiTeste::usarToken(token);
         auto c = CapturaRetorno::nova();
         ApiHttp::requisitar(comGerenciador ? nam : nullptr, "POST", QStringLiteral("/v1/dados"), nullptr,
-                            CapturaRetorno::em(c));
+            CapturaRetorno::em(c));
         QCOMPARE(c->vezes, 1); // before requisitar returned
         QCOMPARE(c->status, 401);
-        QCOMPARE(c->corpo, QJsonObject({{"erro", "token_ausente"}}));
+        QCOMPARE(c->corpo, QJsonObject({ { "erro", "token_ausente" } }));
         QVERIFY(c->erro.isEmpty());
         QTest::qWait(100);
         QVERIFY(servidor->pedidos().isEmpty());
@@ -126,7 +126,8 @@ private Q_SLOTS:
         QTest::newRow("vazio") << 204 << QByteArray();
         QTest::newRow("cortado") << 500 << QByteArray("{\"erro\":\"fal");
         QTest::newRow("enorme") << 200
-                                << "{\"x\":\"" + QByteArray(int(ApiHttp::kMaxCorpoResposta) + 1024, 'a') + "\"}";
+                                << "{\"x\":\"" + QByteArray(int(ApiHttp::kMaxCorpoResposta) + 1024, 'a')
+                + "\"}";
     }
     void corpoQueNaoServe()
     {
@@ -170,7 +171,8 @@ private Q_SLOTS:
 
     void enderecoSemCriptografiaRecusado()
     {
-        Preferencias::loja().setValue(QStringLiteral("servidor/url_api"), QStringLiteral("http://api.exemplo.com.br"));
+        Preferencias::loja().setValue(
+            QStringLiteral("servidor/url_api"), QStringLiteral("http://api.exemplo.com.br"));
         auto c = CapturaRetorno::nova();
         ApiHttp::requisitar(nam, "GET", QStringLiteral("/v1/dados"), nullptr, CapturaRetorno::em(c));
         QVERIFY(c->esperar(1000));
@@ -192,10 +194,10 @@ private Q_SLOTS:
         QFETCH(int, statusReenvio);
         QFETCH(int, aberturasDepois);
         abrirCracha();
-        const Resposta segunda = statusReenvio == 200 ? Resposta::json(200, {{"feito", true}})
+        const Resposta segunda = statusReenvio == 200 ? Resposta::json(200, { { "feito", true } })
                                                       : ServidorApiTeste::recusa("sem_sessao");
-        servidor->quandoSequencia("POST", QStringLiteral("/v1/dados"),
-                                  {ServidorApiTeste::recusa("sem_sessao"), segunda});
+        servidor->quandoSequencia(
+            "POST", QStringLiteral("/v1/dados"), { ServidorApiTeste::recusa("sem_sessao"), segunda });
         auto c = CapturaRetorno::nova();
         ApiHttp::requisitar(nam, "POST", QStringLiteral("/v1/dados"), nullptr, CapturaRetorno::em(c));
         QVERIFY(c->esperar());
@@ -214,14 +216,14 @@ private Q_SLOTS:
     {
         abrirCracha();
         servidor->quando("POST", QStringLiteral("/v1/dados"),
-                         ServidorApiTeste::recusa("outro_computador", QStringLiteral("Recepção")));
+            ServidorApiTeste::recusa("outro_computador", QStringLiteral("Recepção")));
         bool consultaNoRetorno = false;
         auto c = CapturaRetorno::nova();
         ApiHttp::requisitar(nam, "POST", QStringLiteral("/v1/dados"), nullptr,
-                            [c, &consultaNoRetorno](int s, const QJsonObject& corpo, const QString& e) {
-                                consultaNoRetorno = Sessao::somenteConsulta();
-                                CapturaRetorno::em(c)(s, corpo, e);
-                            });
+            [c, &consultaNoRetorno](int s, const QJsonObject& corpo, const QString& e) {
+                consultaNoRetorno = Sessao::somenteConsulta();
+                CapturaRetorno::em(c)(s, corpo, e);
+            });
         QVERIFY(c->esperar());
         QCOMPARE(c->status, 409);
         QVERIFY(consultaNoRetorno);
@@ -238,7 +240,8 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("corpo");
         QTest::newRow("outro erro") << QByteArray("{\"erro\":\"conflito\",\"motivo\":\"outro_computador\"}");
         QTest::newRow("tipos errados") << QByteArray("{\"erro\":5,\"motivo\":[\"sem_sessao\"]}");
-        QTest::newRow("motivo desconhecido") << QByteArray("{\"erro\":\"sessao_nao_ativa\",\"motivo\":\"xyz\"}");
+        QTest::newRow("motivo desconhecido")
+            << QByteArray("{\"erro\":\"sessao_nao_ativa\",\"motivo\":\"xyz\"}");
     }
     void recusaQueNaoEDoCracha()
     {
@@ -267,7 +270,8 @@ private Q_SLOTS:
         auto comum = CapturaRetorno::nova();
         ApiHttp::requisitar(nam, "POST", QStringLiteral("/v1/dados"), nullptr, CapturaRetorno::em(comum));
         auto cracha = CapturaRetorno::nova();
-        ApiHttp::requisitar(nam, "POST", QStringLiteral("/v1/sessao/teste"), nullptr, CapturaRetorno::em(cracha));
+        ApiHttp::requisitar(
+            nam, "POST", QStringLiteral("/v1/sessao/teste"), nullptr, CapturaRetorno::em(cracha));
         QVERIFY(cracha->esperar());
         QCOMPARE(cracha->status, 409);
         QCOMPARE(comum->vezes, 0); // still waiting for the renewal
@@ -280,7 +284,7 @@ private Q_SLOTS:
     {
         abrirCracha();
         servidor->quando("POST", QStringLiteral("/v1/dados"),
-                         ServidorApiTeste::recusa("outro_computador", QStringLiteral("Sala 2")));
+            ServidorApiTeste::recusa("outro_computador", QStringLiteral("Sala 2")));
         ApiHttp::requisitar(nam, "POST", QStringLiteral("/v1/dados"), nullptr, ApiHttp::Retorno());
         QVERIFY(QTest::qWaitFor([] { return Sessao::somenteConsulta(); }, 5000));
         QCOMPARE(Sessao::outroComputador(), QStringLiteral("Sala 2"));

@@ -22,15 +22,16 @@ struct Banco {
 
 void iniciarEm(const QString& pasta, const std::shared_ptr<Banco>& b)
 {
-    CofreToken::iniciar(QStringLiteral("Orvela Kiv"), pasta,
-                        [b] {
-                            ++b->leituras;
-                            return b->token;
-                        },
-                        [b](const QString& t) {
-                            b->gravacoes << t;
-                            b->token = t;
-                        });
+    CofreToken::iniciar(
+        QStringLiteral("Orvela Kiv"), pasta,
+        [b] {
+            ++b->leituras;
+            return b->token;
+        },
+        [b](const QString& t) {
+            b->gravacoes << t;
+            b->token = t;
+        });
 }
 
 } // namespace
@@ -68,7 +69,7 @@ private Q_SLOTS:
         b->token = noBanco;
         iniciarEm(pasta(QStringLiteral("dados")), b);
         QCOMPARE(CofreToken::token(), QStringLiteral("abc123"));
-        QCOMPARE(b->gravacoes, QStringList{QString()}); // cleared once the store holds it
+        QCOMPARE(b->gravacoes, QStringList { QString() }); // cleared once the store holds it
         QCOMPARE(CofreToken::descricaoArmazenamento(), QStringLiteral("cofre de senhas do sistema"));
 
         // The next run finds it in the store: one database read, then memory.
@@ -99,16 +100,17 @@ private Q_SLOTS:
         auto b = std::make_shared<Banco>();
         iniciarEm(pasta(QStringLiteral("dados")), b);
         CofreToken::definirToken(QStringLiteral("xyz"));
-        QCOMPARE(b->gravacoes, QStringList{QString()});
+        QCOMPARE(b->gravacoes, QStringList { QString() });
         CofreToken::definirToken(QString());
-        QCOMPARE(b->gravacoes, QStringList({QString(), QString()}));
-        QCOMPARE(CofreToken::descricaoArmazenamento(), QStringLiteral("nenhum token guardado neste computador"));
+        QCOMPARE(b->gravacoes, QStringList({ QString(), QString() }));
+        QCOMPARE(
+            CofreToken::descricaoArmazenamento(), QStringLiteral("nenhum token guardado neste computador"));
         iniciarEm(pasta(QStringLiteral("dados")), std::make_shared<Banco>());
         QVERIFY(CofreToken::token().isEmpty());
         QString lido;
         QCOMPARE(CofreToken::lerDoCofre(CofreToken::nomeServico(QStringLiteral("Orvela Kiv")),
-                                        QStringLiteral("token_api@inexistente"), &lido),
-                 CofreToken::Leitura::NaoEncontrado);
+                     QStringLiteral("token_api@inexistente"), &lido),
+            CofreToken::Leitura::NaoEncontrado);
     }
 
     // Each data folder keeps its own token; the same folder reached another
@@ -126,7 +128,7 @@ private Q_SLOTS:
         iniciarEm(b, std::make_shared<Banco>());
         CofreToken::definirToken(QStringLiteral("token-b"));
         iniciarEm(pasta(QStringLiteral("ainda-nao-existe")) + QStringLiteral("/../nova//"),
-                  std::make_shared<Banco>());
+            std::make_shared<Banco>());
         CofreToken::definirToken(QStringLiteral("token-nova"));
 
         iniciarEm(pasta(QStringLiteral("atalho-a")), std::make_shared<Banco>());
@@ -136,7 +138,7 @@ private Q_SLOTS:
         iniciarEm(pasta(QStringLiteral("nova")), std::make_shared<Banco>());
         QCOMPARE(CofreToken::token(), QStringLiteral("token-nova"));
 
-        for (const QString& p : {a, b, pasta(QStringLiteral("nova"))}) {
+        for (const QString& p : { a, b, pasta(QStringLiteral("nova")) }) {
             iniciarEm(p, std::make_shared<Banco>());
             CofreToken::definirToken(QString());
         }

@@ -21,11 +21,12 @@ class TesteCofreTokenBanco : public QObject {
         gravacoes = std::make_shared<QStringList>();
         auto b = banco;
         auto g = gravacoes;
-        CofreToken::iniciar(QStringLiteral("Orvela Kiv"), AmbienteTeste::pastaDados(), [b] { return *b; },
-                            [b, g](const QString& t) {
-                                *g << t;
-                                *b = t;
-                            });
+        CofreToken::iniciar(
+            QStringLiteral("Orvela Kiv"), AmbienteTeste::pastaDados(), [b] { return *b; },
+            [b, g](const QString& t) {
+                *g << t;
+                *b = t;
+            });
     }
 
 private Q_SLOTS:
@@ -46,21 +47,22 @@ private Q_SLOTS:
         QVERIFY(t.elapsed() < 3000);
         QVERIFY(gravacoes->isEmpty()); // the only copy is not cleared
         QCOMPARE(CofreToken::descricaoArmazenamento(),
-                 QStringLiteral("banco de dados (o cofre do sistema não está disponível)"));
+            QStringLiteral("banco de dados (o cofre do sistema não está disponível)"));
     }
 
     void semCopiaNoBancoNaoHaToken()
     {
         iniciar(QString());
         QVERIFY(CofreToken::token().isEmpty());
-        QCOMPARE(CofreToken::descricaoArmazenamento(), QStringLiteral("nenhum token guardado neste computador"));
+        QCOMPARE(
+            CofreToken::descricaoArmazenamento(), QStringLiteral("nenhum token guardado neste computador"));
     }
 
     void novoTokenVaiParaOBanco()
     {
         iniciar(QString());
         CofreToken::definirToken(QStringLiteral("  tok-novo "));
-        QCOMPARE(*gravacoes, QStringList{QStringLiteral("tok-novo")});
+        QCOMPARE(*gravacoes, QStringList { QStringLiteral("tok-novo") });
         QCOMPARE(CofreToken::token(), QStringLiteral("tok-novo"));
         CofreToken::definirToken(QString());
         QCOMPARE(gravacoes->last(), QString());

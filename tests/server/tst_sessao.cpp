@@ -54,10 +54,7 @@ class TesteSessao : public QObject {
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        Sessao::detalhe::zerar();
-    }
+    void initTestCase() { Sessao::detalhe::zerar(); }
 
     void init()
     {
@@ -103,8 +100,8 @@ private Q_SLOTS:
         QTest::newRow("sem serviço de crachá") << Resposta::json(404, {}) << false << -1 << false;
         QTest::newRow("sem resposta") << Resposta::nenhuma() << false << 120000 << true;
         QTest::newRow("erro do servidor") << Resposta::texto(500, "<html>") << false << 120000 << true;
-        QTest::newRow("409 desconhecido") << Resposta::json(409, {{"erro", "outra_coisa"}}) << false << 120000
-                                          << true;
+        QTest::newRow("409 desconhecido")
+            << Resposta::json(409, { { "erro", "outra_coisa" } }) << false << 120000 << true;
     }
     void inicializacao()
     {
@@ -163,8 +160,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("avisoFalha");
         QTest::newRow("só consultar") << "Só consultar" << Resposta() << false << QString();
         QTest::newRow("abrir aqui") << "Abrir aqui" << ServidorApiTeste::cracha() << true << QString();
-        QTest::newRow("abrir aqui recusado") << "Abrir aqui" << Resposta::json(503, {}) << false
-                                             << "O servidor não liberou (código 503)";
+        QTest::newRow("abrir aqui recusado")
+            << "Abrir aqui" << Resposta::json(503, {}) << false << "O servidor não liberou (código 503)";
     }
     void inicializacaoEmOutroComputador()
     {
@@ -174,9 +171,9 @@ private Q_SLOTS:
         QFETCH(QString, avisoFalha);
         const QDateTime desde = Relogio::agora().addSecs(-60);
         servidor->quandoSequencia("POST", ServidorApiTeste::kAbrir,
-                                  {ServidorApiTeste::emOutroComputador(QStringLiteral("<img src=x>Sala & 2"),
-                                                                       desde.toUTC().toString(Qt::ISODate)),
-                                   tomada});
+            { ServidorApiTeste::emOutroComputador(
+                  QStringLiteral("<img src=x>Sala & 2"), desde.toUTC().toString(Qt::ISODate)),
+                tomada });
         Caixa::responder(escolha);
         iniciar();
         QVERIFY(QTest::qWaitFor([this] { return prontos > 0; }, 5000));
@@ -187,10 +184,11 @@ private Q_SLOTS:
         const auto caixas = Caixa::mostradas();
         QCOMPARE(caixas.size(), avisoFalha.isEmpty() ? 1 : 2);
         QCOMPARE(caixas[0].titulo, QStringLiteral("Consultório aberto em outro computador"));
-        QCOMPARE(caixas[0].texto, QStringLiteral("O consultório está aberto no computador "
-                                                 "<b>&lt;img src=x&gt;Sala &amp; 2</b> desde %1.")
-                                      .arg(desde.toString(QStringLiteral("HH'h'mm"))));
-        QCOMPARE(caixas[0].botoes, QStringList({"Abrir aqui", "Só consultar"}));
+        QCOMPARE(caixas[0].texto,
+            QStringLiteral("O consultório está aberto no computador "
+                           "<b>&lt;img src=x&gt;Sala &amp; 2</b> desde %1.")
+                .arg(desde.toString(QStringLiteral("HH'h'mm"))));
+        QCOMPARE(caixas[0].botoes, QStringList({ "Abrir aqui", "Só consultar" }));
         if (!avisoFalha.isEmpty()) {
             QCOMPARE(caixas[1].titulo, QStringLiteral("Abrir aqui"));
             QVERIFY(caixas[1].texto.startsWith(
@@ -203,8 +201,8 @@ private Q_SLOTS:
 
     void inicializacaoEmDisputaAbreEmSilencio()
     {
-        servidor->quandoSequencia("POST", ServidorApiTeste::kAbrir,
-                                  {ServidorApiTeste::emDisputa(), ServidorApiTeste::cracha()});
+        servidor->quandoSequencia(
+            "POST", ServidorApiTeste::kAbrir, { ServidorApiTeste::emDisputa(), ServidorApiTeste::cracha() });
         iniciar();
         QVERIFY(QTest::qWaitFor([] { return estado().titular; }, 5000));
         QCOMPARE(servidor->pedidosPara(ServidorApiTeste::kAbrir).size(), 2);
@@ -256,23 +254,27 @@ private Q_SLOTS:
         const QString hora = em.toString(QStringLiteral("HH'h'mm"));
         QTest::newRow("renovado") << ServidorApiTeste::cracha(1) << Resposta() << true << false << true
                                   << QString();
-        QTest::newRow("assumida") << ServidorApiTeste::assumida("Sala <2>", em.toUTC().toString(Qt::ISODateWithMs))
+        QTest::newRow("assumida") << ServidorApiTeste::assumida(
+            "Sala <2>", em.toUTC().toString(Qt::ISODateWithMs))
                                   << Resposta() << false << true << false
                                   << "O consultório foi aberto no computador <b>Sala &lt;2&gt;</b> às " + hora
-                                         + ". Este computador ficou só para consulta.";
-        QTest::newRow("assumida sem hora") << ServidorApiTeste::assumida("Sala 2", "ontem") << Resposta() << false
-                                           << true << false
-                                           << "O consultório foi aberto no computador <b>Sala 2</b>. Este "
-                                              "computador ficou só para consulta.";
-        QTest::newRow("não ativa, reaberto") << Resposta::json(409, {{"erro", "sessao_nao_ativa"}})
-                                             << ServidorApiTeste::cracha(1) << true << false << true << QString();
+                + ". Este computador ficou só para consulta.";
+        QTest::newRow("assumida sem hora")
+            << ServidorApiTeste::assumida("Sala 2", "ontem") << Resposta() << false << true << false
+            << "O consultório foi aberto no computador <b>Sala 2</b>. Este "
+               "computador ficou só para consulta.";
+        QTest::newRow("não ativa, reaberto")
+            << Resposta::json(409, { { "erro", "sessao_nao_ativa" } }) << ServidorApiTeste::cracha(1) << true
+            << false << true << QString();
         QTest::newRow("não ativa, outro computador")
-            << Resposta::json(409, {{"erro", "sessao_nao_ativa"}}) << ServidorApiTeste::emOutroComputador("Sala 3")
-            << false << true << false
-            << "O consultório está aberto no computador <b>Sala 3</b>. Este computador ficou só para consulta.";
+            << Resposta::json(409, { { "erro", "sessao_nao_ativa" } })
+            << ServidorApiTeste::emOutroComputador("Sala 3") << false << true << false
+            << "O consultório está aberto no computador <b>Sala 3</b>. Este computador ficou só para "
+               "consulta.";
         QTest::newRow("sem serviço") << Resposta::json(404, {}) << Resposta() << true << false << false
                                      << QString();
-        QTest::newRow("sem resposta") << Resposta::nenhuma() << Resposta() << true << false << true << QString();
+        QTest::newRow("sem resposta")
+            << Resposta::nenhuma() << Resposta() << true << false << true << QString();
     }
     void renovacao()
     {
@@ -297,7 +299,7 @@ private Q_SLOTS:
         if (!mensagem.isEmpty()) {
             QCOMPARE(caixas[0].titulo, QStringLiteral("Somente consulta"));
             QCOMPARE(caixas[0].texto, mensagem);
-            QCOMPARE(caixas[0].botoes, QStringList({"Abrir aqui", "OK"}));
+            QCOMPARE(caixas[0].botoes, QStringList({ "Abrir aqui", "OK" }));
         }
     }
 
@@ -312,11 +314,11 @@ private Q_SLOTS:
         QList<bool> respostas;
         Sessao::garantir([&respostas](bool ok) { respostas << ok; });
         QVERIFY(QTest::qWaitFor([&respostas] { return !respostas.isEmpty(); }, 8000));
-        QCOMPARE(respostas, QList<bool>{true});
+        QCOMPARE(respostas, QList<bool> { true });
         QCOMPARE(servidor->pedidosPara(ServidorApiTeste::kRenovar).size(), 4);
         for (int n = 1; n <= 3; ++n)
-            QVERIFY(log.contem(QStringLiteral("[Sessao] sem resposta ao pedir o crachá; tentando de novo ( %1 /3)")
-                                   .arg(n)));
+            QVERIFY(log.contem(
+                QStringLiteral("[Sessao] sem resposta ao pedir o crachá; tentando de novo ( %1 /3)").arg(n)));
         QVERIFY(!log.contem(QStringLiteral("( 4 /3)")));
         for (const QString& l : log.linhas())
             QVERIFY2(!l.contains(QStringLiteral("tok-sessao-987")), qPrintable(l));
@@ -352,7 +354,7 @@ private Q_SLOTS:
         if (pedidos == 0)
             QCOMPARE(respostas.size(), 1); // at once
         QVERIFY(QTest::qWaitFor([&respostas] { return !respostas.isEmpty(); }, 5000));
-        QCOMPARE(respostas, QList<bool>{resposta});
+        QCOMPARE(respostas, QList<bool> { resposta });
         QTest::qWait(50);
         QCOMPARE(servidor->pedidos().size(), pedidos);
     }
@@ -376,7 +378,7 @@ private Q_SLOTS:
         Sessao::garantir([&ordem](bool) { ordem << "primeira"; });
         Sessao::garantir([&ordem](bool) { ordem << "segunda"; });
         QVERIFY(QTest::qWaitFor([&ordem] { return ordem.size() == 2; }, 5000));
-        QCOMPARE(ordem, QStringList({"primeira", "segunda"}));
+        QCOMPARE(ordem, QStringList({ "primeira", "segunda" }));
         QCOMPARE(servidor->pedidos().size(), 1);
     }
 
@@ -396,7 +398,7 @@ private Q_SLOTS:
         QList<bool> respostas;
         Sessao::recuperar([&respostas](bool ok) { respostas << ok; });
         QVERIFY(QTest::qWaitFor([&respostas] { return !respostas.isEmpty(); }, 8000));
-        QCOMPARE(respostas, QList<bool>{recuperado});
+        QCOMPARE(respostas, QList<bool> { recuperado });
         QVERIFY(servidor->pedidosPara(ServidorApiTeste::kRenovar).size() >= 1);
     }
 
@@ -407,7 +409,7 @@ private Q_SLOTS:
         QList<bool> respostas;
         Sessao::recuperar([&respostas](bool ok) { respostas << ok; });
         Sessao::garantir([&respostas](bool ok) { respostas << ok; });
-        QCOMPARE(respostas, QList<bool>({false, false}));
+        QCOMPARE(respostas, QList<bool>({ false, false }));
         QTest::qWait(50);
         QVERIFY(servidor->pedidos().isEmpty());
     }
@@ -424,7 +426,7 @@ private Q_SLOTS:
         delete nam;
         nam = nullptr;
         QVERIFY(QTest::qWaitFor([&respostas] { return !respostas.isEmpty(); }, 2000));
-        QCOMPARE(respostas, QList<bool>{true});
+        QCOMPARE(respostas, QList<bool> { true });
         QVERIFY(!estado().tentativaEmCurso);
     }
 
@@ -498,9 +500,12 @@ private Q_SLOTS:
                                               << "6f1c2a7e-0b5d-4c3a-9e8f-112233445566";
         QTest::newRow("com chaves") << "{6f1c2a7e-0b5d-4c3a-9e8f-112233445566}"
                                     << "{6f1c2a7e-0b5d-4c3a-9e8f-112233445566}";
-        QTest::newRow("vazio") << "" << "";
-        QTest::newRow("não é uuid") << "computador-da-recepcao" << "";
-        QTest::newRow("uuid nulo") << "00000000-0000-0000-0000-000000000000" << "";
+        QTest::newRow("vazio") << ""
+                               << "";
+        QTest::newRow("não é uuid") << "computador-da-recepcao"
+                                    << "";
+        QTest::newRow("uuid nulo") << "00000000-0000-0000-0000-000000000000"
+                                   << "";
     }
     void identificador()
     {
@@ -533,10 +538,12 @@ private Q_SLOTS:
         QTest::addColumn<bool>("resposta");
         QTest::addColumn<QString>("texto");
         QTest::newRow("pode alterar") << false << QString() << QString() << true << QString();
-        QTest::newRow("fechar") << true << QString() << "Fechar" << false
-                                << "Este computador está só para consulta: o consultório está aberto em outro "
-                                   "computador.";
-        QTest::newRow("abrir aqui") << true << "<b>Sala</b>" << "Abrir aqui" << true
+        QTest::newRow("fechar")
+            << true << QString() << "Fechar" << false
+            << "Este computador está só para consulta: o consultório está aberto em outro "
+               "computador.";
+        QTest::newRow("abrir aqui") << true << "<b>Sala</b>"
+                                    << "Abrir aqui" << true
                                     << "Este computador está só para consulta: o consultório está aberto no "
                                        "computador <b>Sala</b>.";
     }
@@ -558,7 +565,7 @@ private Q_SLOTS:
         if (!texto.isEmpty()) {
             QCOMPARE(caixas[0].titulo, QStringLiteral("Somente consulta"));
             QCOMPARE(caixas[0].texto, texto);
-            QCOMPARE(caixas[0].botoes, QStringList({"Abrir aqui", "Fechar"}));
+            QCOMPARE(caixas[0].botoes, QStringList({ "Abrir aqui", "Fechar" }));
         }
         const bool tomou = escolha == QLatin1String("Abrir aqui");
         QCOMPARE(avisos, tomou ? 1 : 0);
@@ -571,8 +578,8 @@ private Q_SLOTS:
     void tresRecusasUmaCaixa()
     {
         iniciarComCracha();
-        const QJsonObject recusa{{"erro", "sessao_nao_ativa"}, {"motivo", "outro_computador"},
-                                 {"nome_computador", "Sala 1"}};
+        const QJsonObject recusa { { "erro", "sessao_nao_ativa" }, { "motivo", "outro_computador" },
+            { "nome_computador", "Sala 1" } };
         for (int i = 0; i < 3; ++i) {
             Sessao::tratarRecusa(recusa);
             QTest::qWait(20);
@@ -590,7 +597,7 @@ private Q_SLOTS:
     {
         iniciarComCracha();
         Caixa::responder(QStringLiteral("Abrir aqui"));
-        Sessao::tratarRecusa({{"motivo", "outro_computador"}, {"nome_computador", "Sala 1"}});
+        Sessao::tratarRecusa({ { "motivo", "outro_computador" }, { "nome_computador", "Sala 1" } });
         QVERIFY(Sessao::somenteConsulta());
         QVERIFY(QTest::qWaitFor([] { return !Sessao::somenteConsulta(); }, 5000));
         QVERIFY(estado().titular);
@@ -604,12 +611,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("motivo");
         QTest::newRow("503") << Resposta::json(503, {})
                              << "O servidor não liberou (código 503). Tente de novo em instantes.";
-        QTest::newRow("disputa") << ServidorApiTeste::emDisputa()
-                                 << "Outro computador estava abrindo o consultório neste mesmo instante. Tente de "
-                                    "novo.";
-        QTest::newRow("sem resposta") << Resposta::nenhuma()
-                                      << "Sem conexão com o servidor do Orvela da Dolvek. Confira a internet e "
-                                         "tente de novo.";
+        QTest::newRow("disputa")
+            << ServidorApiTeste::emDisputa()
+            << "Outro computador estava abrindo o consultório neste mesmo instante. Tente de "
+               "novo.";
+        QTest::newRow("sem resposta")
+            << Resposta::nenhuma()
+            << "Sem conexão com o servidor do Orvela da Dolvek. Confira a internet e "
+               "tente de novo.";
         QTest::newRow("corpo ruim") << Resposta::texto(200, "{") << QString(); // 200 takes the badge
     }
     void assumirAgoraFalha()
@@ -627,7 +636,7 @@ private Q_SLOTS:
         if (!motivo.isEmpty()) {
             QCOMPARE(caixas[0].titulo, QStringLiteral("Abrir aqui"));
             QCOMPARE(caixas[0].texto,
-                     QStringLiteral("Não foi possível abrir o consultório neste computador.\n\n") + motivo);
+                QStringLiteral("Não foi possível abrir o consultório neste computador.\n\n") + motivo);
             QVERIFY(Sessao::somenteConsulta());
             QCOMPARE(Sessao::outroComputador(), QStringLiteral("Sala 1"));
         }
@@ -641,13 +650,14 @@ private Q_SLOTS:
         QTest::addColumn<bool>("resposta");
         QTest::addColumn<QString>("aviso");
         QTest::newRow("consulta, não") << true << Resposta() << "No" << false << QString();
-        QTest::newRow("outro computador, não") << false << ServidorApiTeste::emOutroComputador("") << "No" << false
-                                               << QString();
+        QTest::newRow("outro computador, não")
+            << false << ServidorApiTeste::emOutroComputador("") << "No" << false << QString();
         QTest::newRow("concedido") << false << ServidorApiTeste::cracha() << QString() << true << QString();
         QTest::newRow("sem serviço") << false << Resposta::json(404, {}) << QString() << false
                                      << "O servidor ainda não tem este recurso. Fale com o suporte.";
-        QTest::newRow("409 desconhecido") << false << Resposta::json(409, {{"erro", "x"}}) << QString() << false
-                                          << "O servidor não liberou (código 409). Tente de novo em instantes.";
+        QTest::newRow("409 desconhecido")
+            << false << Resposta::json(409, { { "erro", "x" } }) << QString() << false
+            << "O servidor não liberou (código 409). Tente de novo em instantes.";
     }
     void prepararParaSenha()
     {
@@ -667,7 +677,8 @@ private Q_SLOTS:
         const auto caixas = Caixa::mostradas();
         if (!pergunta.isEmpty()) {
             QCOMPARE(caixas.size(), 1);
-            QVERIFY(caixas[0].texto.startsWith(QStringLiteral("O consultório está aberto no computador (outro).")));
+            QVERIFY(caixas[0].texto.startsWith(
+                QStringLiteral("O consultório está aberto no computador (outro).")));
         }
         if (!aviso.isEmpty()) {
             QCOMPARE(caixas.size(), 1);
@@ -688,8 +699,10 @@ private Q_SLOTS:
         QTest::newRow("hoje com fração") << hoje.toUTC().toString(Qt::ISODateWithMs) << "09h05";
         QTest::newRow("com fuso") << hoje.toOffsetFromUtc(-3 * 3600).toString(Qt::ISODate) << "09h05";
         QTest::newRow("outro dia") << outroDia.toUTC().toString(Qt::ISODate) << "25/12 às 09h05";
-        QTest::newRow("ilegível") << "amanhã cedo" << "";
-        QTest::newRow("vazio") << "" << "";
+        QTest::newRow("ilegível") << "amanhã cedo"
+                                  << "";
+        QTest::newRow("vazio") << ""
+                               << "";
     }
     void textoHorario()
     {

@@ -32,14 +32,15 @@ void ServidorApiTeste::usarToken(const QString& token)
     // the token moves there; without one the vault keeps it in that copy.
     auto banco = std::make_shared<QString>();
     CofreToken::definirPrazoJobMs(5000);
-    CofreToken::iniciar(QStringLiteral("Orvela Kiv Teste"), AmbienteTeste::raiz() + QStringLiteral("/cofre-api"),
-                        [banco] { return *banco; }, [banco](const QString& t) { *banco = t; });
+    CofreToken::iniciar(
+        QStringLiteral("Orvela Kiv Teste"), AmbienteTeste::raiz() + QStringLiteral("/cofre-api"),
+        [banco] { return *banco; }, [banco](const QString& t) { *banco = t; });
     CofreToken::definirToken(token);
 }
 
 ServidorHttpTeste::Resposta ServidorApiTeste::cracha(int renovarACadaS)
 {
-    QJsonObject c{{QStringLiteral("ok"), true}};
+    QJsonObject c { { QStringLiteral("ok"), true } };
     if (renovarACadaS > 0)
         c.insert(QStringLiteral("renovar_a_cada_s"), renovarACadaS);
     return Resposta::json(200, c);
@@ -47,27 +48,27 @@ ServidorHttpTeste::Resposta ServidorApiTeste::cracha(int renovarACadaS)
 
 ServidorHttpTeste::Resposta ServidorApiTeste::emOutroComputador(const QString& nome, const QString& desde)
 {
-    return Resposta::json(409, {{QStringLiteral("erro"), QStringLiteral("sessao_em_outro_computador")},
-                                {QStringLiteral("nome_computador"), nome},
-                                {QStringLiteral("desde"), desde}});
+    return Resposta::json(409,
+        { { QStringLiteral("erro"), QStringLiteral("sessao_em_outro_computador") },
+            { QStringLiteral("nome_computador"), nome }, { QStringLiteral("desde"), desde } });
 }
 
 ServidorHttpTeste::Resposta ServidorApiTeste::emDisputa()
 {
-    return Resposta::json(409, {{QStringLiteral("erro"), QStringLiteral("sessao_em_disputa")}});
+    return Resposta::json(409, { { QStringLiteral("erro"), QStringLiteral("sessao_em_disputa") } });
 }
 
 ServidorHttpTeste::Resposta ServidorApiTeste::assumida(const QString& nome, const QString& em)
 {
-    return Resposta::json(409, {{QStringLiteral("erro"), QStringLiteral("sessao_assumida")},
-                                {QStringLiteral("nome_computador"), nome},
-                                {QStringLiteral("em"), em}});
+    return Resposta::json(409,
+        { { QStringLiteral("erro"), QStringLiteral("sessao_assumida") },
+            { QStringLiteral("nome_computador"), nome }, { QStringLiteral("em"), em } });
 }
 
 ServidorHttpTeste::Resposta ServidorApiTeste::recusa(const QString& motivo, const QString& nome)
 {
-    QJsonObject c{{QStringLiteral("erro"), QStringLiteral("sessao_nao_ativa")},
-                  {QStringLiteral("motivo"), motivo}};
+    QJsonObject c { { QStringLiteral("erro"), QStringLiteral("sessao_nao_ativa") },
+        { QStringLiteral("motivo"), motivo } };
     if (!nome.isEmpty())
         c.insert(QStringLiteral("nome_computador"), nome);
     return Resposta::json(409, c);

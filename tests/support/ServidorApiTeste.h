@@ -7,9 +7,9 @@
 // server test repeats. Later feature families add their own conveniences here.
 class ServidorApiTeste : public ServidorHttpTeste {
 public:
-    static const QString kAbrir;   // "/v1/sessao/abrir"
+    static const QString kAbrir; // "/v1/sessao/abrir"
     static const QString kRenovar; // "/v1/sessao/renovar"
-    static const QString kFechar;  // "/v1/sessao/fechar"
+    static const QString kFechar; // "/v1/sessao/fechar"
 
     explicit ServidorApiTeste(QObject* pai = nullptr);
 

@@ -1,8 +1,76 @@
 #include "records/Documentos.h"
 
+#include "db/ArquivosPrivados.h"
+
+#include <QBuffer>
+#include <QDesktopServices>
 #include <QDir>
+#include <QImage>
+#include <QPainter>
+#include <QRandomGenerator>
+#include <QSaveFile>
+#include <QUrl>
 
 namespace Documentos {
+
+namespace {
+
+void definirErro(QString* erro, const QString& texto)
+{
+    if (erro)
+        *erro = texto;
+}
+
+bool proibido(QChar c)
+{
+    switch (c.unicode()) {
+    case '\\':
+    case '/':
+    case ':':
+    case '*':
+    case '?':
+    case '"':
+    case '<':
+    case '>':
+    case '|':
+        return true;
+    default:
+        return c.unicode() < 0x20;
+    }
+}
+
+// Writes the file inside a fresh folder of its own; the path written, or
+// empty on failure.
+QString gravarTemporario(const QString& nome, const QByteArray& conteudo)
+{
+    const QString base = pastaTemporaria();
+    QString motivo;
+    if (!ArquivosPrivados::criarPasta(base, &motivo)) {
+        qWarning().noquote() << "[Documentos]" << motivo;
+        return {};
+    }
+    const QString pasta = base + QLatin1Char('/')
+        + QString::number(QRandomGenerator::system()->generate64(), 16);
+    // A new folder only: an existing one (however unlikely) is never reused.
+    if (!QDir().mkdir(pasta, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)) {
+        qWarning().noquote() << "[Documentos] pasta temporária não criada:" << pasta;
+        return {};
+    }
+    const QString caminho = pasta + QLatin1Char('/') + nomeSeguro(nome);
+    QSaveFile arquivo(caminho);
+    if (!arquivo.open(QIODevice::WriteOnly) || arquivo.write(conteudo) != conteudo.size() || !arquivo.commit()) {
+        qWarning().noquote() << "[Documentos] arquivo temporário não gravado:" << arquivo.errorString();
+        return {};
+    }
+    if (!ArquivosPrivados::tornarPrivado(caminho, &motivo)) {
+        qWarning().noquote() << "[Documentos]" << motivo;
+        QFile::remove(caminho);
+        return {};
+    }
+    return caminho;
+}
+
+} // namespace
 
 QString pastaTemporaria()
 {
@@ -12,6 +80,65 @@ QString pastaTemporaria()
 void limparPastaTemporaria()
 {
     QDir(pastaTemporaria()).removeRecursively();
+}
+
+QString nomeSeguro(const QString& nome)
+{
+    QString limpo = nome;
+    for (QChar& c : limpo) {
+        if (proibido(c))
+            c = QLatin1Char('_');
+    }
+    limpo = limpo.trimmed();
+    bool soPontos = true;
+    for (QChar c : limpo)
+        soPontos = soPontos && c == QLatin1Char('.');
+    return soPontos ? QStringLiteral("documento") : limpo;
+}
+
+bool abrirComProgramaPadrao(const QString& nome, const QByteArray& conteudo, QString* erro)
+{
+    const QString caminho = gravarTemporario(nome, conteudo);
+    if (caminho.isEmpty()) {
+        definirErro(erro, QStringLiteral("Não foi possível preparar o arquivo para abrir."));
+        return false;
+    }
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(caminho))) {
+        definirErro(erro, QStringLiteral("Não há um programa instalado para abrir este tipo de arquivo."));
+        return false;
+    }
+    return true;
+}
+
+QByteArray reduzirImagem(const QByteArray& dados, const QString& extensao, QString* erro)
+{
+    QImage imagem = QImage::fromData(dados);
+    if (imagem.isNull()) {
+        definirErro(erro, QStringLiteral("A imagem não pôde ser lida (arquivo danificado ou formato diferente "
+                                         "da extensão)."));
+        return {};
+    }
+    constexpr int kLado = 2000;
+    if (imagem.width() > kLado || imagem.height() > kLado)
+        imagem = imagem.scaled(kLado, kLado, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+
+    const bool png = extensao == QLatin1String("png");
+    QImage limpa(imagem.size(), png ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+    limpa.fill(png ? Qt::transparent : Qt::white);
+    {
+        QPainter pintor(&limpa);
+        pintor.drawImage(0, 0, imagem);
+    }
+
+    QByteArray saida;
+    QBuffer buffer(&saida);
+    buffer.open(QIODevice::WriteOnly);
+    const bool gravou = png ? limpa.save(&buffer, "PNG") : limpa.save(&buffer, "JPG", 85);
+    if (!gravou || saida.isEmpty()) {
+        definirErro(erro, QStringLiteral("Não foi possível preparar a imagem."));
+        return {};
+    }
+    return saida;
 }
 
 } // namespace Documentos

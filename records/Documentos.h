@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 // File helpers of the patient documents, shared by every feature that opens
@@ -13,5 +14,27 @@ QString pastaTemporaria();
 // Removes the temporary documents folder with everything in it. A missing
 // folder is not an error; nothing is reported.
 void limparPastaTemporaria();
+
+// A file name safe for the file system: backslash, slash, colon, asterisk,
+// question mark, double quote, less-than, greater-than, vertical bar and the
+// control characters U+0000 to U+001F become "_", surrounding blanks are
+// removed, and "documento" stands for a name left empty or made of dots only
+// ("." and ".." name folders, not files). Never fails.
+QString nomeSeguro(const QString& nome);
+
+// Writes `conteudo` as `nomeSeguro(nome)` into a new owner-only folder (named
+// by a random 64-bit hexadecimal number) inside the temporary documents
+// folder, the file owner-only too, and asks the desktop to open it with its
+// default program. True when the desktop accepted; false with `erro` when the
+// file could not be written or no program opens it.
+bool abrirComProgramaPadrao(const QString& nome, const QByteArray& conteudo, QString* erro = nullptr);
+
+// Re-encodes an image from its content (whatever the extension says) so that
+// none of the file's metadata survives: scaled to fit 2000 x 2000 when larger,
+// redrawn on a clean canvas (transparent for "png", white otherwise) and
+// written as PNG for "png", else as JPEG at quality 85. Empty bytes with `erro`
+// when the content is not an image or cannot be encoded. `extensao` is lower
+// case.
+QByteArray reduzirImagem(const QByteArray& dados, const QString& extensao, QString* erro = nullptr);
 
 } // namespace Documentos

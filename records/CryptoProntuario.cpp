@@ -23,7 +23,7 @@ static_assert(kTamChave == 32 && kTamNonce == 24 && kTamSal == 16, "formato grav
 constexpr int kMinutosPadrao = 15;
 
 // The tables whose enciphered `conteudo` follows the record key.
-const char* const kTabelasCifradas[] = {"prontuario", "anamnese", "documentos"};
+const char* const kTabelasCifradas[] = { "prontuario", "anamnese", "documentos" };
 
 QString textoIndisponivel()
 {
@@ -39,7 +39,8 @@ QString textoSenhaErrada()
 }
 QString textoDadosDanificados()
 {
-    return QStringLiteral("Os dados cifrados do prontuário estão danificados ou não correspondem a esta senha.");
+    return QStringLiteral(
+        "Os dados cifrados do prontuário estão danificados ou não correspondem a esta senha.");
 }
 QString textoSemSenha()
 {
@@ -120,8 +121,8 @@ bool lerParametros(Parametros* p, QString* erro)
                                "COALESCE(prontuario_opslimit, 0), COALESCE(prontuario_memlimit, 0) "
                                "FROM cfg_seguranca WHERE id = 1"))) {
         qWarning().noquote() << "[CryptoProntuario] leitura da configuração falhou:" << q.lastError().text();
-        definirErro(erro, QStringLiteral("Não foi possível ler a configuração do prontuário: ")
-                              + q.lastError().text());
+        definirErro(erro,
+            QStringLiteral("Não foi possível ler a configuração do prontuário: ") + q.lastError().text());
         return false;
     }
     if (q.next()) {
@@ -137,7 +138,8 @@ bool parametrosValidos(const Parametros& p)
 {
     return size_t(p.sal.size()) == kTamSal && !p.verificador.isEmpty()
         && size_t(p.verificador.size()) < crypto_pwhash_STRBYTES
-        && p.opslimit >= qint64(crypto_pwhash_OPSLIMIT_MIN) && p.memlimit >= qint64(crypto_pwhash_MEMLIMIT_MIN)
+        && p.opslimit >= qint64(crypto_pwhash_OPSLIMIT_MIN)
+        && p.memlimit >= qint64(crypto_pwhash_MEMLIMIT_MIN)
         && quint64(p.memlimit) <= quint64(crypto_pwhash_MEMLIMIT_MAX);
 }
 
@@ -149,9 +151,8 @@ bool senhaConfere(const SenhaUtf8& senha, const Parametros& p)
 bool derivarChave(const SenhaUtf8& senha, const Parametros& p, unsigned char* chave)
 {
     return crypto_pwhash(chave, kTamChave, senha.dados(), senha.tamanho(),
-                         reinterpret_cast<const unsigned char*>(p.sal.constData()),
-                         static_cast<unsigned long long>(p.opslimit), size_t(p.memlimit),
-                         crypto_pwhash_ALG_ARGON2ID13)
+               reinterpret_cast<const unsigned char*>(p.sal.constData()),
+               static_cast<unsigned long long>(p.opslimit), size_t(p.memlimit), crypto_pwhash_ALG_ARGON2ID13)
         == 0;
 }
 
@@ -164,8 +165,7 @@ bool novosParametros(const SenhaUtf8& senha, Parametros* p)
     randombytes_buf(p->sal.data(), kTamSal);
     char verificador[crypto_pwhash_STRBYTES];
     if (crypto_pwhash_str_alg(verificador, senha.dados(), senha.tamanho(),
-                              static_cast<unsigned long long>(p->opslimit), size_t(p->memlimit),
-                              crypto_pwhash_ALG_ARGON2ID13)
+            static_cast<unsigned long long>(p->opslimit), size_t(p->memlimit), crypto_pwhash_ALG_ARGON2ID13)
         != 0)
         return false;
     p->verificador = QByteArray(verificador);
@@ -178,8 +178,8 @@ QByteArray selar(const unsigned char* chave, const QByteArray& claro)
     auto* saida = reinterpret_cast<unsigned char*>(selado.data());
     randombytes_buf(saida, kTamNonce);
     unsigned long long tamanho = 0;
-    if (crypto_aead_xchacha20poly1305_ietf_encrypt(
-            saida + kTamNonce, &tamanho, reinterpret_cast<const unsigned char*>(claro.constData()),
+    if (crypto_aead_xchacha20poly1305_ietf_encrypt(saida + kTamNonce, &tamanho,
+            reinterpret_cast<const unsigned char*>(claro.constData()),
             static_cast<unsigned long long>(claro.size()), nullptr, 0, nullptr, saida, chave)
         != 0)
         return {};
@@ -193,9 +193,9 @@ bool abrirSelado(const unsigned char* chave, const QByteArray& selado, QByteArra
     const auto* entrada = reinterpret_cast<const unsigned char*>(selado.constData());
     QByteArray saida(selado.size() - qsizetype(kTamNonce + kTamEtiqueta), Qt::Uninitialized);
     unsigned long long tamanho = 0;
-    if (crypto_aead_xchacha20poly1305_ietf_decrypt(
-            reinterpret_cast<unsigned char*>(saida.data()), &tamanho, nullptr, entrada + kTamNonce,
-            static_cast<unsigned long long>(selado.size()) - kTamNonce, nullptr, 0, entrada, chave)
+    if (crypto_aead_xchacha20poly1305_ietf_decrypt(reinterpret_cast<unsigned char*>(saida.data()), &tamanho,
+            nullptr, entrada + kTamNonce, static_cast<unsigned long long>(selado.size()) - kTamNonce, nullptr,
+            0, entrada, chave)
         != 0)
         return false;
     *claro = saida;
@@ -215,10 +215,12 @@ bool gravarParametros(const Parametros& p, const QByteArray& esperado, QString* 
     q.addBindValue(QString::fromUtf8(p.verificador));
     q.addBindValue(p.opslimit);
     q.addBindValue(p.memlimit);
-    q.addBindValue(QString::fromUtf8(esperado));
+    // Never a null text: SQLite would compare with NULL and match nothing.
+    q.addBindValue(esperado.isEmpty() ? QStringLiteral("") : QString::fromUtf8(esperado));
     if (!q.exec()) {
         qWarning().noquote() << "[CryptoProntuario] gravação da senha falhou:" << q.lastError().text();
-        definirErro(erro, QStringLiteral("Não foi possível gravar a senha do prontuário: ") + q.lastError().text());
+        definirErro(
+            erro, QStringLiteral("Não foi possível gravar a senha do prontuário: ") + q.lastError().text());
         return false;
     }
     if (q.numRowsAffected() != 1) {
@@ -251,11 +253,12 @@ bool conferir(const SenhaUtf8& senha, Parametros* p, QString* erro)
 // Re-seals every enciphered `conteudo` of `tabela` from `velha` to `nova`.
 // Rows are read one at a time so that large attachments never all sit in
 // memory together.
-bool recifrarTabela(const QString& tabela, const unsigned char* velha, const unsigned char* nova, int* contagem,
-                    QString* erro)
+bool recifrarTabela(const QString& tabela, const unsigned char* velha, const unsigned char* nova,
+    int* contagem, QString* erro)
 {
     QSqlQuery ids;
-    if (!ids.exec(QStringLiteral("SELECT id FROM %1 WHERE cifrado = 1 AND length(conteudo) > 0").arg(tabela))) {
+    if (!ids.exec(
+            QStringLiteral("SELECT id FROM %1 WHERE cifrado = 1 AND length(conteudo) > 0").arg(tabela))) {
         definirErro(erro, QStringLiteral("Não foi possível ler o prontuário: ") + ids.lastError().text());
         return false;
     }
@@ -277,10 +280,11 @@ bool recifrarTabela(const QString& tabela, const unsigned char* velha, const uns
         QByteArray claro;
         if (!abrirSelado(velha, ler.value(0).toByteArray(), &claro)) {
             qWarning().noquote() << "[CryptoProntuario] item cifrado ilegível em" << tabela << "id" << id;
-            definirErro(erro, QStringLiteral("Há dados do prontuário danificados (%1 nº %2); a senha não foi "
-                                             "trocada.")
-                                  .arg(tabela)
-                                  .arg(id));
+            definirErro(erro,
+                QStringLiteral("Há dados do prontuário danificados (%1 nº %2); a senha não foi "
+                               "trocada.")
+                    .arg(tabela)
+                    .arg(id));
             return false;
         }
         ler.finish();
@@ -292,7 +296,8 @@ bool recifrarTabela(const QString& tabela, const unsigned char* velha, const uns
         gravar.addBindValue(selado);
         gravar.addBindValue(id);
         if (!gravar.exec()) {
-            definirErro(erro, QStringLiteral("Não foi possível gravar o prontuário: ") + gravar.lastError().text());
+            definirErro(
+                erro, QStringLiteral("Não foi possível gravar o prontuário: ") + gravar.lastError().text());
             return false;
         }
         ++*contagem;
@@ -510,7 +515,8 @@ bool CryptoProntuario::trocarSenha(const QString& atual, const QString& nova, QS
     }
     int recifrados = 0;
     for (const char* tabela : kTabelasCifradas) {
-        if (!recifrarTabela(QString::fromLatin1(tabela), chaveVelha.dados(), chaveNova.dados(), &recifrados, erro))
+        if (!recifrarTabela(
+                QString::fromLatin1(tabela), chaveVelha.dados(), chaveNova.dados(), &recifrados, erro))
             return false;
     }
     if (!gravarParametros(novos, velhos.verificador, erro))

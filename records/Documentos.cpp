@@ -49,8 +49,8 @@ QString gravarTemporario(const QString& nome, const QByteArray& conteudo)
         qWarning().noquote() << "[Documentos]" << motivo;
         return {};
     }
-    const QString pasta = base + QLatin1Char('/')
-        + QString::number(QRandomGenerator::system()->generate64(), 16);
+    const QString pasta
+        = base + QLatin1Char('/') + QString::number(QRandomGenerator::system()->generate64(), 16);
     // A new folder only: an existing one (however unlikely) is never reused.
     if (!QDir().mkdir(pasta, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)) {
         qWarning().noquote() << "[Documentos] pasta temporária não criada:" << pasta;
@@ -58,7 +58,8 @@ QString gravarTemporario(const QString& nome, const QByteArray& conteudo)
     }
     const QString caminho = pasta + QLatin1Char('/') + nomeSeguro(nome);
     QSaveFile arquivo(caminho);
-    if (!arquivo.open(QIODevice::WriteOnly) || arquivo.write(conteudo) != conteudo.size() || !arquivo.commit()) {
+    if (!arquivo.open(QIODevice::WriteOnly) || arquivo.write(conteudo) != conteudo.size()
+        || !arquivo.commit()) {
         qWarning().noquote() << "[Documentos] arquivo temporário não gravado:" << arquivo.errorString();
         return {};
     }
@@ -114,8 +115,9 @@ QByteArray reduzirImagem(const QByteArray& dados, const QString& extensao, QStri
 {
     QImage imagem = QImage::fromData(dados);
     if (imagem.isNull()) {
-        definirErro(erro, QStringLiteral("A imagem não pôde ser lida (arquivo danificado ou formato diferente "
-                                         "da extensão)."));
+        definirErro(erro,
+            QStringLiteral("A imagem não pôde ser lida (arquivo danificado ou formato diferente "
+                           "da extensão)."));
         return {};
     }
     constexpr int kLado = 2000;

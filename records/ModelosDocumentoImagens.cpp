@@ -122,7 +122,8 @@ QString filtroImagens()
 QString logotipo()
 {
     QSqlQuery q;
-    if (q.exec(QStringLiteral("SELECT COALESCE(logotipo, '') FROM meu_cadastro ORDER BY id LIMIT 1")) && q.next())
+    if (q.exec(QStringLiteral("SELECT COALESCE(logotipo, '') FROM meu_cadastro ORDER BY id LIMIT 1"))
+        && q.next())
         return q.value(0).toString();
     return {};
 }
@@ -151,7 +152,7 @@ bool salvarLogotipo(const QString& dataUri)
     QSqlQuery q;
     q.prepare(QStringLiteral(
         "UPDATE meu_cadastro SET logotipo = ? WHERE id = (SELECT id FROM meu_cadastro ORDER BY id LIMIT 1)"));
-    q.addBindValue(dataUri.isNull() ? QString(QLatin1String("")) : dataUri);
+    q.addBindValue(dataUri.isNull() ? QStringLiteral("") : dataUri);
     if (!q.exec()) {
         qWarning().noquote() << "[ModelosDocumento] logotipo não gravado:" << q.lastError().text();
         return false;

@@ -8,7 +8,7 @@ namespace Profissoes {
 namespace {
 
 Profissao entrada(const char* chave, const QString& nome, const char* conselho, const char* exemploRegistro,
-                  const QString& descricaoServico, bool psicologia)
+    const QString& descricaoServico, bool psicologia)
 {
     Profissao p;
     p.chave = QString::fromLatin1(chave);
@@ -17,8 +17,8 @@ Profissao entrada(const char* chave, const QString& nome, const char* conselho, 
     p.exemploRegistro = QString::fromLatin1(exemploRegistro);
     p.descricaoServico = descricaoServico;
     if (psicologia) {
-        p.anamneses = {{QStringLiteral("adulto"), QStringLiteral("Anamnese Adulto")},
-                       {QStringLiteral("infantil"), QStringLiteral("Anamnese Infantil")}};
+        p.anamneses = { { QStringLiteral("adulto"), QStringLiteral("Anamnese Adulto") },
+            { QStringLiteral("infantil"), QStringLiteral("Anamnese Infantil") } };
         p.ocupacao = QStringLiteral("255");
         p.unidadeSingular = QStringLiteral("sessão");
         p.unidadePlural = QStringLiteral("sessões");
@@ -26,7 +26,7 @@ Profissao entrada(const char* chave, const QString& nome, const char* conselho, 
     } else {
         // No occupation or service code is assumed for these professions:
         // the receipt and invoice screens then ask the professional for theirs.
-        p.anamneses = {{QStringLiteral("adulto"), QStringLiteral("Anamnese")}};
+        p.anamneses = { { QStringLiteral("adulto"), QStringLiteral("Anamnese") } };
         p.unidadeSingular = QStringLiteral("atendimento");
         p.unidadePlural = QStringLiteral("atendimentos");
     }
@@ -39,15 +39,15 @@ const QList<Profissao>& todas()
 {
     static const QList<Profissao> catalogo = {
         entrada("psicologia", QStringLiteral("Psicologia"), "CRP", "07/31529",
-                QStringLiteral("Atendimento psicológico"), true),
+            QStringLiteral("Atendimento psicológico"), true),
         entrada("fisioterapia", QStringLiteral("Fisioterapia"), "CREFITO", "123456-F",
-                QStringLiteral("Atendimento de fisioterapia"), false),
+            QStringLiteral("Atendimento de fisioterapia"), false),
         entrada("terapia_ocupacional", QStringLiteral("Terapia Ocupacional"), "CREFITO", "12345-TO",
-                QStringLiteral("Atendimento de terapia ocupacional"), false),
+            QStringLiteral("Atendimento de terapia ocupacional"), false),
         entrada("nutricao", QStringLiteral("Nutrição"), "CRN", "12345",
-                QStringLiteral("Consulta de nutrição"), false),
+            QStringLiteral("Consulta de nutrição"), false),
         entrada("fonoaudiologia", QStringLiteral("Fonoaudiologia"), "CRFa", "12345",
-                QStringLiteral("Atendimento de fonoaudiologia"), false),
+            QStringLiteral("Atendimento de fonoaudiologia"), false),
         entrada("outra", QStringLiteral("Outra"), "", "", QStringLiteral("Atendimento"), false),
     };
     return catalogo;

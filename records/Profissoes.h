@@ -9,21 +9,21 @@ namespace Profissoes {
 
 // One intake-form type of a profession.
 struct TipoAnamnese {
-    QString chave;  // stored in `anamnese.tipo`, for example "adulto"
+    QString chave; // stored in `anamnese.tipo`, for example "adulto"
     QString titulo; // button label, for example "Anamnese Adulto"
 };
 
 struct Profissao {
-    QString chave;            // "psicologia", ... stored in `meu_cadastro.profissao`
-    QString nome;             // display name
-    QString conselho;         // council abbreviation, empty for "outra"
-    QString exemploRegistro;  // placeholder of the registration field
+    QString chave; // "psicologia", ... stored in `meu_cadastro.profissao`
+    QString nome; // display name
+    QString conselho; // council abbreviation, empty for "outra"
+    QString exemploRegistro; // placeholder of the registration field
     QList<TipoAnamnese> anamneses;
-    QString ocupacao;         // default occupation code for the tax receipts (may be empty)
+    QString ocupacao; // default occupation code for the tax receipts (may be empty)
     QString descricaoServico; // description of a service when none was typed
-    QString unidadeSingular;  // word for one appointment
-    QString unidadePlural;    // word for several
-    QString codigoServico;    // national service tax code, empty when there is no default
+    QString unidadeSingular; // word for one appointment
+    QString unidadePlural; // word for several
+    QString codigoServico; // national service tax code, empty when there is no default
 };
 
 // The catalogue, in the order psychology, physiotherapy, occupational

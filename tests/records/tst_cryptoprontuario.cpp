@@ -68,7 +68,9 @@ qint64 inserir(const QString& sql, const QVariantList& valores)
 
 QByteArray conteudo(const QString& tabela, qint64 id)
 {
-    return linha(QStringLiteral("SELECT conteudo FROM %1 WHERE id = %2").arg(tabela).arg(id)).value(0).toByteArray();
+    return linha(QStringLiteral("SELECT conteudo FROM %1 WHERE id = %2").arg(tabela).arg(id))
+        .value(0)
+        .toByteArray();
 }
 
 } // namespace
@@ -83,7 +85,8 @@ private Q_SLOTS:
         // Creating the cipher makes the settings row exist and reads the
         // default auto-lock time.
         QCOMPARE(cifra().intervaloTravamento(), 15 * 60 * 1000);
-        QCOMPARE(linha(QStringLiteral("SELECT COUNT(*) FROM cfg_seguranca WHERE id = 1")).value(0).toInt(), 1);
+        QCOMPARE(
+            linha(QStringLiteral("SELECT COUNT(*) FROM cfg_seguranca WHERE id = 1")).value(0).toInt(), 1);
         QVERIFY(!cifra().estaDesbloqueado());
         QVERIFY(!cifra().temSenha());
     }
@@ -108,9 +111,10 @@ private Q_SLOTS:
         QVERIFY2(cifra().criarSenha(kSenha, &erro), qPrintable(erro));
         QCOMPARE(abriu.count(), 1);
         QVERIFY(cifra().estaDesbloqueado());
-        const QVariantList cfg = linha(QStringLiteral(
-            "SELECT length(prontuario_salt), prontuario_verificador, prontuario_opslimit, prontuario_memlimit "
-            "FROM cfg_seguranca WHERE id = 1"));
+        const QVariantList cfg
+            = linha(QStringLiteral("SELECT length(prontuario_salt), prontuario_verificador, "
+                                   "prontuario_opslimit, prontuario_memlimit "
+                                   "FROM cfg_seguranca WHERE id = 1"));
         QCOMPARE(cfg.value(0).toInt(), 16);
         QVERIFY(cfg.value(1).toString().startsWith(QStringLiteral("$argon2id$")));
         QCOMPARE(cfg.value(2).toLongLong(), 3);
@@ -127,7 +131,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("claro");
         QTest::newRow("vazio") << QByteArray();
-        QTest::newRow("texto acentuado") << QStringLiteral("Paciente relata ansiedade; conduta: TCC.").toUtf8();
+        QTest::newRow("texto acentuado")
+            << QStringLiteral("Paciente relata ansiedade; conduta: TCC.").toUtf8();
         QByteArray binario(300, '\0');
         for (int i = 0; i < binario.size(); ++i)
             binario[i] = char(i * 7);
@@ -163,7 +168,7 @@ private Q_SLOTS:
     void dadosAlteradosRecusados_data()
     {
         QTest::addColumn<int>("posicao"); // byte flipped; -1 none
-        QTest::addColumn<int>("corte");   // bytes kept; -1 all
+        QTest::addColumn<int>("corte"); // bytes kept; -1 all
         QTest::newRow("nonce alterado") << 3 << -1;
         QTest::newRow("cifra alterada") << 30 << -1;
         QTest::newRow("etiqueta alterada") << -2 << -1;
@@ -189,7 +194,8 @@ private Q_SLOTS:
         QString erro;
         QVERIFY(!cifra().decifrar(selado, &claro, &erro));
         QCOMPARE(erro,
-                 QStringLiteral("Os dados cifrados do prontuário estão danificados ou não correspondem a esta senha."));
+            QStringLiteral(
+                "Os dados cifrados do prontuário estão danificados ou não correspondem a esta senha."));
         QCOMPARE(claro, QByteArray("intocado"));
         QVERIFY(cifra().estaDesbloqueado());
     }
@@ -201,7 +207,8 @@ private Q_SLOTS:
         cifra().travar();
         QSignalSpy abriu(&cifra(), &CryptoProntuario::desbloqueado);
         QString erro;
-        for (const QString& errada : {QStringLiteral("cêu azul 43"), QString(), QStringLiteral("CÊU AZUL 42")}) {
+        for (const QString& errada :
+            { QStringLiteral("cêu azul 43"), QString(), QStringLiteral("CÊU AZUL 42") }) {
             QVERIFY(!cifra().desbloquear(errada, &erro));
             QCOMPARE(erro, QStringLiteral("Senha do prontuário incorreta."));
             QVERIFY(!cifra().conferirSenha(errada));
@@ -229,7 +236,8 @@ private Q_SLOTS:
         QVERIFY(!cifra().estaDesbloqueado());
         QString erro;
         QVERIFY(!cifra().decifrar(selado, nullptr, &erro));
-        QCOMPARE(erro, QStringLiteral("O prontuário está travado. Digite a senha do prontuário para continuar."));
+        QCOMPARE(
+            erro, QStringLiteral("O prontuário está travado. Digite a senha do prontuário para continuar."));
         QVERIFY(cifra().cifrar("x").isEmpty());
         cifra().travar();
         QCOMPARE(travou.count(), 1); // already locked: nothing happens
@@ -252,8 +260,8 @@ private Q_SLOTS:
             QKeyEvent tecla(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
             QCoreApplication::sendEvent(&janela, &tecla);
             QTest::qWait(100);
-            QMouseEvent mouse(QEvent::MouseMove, QPointF(5, 5), QPointF(5, 5), Qt::NoButton, Qt::NoButton,
-                              Qt::NoModifier);
+            QMouseEvent mouse(
+                QEvent::MouseMove, QPointF(5, 5), QPointF(5, 5), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
             QCoreApplication::sendEvent(&janela, &mouse);
             QTest::qWait(100);
         }
@@ -277,24 +285,28 @@ private Q_SLOTS:
         const QByteArray anexo(5000, 'z');
         const QByteArray pdfDoPaciente("%PDF-1.4 aberto");
         const qint64 idNota = inserir(
-            QStringLiteral("INSERT INTO prontuario (id_paciente, nome_paciente, data, horario, conteudo, cifrado) "
-                           "VALUES (1, 'Ana', '2025-03-04', '14h00', ?, 1)"),
-            {cifra().cifrar(nota)});
+            QStringLiteral(
+                "INSERT INTO prontuario (id_paciente, nome_paciente, data, horario, conteudo, cifrado) "
+                "VALUES (1, 'Ana', '2025-03-04', '14h00', ?, 1)"),
+            { cifra().cifrar(nota) });
         const qint64 idAnamnese = inserir(
-            QStringLiteral("INSERT INTO anamnese (id_paciente, tipo, conteudo, cifrado) VALUES (1, 'adulto', ?, 1)"),
-            {cifra().cifrar(respostas)});
-        const QString sqlDoc = QStringLiteral(
-            "INSERT INTO documentos (id_paciente, contexto, data, horario, nome_arquivo, tipo, tamanho, conteudo, "
-            "cifrado) VALUES (1, ?, ?, ?, 'a.bin', 'bin', ?, ?, ?)");
-        const qint64 idAnexo = inserir(sqlDoc, {QStringLiteral("prontuario"), QStringLiteral("2025-03-04"),
-                                                QStringLiteral("14h00"), anexo.size(), cifra().cifrar(anexo), 1});
-        const qint64 idPdf = inserir(sqlDoc, {QStringLiteral("paciente"), QVariant(), QVariant(),
-                                              pdfDoPaciente.size(), pdfDoPaciente, 0});
+            QStringLiteral(
+                "INSERT INTO anamnese (id_paciente, tipo, conteudo, cifrado) VALUES (1, 'adulto', ?, 1)"),
+            { cifra().cifrar(respostas) });
+        const QString sqlDoc = QStringLiteral("INSERT INTO documentos (id_paciente, contexto, data, horario, "
+                                              "nome_arquivo, tipo, tamanho, conteudo, "
+                                              "cifrado) VALUES (1, ?, ?, ?, 'a.bin', 'bin', ?, ?, ?)");
+        const qint64 idAnexo = inserir(sqlDoc,
+            { QStringLiteral("prontuario"), QStringLiteral("2025-03-04"), QStringLiteral("14h00"),
+                anexo.size(), cifra().cifrar(anexo), 1 });
+        const qint64 idPdf = inserir(sqlDoc,
+            { QStringLiteral("paciente"), QVariant(), QVariant(), pdfDoPaciente.size(), pdfDoPaciente, 0 });
         QVERIFY(idNota > 0 && idAnamnese > 0 && idAnexo > 0 && idPdf > 0);
         const QByteArray notaSelada = conteudo(QStringLiteral("prontuario"), idNota);
 
         QString erro;
-        QVERIFY2(cifra().trocarSenha(QStringLiteral("antiga"), QStringLiteral("nova"), &erro), qPrintable(erro));
+        QVERIFY2(
+            cifra().trocarSenha(QStringLiteral("antiga"), QStringLiteral("nova"), &erro), qPrintable(erro));
         QVERIFY(cifra().estaDesbloqueado()); // the state is kept, now with the new key
         QVERIFY(conteudo(QStringLiteral("prontuario"), idNota) != notaSelada);
         QCOMPARE(conteudo(QStringLiteral("documentos"), idPdf), pdfDoPaciente);
@@ -306,11 +318,12 @@ private Q_SLOTS:
             const char* tabela;
             qint64 id;
             QByteArray esperado;
-        } itens[] = {{"prontuario", idNota, nota}, {"anamnese", idAnamnese, respostas}, {"documentos", idAnexo, anexo}};
+        } itens[] = { { "prontuario", idNota, nota }, { "anamnese", idAnamnese, respostas },
+            { "documentos", idAnexo, anexo } };
         for (const auto& item : itens) {
             QByteArray claro;
             QVERIFY2(cifra().decifrar(conteudo(QString::fromLatin1(item.tabela), item.id), &claro, &erro),
-                     item.tabela);
+                item.tabela);
             QCOMPARE(claro, item.esperado);
         }
     }
@@ -321,9 +334,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("nova");
         QTest::addColumn<bool>("danificar");
         QTest::addColumn<QString>("inicioDoErro");
-        QTest::newRow("senha atual errada") << "errada" << "nova" << false << "Senha do prontuário incorreta.";
-        QTest::newRow("nova vazia") << "antiga" << "" << false << "A senha do prontuário não pode ficar vazia.";
-        QTest::newRow("item danificado") << "antiga" << "nova" << true << "Há dados do prontuário danificados";
+        QTest::newRow("senha atual errada") << "errada"
+                                            << "nova" << false << "Senha do prontuário incorreta.";
+        QTest::newRow("nova vazia") << "antiga"
+                                    << "" << false << "A senha do prontuário não pode ficar vazia.";
+        QTest::newRow("item danificado") << "antiga"
+                                         << "nova" << true << "Há dados do prontuário danificados";
     }
     void trocarSenhaRecusada()
     {
@@ -332,15 +348,18 @@ private Q_SLOTS:
         QFETCH(bool, danificar);
         QFETCH(QString, inicioDoErro);
         bancoComSenha(QStringLiteral("antiga"));
-        const QString sqlNota = QStringLiteral("INSERT INTO prontuario (id_paciente, data, horario, conteudo, cifrado) "
-                                               "VALUES (1, ?, '09h00', ?, 1)");
-        const qint64 boa = inserir(sqlNota, {QStringLiteral("2025-01-02"), cifra().cifrar("boa")});
+        const QString sqlNota
+            = QStringLiteral("INSERT INTO prontuario (id_paciente, data, horario, conteudo, cifrado) "
+                             "VALUES (1, ?, '09h00', ?, 1)");
+        const qint64 boa = inserir(sqlNota, { QStringLiteral("2025-01-02"), cifra().cifrar("boa") });
         QByteArray estragada = cifra().cifrar("estragada");
+        QVERIFY(estragada.size() > 30);
         estragada[30] = char(estragada.at(30) ^ 0x40);
         // The good row comes first, so a failure must undo work already done.
         if (danificar)
-            inserir(sqlNota, {QStringLiteral("2025-01-03"), estragada});
-        const QString sqlCfg = QStringLiteral("SELECT prontuario_salt, prontuario_verificador FROM cfg_seguranca");
+            inserir(sqlNota, { QStringLiteral("2025-01-03"), estragada });
+        const QString sqlCfg
+            = QStringLiteral("SELECT prontuario_salt, prontuario_verificador FROM cfg_seguranca");
         const QVariantList cfgAntes = linha(sqlCfg);
         const QByteArray boaAntes = conteudo(QStringLiteral("prontuario"), boa);
 

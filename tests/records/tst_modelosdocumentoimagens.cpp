@@ -60,20 +60,23 @@ private Q_SLOTS:
         QTest::addColumn<QSize>("tamanho");
         QTest::addColumn<bool>("alfa");
         // Under 300 px the border kept is 2 px.
-        QTest::newRow("margem branca") << desenho({400, 200}, Qt::white, {100, 50, 50, 30}) << QSize(54, 34)
-                                       << false;
-        QTest::newRow("margem quase branca") << desenho({400, 200}, QColor(250, 248, 252), {100, 50, 50, 30})
-                                             << QSize(54, 34) << false;
-        QTest::newRow("margem transparente") << desenho({400, 200}, Qt::transparent, {10, 10, 20, 20})
-                                             << QSize(24, 24) << true;
+        QTest::newRow("margem branca")
+            << desenho({ 400, 200 }, Qt::white, { 100, 50, 50, 30 }) << QSize(54, 34) << false;
+        QTest::newRow("margem quase branca")
+            << desenho({ 400, 200 }, QColor(250, 248, 252), { 100, 50, 50, 30 }) << QSize(54, 34) << false;
+        QTest::newRow("margem transparente")
+            << desenho({ 400, 200 }, Qt::transparent, { 10, 10, 20, 20 }) << QSize(24, 24) << true;
         // 1% of the smaller side (600) is 6 px.
-        QTest::newRow("borda de 1%") << desenho({1000, 600}, Qt::white, {400, 250, 100, 100}) << QSize(112, 112)
+        QTest::newRow("borda de 1%") << desenho({ 1000, 600 }, Qt::white, { 400, 250, 100, 100 })
+                                     << QSize(112, 112) << false;
+        QTest::newRow("conteúdo no canto")
+            << desenho({ 100, 100 }, Qt::white, { 0, 0, 10, 10 }) << QSize(12, 12) << false;
+        QTest::newRow("toda branca fica inteira")
+            << desenho({ 40, 30 }, Qt::white, {}) << QSize(40, 30) << false;
+        QTest::newRow("larga demais")
+            << desenho({ 2000, 200 }, Qt::red, { 0, 0, 1, 1 }) << QSize(800, 80) << false;
+        QTest::newRow("alta demais") << desenho({ 300, 1200 }, Qt::red, { 0, 0, 1, 1 }) << QSize(100, 400)
                                      << false;
-        QTest::newRow("conteúdo no canto") << desenho({100, 100}, Qt::white, {0, 0, 10, 10}) << QSize(12, 12)
-                                           << false;
-        QTest::newRow("toda branca fica inteira") << desenho({40, 30}, Qt::white, {}) << QSize(40, 30) << false;
-        QTest::newRow("larga demais") << desenho({2000, 200}, Qt::red, {0, 0, 1, 1}) << QSize(800, 80) << false;
-        QTest::newRow("alta demais") << desenho({300, 1200}, Qt::red, {0, 0, 1, 1}) << QSize(100, 400) << false;
     }
     void abrirImagem()
     {
@@ -81,7 +84,8 @@ private Q_SLOTS:
         QFETCH(QSize, tamanho);
         QFETCH(bool, alfa);
         QString erro;
-        const QImage lida = ModelosDocumento::abrirImagem(gravar(original, QStringLiteral("logo.png")), &erro);
+        const QImage lida
+            = ModelosDocumento::abrirImagem(gravar(original, QStringLiteral("logo.png")), &erro);
         QVERIFY2(!lida.isNull(), qPrintable(erro));
         QCOMPARE(lida.size(), tamanho);
         QCOMPARE(lida.hasAlphaChannel(), alfa);
@@ -94,7 +98,7 @@ private Q_SLOTS:
         if (!escritor.supportsOption(QImageIOHandler::ImageTransformation))
             QSKIP("this JPEG writer cannot store an orientation");
         escritor.setTransformation(QImageIOHandler::TransformationRotate90);
-        QVERIFY(escritor.write(desenho({60, 20}, Qt::red, {0, 0, 1, 1})));
+        QVERIFY(escritor.write(desenho({ 60, 20 }, Qt::red, { 0, 0, 1, 1 })));
         const QImage lida = ModelosDocumento::abrirImagem(caminho);
         QCOMPARE(lida.size(), QSize(20, 60));
     }
@@ -123,7 +127,7 @@ private Q_SLOTS:
     {
         const QString filtro = ModelosDocumento::filtroImagens();
         QVERIFY2(filtro.startsWith(QStringLiteral("Imagens (*.")) && filtro.endsWith(QLatin1Char(')')),
-                 qPrintable(filtro));
+            qPrintable(filtro));
         QVERIFY(filtro.contains(QStringLiteral("*.png")) && filtro.contains(QStringLiteral("*.jpg")));
     }
 
@@ -131,7 +135,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QImage>("imagem");
         QTest::addColumn<QString>("prefixo");
-        QTest::newRow("com alfa") << desenho({6, 4}, Qt::transparent, {1, 1, 2, 2}, Qt::red)
+        QTest::newRow("com alfa") << desenho({ 6, 4 }, Qt::transparent, { 1, 1, 2, 2 }, Qt::red)
                                   << "data:image/png;base64,";
         QImage opaca(6, 4, QImage::Format_RGB32);
         opaca.fill(Qt::blue);
@@ -151,13 +155,15 @@ private Q_SLOTS:
         const QImage volta = decodificar(uri);
         QCOMPARE(volta.size(), imagem.size());
         if (imagem.hasAlphaChannel()) // PNG is lossless
-            QCOMPARE(volta.convertToFormat(QImage::Format_ARGB32), imagem.convertToFormat(QImage::Format_ARGB32));
+            QCOMPARE(
+                volta.convertToFormat(QImage::Format_ARGB32), imagem.convertToFormat(QImage::Format_ARGB32));
     }
 
     void logotipo()
     {
         bancoNovo(false);
-        const QString uri = ModelosDocumento::imagemParaDataUri(desenho({8, 5}, Qt::transparent, {0, 0, 3, 3}));
+        const QString uri
+            = ModelosDocumento::imagemParaDataUri(desenho({ 8, 5 }, Qt::transparent, { 0, 0, 3, 3 }));
         // No registration yet: nothing to store it in.
         QVERIFY(!ModelosDocumento::salvarLogotipo(uri));
         QVERIFY(ModelosDocumento::logotipo().isEmpty());
@@ -194,7 +200,7 @@ private Q_SLOTS:
     {
         ModelosDocumento::registrarImagensEmbutidas(nullptr);
 
-        const QImage vermelha = desenho({7, 3}, Qt::red, {});
+        const QImage vermelha = desenho({ 7, 3 }, Qt::red, {});
         const QString base64 = ModelosDocumento::imagemParaDataUri(vermelha).section(QLatin1Char(','), 1);
         // Without the ";base64" marker the text layout alone cannot draw it.
         const QString semMarcador = QStringLiteral("data:image/png,") + base64;
@@ -204,7 +210,7 @@ private Q_SLOTS:
 
         QTextDocument documento;
         QTextCursor cursor(&documento);
-        for (const QString& nome : {semMarcador, comum, arquivo, quebrada, semMarcador}) {
+        for (const QString& nome : { semMarcador, comum, arquivo, quebrada, semMarcador }) {
             QTextImageFormat f;
             f.setName(nome);
             cursor.insertImage(f);
@@ -215,7 +221,8 @@ private Q_SLOTS:
         QCOMPARE(registrada.typeId(), int(QMetaType::QImage));
         QCOMPARE(registrada.value<QImage>().size(), QSize(7, 3));
         const QVariant daPropria = documento.resource(QTextDocument::ImageResource, QUrl(comum));
-        QVERIFY(daPropria.value<QImage>().size() == QSize(7, 3) || daPropria.value<QPixmap>().size() == QSize(7, 3));
+        QVERIFY(daPropria.value<QImage>().size() == QSize(7, 3)
+            || daPropria.value<QPixmap>().size() == QSize(7, 3));
         QVERIFY(!documento.resource(QTextDocument::ImageResource, QUrl(arquivo)).isValid());
 
         // Drawing it does not fall back to a broken-image placeholder.

@@ -19,12 +19,14 @@ private Q_SLOTS:
             chaves << p.chave;
             conselhos << p.conselho;
             QVERIFY2(!p.anamneses.isEmpty(), qPrintable(p.chave));
-            QVERIFY(!p.unidadeSingular.isEmpty() && !p.unidadePlural.isEmpty() && !p.descricaoServico.isEmpty());
+            QVERIFY(
+                !p.unidadeSingular.isEmpty() && !p.unidadePlural.isEmpty() && !p.descricaoServico.isEmpty());
             QCOMPARE(p.codigoServico.isEmpty(), p.chave != QLatin1String("psicologia"));
         }
-        QCOMPARE(chaves, QStringList({"psicologia", "fisioterapia", "terapia_ocupacional", "nutricao",
-                                      "fonoaudiologia", "outra"}));
-        QCOMPARE(conselhos, QStringList({"CRP", "CREFITO", "CREFITO", "CRN", "CRFa", ""}));
+        QCOMPARE(chaves,
+            QStringList({ "psicologia", "fisioterapia", "terapia_ocupacional", "nutricao", "fonoaudiologia",
+                "outra" }));
+        QCOMPARE(conselhos, QStringList({ "CRP", "CREFITO", "CREFITO", "CRN", "CRFa", "" }));
         const Profissoes::Profissao& psicologia = Profissoes::todas().first();
         QCOMPARE(psicologia.anamneses.size(), 2);
         QCOMPARE(psicologia.anamneses.at(0).chave, QStringLiteral("adulto"));
@@ -41,11 +43,15 @@ private Q_SLOTS:
         QTest::addColumn<QString>("esperada");
         for (const Profissoes::Profissao& p : Profissoes::todas())
             QTest::newRow(qPrintable(p.chave)) << p.chave << p.chave;
-        QTest::newRow("vazia") << "" << "psicologia";
+        QTest::newRow("vazia") << ""
+                               << "psicologia";
         QTest::newRow("nula") << QString() << "psicologia";
-        QTest::newRow("desconhecida") << "medicina" << "psicologia";
-        QTest::newRow("maiúsculas") << "Nutricao" << "psicologia";
-        QTest::newRow("com espaços") << " nutricao" << "psicologia";
+        QTest::newRow("desconhecida") << "medicina"
+                                      << "psicologia";
+        QTest::newRow("maiúsculas") << "Nutricao"
+                                    << "psicologia";
+        QTest::newRow("com espaços") << " nutricao"
+                                     << "psicologia";
     }
     void porChave()
     {
@@ -59,14 +65,21 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("cadastros"); // "profissao|conselho" per row, in id order
         QTest::addColumn<QString>("chave");
         QTest::addColumn<QString>("conselho");
-        QTest::newRow("sem cadastro") << QStringList() << "psicologia" << "CRP";
-        QTest::newRow("nutrição") << QStringList{"nutricao|"} << "nutricao" << "CRN";
-        QTest::newRow("chave vazia") << QStringList{"|CRN"} << "psicologia" << "CRP";
-        QTest::newRow("chave desconhecida") << QStringList{"medicina|CRM"} << "psicologia" << "CRP";
-        QTest::newRow("outra com conselho digitado") << QStringList{"outra|  CRO  "} << "outra" << "CRO";
-        QTest::newRow("outra sem conselho") << QStringList{"outra|   "} << "outra" << "registro";
-        QTest::newRow("vale o primeiro cadastro") << QStringList{"fonoaudiologia|", "nutricao|"} << "fonoaudiologia"
-                                                  << "CRFa";
+        QTest::newRow("sem cadastro") << QStringList() << "psicologia"
+                                      << "CRP";
+        QTest::newRow("nutrição") << QStringList { "nutricao|" } << "nutricao"
+                                  << "CRN";
+        QTest::newRow("chave vazia") << QStringList { "|CRN" } << "psicologia"
+                                     << "CRP";
+        QTest::newRow("chave desconhecida") << QStringList { "medicina|CRM" } << "psicologia"
+                                            << "CRP";
+        QTest::newRow("outra com conselho digitado") << QStringList { "outra|  CRO  " } << "outra"
+                                                     << "CRO";
+        QTest::newRow("outra sem conselho") << QStringList { "outra|   " } << "outra"
+                                            << "registro";
+        QTest::newRow("vale o primeiro cadastro")
+            << QStringList { "fonoaudiologia|", "nutricao|" } << "fonoaudiologia"
+            << "CRFa";
     }
     void atual()
     {

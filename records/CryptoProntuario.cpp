@@ -1,5 +1,7 @@
 #include "records/CryptoProntuario.h"
 
+#include "db/Transacao.h"
+
 #include <QEvent>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -305,36 +307,6 @@ bool recifrarTabela(const QString& tabela, const unsigned char* velha, const uns
     return true;
 }
 
-// Rolls the transaction back unless `confirmar` succeeded.
-class Transacao {
-public:
-    Transacao()
-        : m_db(QSqlDatabase::database())
-        , m_aberta(m_db.transaction())
-    {
-    }
-    ~Transacao()
-    {
-        if (m_aberta)
-            m_db.rollback();
-    }
-    Transacao(const Transacao&) = delete;
-    Transacao& operator=(const Transacao&) = delete;
-    bool aberta() const { return m_aberta; }
-    QString erro() const { return m_db.lastError().text(); }
-    bool confirmar()
-    {
-        if (!m_aberta || !m_db.commit())
-            return false;
-        m_aberta = false;
-        return true;
-    }
-
-private:
-    QSqlDatabase m_db;
-    bool m_aberta;
-};
-
 } // namespace
 
 CryptoProntuario& CryptoProntuario::instancia()
@@ -508,8 +480,9 @@ bool CryptoProntuario::trocarSenha(const QString& atual, const QString& nova, QS
         return false;
     }
 
-    Transacao transacao;
-    if (!transacao.aberta()) {
+    // Taken for writing at once, so no other writer can slip in between.
+    Transacao transacao(QSqlDatabase::database(), true);
+    if (!transacao.ativa()) {
         definirErro(erro, QStringLiteral("Não foi possível gravar o prontuário: ") + transacao.erro());
         return false;
     }
@@ -521,8 +494,9 @@ bool CryptoProntuario::trocarSenha(const QString& atual, const QString& nova, QS
     }
     if (!gravarParametros(novos, velhos.verificador, erro))
         return false;
-    if (!transacao.confirmar()) {
-        definirErro(erro, QStringLiteral("Não foi possível gravar o prontuário: ") + transacao.erro());
+    QString motivo;
+    if (!transacao.confirmar(&motivo)) {
+        definirErro(erro, QStringLiteral("Não foi possível gravar o prontuário: ") + motivo);
         return false;
     }
     qInfo("[CryptoProntuario] senha do prontuário trocada; %d itens recifrados", recifrados);

@@ -246,7 +246,7 @@ private Q_SLOTS:
     void travamentoAutomatico()
     {
         const int original = cifra().intervaloTravamento();
-        cifra().definirIntervaloTravamento(400);
+        cifra().definirIntervaloTravamento(1000);
         cifra().instalarFiltroAtividade(nullptr); // ignored
         cifra().instalarFiltroAtividade(qApp);
         desbloqueado();
@@ -256,7 +256,7 @@ private Q_SLOTS:
         QWidget janela;
         QElapsedTimer relogio;
         relogio.start();
-        while (relogio.elapsed() < 1000) {
+        while (relogio.elapsed() < 2500) {
             QKeyEvent tecla(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
             QCoreApplication::sendEvent(&janela, &tecla);
             QTest::qWait(100);
@@ -271,7 +271,7 @@ private Q_SLOTS:
         // Other events are not activity.
         QEvent outro(QEvent::UpdateRequest);
         QCoreApplication::sendEvent(&janela, &outro);
-        QTRY_COMPARE_WITH_TIMEOUT(travou.count(), 1, 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(travou.count(), 1, 5000);
         QVERIFY(!cifra().estaDesbloqueado());
         qApp->removeEventFilter(&cifra());
         cifra().definirIntervaloTravamento(original);

@@ -4,6 +4,7 @@
 #include "db/CfgApp.h"
 #include "db/DbBackup.h"
 #include "records/Documentos.h"
+#include "server/Sessao.h"
 #include "ui/Caixa.h"
 #include "ui/Tema.h"
 
@@ -11,6 +12,9 @@
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QHBoxLayout>
+#include <QLabel>
+#include <QNetworkAccessManager>
+#include <QPointer>
 #include <QPalette>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -55,7 +59,8 @@ MainWindow::MainWindow(QWidget* parent)
     m_botaoInicio->setChecked(true);
     connect(m_botaoInicio, &QAbstractButton::clicked, this, &MainWindow::fecharTelaAtual);
 
-    statusBar();
+    m_rede = new QNetworkAccessManager(this);
+    ligarCracha();
 
     const CfgApp cfg = CfgApp::carregar();
     aplicarTema(cfg.tema);
@@ -148,7 +153,24 @@ void MainWindow::closeEvent(QCloseEvent* evento)
     if (!DbBackup::executar(&erro))
         Caixa::aviso(this, QStringLiteral("Backup"), erro);
     Documentos::limparPastaTemporaria();
+    Sessao::fechar();
     evento->accept();
+}
+
+// The badge: asked for once the window exists, and "🔒 Somente consulta" shown
+// in the status bar for as long as another computer holds it.
+void MainWindow::ligarCracha()
+{
+    m_somenteConsulta = new QLabel(QStringLiteral("🔒 Somente consulta"), this);
+    m_somenteConsulta->setObjectName(QStringLiteral("somenteConsulta"));
+    m_somenteConsulta->setVisible(Sessao::somenteConsulta());
+    statusBar()->addPermanentWidget(m_somenteConsulta);
+    QPointer<QLabel> rotulo(m_somenteConsulta);
+    Sessao::aoMudar([rotulo] {
+        if (rotulo)
+            rotulo->setVisible(Sessao::somenteConsulta());
+    });
+    Sessao::abrirNaInicializacao(m_rede, this, nullptr);
 }
 
 void MainWindow::tarefasPeriodicas()

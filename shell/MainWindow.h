@@ -8,6 +8,8 @@
 
 class QAbstractButton;
 class QButtonGroup;
+class QLabel;
+class QNetworkAccessManager;
 class QStackedWidget;
 class QVBoxLayout;
 
@@ -45,12 +47,15 @@ private:
     void aplicarTema(const QString& chaveGuardada);
     void descartarTelaAtual();
     void viradaDoDia();
+    void ligarCracha();
 
     QVBoxLayout* m_menu = nullptr;
     QButtonGroup* m_botoesMenu = nullptr;
     QAbstractButton* m_botaoInicio = nullptr;
     QStackedWidget* m_conteudo = nullptr;
     QWidget* m_inicio = nullptr;
+    QNetworkAccessManager* m_rede = nullptr; // the window's manager, for the server features
+    QLabel* m_somenteConsulta = nullptr;
     QTimer m_tarefas;
     QDate m_dia; // the date whose rollover has already run
 };

@@ -4,6 +4,7 @@
 #include "db/CfgApp.h"
 #include "db/DbBackup.h"
 #include "records/Documentos.h"
+#include "server/BotaoVersaoNova.h"
 #include "server/Sessao.h"
 #include "ui/Caixa.h"
 #include "ui/Tema.h"
@@ -67,6 +68,15 @@ MainWindow::MainWindow(QWidget* parent)
     resize(cfg.janelaLargura, cfg.janelaAltura);
     if (cfg.janelaPosX != -1 && cfg.janelaPosY != -1)
         move(cfg.janelaPosX, cfg.janelaPosY);
+
+    // Building the version button also puts a waiting updater in place.
+    DolvekVersao::Configuracao versao;
+    versao.programa = QStringLiteral("orvela-kiv");
+    versao.nome = QStringLiteral("Orvela");
+    versao.versao = QStringLiteral(ORVELA_VERSAO);
+    auto* botaoVersao = new DolvekVersao::BotaoVersaoNova(
+        new QNetworkAccessManager(this), versao, antesDeAtualizar(), this);
+    statusBar()->addPermanentWidget(botaoVersao, 0);
 
     m_dia = Relogio::hoje();
     m_tarefas.setInterval(kIntervaloTarefasMs);

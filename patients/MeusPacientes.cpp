@@ -1,0 +1,501 @@
+#include "patients/MeusPacientes.h"
+
+#include "finance/Pagamentos.h"
+#include "patients/FigurasPacientes.h"
+#include "patients/OrdemPacientes.h"
+#include "patients/PacienteDialog.h"
+#include "records/Profissoes.h"
+#include "server/Sessao.h"
+#include "ui/Caixa.h"
+#include "ui/ColunasTabela.h"
+#include "ui/Fmt.h"
+
+#include <QCheckBox>
+#include <QDesktopServices>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLocale>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTableWidget>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <QtDebug>
+
+namespace {
+
+const QString kWhatsApp = QStringLiteral("https://wa.me");
+
+enum { ColId = 0, ColEstado, ColApelido, ColNome, ColTelefone, ColCelular, ColIdade, ColDebito, ColCredito };
+
+QString dinheiro(double reais)
+{
+    static const QLocale br(QLocale::Portuguese, QLocale::Brazil);
+    return br.toString(reais, 'f', 2);
+}
+
+QTableWidgetItem* celula(const QString& texto, bool valor = false)
+{
+    auto* item = new QTableWidgetItem(texto);
+    if (valor)
+        item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return item;
+}
+
+QPushButton* botao(const QString& texto, int largura, QWidget* pai)
+{
+    auto* b = new QPushButton(texto, pai);
+    b->setFixedWidth(largura);
+    return b;
+}
+
+QHBoxLayout* linhaCentrada(const QList<QPushButton*>& botoes)
+{
+    auto* l = new QHBoxLayout;
+    l->addStretch();
+    for (QPushButton* b : botoes)
+        l->addWidget(b);
+    l->addStretch();
+    return l;
+}
+
+// The mobile number as WhatsApp wants it (country code first), or empty when
+// it cannot be a mobile number.
+QString numeroWhatsApp(const QString& celular)
+{
+    QString digitos = celular;
+    digitos.remove(QRegularExpression(QStringLiteral("[^0-9]")));
+    if (celular.trimmed().startsWith(QLatin1Char('+')))
+        return digitos.size() < 8 ? QString() : digitos;
+    if (digitos.size() <= 9)
+        return QString();
+    return digitos.size() <= 11 ? QStringLiteral("55") + digitos : digitos;
+}
+
+} // namespace
+
+MeusPacientes::MeusPacientes(QWidget* parent)
+    : QWidget(parent)
+{
+    montarInterface();
+    carregar();
+}
+
+void MeusPacientes::montarInterface()
+{
+    auto* layout = new QVBoxLayout(this);
+
+    auto* titulo = new QLabel(QStringLiteral("Meus Pacientes"), this);
+    titulo->setTextFormat(Qt::PlainText);
+    titulo->setAlignment(Qt::AlignCenter);
+    titulo->setStyleSheet(QStringLiteral(
+        "font-size: 18px; font-weight: bold; color: palette(window-text); margin-bottom: 14px;"));
+    titulo->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    layout->addWidget(titulo);
+
+    mostrarTodos = new QCheckBox(
+        QStringLiteral("Mostrar também os pacientes Inativos, de Alta e de Desistência"), this);
+    mostrarTodos->setToolTip(QStringLiteral("Desmarcado: esses pacientes só aparecem se tiverem débito ou crédito."));
+    connect(mostrarTodos, &QCheckBox::toggled, this, &MeusPacientes::carregar);
+    layout->addWidget(mostrarTodos);
+
+    tabelaPacientes = new QTableWidget(0, 9, this);
+    tabelaPacientes->setHorizontalHeaderLabels({QStringLiteral("Id"), QStringLiteral("Estado"),
+                                                QStringLiteral("Apelido"), QStringLiteral("Nome"),
+                                                QStringLiteral("Telefone"), QStringLiteral("Celular"),
+                                                QStringLiteral("Idade"), QStringLiteral("Débito"),
+                                                QStringLiteral("Crédito")});
+    tabelaPacientes->setColumnHidden(ColId, true);
+    QHeaderView* h = tabelaPacientes->horizontalHeader();
+    for (int c = 0; c < 9; ++c)
+        h->setSectionResizeMode(c, c == ColNome ? QHeaderView::Stretch : QHeaderView::ResizeToContents);
+    h->setSectionsClickable(true);
+    h->setSortIndicatorShown(true);
+    h->setSortIndicator(colunaOrdem, ordemColuna);
+    connect(h, &QHeaderView::sectionClicked, this, &MeusPacientes::ordenarPor);
+    tabelaPacientes->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    tabelaPacientes->setSelectionBehavior(QAbstractItemView::SelectRows);
+    tabelaPacientes->setSelectionMode(QAbstractItemView::SingleSelection);
+    ColunasTabela::lembrarLarguras(tabelaPacientes, {});
+    connect(tabelaPacientes, &QTableWidget::itemSelectionChanged, this, &MeusPacientes::onRowSelected);
+    connect(tabelaPacientes, &QTableWidget::itemDoubleClicked, this, &MeusPacientes::abrirPacienteDuploClique);
+    layout->addWidget(tabelaPacientes);
+
+    botaoAdicionar = botao(QStringLiteral("Adicionar"), 130, this);
+    botaoExibir = botao(QStringLiteral("Exibir"), 130, this);
+    botaoAlterar = botao(QStringLiteral("Alterar"), 130, this);
+    botaoExcluir = botao(QStringLiteral("Excluir"), 130, this);
+    botaoAtendimentos = botao(QStringLiteral("Atendimentos"), 130, this);
+    botaoProntuario = botao(QStringLiteral("Prontuário"), 130, this);
+    for (const Profissoes::TipoAnamnese& tipo : Profissoes::atual().anamneses)
+        botoesAnamnese << botao(tipo.titulo, 160, this);
+    botaoPagamentos = botao(QStringLiteral("Pagamentos"), 130, this);
+    botaoGerarPix = botao(QStringLiteral("Gerar PIX"), 130, this);
+    botaoDocumentos = botao(QStringLiteral("Documentos"), 130, this);
+    botaoEmitirDocumento = botao(QStringLiteral("Emitir Documento"), 160, this);
+    botaoNotaFiscal = botao(QStringLiteral("Nota Fiscal"), 130, this);
+    botaoWhatsApp = botao(QStringLiteral("WhatsApp"), 130, this);
+    botaoVoltar = botao(QStringLiteral("Voltar"), 130, this);
+
+    botaoDocumentos->setToolTip(QStringLiteral("Receitas, encaminhamentos, exames e outros documentos do paciente"));
+    botaoEmitirDocumento->setToolTip(
+        QStringLiteral("Declaração, atestado, recibo e outros documentos, a partir dos modelos, em PDF"));
+    botaoNotaFiscal->setToolTip(
+        QStringLiteral("Emite a nota fiscal (NFS-e) deste paciente: escolhe o mês e confere o valor"));
+    botaoGerarPix->setToolTip(
+        QStringLiteral("QR Code, copia-e-cola e link do PIX do débito deste paciente (o valor pode ser mudado)"));
+
+    connect(botaoAdicionar, &QPushButton::clicked, this, &MeusPacientes::adicionarPaciente);
+    connect(botaoExibir, &QPushButton::clicked, this, &MeusPacientes::exibirPaciente);
+    connect(botaoAlterar, &QPushButton::clicked, this, &MeusPacientes::alterarPaciente);
+    connect(botaoExcluir, &QPushButton::clicked, this, &MeusPacientes::excluirPaciente);
+    connect(botaoWhatsApp, &QPushButton::clicked, this, &MeusPacientes::abrirWhatsApp);
+    connect(botaoVoltar, &QPushButton::clicked, this, &MeusPacientes::fecharJanela);
+
+    layout->addLayout(linhaCentrada({botaoAdicionar, botaoExibir, botaoAlterar, botaoExcluir}));
+    layout->addLayout(linhaCentrada(QList<QPushButton*>{botaoAtendimentos, botaoProntuario} + botoesAnamnese));
+    layout->addLayout(linhaCentrada({botaoPagamentos, botaoGerarPix, botaoDocumentos, botaoEmitirDocumento,
+                                     botaoNotaFiscal, botaoWhatsApp, botaoVoltar}));
+    desativarSelecao();
+}
+
+void MeusPacientes::escreverLinha(int linha, const LinhaPaciente& p, bool segundoGrupo)
+{
+    tabelaPacientes->setItem(linha, ColId, celula(QString::number(p.id)));
+    tabelaPacientes->setItem(linha, ColEstado, celula(p.estado));
+    tabelaPacientes->setItem(linha, ColApelido, celula(p.apelido.trimmed()));
+    tabelaPacientes->setItem(
+        linha, ColNome, celula(segundoGrupo ? p.estado.trimmed() + QStringLiteral("- ") + p.nome : p.nome));
+    tabelaPacientes->setItem(linha, ColTelefone, celula(p.telefone));
+    tabelaPacientes->setItem(linha, ColCelular, celula(p.celular));
+    tabelaPacientes->setItem(linha, ColIdade, celula(Fmt::idade(p.dataNascimento)));
+    tabelaPacientes->setItem(linha, ColDebito, celula(dinheiro(p.debito), true));
+    tabelaPacientes->setItem(linha, ColCredito, celula(dinheiro(p.credito), true));
+}
+
+void MeusPacientes::carregar()
+{
+    FigurasPacientes::Carga c = FigurasPacientes::carregar(mostrarTodos->isChecked());
+    OrdemPacientes::ordenar(&c.ativos, colunaOrdem, ordemColuna);
+    OrdemPacientes::ordenar(&c.outros, colunaOrdem, ordemColuna);
+
+    const int pacientes = c.ativos.size() + c.outros.size();
+    tabelaPacientes->setUpdatesEnabled(false);
+    tabelaPacientes->clearContents();
+    tabelaPacientes->setRowCount(pacientes + 2);
+    int linha = 0;
+    for (const LinhaPaciente& p : std::as_const(c.ativos))
+        escreverLinha(linha++, p, false);
+    for (const LinhaPaciente& p : std::as_const(c.outros))
+        escreverLinha(linha++, p, true);
+
+    // The blank row and the "Total" row: no id, never selectable.
+    for (int l = pacientes; l < pacientes + 2; ++l) {
+        for (int col = 0; col < 9; ++col) {
+            QString texto;
+            if (l == pacientes + 1)
+                texto = col == ColNome ? QStringLiteral("Total")
+                    : col == ColDebito ? dinheiro(c.totalDebito)
+                    : col == ColCredito ? dinheiro(c.totalCredito)
+                                        : QString();
+            QTableWidgetItem* item = celula(texto, col == ColDebito || col == ColCredito);
+            item->setFlags(Qt::ItemIsEnabled);
+            if (l == pacientes + 1) {
+                QFont f = item->font();
+                f.setWeight(QFont::Bold);
+                item->setFont(f);
+            }
+            tabelaPacientes->setItem(l, col, item);
+        }
+    }
+
+    QStringList rotulos;
+    rotulos.reserve(pacientes + 2);
+    for (int i = 1; i <= pacientes; ++i)
+        rotulos << QString::number(i);
+    rotulos << QString() << QString();
+    tabelaPacientes->setVerticalHeaderLabels(rotulos);
+    tabelaPacientes->setUpdatesEnabled(true);
+
+    tabelaPacientes->clearSelection();
+    desativarSelecao();
+}
+
+void MeusPacientes::desativarSelecao()
+{
+    idSelecionado = -1;
+    const QList<QPushButton*> botoes = QList<QPushButton*>{botaoExibir, botaoAlterar, botaoExcluir,
+                                                           botaoAtendimentos, botaoProntuario, botaoPagamentos,
+                                                           botaoWhatsApp, botaoDocumentos, botaoEmitirDocumento,
+                                                           botaoNotaFiscal, botaoGerarPix}
+                                       + botoesAnamnese;
+    for (QPushButton* b : botoes)
+        b->setEnabled(false);
+}
+
+int MeusPacientes::idDaLinha(int linha) const
+{
+    const QTableWidgetItem* item = tabelaPacientes->item(linha, ColId);
+    if (!item)
+        return -1;
+    bool ok = false;
+    const int id = item->text().toInt(&ok, 10);
+    return ok && id > 0 ? id : -1;
+}
+
+void MeusPacientes::onRowSelected()
+{
+    const int id = tabelaPacientes->selectedItems().isEmpty() ? -1 : idDaLinha(tabelaPacientes->currentRow());
+    if (id < 0) {
+        desativarSelecao();
+        return;
+    }
+    idSelecionado = id;
+    botaoExibir->setEnabled(true);
+    botaoAlterar->setEnabled(true);
+    botaoExcluir->setEnabled(true);
+
+    QSqlQuery q;
+    q.prepare(QStringLiteral("SELECT (avisar_lembrete_whats = 1 OR avisar_cobranca_whats = 1) "
+                             "FROM meus_pacientes WHERE id = ? LIMIT 1"));
+    q.addBindValue(id);
+    botaoWhatsApp->setEnabled(q.exec() && q.next() && q.value(0).toInt() == 1);
+
+    // The weekly agenda, clinical record, intake forms, payments, documents,
+    // invoice and Pix dialogs are not part of this build: their buttons stay
+    // disabled, and the invoice and Pix ones already say on their tooltips
+    // whether this patient could use them.
+    q.prepare(QStringLiteral("SELECT COALESCE(emitir_nf, 1) FROM meus_pacientes WHERE id = ? LIMIT 1"));
+    q.addBindValue(id);
+    botaoNotaFiscal->setToolTip(
+        q.exec() && q.next() && q.value(0).toInt() == 1
+            ? QStringLiteral("Emite a nota fiscal (NFS-e) deste paciente: escolhe o mês e confere o valor")
+            : QStringLiteral("Este paciente está sem \"Emitir nota fiscal\" no cadastro."));
+    const qint64 centavos = debitoEmAbertoCentavos(id);
+    botaoGerarPix->setToolTip(centavos > 0
+                                  ? QStringLiteral("Débito em aberto: R$ %1\nGera o PIX desse valor (ou de parte dele)")
+                                        .arg(dinheiro(centavos / 100.0))
+                                  : QStringLiteral("Este paciente não tem débito em aberto."));
+}
+
+void MeusPacientes::abrirPacienteDuploClique(QTableWidgetItem* item)
+{
+    if (!item)
+        return;
+    const int id = idDaLinha(item->row());
+    if (id < 1)
+        return;
+    idSelecionado = id;
+    exibirPaciente();
+}
+
+QVariantMap MeusPacientes::lerRegistroSelecionado() const
+{
+    QVariantMap r;
+    if (idSelecionado < 0)
+        return r;
+    QSqlQuery q;
+    q.prepare(QStringLiteral("SELECT * FROM meus_pacientes WHERE id = ? LIMIT 1"));
+    q.addBindValue(idSelecionado);
+    if (!q.exec() || !q.next())
+        return r;
+    const QSqlRecord rec = q.record();
+    for (int i = 0; i < rec.count(); ++i)
+        r.insert(rec.fieldName(i), rec.value(i));
+    return r;
+}
+
+void MeusPacientes::adicionarPaciente()
+{
+    if (!Sessao::confirmarAlteracao(this))
+        return;
+    PacienteDialog d(QVariantMap(), false, this);
+    d.definirGravacao([](const QVariantMap& v, QString* erro) { return salvarPaciente(v, -1, erro); });
+    if (d.exec() == QDialog::Accepted)
+        carregar();
+}
+
+void MeusPacientes::exibirPaciente()
+{
+    PacienteDialog d(lerRegistroSelecionado(), true, this);
+    d.exec();
+}
+
+void MeusPacientes::alterarPaciente()
+{
+    if (!Sessao::confirmarAlteracao(this))
+        return;
+    const int id = idSelecionado;
+    PacienteDialog d(lerRegistroSelecionado(), false, this);
+    d.definirGravacao([id](const QVariantMap& v, QString* erro) { return salvarPaciente(v, id, erro); });
+    if (d.exec() == QDialog::Accepted)
+        carregar();
+}
+
+bool MeusPacientes::verificarVinculos(int idPaciente, QString* detalhes)
+{
+    struct Vinculo {
+        const char* sql;
+        const char* linha;
+        int vezes; // how many times the id is bound
+    };
+    static const Vinculo kVinculos[] = {
+        {"SELECT COUNT(*) FROM agenda_semanal WHERE id_paciente = ?", "%1 agendamento(s) semanal(is)", 1},
+        {"SELECT COUNT(*) FROM agenda_realizada WHERE id_paciente = ?",
+         "%1 atendimento(s) já realizado(s)/cobrado(s)", 1},
+        {"SELECT COUNT(*) FROM prontuario WHERE id_paciente = ?", "%1 registro(s) de prontuário", 1},
+        {"SELECT COUNT(*) FROM documentos WHERE id_paciente = ?", "%1 documento(s) anexado(s)", 1},
+        {"SELECT COUNT(*) FROM mp_pagamentos WHERE id_paciente = ?", "%1 pagamento(s) registrado(s)", 1},
+        {"SELECT COUNT(*) FROM agenda_excecoes WHERE id_paciente_original = ? OR id_paciente_substituto = ?",
+         "%1 exceção(ões)/encaixe(s) de agenda", 2},
+    };
+    QStringList linhas;
+    for (const Vinculo& v : kVinculos) {
+        QSqlQuery q;
+        q.prepare(QString::fromUtf8(v.sql));
+        for (int i = 0; i < v.vezes; ++i)
+            q.addBindValue(idPaciente);
+        const int n = q.exec() && q.next() ? q.value(0).toInt() : 0;
+        if (n > 0)
+            linhas << QString::fromUtf8(v.linha).arg(n);
+    }
+    if (detalhes)
+        *detalhes = linhas.join(QLatin1Char('\n'));
+    return !linhas.isEmpty();
+}
+
+void MeusPacientes::excluirPaciente()
+{
+    if (!Sessao::confirmarAlteracao(this) || idSelecionado < 0)
+        return;
+    QString detalhes;
+    if (verificarVinculos(idSelecionado, &detalhes)) {
+        Caixa::aviso(this, QStringLiteral("Não é possível excluir"),
+                     QStringLiteral("Este paciente possui registros vinculados e não pode ser excluído, para "
+                                    "preservar o histórico clínico e financeiro:\n\n")
+                         + detalhes
+                         + QStringLiteral("\n\nSe o paciente não está mais em atendimento, altere o \"Estado\" "
+                                          "para Inativo, Alta ou Desistência em vez de excluí-lo."));
+        return;
+    }
+    const QTableWidgetItem* apelido = tabelaPacientes->item(tabelaPacientes->currentRow(), ColApelido);
+    if (!Caixa::perguntar(this, QStringLiteral("Confirmação de Exclusão"),
+                          QStringLiteral("Deseja realmente excluir o paciente\n%1 (ID %2)?")
+                              .arg(apelido ? apelido->text() : QString())
+                              .arg(idSelecionado)))
+        return;
+    QSqlQuery q;
+    q.prepare(QStringLiteral("DELETE FROM meus_pacientes WHERE id = ?"));
+    q.addBindValue(idSelecionado);
+    if (!q.exec()) {
+        Caixa::aviso(this, QStringLiteral("Erro"), QStringLiteral("Não foi possível excluir: ") + q.lastError().text());
+        return;
+    }
+    carregar();
+    Caixa::informacao(this, QStringLiteral("Sucesso"), QStringLiteral("Paciente excluído com sucesso."));
+}
+
+void MeusPacientes::abrirWhatsApp()
+{
+    if (idSelecionado < 0)
+        return;
+    const QVariantMap r = lerRegistroSelecionado();
+    const QString numero = numeroWhatsApp(r.value(QStringLiteral("celular")).toString());
+    if (numero.isEmpty()) {
+        Caixa::aviso(this, QStringLiteral("WhatsApp"),
+                     QStringLiteral("Este paciente não tem um número de celular válido cadastrado."));
+        return;
+    }
+    const QString primeiroNome = r.value(QStringLiteral("nome")).toString().section(QLatin1Char(' '), 0, 0);
+    const QString mensagem = QStringLiteral("Olá %1, tudo bem?").arg(primeiroNome);
+    const QString link = kWhatsApp + QLatin1Char('/') + numero + QStringLiteral("?text=")
+                         + QString::fromLatin1(QUrl::toPercentEncoding(mensagem));
+    QDesktopServices::openUrl(QUrl(link, QUrl::TolerantMode));
+}
+
+void MeusPacientes::fecharJanela()
+{
+    emit solicitarFechar();
+}
+
+void MeusPacientes::ordenarPor(int coluna)
+{
+    if (coluna < 1)
+        return;
+    ordemColuna = coluna == colunaOrdem && ordemColuna == Qt::AscendingOrder ? Qt::DescendingOrder
+                                                                            : Qt::AscendingOrder;
+    colunaOrdem = coluna;
+    tabelaPacientes->horizontalHeader()->setSortIndicator(colunaOrdem, ordemColuna);
+
+    const int lembrado = idSelecionado;
+    carregar();
+    if (lembrado <= 0)
+        return;
+    for (int l = 0; l < tabelaPacientes->rowCount(); ++l) {
+        if (idDaLinha(l) == lembrado) {
+            tabelaPacientes->selectRow(l);
+            tabelaPacientes->scrollToItem(tabelaPacientes->item(l, ColApelido));
+            return;
+        }
+    }
+}
+
+qint64 MeusPacientes::debitoEmAbertoCentavos(int idPaciente)
+{
+    QSqlQuery q;
+    q.prepare(QStringLiteral("SELECT valor_cobrado, valor_pago FROM agenda_realizada WHERE id_paciente = ? "
+                             "AND cobrar = 1 AND fechamento_dia = 1 AND valor_pago < valor_cobrado"));
+    q.addBindValue(idPaciente);
+    if (!q.exec())
+        return 0;
+    qint64 soma = 0;
+    while (q.next())
+        soma += Pagamentos::centavos(q.value(0).toDouble() - q.value(1).toDouble());
+    return soma;
+}
+
+bool MeusPacientes::salvarPaciente(const QVariantMap& registro, int id, QString* erro)
+{
+    QVariantMap valores = registro;
+    for (const char* c : {"data_nascimento", "data_nascimento_pai", "data_nascimento_mae", "data_inicio_atendimento"}) {
+        const QString coluna = QLatin1String(c);
+        if (!valores.contains(coluna))
+            continue;
+        const QString iso = Fmt::dataParaIso(valores.value(coluna).toString().trimmed());
+        valores.insert(coluna, iso.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(iso));
+    }
+
+    const QStringList colunas = valores.keys();
+    QStringList termos;
+    for (const QString& c : colunas)
+        termos << (id < 0 ? QStringLiteral("?") : c + QStringLiteral(" = ?"));
+    QSqlQuery q;
+    q.prepare(id < 0 ? QStringLiteral("INSERT INTO meus_pacientes (%1) VALUES (%2)")
+                           .arg(colunas.join(QStringLiteral(", ")), termos.join(QStringLiteral(", ")))
+                     : QStringLiteral("UPDATE meus_pacientes SET %1 WHERE id = ?").arg(termos.join(QStringLiteral(", "))));
+    for (const QString& c : colunas) {
+        const QVariant v = valores.value(c);
+        q.addBindValue(v.typeId() == QMetaType::Bool ? QVariant(v.toBool() ? 1 : 0) : v);
+    }
+    if (id >= 0)
+        q.addBindValue(id);
+    if (q.exec())
+        return true;
+
+    const QString texto = q.lastError().text();
+    if (erro) {
+        const bool unico = texto.contains(QLatin1String("UNIQUE constraint failed"), Qt::CaseInsensitive);
+        if (unico && texto.contains(QLatin1String("meus_pacientes.apelido")))
+            *erro = QStringLiteral("Já existe um paciente cadastrado com esse apelido. Escolha outro.");
+        else if (unico && texto.contains(QLatin1String("meus_pacientes.nome")))
+            *erro = QStringLiteral("Já existe um paciente cadastrado com esse nome.");
+        else
+            *erro = texto;
+    }
+    qWarning() << "[MeusPacientes] paciente não gravado:" << texto;
+    return false;
+}

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <QList>
+#include <QVariantMap>
+#include <QWidget>
+
+class QCheckBox;
+class QPushButton;
+class QTableWidget;
+class QTableWidgetItem;
+struct LinhaPaciente;
+
+// "Meus Pacientes": the register of patients with each one's age, debt and
+// credit, and the launch point of the per-patient features. The main window
+// shows it in its content area and removes it on `solicitarFechar`.
+class MeusPacientes : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit MeusPacientes(QWidget* parent = nullptr);
+
+    // (Re)loads the whole table in the current order; clears the selection.
+    void carregar();
+
+    // The selected patient's row keyed by column name; empty when none is
+    // selected or the row cannot be read.
+    QVariantMap lerRegistroSelecionado() const;
+
+    // True when the patient has records that deleting would orphan; one line
+    // per kind of record goes to `detalhes`.
+    static bool verificarVinculos(int idPaciente, QString* detalhes);
+
+    // Writes the form's record: a new patient for an id below 0, otherwise
+    // that patient's row. Empty or invalid dates are stored as NULL. On false
+    // `erro` holds the message for the user (a repeated name or nickname is
+    // said in words).
+    static bool salvarPaciente(const QVariantMap& registro, int id, QString* erro);
+
+    // The patient's open debt in cents: what is still missing on each charged
+    // appointment of a closed day. 0 when it cannot be read.
+    static qint64 debitoEmAbertoCentavos(int idPaciente);
+
+signals:
+    void solicitarFechar();
+
+private slots:
+    void onRowSelected();
+    void abrirPacienteDuploClique(QTableWidgetItem* item);
+    void adicionarPaciente();
+    void exibirPaciente();
+    void alterarPaciente();
+    void excluirPaciente();
+    void abrirWhatsApp();
+    void fecharJanela();
+    void ordenarPor(int coluna);
+
+private:
+    void montarInterface();
+    void escreverLinha(int linha, const LinhaPaciente& p, bool segundoGrupo);
+    void desativarSelecao();
+    int idDaLinha(int linha) const;
+
+    QTableWidget* tabelaPacientes = nullptr;
+    QCheckBox* mostrarTodos = nullptr;
+    QPushButton* botaoAdicionar = nullptr;
+    QPushButton* botaoExibir = nullptr;
+    QPushButton* botaoAlterar = nullptr;
+    QPushButton* botaoExcluir = nullptr;
+    QPushButton* botaoAtendimentos = nullptr;
+    QPushButton* botaoProntuario = nullptr;
+    QList<QPushButton*> botoesAnamnese;
+    QPushButton* botaoPagamentos = nullptr;
+    QPushButton* botaoWhatsApp = nullptr;
+    QPushButton* botaoDocumentos = nullptr;
+    QPushButton* botaoEmitirDocumento = nullptr;
+    QPushButton* botaoNotaFiscal = nullptr;
+    QPushButton* botaoGerarPix = nullptr;
+    QPushButton* botaoVoltar = nullptr;
+    int idSelecionado = -1;
+    int colunaOrdem = 3;
+    Qt::SortOrder ordemColuna = Qt::AscendingOrder;
+};

@@ -1,16 +1,8 @@
 #include "patients/CamposPaciente.h"
 
-namespace CamposPaciente {
+#include "ui/FmtDigitos.h"
 
-QString somenteDigitos(const QString& texto)
-{
-    QString r;
-    r.reserve(texto.size());
-    for (const QChar c : texto)
-        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
-            r += c;
-    return r;
-}
+namespace CamposPaciente {
 
 QString chaveDoApelido(const QString& apelido)
 {
@@ -52,7 +44,7 @@ Telefone lerTelefone(const QString& guardado)
         candidato = resto.left(3);
     else
         candidato = resto;
-    t.codigo = somenteDigitos(candidato);
+    t.codigo = Fmt::digitos(candidato);
     t.numero = p >= 1 ? resto.mid(p + 1) : resto.mid(t.codigo.size());
     if (t.codigo.isEmpty())
         t.codigo = QStringLiteral("55");
@@ -61,7 +53,7 @@ Telefone lerTelefone(const QString& guardado)
 
 QString telefoneEstrangeiro(const QString& codigo, const QString& numero)
 {
-    QString digitos = somenteDigitos(numero);
+    QString digitos = Fmt::digitos(numero);
     int zeros = 0;
     while (zeros < digitos.size() && digitos.at(zeros) == QLatin1Char('0'))
         ++zeros;

@@ -6,9 +6,6 @@
 // by the way it stores what was typed.
 namespace CamposPaciente {
 
-// The text without every character outside 0 to 9.
-QString somenteDigitos(const QString& texto);
-
 // The key under which two nicknames count as the same: blanks trimmed and
 // inner runs reduced to one, letter case folded, accents removed. Empty for a
 // blank nickname, which never collides with another.

@@ -9,6 +9,7 @@
 #include "ui/Caixa.h"
 #include "ui/ColunasTabela.h"
 #include "ui/Fmt.h"
+#include "ui/FmtDigitos.h"
 
 #include <QCheckBox>
 #include <QDesktopServices>
@@ -17,7 +18,8 @@
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
-#include <QRegularExpression>
+#include <QSignalBlocker>
+#include <QSignalBlocker>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -38,11 +40,15 @@ QString dinheiro(double reais)
     return br.toString(reais, 'f', 2);
 }
 
-QTableWidgetItem* celula(const QString& texto, bool valor = false)
+// A new cell, with everything it shows set before it joins the table: a cell
+// changed after joining makes the table look for it among all the others.
+QTableWidgetItem* celula(const QString& texto, int coluna, bool paciente = true)
 {
     auto* item = new QTableWidgetItem(texto);
-    if (valor)
+    if (coluna == ColDebito || coluna == ColCredito)
         item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    if (!paciente)
+        item->setFlags(Qt::ItemIsEnabled);
     return item;
 }
 
@@ -67,8 +73,7 @@ QHBoxLayout* linhaCentrada(const QList<QPushButton*>& botoes)
 // it cannot be a mobile number.
 QString numeroWhatsApp(const QString& celular)
 {
-    QString digitos = celular;
-    digitos.remove(QRegularExpression(QStringLiteral("[^0-9]")));
+    const QString digitos = Fmt::digitos(celular);
     if (celular.trimmed().startsWith(QLatin1Char('+')))
         return digitos.size() < 8 ? QString() : digitos;
     if (digitos.size() <= 9)
@@ -165,16 +170,19 @@ void MeusPacientes::montarInterface()
 
 void MeusPacientes::escreverLinha(int linha, const LinhaPaciente& p, bool segundoGrupo)
 {
-    tabelaPacientes->setItem(linha, ColId, celula(QString::number(p.id)));
-    tabelaPacientes->setItem(linha, ColEstado, celula(p.estado));
-    tabelaPacientes->setItem(linha, ColApelido, celula(p.apelido.trimmed()));
-    tabelaPacientes->setItem(
-        linha, ColNome, celula(segundoGrupo ? p.estado.trimmed() + QStringLiteral("- ") + p.nome : p.nome));
-    tabelaPacientes->setItem(linha, ColTelefone, celula(p.telefone));
-    tabelaPacientes->setItem(linha, ColCelular, celula(p.celular));
-    tabelaPacientes->setItem(linha, ColIdade, celula(Fmt::idade(p.dataNascimento)));
-    tabelaPacientes->setItem(linha, ColDebito, celula(dinheiro(p.debito), true));
-    tabelaPacientes->setItem(linha, ColCredito, celula(dinheiro(p.credito), true));
+    const QString textos[] = {
+        QString::number(p.id),
+        p.estado,
+        p.apelido.trimmed(),
+        segundoGrupo ? p.estado.trimmed() + QStringLiteral("- ") + p.nome : p.nome,
+        p.telefone,
+        p.celular,
+        Fmt::idade(p.dataNascimento),
+        dinheiro(p.debito),
+        dinheiro(p.credito),
+    };
+    for (int col = 0; col < 9; ++col)
+        tabelaPacientes->setItem(linha, col, celula(textos[col], col));
 }
 
 void MeusPacientes::carregar()
@@ -187,31 +195,30 @@ void MeusPacientes::carregar()
     tabelaPacientes->setUpdatesEnabled(false);
     tabelaPacientes->clearContents();
     tabelaPacientes->setRowCount(pacientes + 2);
-    int linha = 0;
-    for (const LinhaPaciente& p : std::as_const(c.ativos))
-        escreverLinha(linha++, p, false);
-    for (const LinhaPaciente& p : std::as_const(c.outros))
-        escreverLinha(linha++, p, true);
-
-    // The blank row and the "Total" row: no id, never selectable.
-    for (int l = pacientes; l < pacientes + 2; ++l) {
+    {
+        // One change signal per cell would make the views react 90 000 times
+        // for a large register; they hear of the whole range once below.
+        const QSignalBlocker quieto(tabelaPacientes->model());
+        int linha = 0;
+        for (const LinhaPaciente& p : std::as_const(c.ativos))
+            escreverLinha(linha++, p, false);
+        for (const LinhaPaciente& p : std::as_const(c.outros))
+            escreverLinha(linha++, p, true);
         for (int col = 0; col < 9; ++col) {
-            QString texto;
-            if (l == pacientes + 1)
-                texto = col == ColNome ? QStringLiteral("Total")
-                    : col == ColDebito ? dinheiro(c.totalDebito)
-                    : col == ColCredito ? dinheiro(c.totalCredito)
-                                        : QString();
-            QTableWidgetItem* item = celula(texto, col == ColDebito || col == ColCredito);
-            item->setFlags(Qt::ItemIsEnabled);
-            if (l == pacientes + 1) {
-                QFont f = item->font();
-                f.setWeight(QFont::Bold);
-                item->setFont(f);
-            }
-            tabelaPacientes->setItem(l, col, item);
+            tabelaPacientes->setItem(pacientes, col, celula(QString(), col, false));
+            QTableWidgetItem* total = celula(col == ColNome         ? QStringLiteral("Total")
+                                                 : col == ColDebito  ? dinheiro(c.totalDebito)
+                                                 : col == ColCredito ? dinheiro(c.totalCredito)
+                                                                     : QString(),
+                                             col, false);
+            QFont f = total->font();
+            f.setWeight(QFont::Bold);
+            total->setFont(f);
+            tabelaPacientes->setItem(pacientes + 1, col, total);
         }
     }
+    QAbstractItemModel* m = tabelaPacientes->model();
+    emit m->dataChanged(m->index(0, 0), m->index(pacientes + 1, 8));
 
     QStringList rotulos;
     rotulos.reserve(pacientes + 2);

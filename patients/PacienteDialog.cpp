@@ -6,6 +6,7 @@
 #include "ui/Cep.h"
 #include "ui/Cnpj.h"
 #include "ui/Fmt.h"
+#include "ui/FmtDigitos.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -207,7 +208,7 @@ void PacienteDialog::paisEscolhido(const QString& coluna, int indice)
         const QString digitado = QInputDialog::getText(this, QStringLiteral("País do telefone"),
                                                        QStringLiteral("Código do país (só os números, sem o +):"),
                                                        QLineEdit::Normal, QString(), &ok);
-        codigo = CamposPaciente::somenteDigitos(digitado);
+        codigo = Fmt::digitos(digitado);
         if (!ok || codigo.isEmpty() || codigo.size() > 4) {
             pais->setCurrentIndex(pais->findData(QStringLiteral("55")));
             return;
@@ -217,7 +218,7 @@ void PacienteDialog::paisEscolhido(const QString& coluna, int indice)
     if (codigo == QLatin1String("55"))
         Fmt::mascaraTelefone(numero);
     else
-        numero->setText(CamposPaciente::somenteDigitos(numero->text()));
+        numero->setText(Fmt::digitos(numero->text()));
 }
 
 QComboBox* PacienteDialog::adicionarLista(QFormLayout* form, const QString& rotulo, const QString& coluna,

@@ -7,6 +7,7 @@
 #include "ui/Caixa.h"
 #include "ui/Cnpj.h"
 #include "ui/Fmt.h"
+#include "ui/FmtDigitos.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -158,7 +159,7 @@ bool PacienteDialog::checarCampos()
                 return false;
             }
         } else {
-            const QString cpfPagador = CamposPaciente::somenteDigitos(texto(QStringLiteral("nf_cpf")));
+            const QString cpfPagador = Fmt::digitos(texto(QStringLiteral("nf_cpf")));
             if (!cpfPagador.isEmpty() && !Fmt::cpfValido(cpfPagador)) {
                 recusar(QStringLiteral("CPF inválido"), QStringLiteral("O CPF de quem paga (nota fiscal) não é válido."));
                 focar(QStringLiteral("nf_cpf"));
@@ -174,7 +175,7 @@ bool PacienteDialog::checarCampos()
         }
     }
 
-    const QString cpf = CamposPaciente::somenteDigitos(texto(QStringLiteral("cpf")));
+    const QString cpf = Fmt::digitos(texto(QStringLiteral("cpf")));
     if (!cpf.isEmpty()) {
         if (!Fmt::cpfValido(cpf))
             return recusar(QStringLiteral("CPF inválido"), QStringLiteral("O CPF informado não é válido."));

@@ -1,0 +1,154 @@
+// Which patients the list shows, in which group, and their money figures.
+#include "BancoPacientes.h"
+
+#include "finance/Pagamentos.h"
+#include "patients/FigurasPacientes.h"
+#include "patients/MeusPacientes.h"
+
+#include <QtTest>
+
+using namespace BancoPacientes;
+
+namespace {
+
+QStringList nomes(const QList<LinhaPaciente>& linhas)
+{
+    QStringList r;
+    for (const LinhaPaciente& l : linhas)
+        r << l.nome;
+    return r;
+}
+
+} // namespace
+
+class TesteFigurasPacientes : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { abrirNovo(); }
+
+    void creditoDeixaDeFora_reversoEFracaoDeCentavo()
+    {
+        const int ana = paciente(QStringLiteral("Ana"));
+        const int ar = atendimento(ana, 60, 60);
+        const int p1 = pagamento(ana, 100);
+        aplicacao(p1, ar, 60);
+        pagamento(ana, 50, true); // reversed: no longer credit
+        pagamento(ana, 0.004); // less than half a cent
+        pagamento(ana, 0.015); // rounds to 2 cents
+
+        QCOMPARE(Pagamentos::creditoDoPaciente(ana), 40.02);
+        QHash<int, qint64> todos;
+        QVERIFY(Pagamentos::creditosPorPaciente(&todos));
+        QCOMPARE(todos.value(ana), 4002);
+        QCOMPARE(Pagamentos::creditoDoPaciente(ana + 1), 0.0);
+    }
+
+    void creditoIlegivelValeZero()
+    {
+        const int ana = paciente(QStringLiteral("Ana"));
+        pagamento(ana, 10);
+        QVERIFY(executar(QStringLiteral("DROP TABLE mp_pagamento_consulta")));
+        QCOMPARE(Pagamentos::creditoDoPaciente(ana), 0.0);
+        QHash<int, qint64> todos{{7, 1}};
+        QString erro;
+        QVERIFY(!Pagamentos::creditosPorPaciente(&todos, &erro));
+        QVERIFY(!erro.isEmpty());
+        QCOMPARE(todos.value(7), 1); // left as it was
+    }
+
+    void debitoConsideraSoDiasFechadosCobrados()
+    {
+        const int ana = paciente(QStringLiteral("Ana"));
+        atendimento(ana, 100, 30);
+        atendimento(ana, 80, 0, false); // day still open
+        atendimento(ana, 70, 0, true, false); // not charged
+        atendimento(ana, 50, 60); // paid beyond its charge: lowers the sum
+        const int bia = paciente(QStringLiteral("Bia"));
+        atendimento(bia, 50, 60);
+
+        const FigurasPacientes::Carga c = FigurasPacientes::carregar(false);
+        QCOMPARE(c.ativos.size(), 2);
+        QCOMPARE(c.ativos.at(0).debito, 60.0);
+        QCOMPARE(c.ativos.at(1).debito, -10.0);
+        QCOMPARE(c.totalDebito, 50.0);
+        // The Pix amount counts only what is still missing, row by row.
+        QCOMPARE(MeusPacientes::debitoEmAbertoCentavos(ana), qint64(7000));
+        QCOMPARE(MeusPacientes::debitoEmAbertoCentavos(bia), qint64(0));
+    }
+
+    void grupos_data()
+    {
+        QTest::addColumn<QString>("estado");
+        QTest::addColumn<bool>("comDinheiro");
+        QTest::addColumn<bool>("mostrarTodos");
+        QTest::addColumn<int>("grupo"); // 0 none, 1 first, 2 second
+
+        QTest::newRow("vazio conta como ativo") << QString() << false << false << 1;
+        QTest::newRow("Ativo com espaços") << QStringLiteral("  Ativo ") << false << false << 1;
+        QTest::newRow("ativo minúsculo não é ativo") << QStringLiteral("ativo") << false << false << 0;
+        QTest::newRow("Inativo sem dinheiro escondido") << QStringLiteral("Inativo") << false << false << 0;
+        QTest::newRow("Inativo sem dinheiro a pedido") << QStringLiteral("Inativo") << false << true << 2;
+        QTest::newRow("Alta com débito sempre") << QStringLiteral("Alta") << true << false << 2;
+        QTest::newRow("Desistência com débito") << QStringLiteral("Desistência") << true << true << 2;
+    }
+
+    void grupos()
+    {
+        QFETCH(QString, estado);
+        QFETCH(bool, comDinheiro);
+        QFETCH(bool, mostrarTodos);
+        QFETCH(int, grupo);
+        const int id = paciente(QStringLiteral("Zé"), estado);
+        if (comDinheiro)
+            atendimento(id, 10, 0);
+        const FigurasPacientes::Carga c = FigurasPacientes::carregar(mostrarTodos);
+        QCOMPARE(c.ativos.size(), grupo == 1 ? 1 : 0);
+        QCOMPARE(c.outros.size(), grupo == 2 ? 1 : 0);
+    }
+
+    void escondidoContaNosTotais()
+    {
+        const int ana = paciente(QStringLiteral("Ana"));
+        atendimento(ana, 25.5, 0);
+        const int ze = paciente(QStringLiteral("Zé"), QStringLiteral("Inativo"));
+        atendimento(ze, 10, 20); // negative debt, no credit: hidden
+        const int bia = paciente(QStringLiteral("Bia"), QStringLiteral("Alta"));
+        pagamento(bia, 12.34);
+
+        const FigurasPacientes::Carga c = FigurasPacientes::carregar(false);
+        QCOMPARE(nomes(c.ativos), QStringList{QStringLiteral("Ana")});
+        QCOMPARE(nomes(c.outros), QStringList{QStringLiteral("Bia")});
+        QCOMPARE(c.outros.at(0).credito, 12.34);
+        QCOMPARE(c.totalDebito, 15.5);
+        QCOMPARE(c.totalCredito, 12.34);
+    }
+
+    void listaIlegivelNaoTemLinhas()
+    {
+        paciente(QStringLiteral("Ana"));
+        QVERIFY(executar(QStringLiteral("ALTER TABLE meus_pacientes RENAME TO outra")));
+        const FigurasPacientes::Carga c = FigurasPacientes::carregar(true);
+        QVERIFY(c.ativos.isEmpty() && c.outros.isEmpty());
+        QCOMPARE(c.totalDebito, 0.0);
+    }
+
+    void arredondaMeioCentavoParaLongeDoZero_data()
+    {
+        QTest::addColumn<double>("valor");
+        QTest::addColumn<double>("esperado");
+        QTest::newRow("0,125") << 0.125 << 0.13;
+        QTest::newRow("-0,125") << -0.125 << -0.13;
+        QTest::newRow("0,004") << 0.004 << 0.0;
+    }
+
+    void arredondaMeioCentavoParaLongeDoZero()
+    {
+        QFETCH(double, valor);
+        QFETCH(double, esperado);
+        QCOMPARE(FigurasPacientes::arredondarCentavos(valor), esperado);
+    }
+};
+
+ORVELA_TESTE_MAIN(TesteFigurasPacientes)
+#include "tst_figuraspacientes.moc"

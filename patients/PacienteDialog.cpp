@@ -128,7 +128,7 @@ QLineEdit* PacienteDialog::adicionarCampo(QFormLayout* form, const QString& rotu
 {
     const QString guardado = registro.value(coluna).toString();
     auto* campo = new QLineEdit;
-    campos.insert(coluna, campo);
+    registrar(coluna, campo);
     campo->setEnabled(!somenteLeitura);
 
     if (tipo == QLatin1String("cpf")) {
@@ -182,6 +182,7 @@ QWidget* PacienteDialog::montarTelefone(const QString& coluna, QLineEdit* numero
     pais->setEnabled(!somenteLeitura);
     l->addWidget(pais);
     l->addWidget(numero, 1);
+    pais->setObjectName(QStringLiteral("pais_") + coluna);
     paisesTelefone.insert(coluna, pais);
 
     const CamposPaciente::Telefone t = CamposPaciente::lerTelefone(registro.value(coluna).toString());
@@ -236,7 +237,7 @@ QComboBox* PacienteDialog::adicionarLista(QFormLayout* form, const QString& rotu
     }
     combo->setCurrentIndex(qMax(i, 0));
     combo->setEnabled(!somenteLeitura);
-    campos.insert(coluna, combo);
+    registrar(coluna, combo);
     form->addRow(rotulo, combo);
     return combo;
 }
@@ -253,7 +254,7 @@ QCheckBox* PacienteDialog::criarCaixa(const QString& coluna)
     auto* caixa = new QCheckBox;
     caixa->setChecked(registro.value(coluna).toBool());
     caixa->setEnabled(!somenteLeitura);
-    campos.insert(coluna, caixa);
+    registrar(coluna, caixa);
     return caixa;
 }
 
@@ -318,7 +319,7 @@ QWidget* PacienteDialog::montarContato()
     conta->setToolTip(QStringLiteral("A conta em que este paciente paga. Na cobrança ele recebe o PIX desta "
                                      "conta;\nno Caixa do consultório, só o aviso do valor, sem PIX."));
     conta->setEnabled(!somenteLeitura);
-    campos.insert(QStringLiteral("id_conta_recebimento"), conta);
+    registrar(QStringLiteral("id_conta_recebimento"), conta);
     f->addRow(QStringLiteral("Recebe em"), conta);
 
     // Invoice block.
@@ -331,13 +332,13 @@ QWidget* PacienteDialog::montarContato()
     emitir->setToolTip(QStringLiteral("Desmarcado: o paciente não aparece em Notas fiscais (Financeiro)\n"
                                       "e o botão Nota Fiscal fica apagado."));
     emitir->setEnabled(!somenteLeitura);
-    campos.insert(QStringLiteral("emitir_nf"), emitir);
+    registrar(QStringLiteral("emitir_nf"), emitir);
     auto* porEmail = new QCheckBox(QStringLiteral("Enviar a nota por e-mail (PDF)"));
     porEmail->setChecked(registro.value(QStringLiteral("nf_email")).toInt() == 1);
     porEmail->setToolTip(QStringLiteral("Assim que a nota for emitida, o PDF vai para o e-mail do paciente "
                                         "(campo Email).\nSe o envio falhar, o sistema tenta de novo, como na "
                                         "emissão."));
-    campos.insert(QStringLiteral("nf_email"), porEmail);
+    registrar(QStringLiteral("nf_email"), porEmail);
     nl->addWidget(emitir);
     nl->addSpacing(24);
     nl->addWidget(porEmail);
@@ -352,7 +353,7 @@ QWidget* PacienteDialog::montarContato()
     tipo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     tipo->setToolTip(QStringLiteral("Pessoa física: a nota sai no nome e CPF de quem paga (vazio = o próprio "
                                     "paciente).\nEmpresa: a nota sai na razão social e no CNPJ da empresa."));
-    campos.insert(QStringLiteral("nf_tipo"), tipo);
+    registrar(QStringLiteral("nf_tipo"), tipo);
     f->addRow(QStringLiteral("Nota em nome de"), tipo);
 
     adicionarCampo(f, QStringLiteral("Nome de quem paga"), QStringLiteral("nf_nome"));
@@ -418,7 +419,7 @@ QWidget* PacienteDialog::montarClinico()
     obs->setMinimumHeight(90);
     obs->setPlainText(registro.value(QStringLiteral("observacoes")).toString());
     obs->setEnabled(!somenteLeitura);
-    campos.insert(QStringLiteral("observacoes"), obs);
+    registrar(QStringLiteral("observacoes"), obs);
     f->addRow(QStringLiteral("Observações"), obs);
     return pagina;
 }
@@ -434,6 +435,13 @@ void PacienteDialog::preencherEndereco(const QJsonObject& endereco)
     linha(QStringLiteral("bairro"))->setText(endereco.value(QStringLiteral("bairro")).toString());
     linha(QStringLiteral("cidade"))->setText(endereco.value(QStringLiteral("localidade")).toString());
     linha(QStringLiteral("uf"))->setText(endereco.value(QStringLiteral("uf")).toString());
+}
+
+void PacienteDialog::registrar(const QString& coluna, QWidget* campo)
+{
+    // Named after its column, so the field is found the same way everywhere.
+    campo->setObjectName(coluna);
+    campos.insert(coluna, campo);
 }
 
 QLineEdit* PacienteDialog::linha(const QString& coluna) const

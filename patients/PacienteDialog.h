@@ -65,6 +65,7 @@ private:
     bool checarCampos();
     bool cpfDuplicado(const QString& cpf) const;
 
+    void registrar(const QString& coluna, QWidget* campo);
     QString texto(const QString& coluna) const;
     QLineEdit* linha(const QString& coluna) const;
     bool marcada(const QString& coluna) const;

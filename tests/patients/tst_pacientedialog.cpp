@@ -1,0 +1,497 @@
+// The patient form: what it shows, what it refuses, and what it stores.
+#include "BancoPacientes.h"
+
+#include "app/Preferencias.h"
+#include "app/Relogio.h"
+#include "patients/MeusPacientes.h"
+#include "patients/PacienteDialog.h"
+#include "support/Digitar.h"
+#include "support/ServidorHttpTeste.h"
+#include "ui/Caixa.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QSqlRecord>
+#include <QTabWidget>
+#include <QTimer>
+#include <QtTest>
+
+using namespace BancoPacientes;
+
+namespace {
+
+template <typename T> T* campo(QWidget& d, const QString& coluna)
+{
+    T* w = d.findChild<T*>(coluna);
+    if (!w)
+        qWarning() << "campo ausente" << coluna;
+    return w;
+}
+
+QLineEdit* linha(QWidget& d, const char* coluna) { return campo<QLineEdit>(d, QLatin1String(coluna)); }
+
+QPushButton* botao(QWidget& d, const QString& texto)
+{
+    for (QPushButton* b : d.findChildren<QPushButton*>())
+        if (b->text() == texto)
+            return b;
+    return nullptr;
+}
+
+QString rotuloDe(QWidget* w)
+{
+    auto* form = qobject_cast<QFormLayout*>(w->parentWidget()->layout());
+    auto* l = form ? qobject_cast<QLabel*>(form->labelForField(w)) : nullptr;
+    return l ? l->text() : QString();
+}
+
+// Answers the next input box with `texto` (or cancels it when `texto` is null).
+void responderEntrada(const QString& texto)
+{
+    QTimer::singleShot(0, [texto] {
+        auto* d = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+        QVERIFY(d);
+        if (texto.isNull()) {
+            d->reject();
+        } else {
+            d->setTextValue(texto);
+            d->accept();
+        }
+    });
+}
+
+QVariantMap lerPaciente(int id)
+{
+    QSqlQuery q;
+    q.prepare(QStringLiteral("SELECT * FROM meus_pacientes WHERE id = ?"));
+    q.addBindValue(id);
+    QVariantMap r;
+    if (q.exec() && q.next())
+        for (int i = 0; i < q.record().count(); ++i)
+            r.insert(q.record().fieldName(i), q.value(i));
+    return r;
+}
+
+} // namespace
+
+class TestePacienteDialog : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        abrirNovo();
+        Caixa::limpar();
+        Relogio::fixar(QDateTime(QDate(2024, 3, 30), QTime(10, 0)));
+    }
+
+    void novoPacienteComecaComOsPadroes()
+    {
+        PacienteDialog d(QVariantMap(), false);
+        QCOMPARE(campo<QComboBox>(d, "estado")->currentText(), QStringLiteral("Ativo"));
+        QCOMPARE(campo<QComboBox>(d, "sexo")->currentText(), QString());
+        QVERIFY(campo<QCheckBox>(d, "emitir_nf")->isChecked());
+        QVERIFY(!campo<QCheckBox>(d, "nf_email")->isChecked());
+        QCOMPARE(campo<QComboBox>(d, "nf_tipo")->currentText(), QStringLiteral("Pessoa física"));
+        QVERIFY(linha(d, "nf_cnpj")->isHidden());
+        QVERIFY(!linha(d, "nf_cpf")->isHidden());
+        for (const char* tel : {"telefone", "celular", "telefone_pai", "telefone_mae", "telefone_emergencia"})
+            QCOMPARE(campo<QComboBox>(d, QStringLiteral("pais_") + QLatin1String(tel))->currentData().toString(),
+                     QStringLiteral("55"));
+        QCOMPARE(campo<QComboBox>(d, "id_conta_recebimento")->currentData().toInt(), 0);
+        QVERIFY(!botao(d, QStringLiteral("Prontuário"))->isEnabled());
+        QCOMPARE(d.valores().size(), 47);
+        QVERIFY(!d.valores().contains(QStringLiteral("id")));
+    }
+
+    void telefoneGuardadoAbreNoPais_data()
+    {
+        QTest::addColumn<QString>("guardado");
+        QTest::addColumn<QString>("pais");
+        QTest::addColumn<QString>("numero");
+        QTest::newRow("Portugal") << QStringLiteral("+351 912345678") << QStringLiteral("+351 Portugal")
+                                  << QStringLiteral("912345678");
+        QTest::newRow("código fora da lista") << QStringLiteral("+7 9123456789") << QStringLiteral("+7")
+                                              << QStringLiteral("9123456789");
+        QTest::newRow("Brasil com máscara") << QStringLiteral("11987654321") << QStringLiteral("+55 Brasil")
+                                            << QStringLiteral("(11) 98765-4321");
+    }
+
+    void telefoneGuardadoAbreNoPais()
+    {
+        QFETCH(QString, guardado);
+        QFETCH(QString, pais);
+        QFETCH(QString, numero);
+        PacienteDialog d({{QStringLiteral("celular"), guardado}}, false);
+        QComboBox* combo = campo<QComboBox>(d, "pais_celular");
+        QCOMPARE(combo->currentText(), pais);
+        QCOMPARE(linha(d, "celular")->text(), numero);
+        // An extra code goes just before "Outro país...".
+        QCOMPARE(combo->itemText(combo->count() - 1), QStringLiteral("Outro país..."));
+        QCOMPARE(d.valores().value(QStringLiteral("celular")).toString(),
+                 guardado.startsWith(QLatin1Char('+')) ? guardado : numero);
+    }
+
+    void trocarDePaisReescreveONumero()
+    {
+        PacienteDialog d({{QStringLiteral("celular"), QStringLiteral("(11) 91234-5678")}}, false);
+        QComboBox* combo = campo<QComboBox>(d, "pais_celular");
+        const int portugal = combo->findData(QStringLiteral("351"));
+        combo->setCurrentIndex(portugal);
+        emit combo->activated(portugal);
+        QCOMPARE(linha(d, "celular")->text(), QStringLiteral("11912345678"));
+        linha(d, "celular")->setText(QStringLiteral("0912-345-678"));
+        QCOMPARE(linha(d, "celular")->text(), QStringLiteral("0912-345-678")); // no Brazilian mask abroad
+        QCOMPARE(d.valores().value(QStringLiteral("celular")).toString(), QStringLiteral("+351 912345678"));
+    }
+
+    void outroPais_data()
+    {
+        QTest::addColumn<QString>("resposta");
+        QTest::addColumn<QString>("pais");
+        QTest::newRow("cinco dígitos") << QStringLiteral("12345") << QStringLiteral("55");
+        QTest::newRow("sem dígito") << QStringLiteral("abc") << QStringLiteral("55");
+        QTest::newRow("cancelado") << QString() << QStringLiteral("55");
+        QTest::newRow("código novo") << QStringLiteral("+7") << QStringLiteral("7");
+    }
+
+    void outroPais()
+    {
+        QFETCH(QString, resposta);
+        QFETCH(QString, pais);
+        PacienteDialog d({{QStringLiteral("telefone"), QStringLiteral("(11) 3333-4444")}}, false);
+        QComboBox* combo = campo<QComboBox>(d, "pais_telefone");
+        const int outro = combo->findData(QStringLiteral("outro"));
+        combo->setCurrentIndex(outro);
+        responderEntrada(resposta);
+        emit combo->activated(outro);
+        QCOMPARE(combo->currentData().toString(), pais);
+        QCOMPARE(linha(d, "telefone")->text(),
+                 pais == QLatin1String("55") ? QStringLiteral("(11) 3333-4444") : QStringLiteral("1133334444"));
+    }
+
+    void datasGuardadas_data()
+    {
+        QTest::addColumn<QString>("guardada");
+        QTest::addColumn<QString>("mostrada");
+        QTest::newRow("ISO") << QStringLiteral("1980-03-05") << QStringLiteral("05/03/1980");
+        QTest::newRow("dia que não existe") << QStringLiteral("1980-02-30") << QStringLiteral("//");
+        QTest::newRow("já no formato do Brasil") << QStringLiteral("05/03/1980") << QStringLiteral("05/03/1980");
+    }
+
+    void datasGuardadas()
+    {
+        QFETCH(QString, guardada);
+        QFETCH(QString, mostrada);
+        PacienteDialog d({{QStringLiteral("data_nascimento"), guardada}}, false);
+        QCOMPARE(linha(d, "data_nascimento")->text(), mostrada);
+    }
+
+    void escolhaForaDaListaEhMantida()
+    {
+        PacienteDialog d({{QStringLiteral("estado"), QStringLiteral("Transferido")},
+                          {QStringLiteral("sexo"), QStringLiteral("Outro")}},
+                         false);
+        QCOMPARE(campo<QComboBox>(d, "estado")->currentText(), QStringLiteral("Transferido"));
+        const QVariantMap v = d.valores();
+        QCOMPARE(v.value(QStringLiteral("estado")).toString(), QStringLiteral("Transferido"));
+        QCOMPARE(v.value(QStringLiteral("sexo")).toString(), QStringLiteral("Outro"));
+    }
+
+    void blocoDaNotaFiscal()
+    {
+        PacienteDialog d({{QStringLiteral("nf_nome"), QStringLiteral("Pai")}}, false);
+        auto* tipo = campo<QComboBox>(d, "nf_tipo");
+        tipo->setCurrentIndex(tipo->findData(QStringLiteral("pj")));
+        QCOMPARE(rotuloDe(linha(d, "nf_nome")), QStringLiteral("Razão social"));
+        QVERIFY(linha(d, "nf_cpf")->isHidden());
+        QVERIFY(!linha(d, "nf_cnpj")->isHidden());
+        campo<QCheckBox>(d, "emitir_nf")->setChecked(false);
+        QVERIFY(!linha(d, "nf_nome")->isEnabled());
+        QVERIFY(!campo<QCheckBox>(d, "nf_email")->isEnabled());
+        QCOMPARE(linha(d, "nf_nome")->text(), QStringLiteral("Pai")); // disabled, not cleared
+    }
+
+    void pagadorNormalizado()
+    {
+        PacienteDialog d({{QStringLiteral("nf_cpf"), QStringLiteral("529.982.247-25")},
+                          {QStringLiteral("nf_cnpj"), QStringLiteral("12.ABC.345/01DE-35")},
+                          {QStringLiteral("nf_tipo"), QStringLiteral("pj")}},
+                         false);
+        QVariantMap v = d.valores();
+        QCOMPARE(v.value(QStringLiteral("nf_cpf")).toString(), QString());
+        QCOMPARE(v.value(QStringLiteral("nf_cnpj")).toString(), QStringLiteral("12.ABC.345/01DE-35"));
+        auto* tipo = campo<QComboBox>(d, "nf_tipo");
+        tipo->setCurrentIndex(tipo->findData(QStringLiteral("pf")));
+        v = d.valores();
+        QCOMPARE(v.value(QStringLiteral("nf_tipo")).toString(), QStringLiteral("pf"));
+        QCOMPARE(v.value(QStringLiteral("nf_cnpj")).toString(), QString());
+        QCOMPARE(v.value(QStringLiteral("nf_cpf")).toString(), QStringLiteral("529.982.247-25"));
+    }
+
+    void checagens_data()
+    {
+        // Field texts typed over a form that is otherwise fine; the box expected.
+        QTest::addColumn<QVariantMap>("textos");
+        QTest::addColumn<QString>("titulo");
+        QTest::addColumn<QString>("mensagem");
+
+        const auto caso = [](const char* nome, QVariantMap t, const char* titulo, const char* mensagem) {
+            if (!t.contains(QStringLiteral("nome")))
+                t.insert(QStringLiteral("nome"), QStringLiteral("Ana"));
+            QTest::newRow(nome) << t << QString::fromUtf8(titulo) << QString::fromUtf8(mensagem);
+        };
+        const QString S = QStringLiteral("nf_email"), E = QStringLiteral("email");
+        caso("nome em branco", {{QStringLiteral("nome"), QStringLiteral("   ")}}, "Campo obrigatório",
+             "O nome do paciente é obrigatório.");
+        caso("nascimento incompleto", {{QStringLiteral("data_nascimento"), QStringLiteral("12/03")}}, "Data inválida",
+             "A data de nascimento está incompleta ou inválida.\nCorrija antes de salvar.");
+        caso("31 de fevereiro", {{QStringLiteral("data_nascimento"), QStringLiteral("31/02/2000")}}, "Data inválida",
+             "A data de nascimento está incompleta ou inválida.\nCorrija antes de salvar.");
+        caso("nascimento amanhã", {{QStringLiteral("data_nascimento"), QStringLiteral("31/03/2024")}},
+             "Data inválida", "A data de nascimento não pode ser uma data futura.");
+        caso("121 anos", {{QStringLiteral("data_nascimento"), QStringLiteral("01/01/1903")}}, "Data inválida",
+             "A data de nascimento resulta em uma idade improvável (acima de 120 anos).\nVerifique se foi "
+             "digitada corretamente.");
+        caso("início só com o dia", {{QStringLiteral("data_inicio_atendimento"), QStringLiteral("12")}},
+             "Data inválida",
+             "A data de início do atendimento está incompleta ou inválida.\nCorrija ou apague antes de salvar.");
+        caso("nota por e-mail sem arroba", {{S, true}, {E, QStringLiteral("ana.exemplo.com")}}, "Nota fiscal",
+             "Para enviar a nota por e-mail, preencha o Email do paciente.\n(Ou desmarque \"Enviar a nota por "
+             "e-mail\".)");
+        caso("empresa sem razão social", {{QStringLiteral("nf_tipo"), QStringLiteral("pj")}}, "Nota fiscal",
+             "Para a nota sair em nome de uma empresa, preencha a razão social.\n(Ou escolha \"Pessoa física\" "
+             "em \"Nota em nome de\".)");
+        caso("empresa com CNPJ errado",
+             {{QStringLiteral("nf_tipo"), QStringLiteral("pj")},
+              {QStringLiteral("nf_nome"), QStringLiteral("Empresa")},
+              {QStringLiteral("nf_cnpj"), QStringLiteral("11222333000182")}},
+             "CNPJ inválido", "O CNPJ da empresa (nota fiscal) está vazio, incompleto ou não é válido.");
+        caso("CPF do pagador errado",
+             {{QStringLiteral("nf_nome"), QStringLiteral("Pai")}, {QStringLiteral("nf_cpf"), QStringLiteral("52998224726")}},
+             "CPF inválido", "O CPF de quem paga (nota fiscal) não é válido.");
+        caso("pagador sem CPF", {{QStringLiteral("nf_nome"), QStringLiteral("Pai")}}, "Nota fiscal",
+             "Para a nota sair em nome de outra pessoa, preencha o nome E o CPF dela.\n(Ou deixe os dois vazios: "
+             "a nota sai no nome do paciente.)");
+        caso("CPF do paciente errado", {{QStringLiteral("cpf"), QStringLiteral("11111111111")}}, "CPF inválido",
+             "O CPF informado não é válido.");
+        caso("CPF de outro paciente", {{QStringLiteral("cpf"), QStringLiteral("52998224725")}}, "CPF duplicado",
+             "Já existe paciente com esse CPF.");
+        caso("apelido de outro, sem caixa nem acento", {{QStringLiteral("apelido"), QStringLiteral(" ZÉ  do  Povo")}},
+             "Apelido repetido",
+             "O apelido \"ZÉ  do  Povo\" já é de outro paciente: José (Alta).\n\nUse outro apelido, para não "
+             "confundir os dois na agenda.");
+        caso("tudo certo: hoje, 120 anos, empresa com letras", {{QStringLiteral("nf_tipo"), QStringLiteral("pj")},
+             {QStringLiteral("nf_nome"), QStringLiteral("Empresa")},
+             {QStringLiteral("nf_cnpj"), QStringLiteral("12ABC34501DE35")},
+             {QStringLiteral("data_nascimento"), QStringLiteral("30/03/2024")}},
+             "", "");
+        caso("tudo certo: e-mail sem nota", {{QStringLiteral("emitir_nf"), false}, {S, true},
+             {E, QStringLiteral("x")}, {QStringLiteral("data_nascimento"), QStringLiteral("01/06/1903")}},
+             "", "");
+    }
+
+    void checagens()
+    {
+        QFETCH(QVariantMap, textos);
+        QFETCH(QString, titulo);
+        QFETCH(QString, mensagem);
+        paciente(QStringLiteral("José"), QStringLiteral("Alta"), QStringLiteral("zé do povo"));
+        QVERIFY(executar(QStringLiteral("UPDATE meus_pacientes SET cpf = '529.982.247-25'")));
+
+        PacienteDialog d(QVariantMap(), false);
+        QMap<QLineEdit*, QString> digitados;
+        for (auto it = textos.constBegin(); it != textos.constEnd(); ++it) {
+            if (auto* l = d.findChild<QLineEdit*>(it.key())) {
+                l->setText(it.value().toString());
+                digitados.insert(l, l->text());
+            }
+            else if (auto* c = d.findChild<QCheckBox*>(it.key()))
+                c->setChecked(it.value().toBool());
+            else if (auto* b = d.findChild<QComboBox*>(it.key()))
+                b->setCurrentIndex(b->findData(it.value()));
+        }
+        botao(d, QStringLiteral("Salvar"))->click();
+        const QList<Caixa::Registro> caixas = Caixa::mostradas();
+        if (titulo.isEmpty()) {
+            QVERIFY(caixas.isEmpty());
+            QCOMPARE(d.result(), int(QDialog::Accepted));
+            return;
+        }
+        QCOMPARE(caixas.size(), 1);
+        QCOMPARE(caixas.at(0).titulo, titulo);
+        QCOMPARE(caixas.at(0).texto, mensagem);
+        QCOMPARE(d.result(), int(QDialog::Rejected));
+        for (auto it = digitados.constBegin(); it != digitados.constEnd(); ++it)
+            QCOMPARE(it.key()->text(), it.value()); // nothing typed is lost
+    }
+
+    void proprioCpfEApelidoPassamNaAlteracao()
+    {
+        const int id = paciente(QStringLiteral("José"), QStringLiteral("Ativo"), QStringLiteral("Zé"));
+        QVERIFY(executar(QStringLiteral("UPDATE meus_pacientes SET cpf = '529.982.247-25'")));
+        PacienteDialog d(lerPaciente(id), false);
+        botao(d, QStringLiteral("Salvar"))->click();
+        QCOMPARE(Caixa::mostradas().size(), 0);
+        QCOMPARE(d.result(), int(QDialog::Accepted));
+    }
+
+    void apelidoRepetidoAvisaUmaVez()
+    {
+        paciente(QStringLiteral("José"), QStringLiteral("Ativo"), QStringLiteral("Zé"));
+        PacienteDialog d(QVariantMap(), false);
+        QLineEdit* apelido = linha(d, "apelido");
+        apelido->setText(QStringLiteral("ze"));
+        emit apelido->editingFinished();
+        emit apelido->editingFinished();
+        const QList<Caixa::Registro> caixas = Caixa::mostradas();
+        QCOMPARE(caixas.size(), 1);
+        QCOMPARE(caixas.at(0).titulo, QStringLiteral("Apelido repetido"));
+        QCOMPARE(apelido->toolTip(), QStringLiteral("Este apelido já é de José."));
+        QVERIFY(!apelido->styleSheet().isEmpty());
+        apelido->setText(QStringLiteral("Zeca"));
+        emit apelido->editingFinished();
+        QVERIFY(apelido->styleSheet().isEmpty());
+        QVERIFY(Caixa::mostradas().isEmpty());
+    }
+
+    void gravacaoRecusadaDeixaOFormularioAberto()
+    {
+        paciente(QStringLiteral("Ana Souza"));
+        PacienteDialog d(QVariantMap(), false);
+        d.definirGravacao([](const QVariantMap& v, QString* erro) { return MeusPacientes::salvarPaciente(v, -1, erro); });
+        linha(d, "nome")->setText(QStringLiteral("Ana Souza"));
+        linha(d, "rg")->setText(QStringLiteral("12.345.678-9"));
+        botao(d, QStringLiteral("Salvar"))->click();
+        const QList<Caixa::Registro> caixas = Caixa::mostradas();
+        QCOMPARE(caixas.size(), 1);
+        QCOMPARE(caixas.at(0).titulo, QStringLiteral("Erro ao salvar"));
+        QCOMPARE(caixas.at(0).texto, QStringLiteral("Já existe um paciente cadastrado com esse nome."));
+        QCOMPARE(d.result(), int(QDialog::Rejected));
+        QCOMPARE(linha(d, "rg")->text(), QStringLiteral("12.345.678-9"));
+
+        linha(d, "nome")->setText(QStringLiteral("Ana Souza Lima"));
+        botao(d, QStringLiteral("Salvar"))->click();
+        QCOMPARE(d.result(), int(QDialog::Accepted));
+        QSqlQuery q(QStringLiteral("SELECT rg FROM meus_pacientes WHERE nome = 'Ana Souza Lima'"));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toString(), QStringLiteral("12.345.678-9"));
+    }
+
+    void salvarGuardaComoDigitado_data()
+    {
+        QTest::addColumn<QString>("texto");
+        QTest::newRow("aspas e ponto e vírgula") << QStringLiteral("O'Brien \"Zé\"; DROP TABLE meus_pacientes; --");
+        QTest::newRow("fragmento de SQL") << QStringLiteral("x' OR '1'='1");
+        QTest::newRow("emoji") << QStringLiteral("Ana 😀👍🏽 da Silva");
+        QTest::newRow("texto longo") << QString(20000, QLatin1Char('a')) + QStringLiteral("ç");
+    }
+
+    void salvarGuardaComoDigitado()
+    {
+        QFETCH(QString, texto);
+        PacienteDialog d(QVariantMap(), false);
+        for (QLineEdit* l : d.findChildren<QLineEdit*>())
+            if (l->inputMask().isEmpty() && !l->objectName().startsWith(QLatin1String("tel"))
+                && l->objectName() != QLatin1String("celular"))
+                l->setText(texto);
+        linha(d, "apelido")->setText(QString()); // nicknames are unique
+        campo<QPlainTextEdit>(d, "observacoes")->setPlainText(texto + QStringLiteral("\nsegunda linha"));
+        QString erro;
+        QVERIFY2(MeusPacientes::salvarPaciente(d.valores(), -1, &erro), qPrintable(erro));
+
+        QSqlQuery q(QStringLiteral("SELECT id FROM meus_pacientes"));
+        QVERIFY(q.next());
+        const QVariantMap r = lerPaciente(q.value(0).toInt());
+        for (const char* c : {"nome", "rg", "email", "endereco", "complemento", "nome_mae", "medicamentos", "uf"})
+            QCOMPARE(r.value(QLatin1String(c)).toString(), texto);
+        QCOMPARE(r.value(QStringLiteral("observacoes")).toString(), texto + QStringLiteral("\nsegunda linha"));
+
+        PacienteDialog reaberto(r, true);
+        QCOMPARE(linha(reaberto, "nome")->text(), texto);
+        QCOMPARE(campo<QPlainTextEdit>(reaberto, "observacoes")->toPlainText(),
+                 texto + QStringLiteral("\nsegunda linha"));
+    }
+
+    void datasGuardadasEmIsoOuNulo()
+    {
+        PacienteDialog d(QVariantMap(), false);
+        linha(d, "nome")->setText(QStringLiteral("Ana"));
+        linha(d, "data_nascimento")->setText(QStringLiteral("05/03/1980"));
+        linha(d, "data_nascimento_pai")->setText(QStringLiteral("31/02/1950"));
+        QString erro;
+        QVERIFY2(MeusPacientes::salvarPaciente(d.valores(), -1, &erro), qPrintable(erro));
+        const QVariantMap r = lerPaciente(1);
+        QCOMPARE(r.value(QStringLiteral("data_nascimento")).toString(), QStringLiteral("1980-03-05"));
+        QVERIFY(r.value(QStringLiteral("data_nascimento_pai")).isNull());
+        QVERIFY(r.value(QStringLiteral("data_inicio_atendimento")).isNull());
+        QCOMPARE(r.value(QStringLiteral("pode_excluir")).toInt(), 1);
+        QCOMPARE(r.value(QStringLiteral("emitir_nf")).toInt(), 1);
+
+        // A change leaves the columns the form does not edit alone.
+        QVERIFY(executar(QStringLiteral("UPDATE meus_pacientes SET pode_excluir = 2")));
+        PacienteDialog alterar(r, false);
+        linha(alterar, "nome")->setText(QStringLiteral("Ana Lima"));
+        QVERIFY2(MeusPacientes::salvarPaciente(alterar.valores(), 1, &erro), qPrintable(erro));
+        const QVariantMap depois = lerPaciente(1);
+        QCOMPARE(depois.value(QStringLiteral("nome")).toString(), QStringLiteral("Ana Lima"));
+        QCOMPARE(depois.value(QStringLiteral("pode_excluir")).toInt(), 2);
+        QCOMPARE(depois.value(QStringLiteral("data_nascimento")).toString(), QStringLiteral("1980-03-05"));
+    }
+
+    void apelidoRepetidoNaGravacao()
+    {
+        paciente(QStringLiteral("José"), QStringLiteral("Ativo"), QStringLiteral("Zé"));
+        QString erro;
+        QVERIFY(!MeusPacientes::salvarPaciente({{QStringLiteral("nome"), QStringLiteral("Outro")},
+                                                {QStringLiteral("apelido"), QStringLiteral("Zé")}},
+                                               -1, &erro));
+        QCOMPARE(erro, QStringLiteral("Já existe um paciente cadastrado com esse apelido. Escolha outro."));
+    }
+
+    void somenteLeitura()
+    {
+        const int id = paciente(QStringLiteral("Ana"));
+        PacienteDialog d(lerPaciente(id), true);
+        QVERIFY(!botao(d, QStringLiteral("Salvar"))->isVisibleTo(&d));
+        for (QLineEdit* l : d.findChildren<QLineEdit*>())
+            QVERIFY2(!l->isEnabled(), qPrintable(l->objectName()));
+        for (QComboBox* c : d.findChildren<QComboBox*>())
+            QVERIFY2(!c->isEnabled(), qPrintable(c->objectName()));
+        for (QCheckBox* c : d.findChildren<QCheckBox*>())
+            QVERIFY2(!c->isEnabled(), qPrintable(c->objectName()));
+    }
+
+    void cepPreencheOEndereco()
+    {
+        ServidorHttpTeste servidor;
+        QVERIFY(servidor.iniciar());
+        Preferencias::loja().setValue(QStringLiteral("servidor/url_cep"), servidor.url());
+        servidor.quando("GET", QStringLiteral("/ws/01310100/json/"),
+                        ServidorHttpTeste::Resposta::json(200, {{QStringLiteral("logradouro"), QStringLiteral("Avenida Paulista")},
+                                                                {QStringLiteral("localidade"), QStringLiteral("São Paulo")},
+                                                                {QStringLiteral("uf"), QStringLiteral("SP")}}));
+        PacienteDialog d({{QStringLiteral("bairro"), QStringLiteral("antigo")}}, false);
+        QLineEdit* cep = linha(d, "cep");
+        cep->setText(QStringLiteral("0131010"));
+        emit cep->editingFinished();
+        cep->setText(QStringLiteral("01310-100"));
+        emit cep->editingFinished();
+        QTRY_COMPARE(linha(d, "endereco")->text(), QStringLiteral("Avenida Paulista"));
+        QCOMPARE(linha(d, "cidade")->text(), QStringLiteral("São Paulo"));
+        QCOMPARE(linha(d, "uf")->text(), QStringLiteral("SP"));
+        QCOMPARE(linha(d, "bairro")->text(), QString()); // missing from the answer
+        QCOMPARE(servidor.pedidos().size(), 1); // seven digits asked nothing
+    }
+};
+
+ORVELA_TESTE_MAIN(TestePacienteDialog)
+#include "tst_pacientedialog.moc"

@@ -30,8 +30,9 @@ bool semear()
     QSqlDatabase db = QSqlDatabase::database();
     db.transaction();
     QSqlQuery q;
-    q.prepare(QStringLiteral("INSERT INTO meus_pacientes (nome, apelido, estado, telefone, celular, data_nascimento) "
-                             "VALUES (?, ?, ?, ?, ?, ?)"));
+    q.prepare(QStringLiteral(
+        "INSERT INTO meus_pacientes (nome, apelido, estado, telefone, celular, data_nascimento) "
+        "VALUES (?, ?, ?, ?, ?, ?)"));
     for (int i = 1; i <= kPacientes; ++i) {
         q.addBindValue(QStringLiteral("Paciente %1 da Conceição").arg(i));
         q.addBindValue(QStringLiteral("P%1").arg(i));
@@ -42,11 +43,13 @@ bool semear()
         if (!q.exec())
             return false;
     }
-    q.prepare(QStringLiteral("INSERT INTO agenda_realizada (data, horario, id_paciente, cobrar, valor_cobrado, "
-                             "valor_pago, fechamento_dia) VALUES (?, ?, ?, 1, 150, ?, 1)"));
+    q.prepare(
+        QStringLiteral("INSERT INTO agenda_realizada (data, horario, id_paciente, cobrar, valor_cobrado, "
+                       "valor_pago, fechamento_dia) VALUES (?, ?, ?, 1, 150, ?, 1)"));
     for (int i = 0; i < kAtendimentos; ++i) {
         q.addBindValue(QDate(2000, 1, 1).addDays(i / 40).toString(Qt::ISODate));
-        q.addBindValue(QStringLiteral("%1h%2").arg(8 + (i % 40) / 4, 2, 10, QLatin1Char('0'))
+        q.addBindValue(QStringLiteral("%1h%2")
+                           .arg(8 + (i % 40) / 4, 2, 10, QLatin1Char('0'))
                            .arg((i % 4) * 15, 2, 10, QLatin1Char('0')));
         q.addBindValue(1 + i % kPacientes);
         q.addBindValue(i % 3 == 0 ? 150.0 : 0.0);
@@ -62,8 +65,9 @@ bool semear()
         if (!q.exec())
             return false;
     }
-    q.prepare(QStringLiteral("INSERT INTO mp_pagamento_consulta (id_pagamento, id_agenda_realizada, valor_aplicado) "
-                             "VALUES (?, ?, 50)"));
+    q.prepare(QStringLiteral(
+        "INSERT INTO mp_pagamento_consulta (id_pagamento, id_agenda_realizada, valor_aplicado) "
+        "VALUES (?, ?, 50)"));
     for (int i = 1; i <= kPagamentos; i += 2) {
         q.addBindValue(i);
         q.addBindValue(i);
@@ -79,10 +83,12 @@ qint64 consultasNuas()
     QElapsedTimer t;
     t.start();
     const char* const consultas[] = {
-        "SELECT id, estado, apelido, nome, telefone, celular, data_nascimento FROM meus_pacientes ORDER BY nome",
+        "SELECT id, estado, apelido, nome, telefone, celular, data_nascimento FROM meus_pacientes ORDER BY "
+        "nome",
         "SELECT id_paciente, COALESCE(SUM(valor_cobrado - valor_pago), 0) FROM agenda_realizada "
         "WHERE cobrar = 1 AND fechamento_dia = 1 GROUP BY id_paciente",
-        "SELECT p.id_paciente, p.valor_pago - COALESCE((SELECT SUM(c.valor_aplicado) FROM mp_pagamento_consulta c "
+        "SELECT p.id_paciente, p.valor_pago - COALESCE((SELECT SUM(c.valor_aplicado) FROM "
+        "mp_pagamento_consulta c "
         "WHERE c.id_pagamento = p.id), 0) FROM mp_pagamentos p WHERE p.estornado = 0",
     };
     for (const char* sql : consultas) {
@@ -115,8 +121,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "semeadura falhou\n");
         return 1;
     }
-    std::printf("semeadura: %d pacientes, %d atendimentos, %d pagamentos em %.0f ms\n", kPacientes, kAtendimentos,
-                kPagamentos, t.nsecsElapsed() / 1e6);
+    std::printf("semeadura: %d pacientes, %d atendimentos, %d pagamentos em %.0f ms\n", kPacientes,
+        kAtendimentos, kPagamentos, t.nsecsElapsed() / 1e6);
 
     consultasNuas(); // warms the page cache for both measurements
     const double nuas = consultasNuas() / 1e6;

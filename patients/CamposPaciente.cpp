@@ -31,7 +31,7 @@ bool enderecoEmailAceito(const QString& email)
 
 Telefone lerTelefone(const QString& guardado)
 {
-    Telefone t{QStringLiteral("55"), guardado};
+    Telefone t { QStringLiteral("55"), guardado };
     const QString limpo = guardado.trimmed();
     if (!limpo.startsWith(QLatin1Char('+')))
         return t;

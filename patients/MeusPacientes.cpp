@@ -19,7 +19,6 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QSignalBlocker>
-#include <QSignalBlocker>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -104,16 +103,16 @@ void MeusPacientes::montarInterface()
 
     mostrarTodos = new QCheckBox(
         QStringLiteral("Mostrar também os pacientes Inativos, de Alta e de Desistência"), this);
-    mostrarTodos->setToolTip(QStringLiteral("Desmarcado: esses pacientes só aparecem se tiverem débito ou crédito."));
+    mostrarTodos->setToolTip(
+        QStringLiteral("Desmarcado: esses pacientes só aparecem se tiverem débito ou crédito."));
     connect(mostrarTodos, &QCheckBox::toggled, this, &MeusPacientes::carregar);
     layout->addWidget(mostrarTodos);
 
     tabelaPacientes = new QTableWidget(0, 9, this);
-    tabelaPacientes->setHorizontalHeaderLabels({QStringLiteral("Id"), QStringLiteral("Estado"),
-                                                QStringLiteral("Apelido"), QStringLiteral("Nome"),
-                                                QStringLiteral("Telefone"), QStringLiteral("Celular"),
-                                                QStringLiteral("Idade"), QStringLiteral("Débito"),
-                                                QStringLiteral("Crédito")});
+    tabelaPacientes->setHorizontalHeaderLabels(
+        { QStringLiteral("Id"), QStringLiteral("Estado"), QStringLiteral("Apelido"), QStringLiteral("Nome"),
+            QStringLiteral("Telefone"), QStringLiteral("Celular"), QStringLiteral("Idade"),
+            QStringLiteral("Débito"), QStringLiteral("Crédito") });
     tabelaPacientes->setColumnHidden(ColId, true);
     QHeaderView* h = tabelaPacientes->horizontalHeader();
     for (int c = 0; c < 9; ++c)
@@ -127,7 +126,8 @@ void MeusPacientes::montarInterface()
     tabelaPacientes->setSelectionMode(QAbstractItemView::SingleSelection);
     ColunasTabela::lembrarLarguras(tabelaPacientes, {});
     connect(tabelaPacientes, &QTableWidget::itemSelectionChanged, this, &MeusPacientes::onRowSelected);
-    connect(tabelaPacientes, &QTableWidget::itemDoubleClicked, this, &MeusPacientes::abrirPacienteDuploClique);
+    connect(
+        tabelaPacientes, &QTableWidget::itemDoubleClicked, this, &MeusPacientes::abrirPacienteDuploClique);
     layout->addWidget(tabelaPacientes);
 
     botaoAdicionar = botao(QStringLiteral("Adicionar"), 130, this);
@@ -146,13 +146,14 @@ void MeusPacientes::montarInterface()
     botaoWhatsApp = botao(QStringLiteral("WhatsApp"), 130, this);
     botaoVoltar = botao(QStringLiteral("Voltar"), 130, this);
 
-    botaoDocumentos->setToolTip(QStringLiteral("Receitas, encaminhamentos, exames e outros documentos do paciente"));
+    botaoDocumentos->setToolTip(
+        QStringLiteral("Receitas, encaminhamentos, exames e outros documentos do paciente"));
     botaoEmitirDocumento->setToolTip(
         QStringLiteral("Declaração, atestado, recibo e outros documentos, a partir dos modelos, em PDF"));
     botaoNotaFiscal->setToolTip(
         QStringLiteral("Emite a nota fiscal (NFS-e) deste paciente: escolhe o mês e confere o valor"));
-    botaoGerarPix->setToolTip(
-        QStringLiteral("QR Code, copia-e-cola e link do PIX do débito deste paciente (o valor pode ser mudado)"));
+    botaoGerarPix->setToolTip(QStringLiteral(
+        "QR Code, copia-e-cola e link do PIX do débito deste paciente (o valor pode ser mudado)"));
 
     connect(botaoAdicionar, &QPushButton::clicked, this, &MeusPacientes::adicionarPaciente);
     connect(botaoExibir, &QPushButton::clicked, this, &MeusPacientes::exibirPaciente);
@@ -161,10 +162,11 @@ void MeusPacientes::montarInterface()
     connect(botaoWhatsApp, &QPushButton::clicked, this, &MeusPacientes::abrirWhatsApp);
     connect(botaoVoltar, &QPushButton::clicked, this, &MeusPacientes::fecharJanela);
 
-    layout->addLayout(linhaCentrada({botaoAdicionar, botaoExibir, botaoAlterar, botaoExcluir}));
-    layout->addLayout(linhaCentrada(QList<QPushButton*>{botaoAtendimentos, botaoProntuario} + botoesAnamnese));
-    layout->addLayout(linhaCentrada({botaoPagamentos, botaoGerarPix, botaoDocumentos, botaoEmitirDocumento,
-                                     botaoNotaFiscal, botaoWhatsApp, botaoVoltar}));
+    layout->addLayout(linhaCentrada({ botaoAdicionar, botaoExibir, botaoAlterar, botaoExcluir }));
+    layout->addLayout(
+        linhaCentrada(QList<QPushButton*> { botaoAtendimentos, botaoProntuario } + botoesAnamnese));
+    layout->addLayout(linhaCentrada({ botaoPagamentos, botaoGerarPix, botaoDocumentos, botaoEmitirDocumento,
+        botaoNotaFiscal, botaoWhatsApp, botaoVoltar }));
     desativarSelecao();
 }
 
@@ -206,11 +208,11 @@ void MeusPacientes::carregar()
             escreverLinha(linha++, p, true);
         for (int col = 0; col < 9; ++col) {
             tabelaPacientes->setItem(pacientes, col, celula(QString(), col, false));
-            QTableWidgetItem* total = celula(col == ColNome         ? QStringLiteral("Total")
-                                                 : col == ColDebito  ? dinheiro(c.totalDebito)
-                                                 : col == ColCredito ? dinheiro(c.totalCredito)
-                                                                     : QString(),
-                                             col, false);
+            QTableWidgetItem* total = celula(col == ColNome ? QStringLiteral("Total")
+                    : col == ColDebito                      ? dinheiro(c.totalDebito)
+                    : col == ColCredito                     ? dinheiro(c.totalCredito)
+                                                            : QString(),
+                col, false);
             QFont f = total->font();
             f.setWeight(QFont::Bold);
             total->setFont(f);
@@ -235,11 +237,10 @@ void MeusPacientes::carregar()
 void MeusPacientes::desativarSelecao()
 {
     idSelecionado = -1;
-    const QList<QPushButton*> botoes = QList<QPushButton*>{botaoExibir, botaoAlterar, botaoExcluir,
-                                                           botaoAtendimentos, botaoProntuario, botaoPagamentos,
-                                                           botaoWhatsApp, botaoDocumentos, botaoEmitirDocumento,
-                                                           botaoNotaFiscal, botaoGerarPix}
-                                       + botoesAnamnese;
+    const QList<QPushButton*> botoes = QList<QPushButton*> { botaoExibir, botaoAlterar, botaoExcluir,
+        botaoAtendimentos, botaoProntuario, botaoPagamentos, botaoWhatsApp, botaoDocumentos,
+        botaoEmitirDocumento, botaoNotaFiscal, botaoGerarPix }
+        + botoesAnamnese;
     for (QPushButton* b : botoes)
         b->setEnabled(false);
 }
@@ -278,15 +279,14 @@ void MeusPacientes::onRowSelected()
     // whether this patient could use them.
     q.prepare(QStringLiteral("SELECT COALESCE(emitir_nf, 1) FROM meus_pacientes WHERE id = ? LIMIT 1"));
     q.addBindValue(id);
-    botaoNotaFiscal->setToolTip(
-        q.exec() && q.next() && q.value(0).toInt() == 1
+    botaoNotaFiscal->setToolTip(q.exec() && q.next() && q.value(0).toInt() == 1
             ? QStringLiteral("Emite a nota fiscal (NFS-e) deste paciente: escolhe o mês e confere o valor")
             : QStringLiteral("Este paciente está sem \"Emitir nota fiscal\" no cadastro."));
     const qint64 centavos = debitoEmAbertoCentavos(id);
     botaoGerarPix->setToolTip(centavos > 0
-                                  ? QStringLiteral("Débito em aberto: R$ %1\nGera o PIX desse valor (ou de parte dele)")
-                                        .arg(dinheiro(centavos / 100.0))
-                                  : QStringLiteral("Este paciente não tem débito em aberto."));
+            ? QStringLiteral("Débito em aberto: R$ %1\nGera o PIX desse valor (ou de parte dele)")
+                  .arg(dinheiro(centavos / 100.0))
+            : QStringLiteral("Este paciente não tem débito em aberto."));
 }
 
 void MeusPacientes::abrirPacienteDuploClique(QTableWidgetItem* item)
@@ -351,14 +351,14 @@ bool MeusPacientes::verificarVinculos(int idPaciente, QString* detalhes)
         int vezes; // how many times the id is bound
     };
     static const Vinculo kVinculos[] = {
-        {"SELECT COUNT(*) FROM agenda_semanal WHERE id_paciente = ?", "%1 agendamento(s) semanal(is)", 1},
-        {"SELECT COUNT(*) FROM agenda_realizada WHERE id_paciente = ?",
-         "%1 atendimento(s) já realizado(s)/cobrado(s)", 1},
-        {"SELECT COUNT(*) FROM prontuario WHERE id_paciente = ?", "%1 registro(s) de prontuário", 1},
-        {"SELECT COUNT(*) FROM documentos WHERE id_paciente = ?", "%1 documento(s) anexado(s)", 1},
-        {"SELECT COUNT(*) FROM mp_pagamentos WHERE id_paciente = ?", "%1 pagamento(s) registrado(s)", 1},
-        {"SELECT COUNT(*) FROM agenda_excecoes WHERE id_paciente_original = ? OR id_paciente_substituto = ?",
-         "%1 exceção(ões)/encaixe(s) de agenda", 2},
+        { "SELECT COUNT(*) FROM agenda_semanal WHERE id_paciente = ?", "%1 agendamento(s) semanal(is)", 1 },
+        { "SELECT COUNT(*) FROM agenda_realizada WHERE id_paciente = ?",
+            "%1 atendimento(s) já realizado(s)/cobrado(s)", 1 },
+        { "SELECT COUNT(*) FROM prontuario WHERE id_paciente = ?", "%1 registro(s) de prontuário", 1 },
+        { "SELECT COUNT(*) FROM documentos WHERE id_paciente = ?", "%1 documento(s) anexado(s)", 1 },
+        { "SELECT COUNT(*) FROM mp_pagamentos WHERE id_paciente = ?", "%1 pagamento(s) registrado(s)", 1 },
+        { "SELECT COUNT(*) FROM agenda_excecoes WHERE id_paciente_original = ? OR id_paciente_substituto = ?",
+            "%1 exceção(ões)/encaixe(s) de agenda", 2 },
     };
     QStringList linhas;
     for (const Vinculo& v : kVinculos) {
@@ -382,24 +382,25 @@ void MeusPacientes::excluirPaciente()
     QString detalhes;
     if (verificarVinculos(idSelecionado, &detalhes)) {
         Caixa::aviso(this, QStringLiteral("Não é possível excluir"),
-                     QStringLiteral("Este paciente possui registros vinculados e não pode ser excluído, para "
-                                    "preservar o histórico clínico e financeiro:\n\n")
-                         + detalhes
-                         + QStringLiteral("\n\nSe o paciente não está mais em atendimento, altere o \"Estado\" "
-                                          "para Inativo, Alta ou Desistência em vez de excluí-lo."));
+            QStringLiteral("Este paciente possui registros vinculados e não pode ser excluído, para "
+                           "preservar o histórico clínico e financeiro:\n\n")
+                + detalhes
+                + QStringLiteral("\n\nSe o paciente não está mais em atendimento, altere o \"Estado\" "
+                                 "para Inativo, Alta ou Desistência em vez de excluí-lo."));
         return;
     }
     const QTableWidgetItem* apelido = tabelaPacientes->item(tabelaPacientes->currentRow(), ColApelido);
     if (!Caixa::perguntar(this, QStringLiteral("Confirmação de Exclusão"),
-                          QStringLiteral("Deseja realmente excluir o paciente\n%1 (ID %2)?")
-                              .arg(apelido ? apelido->text() : QString())
-                              .arg(idSelecionado)))
+            QStringLiteral("Deseja realmente excluir o paciente\n%1 (ID %2)?")
+                .arg(apelido ? apelido->text() : QString())
+                .arg(idSelecionado)))
         return;
     QSqlQuery q;
     q.prepare(QStringLiteral("DELETE FROM meus_pacientes WHERE id = ?"));
     q.addBindValue(idSelecionado);
     if (!q.exec()) {
-        Caixa::aviso(this, QStringLiteral("Erro"), QStringLiteral("Não foi possível excluir: ") + q.lastError().text());
+        Caixa::aviso(this, QStringLiteral("Erro"),
+            QStringLiteral("Não foi possível excluir: ") + q.lastError().text());
         return;
     }
     carregar();
@@ -414,13 +415,13 @@ void MeusPacientes::abrirWhatsApp()
     const QString numero = numeroWhatsApp(r.value(QStringLiteral("celular")).toString());
     if (numero.isEmpty()) {
         Caixa::aviso(this, QStringLiteral("WhatsApp"),
-                     QStringLiteral("Este paciente não tem um número de celular válido cadastrado."));
+            QStringLiteral("Este paciente não tem um número de celular válido cadastrado."));
         return;
     }
     const QString primeiroNome = r.value(QStringLiteral("nome")).toString().section(QLatin1Char(' '), 0, 0);
     const QString mensagem = QStringLiteral("Olá %1, tudo bem?").arg(primeiroNome);
     const QString link = kWhatsApp + QLatin1Char('/') + numero + QStringLiteral("?text=")
-                         + QString::fromLatin1(QUrl::toPercentEncoding(mensagem));
+        + QString::fromLatin1(QUrl::toPercentEncoding(mensagem));
     QDesktopServices::openUrl(QUrl(link, QUrl::TolerantMode));
 }
 
@@ -434,7 +435,7 @@ void MeusPacientes::ordenarPor(int coluna)
     if (coluna < 1)
         return;
     ordemColuna = coluna == colunaOrdem && ordemColuna == Qt::AscendingOrder ? Qt::DescendingOrder
-                                                                            : Qt::AscendingOrder;
+                                                                             : Qt::AscendingOrder;
     colunaOrdem = coluna;
     tabelaPacientes->horizontalHeader()->setSortIndicator(colunaOrdem, ordemColuna);
 
@@ -468,7 +469,8 @@ qint64 MeusPacientes::debitoEmAbertoCentavos(int idPaciente)
 bool MeusPacientes::salvarPaciente(const QVariantMap& registro, int id, QString* erro)
 {
     QVariantMap valores = registro;
-    for (const char* c : {"data_nascimento", "data_nascimento_pai", "data_nascimento_mae", "data_inicio_atendimento"}) {
+    for (const char* c :
+        { "data_nascimento", "data_nascimento_pai", "data_nascimento_mae", "data_inicio_atendimento" }) {
         const QString coluna = QLatin1String(c);
         if (!valores.contains(coluna))
             continue;
@@ -483,7 +485,8 @@ bool MeusPacientes::salvarPaciente(const QVariantMap& registro, int id, QString*
     QSqlQuery q;
     q.prepare(id < 0 ? QStringLiteral("INSERT INTO meus_pacientes (%1) VALUES (%2)")
                            .arg(colunas.join(QStringLiteral(", ")), termos.join(QStringLiteral(", ")))
-                     : QStringLiteral("UPDATE meus_pacientes SET %1 WHERE id = ?").arg(termos.join(QStringLiteral(", "))));
+                     : QStringLiteral("UPDATE meus_pacientes SET %1 WHERE id = ?")
+                           .arg(termos.join(QStringLiteral(", "))));
     for (const QString& c : colunas) {
         const QVariant v = valores.value(c);
         q.addBindValue(v.typeId() == QMetaType::Bool ? QVariant(v.toBool() ? 1 : 0) : v);

@@ -64,10 +64,9 @@ void ordenar(QList<LinhaPaciente>* linhas, int coluna, Qt::SortOrder ordem)
     for (int i = 0; i < linhas->size(); ++i) {
         const LinhaPaciente& l = linhas->at(i);
         const QString nome = l.nome.trimmed();
-        chaves.push_back(Chaves{i, colador.sortKey(nome),
-                                colador.sortKey(texto ? textoDaColuna(l, coluna).trimmed() : QString()),
-                                l.dataNascimento.trimmed(),
-                                coluna == Debito ? l.debito : l.credito});
+        chaves.push_back(Chaves { i, colador.sortKey(nome),
+            colador.sortKey(texto ? textoDaColuna(l, coluna).trimmed() : QString()),
+            l.dataNascimento.trimmed(), coluna == Debito ? l.debito : l.credito });
     }
 
     const bool crescente = ordem == Qt::AscendingOrder;

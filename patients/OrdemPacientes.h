@@ -10,7 +10,16 @@
 namespace OrdemPacientes {
 
 // Table columns that carry a key; any other column orders by name alone.
-enum Coluna { Estado = 1, Apelido = 2, Nome = 3, Telefone = 4, Celular = 5, Idade = 6, Debito = 7, Credito = 8 };
+enum Coluna {
+    Estado = 1,
+    Apelido = 2,
+    Nome = 3,
+    Telefone = 4,
+    Celular = 5,
+    Idade = 6,
+    Debito = 7,
+    Credito = 8
+};
 
 // Sorts `linhas` in place (stable). Texts compare as a Brazilian reader
 // expects: accents and letter case do not outrank letters, and digit runs

@@ -36,13 +36,33 @@ struct Pais {
 
 // The countries offered for a phone, Brazil first.
 const Pais kPaises[] = {
-    {"55", "Brasil"},       {"351", "Portugal"},   {"1", "EUA / Canadá"},   {"54", "Argentina"},
-    {"598", "Uruguai"},     {"595", "Paraguai"},   {"56", "Chile"},         {"57", "Colômbia"},
-    {"51", "Peru"},         {"591", "Bolívia"},    {"58", "Venezuela"},     {"52", "México"},
-    {"34", "Espanha"},      {"33", "França"},      {"39", "Itália"},        {"49", "Alemanha"},
-    {"44", "Reino Unido"},  {"353", "Irlanda"},    {"41", "Suíça"},         {"31", "Países Baixos"},
-    {"972", "Israel"},      {"61", "Austrália"},   {"64", "Nova Zelândia"}, {"81", "Japão"},
-    {"244", "Angola"},      {"258", "Moçambique"}, {"238", "Cabo Verde"},
+    { "55", "Brasil" },
+    { "351", "Portugal" },
+    { "1", "EUA / Canadá" },
+    { "54", "Argentina" },
+    { "598", "Uruguai" },
+    { "595", "Paraguai" },
+    { "56", "Chile" },
+    { "57", "Colômbia" },
+    { "51", "Peru" },
+    { "591", "Bolívia" },
+    { "58", "Venezuela" },
+    { "52", "México" },
+    { "34", "Espanha" },
+    { "33", "França" },
+    { "39", "Itália" },
+    { "49", "Alemanha" },
+    { "44", "Reino Unido" },
+    { "353", "Irlanda" },
+    { "41", "Suíça" },
+    { "31", "Países Baixos" },
+    { "972", "Israel" },
+    { "61", "Austrália" },
+    { "64", "Nova Zelândia" },
+    { "81", "Japão" },
+    { "244", "Angola" },
+    { "258", "Moçambique" },
+    { "238", "Cabo Verde" },
 };
 
 // The item for `codigo`, inserted just before "Outro país..." when the list
@@ -123,8 +143,8 @@ void PacienteDialog::definirGravacao(Gravacao g)
     gravar = std::move(g);
 }
 
-QLineEdit* PacienteDialog::adicionarCampo(QFormLayout* form, const QString& rotulo, const QString& coluna,
-                                          const QString& tipo)
+QLineEdit* PacienteDialog::adicionarCampo(
+    QFormLayout* form, const QString& rotulo, const QString& coluna, const QString& tipo)
 {
     const QString guardado = registro.value(coluna).toString();
     auto* campo = new QLineEdit;
@@ -175,7 +195,7 @@ QWidget* PacienteDialog::montarTelefone(const QString& coluna, QLineEdit* numero
     auto* pais = new QComboBox;
     for (const Pais& p : kPaises)
         pais->addItem(QStringLiteral("+%1 %2").arg(QLatin1String(p.codigo), QString::fromUtf8(p.nome)),
-                      QLatin1String(p.codigo));
+            QLatin1String(p.codigo));
     pais->addItem(QStringLiteral("Outro país..."), kOutroPais);
     pais->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     pais->setToolTip(QStringLiteral("País do telefone"));
@@ -207,8 +227,7 @@ void PacienteDialog::paisEscolhido(const QString& coluna, int indice)
     if (codigo == kOutroPais) {
         bool ok = false;
         const QString digitado = QInputDialog::getText(this, QStringLiteral("País do telefone"),
-                                                       QStringLiteral("Código do país (só os números, sem o +):"),
-                                                       QLineEdit::Normal, QString(), &ok);
+            QStringLiteral("Código do país (só os números, sem o +):"), QLineEdit::Normal, QString(), &ok);
         codigo = Fmt::digitos(digitado);
         if (!ok || codigo.isEmpty() || codigo.size() > 4) {
             pais->setCurrentIndex(pais->findData(QStringLiteral("55")));
@@ -222,8 +241,8 @@ void PacienteDialog::paisEscolhido(const QString& coluna, int indice)
         numero->setText(Fmt::digitos(numero->text()));
 }
 
-QComboBox* PacienteDialog::adicionarLista(QFormLayout* form, const QString& rotulo, const QString& coluna,
-                                          const QStringList& itens)
+QComboBox* PacienteDialog::adicionarLista(
+    QFormLayout* form, const QString& rotulo, const QString& coluna, const QStringList& itens)
 {
     auto* combo = new QComboBox;
     combo->addItems(itens);
@@ -245,8 +264,8 @@ QComboBox* PacienteDialog::adicionarLista(QFormLayout* form, const QString& rotu
 void PacienteDialog::adicionarEstado(QFormLayout* form)
 {
     adicionarLista(form, QStringLiteral("Estado"), QStringLiteral("estado"),
-                   {QStringLiteral("Ativo"), QStringLiteral("Inativo"), QStringLiteral("Alta"),
-                    QStringLiteral("Desistência")});
+        { QStringLiteral("Ativo"), QStringLiteral("Inativo"), QStringLiteral("Alta"),
+            QStringLiteral("Desistência") });
 }
 
 QCheckBox* PacienteDialog::criarCaixa(const QString& coluna)
@@ -267,11 +286,12 @@ QWidget* PacienteDialog::montarDadosPessoais()
     connect(apelido, &QLineEdit::editingFinished, this, &PacienteDialog::conferirApelido);
     adicionarCampo(f, QStringLiteral("Nome"), QStringLiteral("nome"));
     adicionarCampo(f, QStringLiteral("Início do atendimento"), QStringLiteral("data_inicio_atendimento"),
-                   QStringLiteral("data"));
-    adicionarCampo(f, QStringLiteral("Nascimento"), QStringLiteral("data_nascimento"), QStringLiteral("data"));
+        QStringLiteral("data"));
+    adicionarCampo(
+        f, QStringLiteral("Nascimento"), QStringLiteral("data_nascimento"), QStringLiteral("data"));
     adicionarLista(f, QStringLiteral("Sexo"), QStringLiteral("sexo"),
-                   {QString(), QStringLiteral("Masculino"), QStringLiteral("Feminino"),
-                    QStringLiteral("Não especificado")});
+        { QString(), QStringLiteral("Masculino"), QStringLiteral("Feminino"),
+            QStringLiteral("Não especificado") });
     adicionarCampo(f, QStringLiteral("CPF"), QStringLiteral("cpf"), QStringLiteral("cpf"));
     adicionarCampo(f, QStringLiteral("RG"), QStringLiteral("rg"));
     adicionarCampo(f, QStringLiteral("Profissão"), QStringLiteral("profissao"));
@@ -349,7 +369,8 @@ QWidget* PacienteDialog::montarContato()
     tipo->addItem(QStringLiteral("Pessoa física"), QStringLiteral("pf"));
     tipo->addItem(QStringLiteral("Empresa"), QStringLiteral("pj"));
     tipo->setProperty(kGuardaODado, true);
-    tipo->setCurrentIndex(registro.value(QStringLiteral("nf_tipo")).toString() == QLatin1String("pj") ? 1 : 0);
+    tipo->setCurrentIndex(
+        registro.value(QStringLiteral("nf_tipo")).toString() == QLatin1String("pj") ? 1 : 0);
     tipo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     tipo->setToolTip(QStringLiteral("Pessoa física: a nota sai no nome e CPF de quem paga (vazio = o próprio "
                                     "paciente).\nEmpresa: a nota sai na razão social e no CNPJ da empresa."));
@@ -357,8 +378,8 @@ QWidget* PacienteDialog::montarContato()
     f->addRow(QStringLiteral("Nota em nome de"), tipo);
 
     adicionarCampo(f, QStringLiteral("Nome de quem paga"), QStringLiteral("nf_nome"));
-    QLineEdit* cpfPagador
-        = adicionarCampo(f, QStringLiteral("CPF de quem paga"), QStringLiteral("nf_cpf"), QStringLiteral("cpf"));
+    QLineEdit* cpfPagador = adicionarCampo(
+        f, QStringLiteral("CPF de quem paga"), QStringLiteral("nf_cpf"), QStringLiteral("cpf"));
     cpfPagador->setToolTip(QStringLiteral("Preencha junto com o nome acima. Vazio = o CPF do paciente."));
     adicionarCampo(f, QStringLiteral("CNPJ da empresa"), QStringLiteral("nf_cnpj"), QStringLiteral("cnpj"));
 
@@ -371,7 +392,7 @@ QWidget* PacienteDialog::montarContato()
 void PacienteDialog::atualizarNotaFiscal()
 {
     const bool ativo = marcada(QStringLiteral("emitir_nf")) && !somenteLeitura;
-    for (const char* c : {"nf_tipo", "nf_nome", "nf_cpf", "nf_cnpj", "nf_email"})
+    for (const char* c : { "nf_tipo", "nf_nome", "nf_cpf", "nf_cnpj", "nf_email" })
         campos.value(QLatin1String(c))->setEnabled(ativo);
 
     auto* tipo = qobject_cast<QComboBox*>(campos.value(QStringLiteral("nf_tipo")));
@@ -397,15 +418,17 @@ QWidget* PacienteDialog::montarFamilia()
     auto* f = new QFormLayout(pagina);
     adicionarCampo(f, QStringLiteral("Nome do Pai"), QStringLiteral("nome_pai"));
     adicionarCampo(f, QStringLiteral("Profissão do Pai"), QStringLiteral("profissao_pai"));
-    adicionarCampo(f, QStringLiteral("Nascimento Pai"), QStringLiteral("data_nascimento_pai"), QStringLiteral("data"));
+    adicionarCampo(
+        f, QStringLiteral("Nascimento Pai"), QStringLiteral("data_nascimento_pai"), QStringLiteral("data"));
     adicionarCampo(f, QStringLiteral("Telefone Pai"), QStringLiteral("telefone_pai"), QStringLiteral("tel"));
     adicionarCampo(f, QStringLiteral("Nome da Mãe"), QStringLiteral("nome_mae"));
     adicionarCampo(f, QStringLiteral("Profissão da Mãe"), QStringLiteral("profissao_mae"));
-    adicionarCampo(f, QStringLiteral("Nascimento Mãe"), QStringLiteral("data_nascimento_mae"), QStringLiteral("data"));
+    adicionarCampo(
+        f, QStringLiteral("Nascimento Mãe"), QStringLiteral("data_nascimento_mae"), QStringLiteral("data"));
     adicionarCampo(f, QStringLiteral("Telefone Mãe"), QStringLiteral("telefone_mae"), QStringLiteral("tel"));
     adicionarCampo(f, QStringLiteral("Contato Emergência"), QStringLiteral("contato_emergencia"));
     adicionarCampo(f, QStringLiteral("Telefone Emergência"), QStringLiteral("telefone_emergencia"),
-                   QStringLiteral("tel"));
+        QStringLiteral("tel"));
     return pagina;
 }
 

@@ -47,10 +47,10 @@ private slots:
     void buscarCep();
 
 private:
-    QLineEdit* adicionarCampo(QFormLayout* form, const QString& rotulo, const QString& coluna,
-                              const QString& tipo = QString());
-    QComboBox* adicionarLista(QFormLayout* form, const QString& rotulo, const QString& coluna,
-                              const QStringList& itens);
+    QLineEdit* adicionarCampo(
+        QFormLayout* form, const QString& rotulo, const QString& coluna, const QString& tipo = QString());
+    QComboBox* adicionarLista(
+        QFormLayout* form, const QString& rotulo, const QString& coluna, const QStringList& itens);
     void adicionarEstado(QFormLayout* form);
     QCheckBox* criarCaixa(const QString& coluna);
     QWidget* montarDadosPessoais();

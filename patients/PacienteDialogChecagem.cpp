@@ -71,9 +71,9 @@ void PacienteDialog::conferirApelido()
         return;
     apelidoAvisado = t;
     Caixa::aviso(this, QStringLiteral("Apelido repetido"),
-                 QStringLiteral("O apelido \"%1\" já é de outro paciente: %2.\n\nUse outro apelido, para não "
-                                "confundir os dois na agenda.")
-                     .arg(t, dono));
+        QStringLiteral("O apelido \"%1\" já é de outro paciente: %2.\n\nUse outro apelido, para não "
+                       "confundir os dois na agenda.")
+            .arg(t, dono));
     campo->setFocus(Qt::OtherFocusReason);
     campo->selectAll();
 }
@@ -96,13 +96,15 @@ bool PacienteDialog::checarCampos()
     };
 
     if (texto(QStringLiteral("nome")).trimmed().isEmpty())
-        return recusar(QStringLiteral("Campo obrigatório"), QStringLiteral("O nome do paciente é obrigatório."));
+        return recusar(
+            QStringLiteral("Campo obrigatório"), QStringLiteral("O nome do paciente é obrigatório."));
 
     const QString nascimento = texto(QStringLiteral("data_nascimento"));
     const QString nascimentoLimpo = semMarcasDeData(nascimento);
-    if (nascimento.contains(QLatin1Char('_')) || (!nascimentoLimpo.isEmpty() && !Fmt::dataValida(nascimento))) {
+    if (nascimento.contains(QLatin1Char('_'))
+        || (!nascimentoLimpo.isEmpty() && !Fmt::dataValida(nascimento))) {
         recusar(QStringLiteral("Data inválida"),
-                QStringLiteral("A data de nascimento está incompleta ou inválida.\nCorrija antes de salvar."));
+            QStringLiteral("A data de nascimento está incompleta ou inválida.\nCorrija antes de salvar."));
         focar(QStringLiteral("data_nascimento"));
         return false;
     }
@@ -111,24 +113,25 @@ bool PacienteDialog::checarCampos()
         const QDate hoje = Relogio::hoje();
         if (data > hoje) {
             recusar(QStringLiteral("Data inválida"),
-                    QStringLiteral("A data de nascimento não pode ser uma data futura."));
+                QStringLiteral("A data de nascimento não pode ser uma data futura."));
             focar(QStringLiteral("data_nascimento"));
             return false;
         }
         if (data.daysTo(hoje) / 365 >= 121) {
             recusar(QStringLiteral("Data inválida"),
-                    QStringLiteral("A data de nascimento resulta em uma idade improvável (acima de 120 anos).\n"
-                                   "Verifique se foi digitada corretamente."));
+                QStringLiteral("A data de nascimento resulta em uma idade improvável (acima de 120 anos).\n"
+                               "Verifique se foi digitada corretamente."));
             focar(QStringLiteral("data_nascimento"));
             return false;
         }
     }
 
     const QString inicio = texto(QStringLiteral("data_inicio_atendimento"));
-    if (!semMarcasDeData(inicio).isEmpty() && (inicio.contains(QLatin1Char('_')) || !Fmt::dataValida(inicio))) {
+    if (!semMarcasDeData(inicio).isEmpty()
+        && (inicio.contains(QLatin1Char('_')) || !Fmt::dataValida(inicio))) {
         recusar(QStringLiteral("Data inválida"),
-                QStringLiteral("A data de início do atendimento está incompleta ou inválida.\n"
-                               "Corrija ou apague antes de salvar."));
+            QStringLiteral("A data de início do atendimento está incompleta ou inválida.\n"
+                           "Corrija ou apague antes de salvar."));
         focar(QStringLiteral("data_inicio_atendimento"), kAbaDadosPessoais);
         return false;
     }
@@ -137,8 +140,8 @@ bool PacienteDialog::checarCampos()
         if (marcada(QStringLiteral("nf_email"))
             && !CamposPaciente::enderecoEmailAceito(texto(QStringLiteral("email")).trimmed())) {
             recusar(QStringLiteral("Nota fiscal"),
-                    QStringLiteral("Para enviar a nota por e-mail, preencha o Email do paciente.\n"
-                                   "(Ou desmarque \"Enviar a nota por e-mail\".)"));
+                QStringLiteral("Para enviar a nota por e-mail, preencha o Email do paciente.\n"
+                               "(Ou desmarque \"Enviar a nota por e-mail\".)"));
             focar(QStringLiteral("email"), kAbaContato);
             return false;
         }
@@ -147,28 +150,30 @@ bool PacienteDialog::checarCampos()
         if (tipo->currentData().toString() == QLatin1String("pj")) {
             if (nomePagador.isEmpty()) {
                 recusar(QStringLiteral("Nota fiscal"),
-                        QStringLiteral("Para a nota sair em nome de uma empresa, preencha a razão social.\n"
-                                       "(Ou escolha \"Pessoa física\" em \"Nota em nome de\".)"));
+                    QStringLiteral("Para a nota sair em nome de uma empresa, preencha a razão social.\n"
+                                   "(Ou escolha \"Pessoa física\" em \"Nota em nome de\".)"));
                 focar(QStringLiteral("nf_nome"), kAbaContato);
                 return false;
             }
             if (!Cnpj::valido(texto(QStringLiteral("nf_cnpj")).toUtf8())) {
                 recusar(QStringLiteral("CNPJ inválido"),
-                        QStringLiteral("O CNPJ da empresa (nota fiscal) está vazio, incompleto ou não é válido."));
+                    QStringLiteral(
+                        "O CNPJ da empresa (nota fiscal) está vazio, incompleto ou não é válido."));
                 focar(QStringLiteral("nf_cnpj"), kAbaContato);
                 return false;
             }
         } else {
             const QString cpfPagador = Fmt::digitos(texto(QStringLiteral("nf_cpf")));
             if (!cpfPagador.isEmpty() && !Fmt::cpfValido(cpfPagador)) {
-                recusar(QStringLiteral("CPF inválido"), QStringLiteral("O CPF de quem paga (nota fiscal) não é válido."));
+                recusar(QStringLiteral("CPF inválido"),
+                    QStringLiteral("O CPF de quem paga (nota fiscal) não é válido."));
                 focar(QStringLiteral("nf_cpf"));
                 return false;
             }
             if (cpfPagador.isEmpty() != nomePagador.isEmpty()) {
                 recusar(QStringLiteral("Nota fiscal"),
-                        QStringLiteral("Para a nota sair em nome de outra pessoa, preencha o nome E o CPF dela.\n"
-                                       "(Ou deixe os dois vazios: a nota sai no nome do paciente.)"));
+                    QStringLiteral("Para a nota sair em nome de outra pessoa, preencha o nome E o CPF dela.\n"
+                                   "(Ou deixe os dois vazios: a nota sai no nome do paciente.)"));
                 focar(nomePagador.isEmpty() ? QStringLiteral("nf_nome") : QStringLiteral("nf_cpf"));
                 return false;
             }
@@ -180,16 +185,17 @@ bool PacienteDialog::checarCampos()
         if (!Fmt::cpfValido(cpf))
             return recusar(QStringLiteral("CPF inválido"), QStringLiteral("O CPF informado não é válido."));
         if (cpfDuplicado(texto(QStringLiteral("cpf")).trimmed()))
-            return recusar(QStringLiteral("CPF duplicado"), QStringLiteral("Já existe paciente com esse CPF."));
+            return recusar(
+                QStringLiteral("CPF duplicado"), QStringLiteral("Já existe paciente com esse CPF."));
     }
 
     QLineEdit* apelido = linha(QStringLiteral("apelido"));
     const QString dono = donoDoApelido(apelido->text());
     if (!dono.isEmpty()) {
         recusar(QStringLiteral("Apelido repetido"),
-                QStringLiteral("O apelido \"%1\" já é de outro paciente: %2.\n\nUse outro apelido, para não "
-                               "confundir os dois na agenda.")
-                    .arg(apelido->text().trimmed(), dono));
+            QStringLiteral("O apelido \"%1\" já é de outro paciente: %2.\n\nUse outro apelido, para não "
+                           "confundir os dois na agenda.")
+                .arg(apelido->text().trimmed(), dono));
         focar(QStringLiteral("apelido"), kAbaDadosPessoais);
         apelido->selectAll();
         return false;
@@ -217,7 +223,8 @@ QVariantMap PacienteDialog::valores() const
         if (auto* l = qobject_cast<QLineEdit*>(w))
             r.insert(it.key(), l->text().trimmed());
         else if (auto* c = qobject_cast<QComboBox*>(w))
-            r.insert(it.key(), c->property("guardaODado").toBool() ? c->currentData() : QVariant(c->currentText()));
+            r.insert(it.key(),
+                c->property("guardaODado").toBool() ? c->currentData() : QVariant(c->currentText()));
         else if (auto* b = qobject_cast<QCheckBox*>(w))
             r.insert(it.key(), b->isChecked());
         else if (auto* t = qobject_cast<QPlainTextEdit*>(w))
@@ -231,7 +238,7 @@ QVariantMap PacienteDialog::valores() const
         r.insert(QStringLiteral("nf_cpf"), QString());
         const QByteArray cnpj = r.value(QStringLiteral("nf_cnpj")).toString().toUtf8();
         r.insert(QStringLiteral("nf_cnpj"),
-                 Cnpj::normalizar(cnpj).size() == 14 ? QString::fromUtf8(Cnpj::formatar(cnpj)) : QString());
+            Cnpj::normalizar(cnpj).size() == 14 ? QString::fromUtf8(Cnpj::formatar(cnpj)) : QString());
     }
 
     for (auto it = paisesTelefone.constBegin(); it != paisesTelefone.constEnd(); ++it) {

@@ -58,8 +58,10 @@ QList<Conta> listar(bool soAtivas)
 {
     QList<Conta> r;
     QSqlQuery q;
-    if (!q.exec(soAtivas ? QStringLiteral("SELECT * FROM contas_recebimento WHERE ativo = 1 ORDER BY padrao DESC, nome")
-                         : QStringLiteral("SELECT * FROM contas_recebimento ORDER BY ativo DESC, padrao DESC, nome")))
+    if (!q.exec(soAtivas
+                ? QStringLiteral(
+                    "SELECT * FROM contas_recebimento WHERE ativo = 1 ORDER BY padrao DESC, nome")
+                : QStringLiteral("SELECT * FROM contas_recebimento ORDER BY ativo DESC, padrao DESC, nome")))
         return r;
     while (q.next())
         r << lerConta(q);
@@ -90,7 +92,7 @@ void preencherCombo(QComboBox* combo, int idSelecionada)
     const Conta padrao = contaPadrao();
     combo->addItem(padrao.id > 0 ? QStringLiteral("Padrão do consultório (%1)").arg(padrao.nome)
                                  : QStringLiteral("Padrão do consultório (nenhuma conta marcada)"),
-                   0);
+        0);
     bool listada = false;
     const QList<Conta> ativas = listar(true);
     for (const Conta& c : ativas) {

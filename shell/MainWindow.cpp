@@ -3,6 +3,7 @@
 #include "app/Relogio.h"
 #include "db/CfgApp.h"
 #include "db/DbBackup.h"
+#include "patients/MeusPacientes.h"
 #include "records/Documentos.h"
 #include "server/BotaoVersaoNova.h"
 #include "server/Sessao.h"
@@ -59,6 +60,8 @@ MainWindow::MainWindow(QWidget* parent)
     m_botaoInicio = adicionarAoMenu(QStringLiteral("Início"));
     m_botaoInicio->setChecked(true);
     connect(m_botaoInicio, &QAbstractButton::clicked, this, &MainWindow::fecharTelaAtual);
+    connect(adicionarAoMenu(QStringLiteral("Pacientes")), &QAbstractButton::clicked, this,
+        &MainWindow::abrirPacientes);
 
     m_rede = new QNetworkAccessManager(this);
     ligarCracha();
@@ -116,6 +119,13 @@ void MainWindow::fecharTelaAtual()
     descartarTelaAtual();
     m_conteudo->setCurrentWidget(m_inicio);
     m_botaoInicio->setChecked(true);
+}
+
+void MainWindow::abrirPacientes()
+{
+    auto* tela = new MeusPacientes;
+    connect(tela, &MeusPacientes::solicitarFechar, this, &MainWindow::fecharTelaAtual);
+    mostrarTela(tela);
 }
 
 void MainWindow::descartarTelaAtual()

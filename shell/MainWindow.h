@@ -36,6 +36,8 @@ public:
 public slots:
     // Shows the home panel again; the page shown before is deleted later.
     void fecharTelaAtual();
+    // Shows the patient list.
+    void abrirPacientes();
 
 protected:
     void closeEvent(QCloseEvent* evento) override;

@@ -34,10 +34,11 @@ inline bool executar(const QString& sql, const QVariantList& valores = {})
 }
 
 inline int paciente(const QString& nome, const QString& estado = QStringLiteral("Ativo"),
-                    const QString& apelido = QString(), const QString& nascimento = QString())
+    const QString& apelido = QString(), const QString& nascimento = QString())
 {
     QSqlQuery q;
-    q.prepare(QStringLiteral("INSERT INTO meus_pacientes (nome, estado, apelido, data_nascimento) VALUES (?, ?, ?, ?)"));
+    q.prepare(QStringLiteral(
+        "INSERT INTO meus_pacientes (nome, estado, apelido, data_nascimento) VALUES (?, ?, ?, ?)"));
     q.addBindValue(nome);
     q.addBindValue(estado);
     q.addBindValue(apelido);
@@ -55,8 +56,9 @@ inline int atendimento(int idPaciente, double cobrado, double pago, bool fechado
     static int horario = 0;
     ++horario;
     QSqlQuery q;
-    q.prepare(QStringLiteral("INSERT INTO agenda_realizada (data, horario, id_paciente, cobrar, valor_cobrado, "
-                             "valor_pago, fechamento_dia) VALUES ('2024-03-01', ?, ?, ?, ?, ?, ?)"));
+    q.prepare(
+        QStringLiteral("INSERT INTO agenda_realizada (data, horario, id_paciente, cobrar, valor_cobrado, "
+                       "valor_pago, fechamento_dia) VALUES ('2024-03-01', ?, ?, ?, ?, ?, ?)"));
     q.addBindValue(QStringLiteral("%1h00").arg(horario, 4, 10, QLatin1Char('0')));
     q.addBindValue(idPaciente);
     q.addBindValue(cobrar ? 1 : 0);
@@ -89,7 +91,7 @@ inline void aplicacao(int idPagamento, int idAtendimento, double valor)
 {
     QVERIFY(executar(QStringLiteral("INSERT INTO mp_pagamento_consulta (id_pagamento, id_agenda_realizada, "
                                     "valor_aplicado) VALUES (?, ?, ?)"),
-                     {idPagamento, idAtendimento, valor}));
+        { idPagamento, idAtendimento, valor }));
 }
 
 } // namespace BancoPacientes

@@ -17,13 +17,13 @@ private slots:
                                     << QStringLiteral("(11) 98765-4321");
         QTest::newRow("com espaço") << QStringLiteral("+351 912345678") << QStringLiteral("351")
                                     << QStringLiteral("912345678");
-        QTest::newRow("código de um dígito") << QStringLiteral("+7 9123456789") << QStringLiteral("7")
-                                             << QStringLiteral("9123456789");
-        QTest::newRow("sem espaço: três primeiros") << QStringLiteral("+351912345678") << QStringLiteral("351")
-                                                    << QStringLiteral("912345678");
+        QTest::newRow("código de um dígito")
+            << QStringLiteral("+7 9123456789") << QStringLiteral("7") << QStringLiteral("9123456789");
+        QTest::newRow("sem espaço: três primeiros")
+            << QStringLiteral("+351912345678") << QStringLiteral("351") << QStringLiteral("912345678");
         QTest::newRow("curto") << QStringLiteral("+44") << QStringLiteral("44") << QString();
-        QTest::newRow("sem dígitos no código") << QStringLiteral("+ab 123") << QStringLiteral("55")
-                                               << QStringLiteral("123");
+        QTest::newRow("sem dígitos no código")
+            << QStringLiteral("+ab 123") << QStringLiteral("55") << QStringLiteral("123");
     }
 
     void telefoneGuardado()
@@ -39,8 +39,9 @@ private slots:
     void telefoneEstrangeiroSemZerosNaFrente()
     {
         QCOMPARE(CamposPaciente::telefoneEstrangeiro(QStringLiteral("351"), QStringLiteral("0912-345-678")),
-                 QStringLiteral("+351 912345678"));
-        QCOMPARE(CamposPaciente::telefoneEstrangeiro(QStringLiteral("351"), QStringLiteral("000")), QString());
+            QStringLiteral("+351 912345678"));
+        QCOMPARE(
+            CamposPaciente::telefoneEstrangeiro(QStringLiteral("351"), QStringLiteral("000")), QString());
         // What it writes reads back the same.
         const CamposPaciente::Telefone t = CamposPaciente::lerTelefone(QStringLiteral("+351 912345678"));
         QCOMPARE(CamposPaciente::telefoneEstrangeiro(t.codigo, t.numero), QStringLiteral("+351 912345678"));
@@ -66,7 +67,10 @@ private slots:
         QCOMPARE(CamposPaciente::chaveDoApelido(a) == CamposPaciente::chaveDoApelido(b), iguais);
     }
 
-    void apelidoEmBrancoNaoTemChave() { QVERIFY(CamposPaciente::chaveDoApelido(QStringLiteral("   ")).isEmpty()); }
+    void apelidoEmBrancoNaoTemChave()
+    {
+        QVERIFY(CamposPaciente::chaveDoApelido(QStringLiteral("   ")).isEmpty());
+    }
 
     void emailDaNota_data()
     {

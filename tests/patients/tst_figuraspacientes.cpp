@@ -50,7 +50,7 @@ private slots:
         pagamento(ana, 10);
         QVERIFY(executar(QStringLiteral("DROP TABLE mp_pagamento_consulta")));
         QCOMPARE(Pagamentos::creditoDoPaciente(ana), 0.0);
-        QHash<int, qint64> todos{{7, 1}};
+        QHash<int, qint64> todos { { 7, 1 } };
         QString erro;
         QVERIFY(!Pagamentos::creditosPorPaciente(&todos, &erro));
         QVERIFY(!erro.isEmpty());
@@ -117,8 +117,8 @@ private slots:
         pagamento(bia, 12.34);
 
         const FigurasPacientes::Carga c = FigurasPacientes::carregar(false);
-        QCOMPARE(nomes(c.ativos), QStringList{QStringLiteral("Ana")});
-        QCOMPARE(nomes(c.outros), QStringList{QStringLiteral("Bia")});
+        QCOMPARE(nomes(c.ativos), QStringList { QStringLiteral("Ana") });
+        QCOMPARE(nomes(c.outros), QStringList { QStringLiteral("Bia") });
         QCOMPARE(c.outros.at(0).credito, 12.34);
         QCOMPARE(c.totalDebito, 15.5);
         QCOMPARE(c.totalCredito, 12.34);

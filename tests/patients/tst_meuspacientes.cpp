@@ -5,6 +5,7 @@
 #include "patients/MeusPacientes.h"
 #include "patients/PacienteDialog.h"
 #include "server/Sessao.h"
+#include "shell/MainWindow.h"
 #include "ui/Caixa.h"
 
 #include <QApplication>
@@ -22,7 +23,10 @@ using namespace BancoPacientes;
 
 namespace {
 
-QTableWidget* tabela(MeusPacientes& p) { return p.findChild<QTableWidget*>(); }
+QTableWidget* tabela(MeusPacientes& p)
+{
+    return p.findChild<QTableWidget*>();
+}
 
 QPushButton* botao(QWidget& p, const QString& texto)
 {
@@ -41,13 +45,16 @@ QStringList coluna(MeusPacientes& p, int c)
     return r;
 }
 
-int linhaDe(MeusPacientes& p, const QString& nome) { return coluna(p, 3).indexOf(nome); }
+int linhaDe(MeusPacientes& p, const QString& nome)
+{
+    return coluna(p, 3).indexOf(nome);
+}
 
-const QStringList kBotoesDePaciente{QStringLiteral("Exibir"), QStringLiteral("Alterar"), QStringLiteral("Excluir")};
-const QStringList kBotoesSemDialogo{QStringLiteral("Atendimentos"), QStringLiteral("Prontuário"),
-                                    QStringLiteral("Pagamentos"),   QStringLiteral("Gerar PIX"),
-                                    QStringLiteral("Documentos"),   QStringLiteral("Emitir Documento"),
-                                    QStringLiteral("Nota Fiscal")};
+const QStringList kBotoesDePaciente { QStringLiteral("Exibir"), QStringLiteral("Alterar"),
+    QStringLiteral("Excluir") };
+const QStringList kBotoesSemDialogo { QStringLiteral("Atendimentos"), QStringLiteral("Prontuário"),
+    QStringLiteral("Pagamentos"), QStringLiteral("Gerar PIX"), QStringLiteral("Documentos"),
+    QStringLiteral("Emitir Documento"), QStringLiteral("Nota Fiscal") };
 
 } // namespace
 
@@ -80,7 +87,8 @@ private slots:
         QCOMPARE(t->item(1, 8)->text(), QStringLiteral("0,00"));
         QVERIFY(t->item(1, 3)->font().bold());
         QVERIFY(!(t->item(0, 3)->flags() & Qt::ItemIsSelectable));
-        for (const QString& b : kBotoesDePaciente + kBotoesSemDialogo + QStringList{QStringLiteral("WhatsApp")})
+        for (const QString& b :
+            kBotoesDePaciente + kBotoesSemDialogo + QStringList { QStringLiteral("WhatsApp") })
             QVERIFY2(!botao(p, b)->isEnabled(), qPrintable(b));
         QVERIFY(botao(p, QStringLiteral("Adicionar"))->isEnabled());
     }
@@ -94,8 +102,9 @@ private slots:
         paciente(QStringLiteral("Bia"), QStringLiteral("Alta"));
 
         MeusPacientes p;
-        QCOMPARE(coluna(p, 3), (QStringList{QStringLiteral("Ana"), QStringLiteral("Inativo- Zeca"), QString(),
-                                            QStringLiteral("Total")}));
+        QCOMPARE(coluna(p, 3),
+            (QStringList { QStringLiteral("Ana"), QStringLiteral("Inativo- Zeca"), QString(),
+                QStringLiteral("Total") }));
         QTableWidget* t = tabela(p);
         QVERIFY(t->isColumnHidden(0));
         QCOMPARE(t->item(0, 6)->text(), QStringLiteral("24a, 2m e 1d"));
@@ -109,16 +118,18 @@ private slots:
 
         p.findChild<QCheckBox*>()->setChecked(true);
         QCOMPARE(coluna(p, 3).mid(0, 3),
-                 (QStringList{QStringLiteral("Ana"), QStringLiteral("Alta- Bia"), QStringLiteral("Inativo- Zeca")}));
+            (QStringList {
+                QStringLiteral("Ana"), QStringLiteral("Alta- Bia"), QStringLiteral("Inativo- Zeca") }));
     }
 
     void selecao()
     {
         const int ana = paciente(QStringLiteral("Ana"));
         const int bia = paciente(QStringLiteral("Bia"));
-        QVERIFY(executar(QStringLiteral("UPDATE meus_pacientes SET avisar_cobranca_whats = 1, emitir_nf = NULL "
-                                        "WHERE id = ?"),
-                         {bia}));
+        QVERIFY(
+            executar(QStringLiteral("UPDATE meus_pacientes SET avisar_cobranca_whats = 1, emitir_nf = NULL "
+                                    "WHERE id = ?"),
+                { bia }));
         atendimento(bia, 100, 40);
         atendimento(bia, 50, 60);
         MeusPacientes p;
@@ -128,15 +139,16 @@ private slots:
         for (const QString& b : kBotoesDePaciente)
             QVERIFY(botao(p, b)->isEnabled());
         QVERIFY(!botao(p, QStringLiteral("WhatsApp"))->isEnabled());
-        QCOMPARE(botao(p, QStringLiteral("Gerar PIX"))->toolTip(), QStringLiteral("Este paciente não tem débito em aberto."));
+        QCOMPARE(botao(p, QStringLiteral("Gerar PIX"))->toolTip(),
+            QStringLiteral("Este paciente não tem débito em aberto."));
         Q_UNUSED(ana);
 
         t->selectRow(linhaDe(p, QStringLiteral("Bia")));
         QVERIFY(botao(p, QStringLiteral("WhatsApp"))->isEnabled());
         QCOMPARE(botao(p, QStringLiteral("Gerar PIX"))->toolTip(),
-                 QStringLiteral("Débito em aberto: R$ 60,00\nGera o PIX desse valor (ou de parte dele)"));
+            QStringLiteral("Débito em aberto: R$ 60,00\nGera o PIX desse valor (ou de parte dele)"));
         QCOMPARE(botao(p, QStringLiteral("Nota Fiscal"))->toolTip(),
-                 QStringLiteral("Emite a nota fiscal (NFS-e) deste paciente: escolhe o mês e confere o valor"));
+            QStringLiteral("Emite a nota fiscal (NFS-e) deste paciente: escolhe o mês e confere o valor"));
         for (const QString& b : kBotoesSemDialogo)
             QVERIFY2(!botao(p, b)->isEnabled(), qPrintable(b));
 
@@ -150,7 +162,9 @@ private slots:
     void excluirComVinculos()
     {
         const int ana = paciente(QStringLiteral("Ana"));
-        QVERIFY(executar(QStringLiteral("INSERT INTO agenda_semanal (dia_da_semana, id_paciente) VALUES (2, ?)"), {ana}));
+        QVERIFY(
+            executar(QStringLiteral("INSERT INTO agenda_semanal (dia_da_semana, id_paciente) VALUES (2, ?)"),
+                { ana }));
         pagamento(ana, 10);
         pagamento(ana, 20);
         MeusPacientes p;
@@ -160,10 +174,11 @@ private slots:
         QCOMPARE(caixas.size(), 1);
         QCOMPARE(caixas.at(0).titulo, QStringLiteral("Não é possível excluir"));
         QCOMPARE(caixas.at(0).texto,
-                 QStringLiteral("Este paciente possui registros vinculados e não pode ser excluído, para preservar o "
-                                "histórico clínico e financeiro:\n\n1 agendamento(s) semanal(is)\n2 pagamento(s) "
-                                "registrado(s)\n\nSe o paciente não está mais em atendimento, altere o \"Estado\" "
-                                "para Inativo, Alta ou Desistência em vez de excluí-lo."));
+            QStringLiteral(
+                "Este paciente possui registros vinculados e não pode ser excluído, para preservar o "
+                "histórico clínico e financeiro:\n\n1 agendamento(s) semanal(is)\n2 pagamento(s) "
+                "registrado(s)\n\nSe o paciente não está mais em atendimento, altere o \"Estado\" "
+                "para Inativo, Alta ou Desistência em vez de excluí-lo."));
         QSqlQuery q(QStringLiteral("SELECT COUNT(*) FROM meus_pacientes"));
         QVERIFY(q.next());
         QCOMPARE(q.value(0).toInt(), 1);
@@ -173,12 +188,15 @@ private slots:
     {
         const int ana = paciente(QStringLiteral("Ana"));
         atendimento(ana, 10, 0);
-        QVERIFY(executar(QStringLiteral("INSERT INTO agenda_excecoes (data, inicio_atendimento, id_paciente_substituto) "
-                                        "VALUES ('2024-03-01', '08h00', ?)"),
-                         {ana}));
+        QVERIFY(executar(
+            QStringLiteral("INSERT INTO agenda_excecoes (data, inicio_atendimento, id_paciente_substituto) "
+                           "VALUES ('2024-03-01', '08h00', ?)"),
+            { ana }));
         QString detalhes;
         QVERIFY(MeusPacientes::verificarVinculos(ana, &detalhes));
-        QCOMPARE(detalhes, QStringLiteral("1 atendimento(s) já realizado(s)/cobrado(s)\n1 exceção(ões)/encaixe(s) de agenda"));
+        QCOMPARE(detalhes,
+            QStringLiteral(
+                "1 atendimento(s) já realizado(s)/cobrado(s)\n1 exceção(ões)/encaixe(s) de agenda"));
     }
 
     void excluirSemVinculos_data()
@@ -193,14 +211,15 @@ private slots:
         QFETCH(bool, sim);
         const int ana = paciente(QStringLiteral("Ana"));
         // An intake form is not a link.
-        QVERIFY(executar(QStringLiteral("INSERT INTO anamnese (id_paciente) VALUES (?)"), {ana}));
+        QVERIFY(executar(QStringLiteral("INSERT INTO anamnese (id_paciente) VALUES (?)"), { ana }));
         MeusPacientes p;
         tabela(p)->selectRow(0);
         Caixa::responder(sim ? QMessageBox::Yes : QMessageBox::No);
         botao(p, QStringLiteral("Excluir"))->click();
         const QList<Caixa::Registro> caixas = Caixa::mostradas();
         QCOMPARE(caixas.at(0).titulo, QStringLiteral("Confirmação de Exclusão"));
-        QCOMPARE(caixas.at(0).texto, QStringLiteral("Deseja realmente excluir o paciente\n (ID %1)?").arg(ana));
+        QCOMPARE(
+            caixas.at(0).texto, QStringLiteral("Deseja realmente excluir o paciente\n (ID %1)?").arg(ana));
         QCOMPARE(caixas.size(), sim ? 2 : 1);
         if (sim)
             QCOMPARE(caixas.at(1).texto, QStringLiteral("Paciente excluído com sucesso."));
@@ -214,11 +233,13 @@ private slots:
     {
         QTest::addColumn<QString>("celular");
         QTest::addColumn<QString>("numero"); // empty: refused
-        QTest::newRow("brasileiro com DDD") << QStringLiteral("(11) 98765-4321") << QStringLiteral("5511987654321");
+        QTest::newRow("brasileiro com DDD")
+            << QStringLiteral("(11) 98765-4321") << QStringLiteral("5511987654321");
         QTest::newRow("com mais") << QStringLiteral("+1 555 123 4567") << QStringLiteral("15551234567");
         QTest::newRow("nove dígitos") << QStringLiteral("98765-4321") << QString();
         QTest::newRow("mais com sete dígitos") << QStringLiteral("+351 1234") << QString();
-        QTest::newRow("doze dígitos sem mais") << QStringLiteral("551198765432") << QStringLiteral("551198765432");
+        QTest::newRow("doze dígitos sem mais")
+            << QStringLiteral("551198765432") << QStringLiteral("551198765432");
     }
 
     void whatsApp()
@@ -226,8 +247,9 @@ private slots:
         QFETCH(QString, celular);
         QFETCH(QString, numero);
         const int id = paciente(QStringLiteral("João da Silva"));
-        QVERIFY(executar(QStringLiteral("UPDATE meus_pacientes SET celular = ?, avisar_lembrete_whats = 1 WHERE id = ?"),
-                         {celular, id}));
+        QVERIFY(executar(
+            QStringLiteral("UPDATE meus_pacientes SET celular = ?, avisar_lembrete_whats = 1 WHERE id = ?"),
+            { celular, id }));
         CapturaUrl captura;
         QDesktopServices::setUrlHandler(QStringLiteral("https"), &captura, "abrir");
         MeusPacientes p;
@@ -237,12 +259,12 @@ private slots:
         if (numero.isEmpty()) {
             QVERIFY(captura.abertas.isEmpty());
             QCOMPARE(Caixa::mostradas().at(0).texto,
-                     QStringLiteral("Este paciente não tem um número de celular válido cadastrado."));
+                QStringLiteral("Este paciente não tem um número de celular válido cadastrado."));
             return;
         }
         QCOMPARE(captura.abertas.size(), 1);
         QCOMPARE(captura.abertas.at(0).toString(QUrl::FullyEncoded),
-                 QStringLiteral("https://wa.me/%1?text=Ol%C3%A1%20Jo%C3%A3o%2C%20tudo%20bem%3F").arg(numero));
+            QStringLiteral("https://wa.me/%1?text=Ol%C3%A1%20Jo%C3%A3o%2C%20tudo%20bem%3F").arg(numero));
     }
 
     void ordenarPeloCabecalho()
@@ -260,17 +282,20 @@ private slots:
         tabela(p)->selectRow(linhaDe(p, QStringLiteral("Ana")));
         emit h->sectionClicked(7);
         emit h->sectionClicked(7);
-        QCOMPARE(coluna(p, 3).mid(0, 4), (QStringList{QStringLiteral("Bia"), QStringLiteral("Ana"), QStringLiteral("Caio"),
-                                                      QStringLiteral("Inativo- Zeca")}));
+        QCOMPARE(coluna(p, 3).mid(0, 4),
+            (QStringList { QStringLiteral("Bia"), QStringLiteral("Ana"), QStringLiteral("Caio"),
+                QStringLiteral("Inativo- Zeca") }));
         QCOMPARE(h->sortIndicatorOrder(), Qt::DescendingOrder);
         // The same patient is selected again after each reload.
         QCOMPARE(tabela(p)->currentRow(), 1);
         QVERIFY(botao(p, QStringLiteral("Excluir"))->isEnabled());
 
         emit h->sectionClicked(3);
-        QCOMPARE(coluna(p, 3).mid(0, 3), (QStringList{QStringLiteral("Ana"), QStringLiteral("Bia"), QStringLiteral("Caio")}));
+        QCOMPARE(coluna(p, 3).mid(0, 3),
+            (QStringList { QStringLiteral("Ana"), QStringLiteral("Bia"), QStringLiteral("Caio") }));
         emit h->sectionClicked(3);
-        QCOMPARE(coluna(p, 3).mid(0, 3), (QStringList{QStringLiteral("Caio"), QStringLiteral("Bia"), QStringLiteral("Ana")}));
+        QCOMPARE(coluna(p, 3).mid(0, 3),
+            (QStringList { QStringLiteral("Caio"), QStringLiteral("Bia"), QStringLiteral("Ana") }));
         emit h->sectionClicked(0); // the hidden id orders nothing
         QCOMPARE(h->sortIndicatorSection(), 3);
     }
@@ -287,6 +312,16 @@ private slots:
         botao(p, QStringLiteral("Adicionar"))->click();
         QCOMPARE(coluna(p, 3).first(), QStringLiteral("Nova Paciente"));
         QCOMPARE(tabela(p)->rowCount(), 3);
+    }
+
+    void abertaPeloMenuEFechadaPorVoltar()
+    {
+        MainWindow janela;
+        botao(janela, QStringLiteral("Pacientes"))->click();
+        auto* pagina = qobject_cast<MeusPacientes*>(janela.telaAtual());
+        QVERIFY(pagina);
+        botao(*pagina, QStringLiteral("Voltar"))->click();
+        QVERIFY(!qobject_cast<MeusPacientes*>(janela.telaAtual()));
     }
 
     // Last: nothing short of the server leaves the consult-only state again.

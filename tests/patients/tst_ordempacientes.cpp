@@ -45,35 +45,44 @@ private slots:
         QTest::addColumn<QStringList>("esperado");
 
         QTest::newRow("acentos não passam à frente das letras")
-            << QStringList{QStringLiteral("Amanda"), QStringLiteral("Álvaro"), QStringLiteral("Alberto")} << 3 << true
-            << QStringList{QStringLiteral("Alberto"), QStringLiteral("Álvaro"), QStringLiteral("Amanda")};
-        QTest::newRow("números pelo valor")
-            << QStringList{QStringLiteral("Paciente 10"), QStringLiteral("Paciente 2"), QStringLiteral("Paciente 1")}
+            << QStringList { QStringLiteral("Amanda"), QStringLiteral("Álvaro"), QStringLiteral("Alberto") }
             << 3 << true
-            << QStringList{QStringLiteral("Paciente 1"), QStringLiteral("Paciente 2"), QStringLiteral("Paciente 10")};
+            << QStringList { QStringLiteral("Alberto"), QStringLiteral("Álvaro"), QStringLiteral("Amanda") };
+        QTest::newRow("números pelo valor")
+            << QStringList { QStringLiteral("Paciente 10"), QStringLiteral("Paciente 2"),
+                   QStringLiteral("Paciente 1") }
+            << 3 << true
+            << QStringList { QStringLiteral("Paciente 1"), QStringLiteral("Paciente 2"),
+                   QStringLiteral("Paciente 10") };
         QTest::newRow("caixa igual mantém a ordem da consulta")
-            << QStringList{QStringLiteral("Ana"), QStringLiteral("ana")} << 3 << true
-            << QStringList{QStringLiteral("Ana"), QStringLiteral("ana")};
+            << QStringList { QStringLiteral("Ana"), QStringLiteral("ana") } << 3 << true
+            << QStringList { QStringLiteral("Ana"), QStringLiteral("ana") };
         QTest::newRow("nome decrescente")
-            << QStringList{QStringLiteral("Bia"), QStringLiteral("Ana"), QStringLiteral("Caio")} << 3 << false
-            << QStringList{QStringLiteral("Caio"), QStringLiteral("Bia"), QStringLiteral("Ana")};
+            << QStringList { QStringLiteral("Bia"), QStringLiteral("Ana"), QStringLiteral("Caio") } << 3
+            << false << QStringList { QStringLiteral("Caio"), QStringLiteral("Bia"), QStringLiteral("Ana") };
         QTest::newRow("apelido, sem caixa nem acento")
-            << QStringList{QStringLiteral("A|zeca"), QStringLiteral("B|Édi"), QStringLiteral("C|davi")} << 2 << true
-            << QStringList{QStringLiteral("C"), QStringLiteral("B"), QStringLiteral("A")};
+            << QStringList { QStringLiteral("A|zeca"), QStringLiteral("B|Édi"), QStringLiteral("C|davi") }
+            << 2 << true << QStringList { QStringLiteral("C"), QStringLiteral("B"), QStringLiteral("A") };
         QTest::newRow("idade crescente: mais novo primeiro, sem data por último")
-            << QStringList{QStringLiteral("Sem||"), QStringLiteral("Velho||1950-01-01"),
-                           QStringLiteral("Novo||2010-05-05")}
-            << 6 << true << QStringList{QStringLiteral("Novo"), QStringLiteral("Velho"), QStringLiteral("Sem")};
+            << QStringList { QStringLiteral("Sem||"), QStringLiteral("Velho||1950-01-01"),
+                   QStringLiteral("Novo||2010-05-05") }
+            << 6 << true
+            << QStringList { QStringLiteral("Novo"), QStringLiteral("Velho"), QStringLiteral("Sem") };
         QTest::newRow("idade decrescente: mais velho primeiro, sem data ainda por último")
-            << QStringList{QStringLiteral("Sem||"), QStringLiteral("Novo||2010-05-05"),
-                           QStringLiteral("Velho||1950-01-01")}
-            << 6 << false << QStringList{QStringLiteral("Velho"), QStringLiteral("Novo"), QStringLiteral("Sem")};
+            << QStringList { QStringLiteral("Sem||"), QStringLiteral("Novo||2010-05-05"),
+                   QStringLiteral("Velho||1950-01-01") }
+            << 6 << false
+            << QStringList { QStringLiteral("Velho"), QStringLiteral("Novo"), QStringLiteral("Sem") };
         QTest::newRow("débito decrescente, empates de A a Z")
-            << QStringList{QStringLiteral("Caio|||10"), QStringLiteral("Bia|||50"), QStringLiteral("Ana|||10")}
-            << 7 << false << QStringList{QStringLiteral("Bia"), QStringLiteral("Ana"), QStringLiteral("Caio")};
+            << QStringList { QStringLiteral("Caio|||10"), QStringLiteral("Bia|||50"),
+                   QStringLiteral("Ana|||10") }
+            << 7 << false
+            << QStringList { QStringLiteral("Bia"), QStringLiteral("Ana"), QStringLiteral("Caio") };
         QTest::newRow("crédito crescente")
-            << QStringList{QStringLiteral("Ana|||5"), QStringLiteral("Bia|||-1"), QStringLiteral("Caio|||0")} << 8
-            << true << QStringList{QStringLiteral("Bia"), QStringLiteral("Caio"), QStringLiteral("Ana")};
+            << QStringList { QStringLiteral("Ana|||5"), QStringLiteral("Bia|||-1"),
+                   QStringLiteral("Caio|||0") }
+            << 8 << true
+            << QStringList { QStringLiteral("Bia"), QStringLiteral("Caio"), QStringLiteral("Ana") };
     }
 
     void ordena()

@@ -36,7 +36,10 @@ template <typename T> T* campo(QWidget& d, const QString& coluna)
     return w;
 }
 
-QLineEdit* linha(QWidget& d, const char* coluna) { return campo<QLineEdit>(d, QLatin1String(coluna)); }
+QLineEdit* linha(QWidget& d, const char* coluna)
+{
+    return campo<QLineEdit>(d, QLatin1String(coluna));
+}
 
 QPushButton* botao(QWidget& d, const QString& texto)
 {
@@ -103,9 +106,11 @@ private slots:
         QCOMPARE(campo<QComboBox>(d, "nf_tipo")->currentText(), QStringLiteral("Pessoa física"));
         QVERIFY(linha(d, "nf_cnpj")->isHidden());
         QVERIFY(!linha(d, "nf_cpf")->isHidden());
-        for (const char* tel : {"telefone", "celular", "telefone_pai", "telefone_mae", "telefone_emergencia"})
-            QCOMPARE(campo<QComboBox>(d, QStringLiteral("pais_") + QLatin1String(tel))->currentData().toString(),
-                     QStringLiteral("55"));
+        for (const char* tel :
+            { "telefone", "celular", "telefone_pai", "telefone_mae", "telefone_emergencia" })
+            QCOMPARE(
+                campo<QComboBox>(d, QStringLiteral("pais_") + QLatin1String(tel))->currentData().toString(),
+                QStringLiteral("55"));
         QCOMPARE(campo<QComboBox>(d, "id_conta_recebimento")->currentData().toInt(), 0);
         QVERIFY(!botao(d, QStringLiteral("Prontuário"))->isEnabled());
         QCOMPARE(d.valores().size(), 47);
@@ -119,8 +124,8 @@ private slots:
         QTest::addColumn<QString>("numero");
         QTest::newRow("Portugal") << QStringLiteral("+351 912345678") << QStringLiteral("+351 Portugal")
                                   << QStringLiteral("912345678");
-        QTest::newRow("código fora da lista") << QStringLiteral("+7 9123456789") << QStringLiteral("+7")
-                                              << QStringLiteral("9123456789");
+        QTest::newRow("código fora da lista")
+            << QStringLiteral("+7 9123456789") << QStringLiteral("+7") << QStringLiteral("9123456789");
         QTest::newRow("Brasil com máscara") << QStringLiteral("11987654321") << QStringLiteral("+55 Brasil")
                                             << QStringLiteral("(11) 98765-4321");
     }
@@ -130,19 +135,19 @@ private slots:
         QFETCH(QString, guardado);
         QFETCH(QString, pais);
         QFETCH(QString, numero);
-        PacienteDialog d({{QStringLiteral("celular"), guardado}}, false);
+        PacienteDialog d({ { QStringLiteral("celular"), guardado } }, false);
         QComboBox* combo = campo<QComboBox>(d, "pais_celular");
         QCOMPARE(combo->currentText(), pais);
         QCOMPARE(linha(d, "celular")->text(), numero);
         // An extra code goes just before "Outro país...".
         QCOMPARE(combo->itemText(combo->count() - 1), QStringLiteral("Outro país..."));
         QCOMPARE(d.valores().value(QStringLiteral("celular")).toString(),
-                 guardado.startsWith(QLatin1Char('+')) ? guardado : numero);
+            guardado.startsWith(QLatin1Char('+')) ? guardado : numero);
     }
 
     void trocarDePaisReescreveONumero()
     {
-        PacienteDialog d({{QStringLiteral("celular"), QStringLiteral("(11) 91234-5678")}}, false);
+        PacienteDialog d({ { QStringLiteral("celular"), QStringLiteral("(11) 91234-5678") } }, false);
         QComboBox* combo = campo<QComboBox>(d, "pais_celular");
         const int portugal = combo->findData(QStringLiteral("351"));
         combo->setCurrentIndex(portugal);
@@ -167,7 +172,7 @@ private slots:
     {
         QFETCH(QString, resposta);
         QFETCH(QString, pais);
-        PacienteDialog d({{QStringLiteral("telefone"), QStringLiteral("(11) 3333-4444")}}, false);
+        PacienteDialog d({ { QStringLiteral("telefone"), QStringLiteral("(11) 3333-4444") } }, false);
         QComboBox* combo = campo<QComboBox>(d, "pais_telefone");
         const int outro = combo->findData(QStringLiteral("outro"));
         combo->setCurrentIndex(outro);
@@ -175,7 +180,7 @@ private slots:
         emit combo->activated(outro);
         QCOMPARE(combo->currentData().toString(), pais);
         QCOMPARE(linha(d, "telefone")->text(),
-                 pais == QLatin1String("55") ? QStringLiteral("(11) 3333-4444") : QStringLiteral("1133334444"));
+            pais == QLatin1String("55") ? QStringLiteral("(11) 3333-4444") : QStringLiteral("1133334444"));
     }
 
     void datasGuardadas_data()
@@ -184,22 +189,23 @@ private slots:
         QTest::addColumn<QString>("mostrada");
         QTest::newRow("ISO") << QStringLiteral("1980-03-05") << QStringLiteral("05/03/1980");
         QTest::newRow("dia que não existe") << QStringLiteral("1980-02-30") << QStringLiteral("//");
-        QTest::newRow("já no formato do Brasil") << QStringLiteral("05/03/1980") << QStringLiteral("05/03/1980");
+        QTest::newRow("já no formato do Brasil")
+            << QStringLiteral("05/03/1980") << QStringLiteral("05/03/1980");
     }
 
     void datasGuardadas()
     {
         QFETCH(QString, guardada);
         QFETCH(QString, mostrada);
-        PacienteDialog d({{QStringLiteral("data_nascimento"), guardada}}, false);
+        PacienteDialog d({ { QStringLiteral("data_nascimento"), guardada } }, false);
         QCOMPARE(linha(d, "data_nascimento")->text(), mostrada);
     }
 
     void escolhaForaDaListaEhMantida()
     {
-        PacienteDialog d({{QStringLiteral("estado"), QStringLiteral("Transferido")},
-                          {QStringLiteral("sexo"), QStringLiteral("Outro")}},
-                         false);
+        PacienteDialog d({ { QStringLiteral("estado"), QStringLiteral("Transferido") },
+                             { QStringLiteral("sexo"), QStringLiteral("Outro") } },
+            false);
         QCOMPARE(campo<QComboBox>(d, "estado")->currentText(), QStringLiteral("Transferido"));
         const QVariantMap v = d.valores();
         QCOMPARE(v.value(QStringLiteral("estado")).toString(), QStringLiteral("Transferido"));
@@ -208,7 +214,7 @@ private slots:
 
     void blocoDaNotaFiscal()
     {
-        PacienteDialog d({{QStringLiteral("nf_nome"), QStringLiteral("Pai")}}, false);
+        PacienteDialog d({ { QStringLiteral("nf_nome"), QStringLiteral("Pai") } }, false);
         auto* tipo = campo<QComboBox>(d, "nf_tipo");
         tipo->setCurrentIndex(tipo->findData(QStringLiteral("pj")));
         QCOMPARE(rotuloDe(linha(d, "nf_nome")), QStringLiteral("Razão social"));
@@ -222,10 +228,10 @@ private slots:
 
     void pagadorNormalizado()
     {
-        PacienteDialog d({{QStringLiteral("nf_cpf"), QStringLiteral("529.982.247-25")},
-                          {QStringLiteral("nf_cnpj"), QStringLiteral("12.ABC.345/01DE-35")},
-                          {QStringLiteral("nf_tipo"), QStringLiteral("pj")}},
-                         false);
+        PacienteDialog d({ { QStringLiteral("nf_cpf"), QStringLiteral("529.982.247-25") },
+                             { QStringLiteral("nf_cnpj"), QStringLiteral("12.ABC.345/01DE-35") },
+                             { QStringLiteral("nf_tipo"), QStringLiteral("pj") } },
+            false);
         QVariantMap v = d.valores();
         QCOMPARE(v.value(QStringLiteral("nf_cpf")).toString(), QString());
         QCOMPARE(v.value(QStringLiteral("nf_cnpj")).toString(), QStringLiteral("12.ABC.345/01DE-35"));
@@ -250,53 +256,62 @@ private slots:
             QTest::newRow(nome) << t << QString::fromUtf8(titulo) << QString::fromUtf8(mensagem);
         };
         const QString S = QStringLiteral("nf_email"), E = QStringLiteral("email");
-        caso("nome em branco", {{QStringLiteral("nome"), QStringLiteral("   ")}}, "Campo obrigatório",
-             "O nome do paciente é obrigatório.");
-        caso("nascimento incompleto", {{QStringLiteral("data_nascimento"), QStringLiteral("12/03")}}, "Data inválida",
-             "A data de nascimento está incompleta ou inválida.\nCorrija antes de salvar.");
-        caso("31 de fevereiro", {{QStringLiteral("data_nascimento"), QStringLiteral("31/02/2000")}}, "Data inválida",
-             "A data de nascimento está incompleta ou inválida.\nCorrija antes de salvar.");
-        caso("nascimento amanhã", {{QStringLiteral("data_nascimento"), QStringLiteral("31/03/2024")}},
-             "Data inválida", "A data de nascimento não pode ser uma data futura.");
-        caso("121 anos", {{QStringLiteral("data_nascimento"), QStringLiteral("01/01/1903")}}, "Data inválida",
-             "A data de nascimento resulta em uma idade improvável (acima de 120 anos).\nVerifique se foi "
-             "digitada corretamente.");
-        caso("início só com o dia", {{QStringLiteral("data_inicio_atendimento"), QStringLiteral("12")}},
-             "Data inválida",
-             "A data de início do atendimento está incompleta ou inválida.\nCorrija ou apague antes de salvar.");
-        caso("nota por e-mail sem arroba", {{S, true}, {E, QStringLiteral("ana.exemplo.com")}}, "Nota fiscal",
-             "Para enviar a nota por e-mail, preencha o Email do paciente.\n(Ou desmarque \"Enviar a nota por "
-             "e-mail\".)");
-        caso("empresa sem razão social", {{QStringLiteral("nf_tipo"), QStringLiteral("pj")}}, "Nota fiscal",
-             "Para a nota sair em nome de uma empresa, preencha a razão social.\n(Ou escolha \"Pessoa física\" "
-             "em \"Nota em nome de\".)");
+        caso("nome em branco", { { QStringLiteral("nome"), QStringLiteral("   ") } }, "Campo obrigatório",
+            "O nome do paciente é obrigatório.");
+        caso("nascimento incompleto", { { QStringLiteral("data_nascimento"), QStringLiteral("12/03") } },
+            "Data inválida", "A data de nascimento está incompleta ou inválida.\nCorrija antes de salvar.");
+        caso("31 de fevereiro", { { QStringLiteral("data_nascimento"), QStringLiteral("31/02/2000") } },
+            "Data inválida", "A data de nascimento está incompleta ou inválida.\nCorrija antes de salvar.");
+        caso("nascimento amanhã", { { QStringLiteral("data_nascimento"), QStringLiteral("31/03/2024") } },
+            "Data inválida", "A data de nascimento não pode ser uma data futura.");
+        caso("121 anos", { { QStringLiteral("data_nascimento"), QStringLiteral("01/01/1903") } },
+            "Data inválida",
+            "A data de nascimento resulta em uma idade improvável (acima de 120 anos).\nVerifique se foi "
+            "digitada corretamente.");
+        caso("início só com o dia", { { QStringLiteral("data_inicio_atendimento"), QStringLiteral("12") } },
+            "Data inválida",
+            "A data de início do atendimento está incompleta ou inválida.\nCorrija ou apague antes de "
+            "salvar.");
+        caso("nota por e-mail sem arroba", { { S, true }, { E, QStringLiteral("ana.exemplo.com") } },
+            "Nota fiscal",
+            "Para enviar a nota por e-mail, preencha o Email do paciente.\n(Ou desmarque \"Enviar a nota por "
+            "e-mail\".)");
+        caso("empresa sem razão social", { { QStringLiteral("nf_tipo"), QStringLiteral("pj") } },
+            "Nota fiscal",
+            "Para a nota sair em nome de uma empresa, preencha a razão social.\n(Ou escolha \"Pessoa "
+            "física\" "
+            "em \"Nota em nome de\".)");
         caso("empresa com CNPJ errado",
-             {{QStringLiteral("nf_tipo"), QStringLiteral("pj")},
-              {QStringLiteral("nf_nome"), QStringLiteral("Empresa")},
-              {QStringLiteral("nf_cnpj"), QStringLiteral("11222333000182")}},
-             "CNPJ inválido", "O CNPJ da empresa (nota fiscal) está vazio, incompleto ou não é válido.");
+            { { QStringLiteral("nf_tipo"), QStringLiteral("pj") },
+                { QStringLiteral("nf_nome"), QStringLiteral("Empresa") },
+                { QStringLiteral("nf_cnpj"), QStringLiteral("11222333000182") } },
+            "CNPJ inválido", "O CNPJ da empresa (nota fiscal) está vazio, incompleto ou não é válido.");
         caso("CPF do pagador errado",
-             {{QStringLiteral("nf_nome"), QStringLiteral("Pai")}, {QStringLiteral("nf_cpf"), QStringLiteral("52998224726")}},
-             "CPF inválido", "O CPF de quem paga (nota fiscal) não é válido.");
-        caso("pagador sem CPF", {{QStringLiteral("nf_nome"), QStringLiteral("Pai")}}, "Nota fiscal",
-             "Para a nota sair em nome de outra pessoa, preencha o nome E o CPF dela.\n(Ou deixe os dois vazios: "
-             "a nota sai no nome do paciente.)");
-        caso("CPF do paciente errado", {{QStringLiteral("cpf"), QStringLiteral("11111111111")}}, "CPF inválido",
-             "O CPF informado não é válido.");
-        caso("CPF de outro paciente", {{QStringLiteral("cpf"), QStringLiteral("52998224725")}}, "CPF duplicado",
-             "Já existe paciente com esse CPF.");
-        caso("apelido de outro, sem caixa nem acento", {{QStringLiteral("apelido"), QStringLiteral(" ZÉ  do  Povo")}},
-             "Apelido repetido",
-             "O apelido \"ZÉ  do  Povo\" já é de outro paciente: José (Alta).\n\nUse outro apelido, para não "
-             "confundir os dois na agenda.");
-        caso("tudo certo: hoje, 120 anos, empresa com letras", {{QStringLiteral("nf_tipo"), QStringLiteral("pj")},
-             {QStringLiteral("nf_nome"), QStringLiteral("Empresa")},
-             {QStringLiteral("nf_cnpj"), QStringLiteral("12ABC34501DE35")},
-             {QStringLiteral("data_nascimento"), QStringLiteral("30/03/2024")}},
-             "", "");
-        caso("tudo certo: e-mail sem nota", {{QStringLiteral("emitir_nf"), false}, {S, true},
-             {E, QStringLiteral("x")}, {QStringLiteral("data_nascimento"), QStringLiteral("01/06/1903")}},
-             "", "");
+            { { QStringLiteral("nf_nome"), QStringLiteral("Pai") },
+                { QStringLiteral("nf_cpf"), QStringLiteral("52998224726") } },
+            "CPF inválido", "O CPF de quem paga (nota fiscal) não é válido.");
+        caso("pagador sem CPF", { { QStringLiteral("nf_nome"), QStringLiteral("Pai") } }, "Nota fiscal",
+            "Para a nota sair em nome de outra pessoa, preencha o nome E o CPF dela.\n(Ou deixe os dois "
+            "vazios: "
+            "a nota sai no nome do paciente.)");
+        caso("CPF do paciente errado", { { QStringLiteral("cpf"), QStringLiteral("11111111111") } },
+            "CPF inválido", "O CPF informado não é válido.");
+        caso("CPF de outro paciente", { { QStringLiteral("cpf"), QStringLiteral("52998224725") } },
+            "CPF duplicado", "Já existe paciente com esse CPF.");
+        caso("apelido de outro, sem caixa nem acento",
+            { { QStringLiteral("apelido"), QStringLiteral(" ZÉ  do  Povo") } }, "Apelido repetido",
+            "O apelido \"ZÉ  do  Povo\" já é de outro paciente: José (Alta).\n\nUse outro apelido, para não "
+            "confundir os dois na agenda.");
+        caso("tudo certo: hoje, 120 anos, empresa com letras",
+            { { QStringLiteral("nf_tipo"), QStringLiteral("pj") },
+                { QStringLiteral("nf_nome"), QStringLiteral("Empresa") },
+                { QStringLiteral("nf_cnpj"), QStringLiteral("12ABC34501DE35") },
+                { QStringLiteral("data_nascimento"), QStringLiteral("30/03/2024") } },
+            "", "");
+        caso("tudo certo: e-mail sem nota",
+            { { QStringLiteral("emitir_nf"), false }, { S, true }, { E, QStringLiteral("x") },
+                { QStringLiteral("data_nascimento"), QStringLiteral("01/06/1903") } },
+            "", "");
     }
 
     void checagens()
@@ -313,8 +328,7 @@ private slots:
             if (auto* l = d.findChild<QLineEdit*>(it.key())) {
                 l->setText(it.value().toString());
                 digitados.insert(l, l->text());
-            }
-            else if (auto* c = d.findChild<QCheckBox*>(it.key()))
+            } else if (auto* c = d.findChild<QCheckBox*>(it.key()))
                 c->setChecked(it.value().toBool());
             else if (auto* b = d.findChild<QComboBox*>(it.key()))
                 b->setCurrentIndex(b->findData(it.value()));
@@ -367,7 +381,8 @@ private slots:
     {
         paciente(QStringLiteral("Ana Souza"));
         PacienteDialog d(QVariantMap(), false);
-        d.definirGravacao([](const QVariantMap& v, QString* erro) { return MeusPacientes::salvarPaciente(v, -1, erro); });
+        d.definirGravacao(
+            [](const QVariantMap& v, QString* erro) { return MeusPacientes::salvarPaciente(v, -1, erro); });
         linha(d, "nome")->setText(QStringLiteral("Ana Souza"));
         linha(d, "rg")->setText(QStringLiteral("12.345.678-9"));
         botao(d, QStringLiteral("Salvar"))->click();
@@ -389,7 +404,8 @@ private slots:
     void salvarGuardaComoDigitado_data()
     {
         QTest::addColumn<QString>("texto");
-        QTest::newRow("aspas e ponto e vírgula") << QStringLiteral("O'Brien \"Zé\"; DROP TABLE meus_pacientes; --");
+        QTest::newRow("aspas e ponto e vírgula")
+            << QStringLiteral("O'Brien \"Zé\"; DROP TABLE meus_pacientes; --");
         QTest::newRow("fragmento de SQL") << QStringLiteral("x' OR '1'='1");
         QTest::newRow("emoji") << QStringLiteral("Ana 😀👍🏽 da Silva");
         QTest::newRow("texto longo") << QString(20000, QLatin1Char('a')) + QStringLiteral("ç");
@@ -411,14 +427,16 @@ private slots:
         QSqlQuery q(QStringLiteral("SELECT id FROM meus_pacientes"));
         QVERIFY(q.next());
         const QVariantMap r = lerPaciente(q.value(0).toInt());
-        for (const char* c : {"nome", "rg", "email", "endereco", "complemento", "nome_mae", "medicamentos", "uf"})
+        for (const char* c :
+            { "nome", "rg", "email", "endereco", "complemento", "nome_mae", "medicamentos", "uf" })
             QCOMPARE(r.value(QLatin1String(c)).toString(), texto);
-        QCOMPARE(r.value(QStringLiteral("observacoes")).toString(), texto + QStringLiteral("\nsegunda linha"));
+        QCOMPARE(
+            r.value(QStringLiteral("observacoes")).toString(), texto + QStringLiteral("\nsegunda linha"));
 
         PacienteDialog reaberto(r, true);
         QCOMPARE(linha(reaberto, "nome")->text(), texto);
         QCOMPARE(campo<QPlainTextEdit>(reaberto, "observacoes")->toPlainText(),
-                 texto + QStringLiteral("\nsegunda linha"));
+            texto + QStringLiteral("\nsegunda linha"));
     }
 
     void datasGuardadasEmIsoOuNulo()
@@ -451,9 +469,9 @@ private slots:
     {
         paciente(QStringLiteral("José"), QStringLiteral("Ativo"), QStringLiteral("Zé"));
         QString erro;
-        QVERIFY(!MeusPacientes::salvarPaciente({{QStringLiteral("nome"), QStringLiteral("Outro")},
-                                                {QStringLiteral("apelido"), QStringLiteral("Zé")}},
-                                               -1, &erro));
+        QVERIFY(!MeusPacientes::salvarPaciente({ { QStringLiteral("nome"), QStringLiteral("Outro") },
+                                                   { QStringLiteral("apelido"), QStringLiteral("Zé") } },
+            -1, &erro));
         QCOMPARE(erro, QStringLiteral("Já existe um paciente cadastrado com esse apelido. Escolha outro."));
     }
 
@@ -476,10 +494,11 @@ private slots:
         QVERIFY(servidor.iniciar());
         Preferencias::loja().setValue(QStringLiteral("servidor/url_cep"), servidor.url());
         servidor.quando("GET", QStringLiteral("/ws/01310100/json/"),
-                        ServidorHttpTeste::Resposta::json(200, {{QStringLiteral("logradouro"), QStringLiteral("Avenida Paulista")},
-                                                                {QStringLiteral("localidade"), QStringLiteral("São Paulo")},
-                                                                {QStringLiteral("uf"), QStringLiteral("SP")}}));
-        PacienteDialog d({{QStringLiteral("bairro"), QStringLiteral("antigo")}}, false);
+            ServidorHttpTeste::Resposta::json(200,
+                { { QStringLiteral("logradouro"), QStringLiteral("Avenida Paulista") },
+                    { QStringLiteral("localidade"), QStringLiteral("São Paulo") },
+                    { QStringLiteral("uf"), QStringLiteral("SP") } }));
+        PacienteDialog d({ { QStringLiteral("bairro"), QStringLiteral("antigo") } }, false);
         QLineEdit* cep = linha(d, "cep");
         cep->setText(QStringLiteral("0131010"));
         emit cep->editingFinished();

@@ -1,5 +1,6 @@
 #include "shell/MainWindow.h"
 
+#include "agenda/Feriados.h"
 #include "app/Relogio.h"
 #include "db/CfgApp.h"
 #include "db/DbBackup.h"
@@ -63,9 +64,6 @@ MainWindow::MainWindow(QWidget* parent)
     connect(adicionarAoMenu(QStringLiteral("Pacientes")), &QAbstractButton::clicked, this,
         &MainWindow::abrirPacientes);
 
-    m_rede = new QNetworkAccessManager(this);
-    ligarCracha();
-
     const CfgApp cfg = CfgApp::carregar();
     aplicarTema(cfg.tema);
     resize(cfg.janelaLargura, cfg.janelaAltura);
@@ -80,6 +78,10 @@ MainWindow::MainWindow(QWidget* parent)
     auto* botaoVersao = new DolvekVersao::BotaoVersaoNova(
         new QNetworkAccessManager(this), versao, antesDeAtualizar(), this);
     statusBar()->addPermanentWidget(botaoVersao, 0);
+
+    Feriados::cadastrarNacionais();
+    m_rede = new QNetworkAccessManager(this);
+    ligarCracha();
 
     m_dia = Relogio::hoje();
     m_tarefas.setInterval(kIntervaloTarefasMs);

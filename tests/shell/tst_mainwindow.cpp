@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QPointer>
+#include <QSqlQuery>
 
 namespace {
 
@@ -60,6 +61,14 @@ private slots:
         CfgApp::salvarTema(guardado);
         MainWindow janela;
         QCOMPARE(QApplication::palette().color(QPalette::Window), QColor(fundo));
+    }
+
+    void feriadosNacionaisSemeadosAoConstruir()
+    {
+        MainWindow janela;
+        QSqlQuery q(QStringLiteral("SELECT COUNT(*) FROM feriados WHERE nacional = 1"));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toInt(), 14);
     }
 
     void geometriaGuardadaEFechamento()

@@ -1,5 +1,7 @@
 #include "patients/MeusPacientes.h"
 
+#include "app/Relogio.h"
+
 #include "finance/Pagamentos.h"
 #include "patients/FigurasPacientes.h"
 #include "patients/OrdemPacientes.h"
@@ -170,7 +172,7 @@ void MeusPacientes::montarInterface()
     desativarSelecao();
 }
 
-void MeusPacientes::escreverLinha(int linha, const LinhaPaciente& p, bool segundoGrupo)
+void MeusPacientes::escreverLinha(int linha, const LinhaPaciente& p, bool segundoGrupo, const QDate& hoje)
 {
     const QString textos[] = {
         QString::number(p.id),
@@ -179,7 +181,7 @@ void MeusPacientes::escreverLinha(int linha, const LinhaPaciente& p, bool segund
         segundoGrupo ? p.estado.trimmed() + QStringLiteral("- ") + p.nome : p.nome,
         p.telefone,
         p.celular,
-        Fmt::idade(p.dataNascimento),
+        Fmt::idade(p.dataNascimento, hoje),
         dinheiro(p.debito),
         dinheiro(p.credito),
     };
@@ -202,10 +204,11 @@ void MeusPacientes::carregar()
         // for a large register; they hear of the whole range once below.
         const QSignalBlocker quieto(tabelaPacientes->model());
         int linha = 0;
+        const QDate hoje = Relogio::hoje();
         for (const LinhaPaciente& p : std::as_const(c.ativos))
-            escreverLinha(linha++, p, false);
+            escreverLinha(linha++, p, false, hoje);
         for (const LinhaPaciente& p : std::as_const(c.outros))
-            escreverLinha(linha++, p, true);
+            escreverLinha(linha++, p, true, hoje);
         for (int col = 0; col < 9; ++col) {
             tabelaPacientes->setItem(pacientes, col, celula(QString(), col, false));
             QTableWidgetItem* total = celula(col == ColNome ? QStringLiteral("Total")

@@ -56,7 +56,7 @@ private slots:
 
 private:
     void montarInterface();
-    void escreverLinha(int linha, const LinhaPaciente& p, bool segundoGrupo);
+    void escreverLinha(int linha, const LinhaPaciente& p, bool segundoGrupo, const QDate& hoje);
     void desativarSelecao();
     int idDaLinha(int linha) const;
 

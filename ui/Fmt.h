@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -19,6 +20,8 @@ namespace Fmt {
 // Age of someone born on a "yyyy-MM-dd" date, as of today: "24a, 2m e 1d".
 // Empty for an empty or invalid text, or a date after today.
 QString idade(const QString& dataIso);
+// The same as of `hoje`, for lists that work out many ages against one day.
+QString idade(const QString& dataIso, const QDate& hoje);
 // "dd/MM/yyyy" to "yyyy-MM-dd"; empty when the text is not a valid date.
 QString dataParaIso(const QString& dataBr);
 // "yyyy-MM-dd" to "dd/MM/yyyy"; empty when the text is not a valid date.

@@ -10,14 +10,37 @@ namespace {
 const QString kIso = QStringLiteral("yyyy-MM-dd");
 const QString kBr = QStringLiteral("dd/MM/yyyy");
 
+int digito(QChar c)
+{
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9') ? c.unicode() - '0' : -1;
+}
+
+// Exactly "yyyy-MM-dd", read by hand: lists read one date per row, and the
+// general format parser costs several times more than the rest of the row.
+QDate lerIso(const QString& t)
+{
+    if (t.size() != 10 || t[4] != QLatin1Char('-') || t[7] != QLatin1Char('-'))
+        return QDate();
+    int v[8];
+    const int pos[8] = { 0, 1, 2, 3, 5, 6, 8, 9 };
+    for (int i = 0; i < 8; ++i)
+        if ((v[i] = digito(t[pos[i]])) < 0)
+            return QDate();
+    return QDate(v[0] * 1000 + v[1] * 100 + v[2] * 10 + v[3], v[4] * 10 + v[5], v[6] * 10 + v[7]);
+}
+
 } // namespace
 
 QString idade(const QString& dataIso)
 {
+    return idade(dataIso, Relogio::hoje());
+}
+
+QString idade(const QString& dataIso, const QDate& hoje)
+{
     if (dataIso.isEmpty())
         return QString();
-    const QDate nascimento = QDate::fromString(dataIso, kIso);
-    const QDate hoje = Relogio::hoje();
+    const QDate nascimento = lerIso(dataIso);
     if (!nascimento.isValid() || nascimento > hoje)
         return QString();
 
@@ -44,7 +67,7 @@ QString dataParaIso(const QString& dataBr)
 
 QString dataParaBr(const QString& dataIso)
 {
-    const QDate d = QDate::fromString(dataIso, kIso);
+    const QDate d = lerIso(dataIso);
     return d.isValid() ? d.toString(kBr) : QString();
 }
 

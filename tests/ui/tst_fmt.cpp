@@ -32,6 +32,8 @@ private Q_SLOTS:
         QTest::newRow("leap day, day before") << "2020-02-29" << QDate(2023, 2, 27) << "2a, 11m e 30d";
         QTest::newRow("Brazilian layout") << "31/12/2000" << d << "";
         QTest::newRow("invalid day") << "2001-02-30" << d << "";
+        QTest::newRow("date and time") << "2000-01-31 10:00" << d << "";
+        QTest::newRow("letters in the year") << "20x0-01-31" << d << "";
         QTest::newRow("empty") << "" << d << "";
     }
     void idade()
@@ -41,6 +43,7 @@ private Q_SLOTS:
         QFETCH(QString, esperado);
         Relogio::fixar(QDateTime(hoje, QTime(12, 0)));
         QCOMPARE(Fmt::idade(nascimento), esperado);
+        QCOMPARE(Fmt::idade(nascimento, hoje), esperado);
     }
 
     void conversoesDeData_data()

@@ -8,6 +8,7 @@
 #include "records/Documentos.h"
 #include "server/BotaoVersaoNova.h"
 #include "server/Sessao.h"
+#include "ui/BloqueioInatividade.h"
 #include "ui/Caixa.h"
 #include "ui/Tema.h"
 
@@ -20,6 +21,7 @@
 #include <QPointer>
 #include <QPalette>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QStyle>
@@ -82,6 +84,13 @@ MainWindow::MainWindow(QWidget* parent)
     Feriados::cadastrarNacionais();
     m_rede = new QNetworkAccessManager(this);
     ligarCracha();
+
+    // Ctrl+L anywhere in the program, also in a dialog, locks at once.
+    auto* bloqueio = DolvekAcesso::BloqueioInatividade::instancia();
+    bloqueio->instalar(this);
+    auto* atalhoBloqueio = new QShortcut(QKeySequence(QStringLiteral("Ctrl+L")), this);
+    atalhoBloqueio->setContext(Qt::ApplicationShortcut);
+    connect(atalhoBloqueio, &QShortcut::activated, bloqueio, &DolvekAcesso::BloqueioInatividade::bloquearAgora);
 
     m_dia = Relogio::hoje();
     m_tarefas.setInterval(kIntervaloTarefasMs);
@@ -170,6 +179,11 @@ void MainWindow::aplicarTema(const QString& chaveGuardada)
 
 void MainWindow::closeEvent(QCloseEvent* evento)
 {
+    // Closing from behind the lock would skip the password.
+    if (DolvekAcesso::BloqueioInatividade::instancia()->bloqueado()) {
+        evento->ignore();
+        return;
+    }
     CfgApp::salvarJanela(x(), y(), width(), height());
     QString erro;
     if (!DbBackup::executar(&erro))

@@ -16,11 +16,17 @@
 
 namespace {
 
-// The program in this test's isolated world, with its boxes answered.
-void preparar(QProcess& p)
+const QString kLogin = QStringLiteral("clinica");
+const QString kSenha = QStringLiteral("s3nha forte");
+
+// The program in this test's isolated world, with its boxes answered and its
+// login typed as `login` / `senha` (an empty login cancels it).
+void preparar(QProcess& p, const QString& login = kLogin, const QString& senha = kSenha)
 {
     QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
     ambiente.insert(QStringLiteral("ORVELA_CAIXAS_AUTOMATICAS"), QStringLiteral("1"));
+    ambiente.insert(QStringLiteral("ORVELA_LOGIN_AUTOMATICO"), login);
+    ambiente.insert(QStringLiteral("ORVELA_SENHA_AUTOMATICA"), senha);
     ambiente.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     p.setProcessEnvironment(ambiente);
     p.setProgram(QStringLiteral(ORVELA_EXECUTAVEL));
@@ -45,10 +51,10 @@ Fim esperarOFim(QProcess& p)
     return f;
 }
 
-Fim rodarAteOFim()
+Fim rodarAteOFim(const QString& login = kLogin, const QString& senha = kSenha)
 {
     QProcess p;
-    preparar(p);
+    preparar(p, login, senha);
     p.start();
     return esperarOFim(p);
 }

@@ -36,7 +36,8 @@ void gravarTokenNoBanco(const QString& token)
 
 bool executar(bool restaurado, const QString& mensagem)
 {
-    CofreToken::iniciar(QStringLiteral("Orvela Kiv"), DbLocal::pastaDados(), &lerTokenDoBanco, &gravarTokenNoBanco);
+    CofreToken::iniciar(
+        QStringLiteral("Orvela Kiv"), DbLocal::pastaDados(), &lerTokenDoBanco, &gravarTokenNoBanco);
 
     CryptoProntuario::instancia().instalarFiltroAtividade(qApp);
 

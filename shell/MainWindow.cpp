@@ -90,7 +90,8 @@ MainWindow::MainWindow(QWidget* parent)
     bloqueio->instalar(this);
     auto* atalhoBloqueio = new QShortcut(QKeySequence(QStringLiteral("Ctrl+L")), this);
     atalhoBloqueio->setContext(Qt::ApplicationShortcut);
-    connect(atalhoBloqueio, &QShortcut::activated, bloqueio, &DolvekAcesso::BloqueioInatividade::bloquearAgora);
+    connect(
+        atalhoBloqueio, &QShortcut::activated, bloqueio, &DolvekAcesso::BloqueioInatividade::bloquearAgora);
 
     m_dia = Relogio::hoje();
     m_tarefas.setInterval(kIntervaloTarefasMs);

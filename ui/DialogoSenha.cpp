@@ -76,7 +76,8 @@ DialogoSenha::DialogoSenha(int minutos, QWidget* parent)
     auto* esqueci = new QPushButton(QStringLiteral("Esqueci minha senha"), this);
     esqueci->setAutoDefault(false);
     esqueci->setToolTip(c.dicaEsqueciSenha.isEmpty()
-            ? QStringLiteral("Redefine a senha de acesso ao programa por um código enviado ao e-mail do cadastro")
+            ? QStringLiteral(
+                "Redefine a senha de acesso ao programa por um código enviado ao e-mail do cadastro")
             : c.dicaEsqueciSenha);
     layout->addWidget(esqueci);
 
@@ -127,8 +128,8 @@ void DialogoSenha::tentarDesbloquear()
     m_senha->setFocus();
     ++m_falhas;
     if (m_falhas % kFalhasAtePausa != 0) {
-        m_falha->setText(mensagem.startsWith(QStringLiteral("Só quem")) ? mensagem
-                                                                         : QStringLiteral("Senha incorreta."));
+        m_falha->setText(
+            mensagem.startsWith(QStringLiteral("Só quem")) ? mensagem : QStringLiteral("Senha incorreta."));
         return;
     }
     m_fimPausa = agora.addSecs(kPausaS);
@@ -139,14 +140,13 @@ void DialogoSenha::perguntarFechar()
 {
     const QString nome = configuracao().nomePrograma;
     if (Caixa::perguntar(this, QStringLiteral("Fechar o ") + nome,
-            QStringLiteral("Fechar o %1 agora?\n\nO que não tiver sido salvo nas janelas abertas será perdido.")
+            QStringLiteral(
+                "Fechar o %1 agora?\n\nO que não tiver sido salvo nas janelas abertas será perdido.")
                 .arg(nome)))
         done(kFechar);
 }
 
-void DialogoSenha::reject()
-{
-}
+void DialogoSenha::reject() { }
 
 void DialogoSenha::closeEvent(QCloseEvent* evento)
 {

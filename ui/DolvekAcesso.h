@@ -38,8 +38,8 @@ struct Configuracao {
     std::function<bool(QWidget* pai)> prepararRedefinicao;
     using Pronto = std::function<void(int status, const QJsonObject& resposta)>;
     // One POST to the server; status 0 when no answer came. Absent: no reset.
-    std::function<void(QNetworkAccessManager* nam, const QString& caminho, const QJsonObject& corpo,
-        Pronto pronto)>
+    std::function<void(
+        QNetworkAccessManager* nam, const QString& caminho, const QJsonObject& corpo, Pronto pronto)>
         chamarServidor;
     // Absent: 10 minutes.
     std::function<int()> minutosInatividade;

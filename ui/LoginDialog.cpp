@@ -43,12 +43,14 @@ LoginDialog::LoginDialog(int modo, QWidget* parent)
         // unavailable until this program carries the cloud recovery.
         m_recuperar = new QPushButton(
             QStringLiteral("Já usava o Orvela em outro computador?\nRecuperar meu consultório"), this);
-        m_recuperar->setToolTip(QStringLiteral("Para quem tinha o backup na nuvem ativado: use o ID Sistema e a "
-                                               "senha de backup\n(ou a chave da folha de recuperação)."));
+        m_recuperar->setToolTip(
+            QStringLiteral("Para quem tinha o backup na nuvem ativado: use o ID Sistema e a "
+                           "senha de backup\n(ou a chave da folha de recuperação)."));
         m_recuperar->setAutoDefault(false);
         m_recuperar->setEnabled(false);
         layout->addWidget(m_recuperar);
-        auto* ou = new QLabel(QStringLiteral("ou cadastre um login e uma senha novos, para proteger o acesso:"), this);
+        auto* ou = new QLabel(
+            QStringLiteral("ou cadastre um login e uma senha novos, para proteger o acesso:"), this);
         ou->setStyleSheet(QStringLiteral("color: palette(mid);"));
         layout->addWidget(ou);
     }
@@ -149,13 +151,14 @@ void LoginDialog::aceitar()
     }
 
     if (m_confirmacao->text() != senha) {
-        Caixa::aviso(
-            this, QStringLiteral("Senhas diferentes"), QStringLiteral("A senha e a confirmação não coincidem."));
+        Caixa::aviso(this, QStringLiteral("Senhas diferentes"),
+            QStringLiteral("A senha e a confirmação não coincidem."));
         return;
     }
     // The current password is checked against the login stored now, whatever
     // was typed as the new one.
-    if (m_modo == Alterar && !AuthSistema::verificar(AuthSistema::loginAtual(), m_senhaAtual->text(), &erro)) {
+    if (m_modo == Alterar
+        && !AuthSistema::verificar(AuthSistema::loginAtual(), m_senhaAtual->text(), &erro)) {
         Caixa::aviso(this, QStringLiteral("Senha atual incorreta"), erro);
         return;
     }

@@ -34,7 +34,8 @@ QString avisoRedefinicao()
     const Configuracao& c = configuracao();
     if (!c.avisoRedefinicao.isEmpty())
         return c.avisoRedefinicao;
-    return QStringLiteral("Isto redefine a senha de <b>acesso ao %1</b> neste computador. Os seus dados não mudam.")
+    return QStringLiteral(
+        "Isto redefine a senha de <b>acesso ao %1</b> neste computador. Os seus dados não mudam.")
         .arg(c.nomePrograma.toHtmlEscaped());
 }
 
@@ -49,7 +50,8 @@ bool SenhaDesktopDialog::abrir(QWidget* parent)
 {
     const Configuracao& c = configuracao();
     if (!c.chamarServidor || !c.gravarSenha) {
-        Caixa::informacao(parent, kTitulo, QStringLiteral("Recurso não configurado neste programa. ") + c.contatoSuporte);
+        Caixa::informacao(
+            parent, kTitulo, QStringLiteral("Recurso não configurado neste programa. ") + c.contatoSuporte);
         return false;
     }
     if (!c.tokenServidor || c.tokenServidor().isEmpty()) {
@@ -83,10 +85,11 @@ SenhaDesktopDialog::SenhaDesktopDialog(QWidget* parent)
     // Page 0: ask for a code.
     auto* p0 = new QWidget(m_paginas);
     auto* l0 = new QVBoxLayout(p0);
-    l0->addWidget(rotulo(QStringLiteral("Vamos enviar um <b>código de 6 números</b> para o e-mail %1 (o mesmo "
-                                        "do cadastro no servidor). Ele vale 10 minutos.")
-                             .arg(c.emailDoCadastro.toHtmlEscaped()),
-        p0));
+    l0->addWidget(
+        rotulo(QStringLiteral("Vamos enviar um <b>código de 6 números</b> para o e-mail %1 (o mesmo "
+                              "do cadastro no servidor). Ele vale 10 minutos.")
+                   .arg(c.emailDoCadastro.toHtmlEscaped()),
+            p0));
     l0->addWidget(rotulo(avisoRedefinicao(), p0));
     m_enviar = new QPushButton(QStringLiteral("Enviar o código"), p0);
     l0->addWidget(m_enviar);
@@ -188,8 +191,8 @@ int SenhaDesktopDialog::chamar(const QString& caminho, const QJsonObject& corpo,
     QPointer<QEventLoop> vivo(&loop);
     int status = 0;
     bool chegou = false;
-    configuracao().chamarServidor(&m_nam, caminho, corpo,
-        [vivo, &status, &chegou, resposta](int s, const QJsonObject& r) {
+    configuracao().chamarServidor(
+        &m_nam, caminho, corpo, [vivo, &status, &chegou, resposta](int s, const QJsonObject& r) {
             if (!vivo)
                 return;
             status = s;
@@ -314,7 +317,8 @@ void SenhaDesktopDialog::concluir()
         QString erro;
         if (!configuracao().gravarSenha(login, senha, &erro)) {
             mostrarPagina(0,
-                QStringLiteral("O servidor confirmou, mas não foi possível gravar a senha neste computador:\n")
+                QStringLiteral(
+                    "O servidor confirmou, mas não foi possível gravar a senha neste computador:\n")
                     + erro + QStringLiteral("\n\nPeça um código novo e tente de novo."));
             return;
         }

@@ -98,6 +98,37 @@ class TesteInicializacao : public QObject {
 private slots:
     void cleanup() { AmbienteTeste::limparDados(); }
 
+    void loginCriadoNaPrimeiraVezEPedidoDepois()
+    {
+        QProcess primeira;
+        preparar(primeira);
+        primeira.start();
+        const bool noAr = janelaNoAr(primeira);
+        encerrar(primeira);
+        QVERIFY2(noAr, primeira.readAllStandardError().constData());
+
+        const QString banco = DbLocal::caminhoBanco();
+        const QString hash
+            = BancoTeste::ler(banco, QStringLiteral("SELECT senha_hash FROM cfg_seguranca WHERE id = 1"))
+                  .toString();
+        QVERIFY2(hash.startsWith(QStringLiteral("$argon2id$v=19$m=65536,t=2,p=1$")), qPrintable(hash));
+        QCOMPARE(
+            BancoTeste::ler(banco, QStringLiteral("SELECT login FROM cfg_seguranca WHERE id = 1")).toString(),
+            kLogin);
+
+        // A later start asks for the stored pair: a wrong one ends the program.
+        const Fim errada = rodarAteOFim(kLogin, QStringLiteral("senha-errada-77"));
+        QCOMPARE(errada.codigo, 0);
+        QVERIFY2(errada.saida.contains(caixa(QStringLiteral("Não foi possível entrar"),
+                     QStringLiteral("Login ou senha incorretos."))),
+            qPrintable(errada.saida));
+        QVERIFY(!errada.saida.contains(QStringLiteral("senha-errada-77")));
+
+        const Fim cancelado = rodarAteOFim(QString(), QString());
+        QCOMPARE(cancelado.codigo, 0);
+        QVERIFY2(!cancelado.saida.contains(QStringLiteral("[Caixa]")), qPrintable(cancelado.saida));
+    }
+
     void segundaCopiaAvisaESaiComZero()
     {
         QProcess primeira;

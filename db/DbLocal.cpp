@@ -149,10 +149,9 @@ bool migrar(QSqlDatabase& db, int v, const QString& copia, QString* erro)
                 QStringLiteral("Falha ao atualizar o banco para a versão %1 (%2): %3\n\n"
                                "O banco está agora na versão %4. Uma cópia do banco de antes da "
                                "atualização foi guardada em:\n%5")
-                    .arg(m.versao)
-                    .arg(QString::fromUtf8(m.descricao), erroEtapa)
-                    .arg(v)
-                    .arg(QDir::toNativeSeparators(copia)));
+                    // One call, so a "%N" inside the database's error text is left as it is.
+                    .arg(QString::number(m.versao), QString::fromUtf8(m.descricao), erroEtapa,
+                        QString::number(v), QDir::toNativeSeparators(copia)));
             return false;
         }
         qInfo().noquote() << "[DbLocal] banco atualizado para a versão" << m.versao << "-"

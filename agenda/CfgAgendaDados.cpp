@@ -1,10 +1,31 @@
 #include "agenda/CfgAgendaDados.h"
 
+#include "agenda/HorasAgenda.h"
+#include "db/Transacao.h"
+#include "ui/Fmt.h"
+
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
 
 namespace CfgAgendaDados {
+namespace {
+
+// Why the open period `p` (named `nome`) of `dia` cannot be kept; empty when it can.
+QString problemaDoPeriodo(const Periodo& p, const QString& dia, const QString& nome)
+{
+    if (!p.ativo)
+        return {};
+    const int de = HorasAgenda::minutos(p.inicio);
+    const int ate = HorasAgenda::minutos(p.fim);
+    if (de < 0 || ate < 0)
+        return QStringLiteral("%1: escolha o início e o término da %2.").arg(dia, nome);
+    if (ate <= de)
+        return QStringLiteral("%1: a %2 deve terminar depois de começar.").arg(dia, nome);
+    return {};
+}
+
+} // namespace
 
 Expediente lerExpediente(int nrDiaSemana)
 {
@@ -23,6 +44,53 @@ Expediente lerExpediente(int nrDiaSemana)
     e.manha = { q.value(0).toInt() != 0, q.value(1).toString(), q.value(2).toString() };
     e.tarde = { q.value(3).toInt() != 0, q.value(4).toString(), q.value(5).toString() };
     return e;
+}
+
+bool salvarSemana(const QVector<Expediente>& semana, QString* erro)
+{
+    const auto falhar = [erro](const QString& texto) {
+        if (erro)
+            *erro = texto;
+        return false;
+    };
+    if (semana.size() != 7)
+        return falhar(QStringLiteral("O expediente deve ter os sete dias da semana."));
+    for (int i = 0; i < 7; ++i) {
+        const Expediente& e = semana[i];
+        const QString dia = Fmt::nomeDiaSemana(i + 1);
+        QString problema = problemaDoPeriodo(e.manha, dia, QStringLiteral("manhã"));
+        if (problema.isEmpty())
+            problema = problemaDoPeriodo(e.tarde, dia, QStringLiteral("tarde"));
+        if (problema.isEmpty() && e.manha.ativo && e.tarde.ativo
+            && HorasAgenda::minutos(e.manha.fim) > HorasAgenda::minutos(e.tarde.inicio))
+            problema = QStringLiteral("%1: a manhã deve terminar até o início da tarde.").arg(dia);
+        if (!problema.isEmpty())
+            return falhar(problema);
+    }
+
+    Transacao transacao;
+    if (!transacao.ativa())
+        return falhar(QStringLiteral("Não foi possível gravar o expediente: ") + transacao.erro());
+    // An upsert, so the weekday's other settings survive a save.
+    QSqlQuery q;
+    q.prepare(QStringLiteral(
+        "INSERT INTO cfg_agenda (nr_dia_semana, dia_semana, ativo_manha, inicio_manha, fim_manha, ativo_tarde, "
+        "inicio_tarde, fim_tarde) VALUES (?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT(nr_dia_semana) DO UPDATE SET "
+        "dia_semana = excluded.dia_semana, ativo_manha = excluded.ativo_manha, "
+        "inicio_manha = excluded.inicio_manha, fim_manha = excluded.fim_manha, "
+        "ativo_tarde = excluded.ativo_tarde, inicio_tarde = excluded.inicio_tarde, fim_tarde = excluded.fim_tarde"));
+    for (int i = 0; i < 7; ++i) {
+        const Expediente& e = semana[i];
+        const QVariantList valores { i + 1, Fmt::nomeDiaSemana(i + 1), e.manha.ativo ? 1 : 0, e.manha.inicio,
+            e.manha.fim, e.tarde.ativo ? 1 : 0, e.tarde.inicio, e.tarde.fim };
+        for (int c = 0; c < valores.size(); ++c)
+            q.bindValue(c, valores[c]);
+        if (!q.exec()) {
+            qWarning().noquote() << "[CfgAgendaDados] gravação do expediente falhou:" << q.lastError().text();
+            return falhar(QStringLiteral("Não foi possível gravar o expediente: ") + q.lastError().text());
+        }
+    }
+    return transacao.confirmar(erro);
 }
 
 } // namespace CfgAgendaDados

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QVector>
 
 // The working hours kept in `cfg_agenda`, one row per weekday with a morning
 // and an afternoon period.
@@ -22,5 +23,12 @@ struct Expediente {
 // weekday without a row, or a failed read, gives both periods closed: it
 // counts as not worked.
 Expediente lerExpediente(int nrDiaSemana);
+
+// Writes the working hours of the seven weekdays, `semana[0]` Sunday to
+// `semana[6]` Saturday, in one transaction. Refused with the reason in `erro`,
+// and nothing written, when an open period has an unreadable start or end or
+// does not end after it starts, or the morning ends after the afternoon
+// starts. The other settings of each weekday's row are left as they are.
+bool salvarSemana(const QVector<Expediente>& semana, QString* erro);
 
 } // namespace CfgAgendaDados

@@ -166,6 +166,13 @@ QDate proximaData(const Agenda::HorarioSemanal& h, const QDate& desde)
     return dia;
 }
 
+QString textoFrequencia(const Agenda::HorarioSemanal& h, const QDate& hoje)
+{
+    if (!quatorzenal(h))
+        return QStringLiteral("Semanal");
+    return QStringLiteral("Quatorzenal (próxima: %1)").arg(proximaData(h, hoje).toString(QStringLiteral("dd/MM/yyyy")));
+}
+
 QDate referenciaQuatorzenal(int diaDaSemana, const QDate& hoje, bool proximaSemana)
 {
     const int adiante = (diaDaSemana - Agenda::nrDiaSemana(hoje) + 7) % 7;

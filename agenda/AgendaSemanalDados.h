@@ -38,6 +38,10 @@ bool quatorzenal(const Agenda::HorarioSemanal& h);
 // and for a fortnightly appointment one of its on-weeks.
 QDate proximaData(const Agenda::HorarioSemanal& h, const QDate& desde);
 
+// "Semanal", or "Quatorzenal (próxima: dd/MM/yyyy)" with the next session
+// on or after `hoje`, as the lists show how often an appointment happens.
+QString textoFrequencia(const Agenda::HorarioSemanal& h, const QDate& hoje);
+
 // The reference date of a fortnightly appointment booked on `hoje` for
 // weekday `diaDaSemana`: the first such weekday on or after `hoje`, or the
 // one a week later when `proximaSemana`.

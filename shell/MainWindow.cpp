@@ -1,5 +1,7 @@
 #include "shell/MainWindow.h"
 
+#include "agenda/AgendaSemanalView.h"
+#include "agenda/CfgAgenda.h"
 #include "agenda/Feriados.h"
 #include "app/Relogio.h"
 #include "db/CfgApp.h"
@@ -65,6 +67,8 @@ MainWindow::MainWindow(QWidget* parent)
     connect(m_botaoInicio, &QAbstractButton::clicked, this, &MainWindow::fecharTelaAtual);
     connect(adicionarAoMenu(QStringLiteral("Pacientes")), &QAbstractButton::clicked, this,
         &MainWindow::abrirPacientes);
+    abrirPeloMenu<AgendaSemanalView>(QStringLiteral("Agenda Semanal"));
+    abrirPeloMenu<CfgAgenda>(QStringLiteral("Expediente da agenda"), QStringLiteral("Dias e horários de atendimento"));
 
     const CfgApp cfg = CfgApp::carregar();
     aplicarTema(cfg.tema);

@@ -1,12 +1,12 @@
 #pragma once
 
+#include <QAbstractButton>
 #include <QDate>
 #include <QMainWindow>
 #include <QTimer>
 
 #include <functional>
 
-class QAbstractButton;
 class QButtonGroup;
 class QLabel;
 class QNetworkAccessManager;
@@ -46,6 +46,18 @@ private slots:
     void tarefasPeriodicas();
 
 private:
+    // A menu entry that shows a new page of type `Pagina`, which goes away
+    // again when it asks to close.
+    template <typename Pagina>
+    void abrirPeloMenu(const QString& texto, const QString& dica = QString())
+    {
+        connect(adicionarAoMenu(texto, dica), &QAbstractButton::clicked, this, [this] {
+            auto* pagina = new Pagina(this);
+            connect(pagina, &Pagina::solicitarFechar, this, &MainWindow::fecharTelaAtual);
+            mostrarTela(pagina);
+        });
+    }
+
     void aplicarTema(const QString& chaveGuardada);
     void descartarTelaAtual();
     void viradaDoDia();

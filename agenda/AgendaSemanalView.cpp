@@ -1,0 +1,111 @@
+#include "agenda/AgendaSemanalView.h"
+
+#include "agenda/AgendaSemanalDados.h"
+#include "agenda/AgendaSemanalDialog.h"
+#include "agenda/TabelaAgenda.h"
+#include "app/Relogio.h"
+#include "ui/Caixa.h"
+#include "ui/Fmt.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+// The patient's record keyed by column name, as the weekly agenda dialog
+// takes it; empty when the patient is no longer registered.
+QVariantMap registroDoPaciente(int id)
+{
+    QVariantMap registro;
+    QSqlQuery q;
+    q.prepare(QStringLiteral("SELECT * FROM meus_pacientes WHERE id = ?"));
+    q.addBindValue(id);
+    if (!q.exec()) {
+        qWarning().noquote() << "[AgendaSemanal] leitura do paciente falhou:" << q.lastError().text();
+        return registro;
+    }
+    if (q.next()) {
+        const QSqlRecord r = q.record();
+        for (int c = 0; c < r.count(); ++c)
+            registro.insert(r.fieldName(c), r.value(c));
+    }
+    return registro;
+}
+
+} // namespace
+
+AgendaSemanalView::AgendaSemanalView(QWidget* parent)
+    : QWidget(parent)
+{
+    auto* titulo = new QLabel(QStringLiteral("Agenda Semanal"), this);
+    QFont fonte = titulo->font();
+    fonte.setBold(true);
+    fonte.setPointSizeF(fonte.pointSizeF() * 1.3);
+    titulo->setFont(fonte);
+
+    m_tabela = TabelaAgenda::criar({ QStringLiteral("Dia"), QStringLiteral("Início"), QStringLiteral("Fim"),
+                                       QStringLiteral("Paciente"), QStringLiteral("Atendimento"),
+                                       QStringLiteral("Valor"), QStringLiteral("Frequência") },
+        this);
+    m_tabela->setObjectName(QStringLiteral("tabela"));
+    connect(m_tabela, &QTableWidget::cellDoubleClicked, this, &AgendaSemanalView::abrirPaciente);
+
+    auto* paciente = new QPushButton(QStringLiteral("Agenda do paciente"), this);
+    paciente->setObjectName(QStringLiteral("agendaPaciente"));
+    paciente->setToolTip(QStringLiteral("Agendar, alterar ou excluir os horários do paciente selecionado"));
+    auto* fechar = new QPushButton(QStringLiteral("Fechar"), this);
+    connect(paciente, &QPushButton::clicked, this, &AgendaSemanalView::abrirPaciente);
+    connect(fechar, &QPushButton::clicked, this, &AgendaSemanalView::solicitarFechar);
+
+    auto* botoes = new QHBoxLayout;
+    botoes->addWidget(paciente);
+    botoes->addStretch();
+    botoes->addWidget(fechar);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(titulo);
+    layout->addWidget(m_tabela, 1);
+    layout->addLayout(botoes);
+
+    carregar();
+}
+
+void AgendaSemanalView::carregar()
+{
+    const QList<Agenda::HorarioSemanal> horarios = AgendaSemanalDados::listar();
+    const QDate hoje = Relogio::hoje();
+    TabelaAgenda::limpar(m_tabela, horarios.size());
+    for (int i = 0; i < horarios.size(); ++i) {
+        const Agenda::HorarioSemanal& h = horarios[i];
+        TabelaAgenda::definir(m_tabela, i, 0, Fmt::nomeDiaSemana(h.diaDaSemana), h.idPaciente);
+        TabelaAgenda::definir(m_tabela, i, 1, h.inicio);
+        TabelaAgenda::definir(m_tabela, i, 2, h.fim);
+        TabelaAgenda::definir(m_tabela, i, 3, h.nomePaciente);
+        TabelaAgenda::definir(m_tabela, i, 4, h.descricao);
+        TabelaAgenda::definir(m_tabela, i, 5, Fmt::numeroParaValor(QString::number(h.valor, 'f', 2)));
+        TabelaAgenda::definir(m_tabela, i, 6, AgendaSemanalDados::textoFrequencia(h, hoje));
+    }
+}
+
+void AgendaSemanalView::abrirPaciente()
+{
+    const int idPaciente = TabelaAgenda::idSelecionado(m_tabela);
+    if (idPaciente < 0) {
+        Caixa::aviso(this, QStringLiteral("Agenda Semanal"), QStringLiteral("Selecione um agendamento."));
+        return;
+    }
+    const QVariantMap registro = registroDoPaciente(idPaciente);
+    if (registro.isEmpty()) {
+        Caixa::aviso(this, QStringLiteral("Agenda Semanal"),
+            QStringLiteral("Este paciente não está mais no cadastro."));
+        return;
+    }
+    AgendaSemanalDialog dialogo(registro, this);
+    dialogo.exec();
+    carregar();
+}

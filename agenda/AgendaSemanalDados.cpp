@@ -215,7 +215,7 @@ bool salvar(Agenda::HorarioSemanal& h, QString* erro)
     h.tempo = servico.value(1).toString();
     h.fim = Fmt::minutosParaHoras(fim);
     if (!quatorzenal(h))
-        h.dataReferencia.clear();
+        h.dataReferencia = QStringLiteral(""); // '' as the column keeps it, not NULL
 
     QString expediente;
     if (!dentroDoExpediente(h.diaDaSemana, inicio, fim, &expediente))

@@ -81,8 +81,10 @@ bool salvarSemana(const QVector<Expediente>& semana, QString* erro)
         "ativo_tarde = excluded.ativo_tarde, inicio_tarde = excluded.inicio_tarde, fim_tarde = excluded.fim_tarde"));
     for (int i = 0; i < 7; ++i) {
         const Expediente& e = semana[i];
-        const QVariantList valores { i + 1, Fmt::nomeDiaSemana(i + 1), e.manha.ativo ? 1 : 0, e.manha.inicio,
-            e.manha.fim, e.tarde.ativo ? 1 : 0, e.tarde.inicio, e.tarde.fim };
+        // A null text would be stored as NULL; the columns keep '' for "no time".
+        const auto horario = [](const QString& h) { return h.isNull() ? QStringLiteral("") : h; };
+        const QVariantList valores { i + 1, Fmt::nomeDiaSemana(i + 1), e.manha.ativo ? 1 : 0, horario(e.manha.inicio),
+            horario(e.manha.fim), e.tarde.ativo ? 1 : 0, horario(e.tarde.inicio), horario(e.tarde.fim) };
         for (int c = 0; c < valores.size(); ++c)
             q.bindValue(c, valores[c]);
         if (!q.exec()) {

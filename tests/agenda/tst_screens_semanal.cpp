@@ -110,6 +110,7 @@ private Q_SLOTS:
         QCOMPARE(q.value(4).toString(), QStringLiteral("09h00"));
         QCOMPARE(q.value(5).toString(), QStringLiteral("10h00"));
         QCOMPARE(q.value(6).toDouble(), 135.0);
+        QVERIFY(!q.isNull(7));
         QCOMPARE(q.value(7).toString(), QString());
         QCOMPARE(q.value(8).toInt(), 1);
         QCOMPARE(q.value(9).toString(), QStringLiteral("Ana Sá"));

@@ -84,7 +84,8 @@ bool semanasAlternadas(const Agenda::HorarioSemanal& a, const Agenda::HorarioSem
 Agenda::HorarioSemanal sobreposto(const Agenda::HorarioSemanal& h, int inicio, int fim, bool* ok)
 {
     QSqlQuery q;
-    q.prepare(QStringLiteral("SELECT %1 FROM agenda_semanal WHERE dia_da_semana = ? AND id <> ?").arg(kColunas));
+    q.prepare(
+        QStringLiteral("SELECT %1 FROM agenda_semanal WHERE dia_da_semana = ? AND id <> ?").arg(kColunas));
     q.addBindValue(h.diaDaSemana);
     q.addBindValue(h.id);
     *ok = q.exec();
@@ -105,15 +106,17 @@ Agenda::HorarioSemanal sobreposto(const Agenda::HorarioSemanal& h, int inicio, i
 bool atualizarMarcas(int idPaciente, int idAtendimento, QString* erro)
 {
     QSqlQuery p;
-    p.prepare(QStringLiteral("UPDATE meus_pacientes SET pode_excluir = CASE WHEN EXISTS "
-                             "(SELECT 1 FROM agenda_semanal WHERE id_paciente = ?) THEN 2 ELSE 1 END WHERE id = ?"));
+    p.prepare(QStringLiteral(
+        "UPDATE meus_pacientes SET pode_excluir = CASE WHEN EXISTS "
+        "(SELECT 1 FROM agenda_semanal WHERE id_paciente = ?) THEN 2 ELSE 1 END WHERE id = ?"));
     p.addBindValue(idPaciente);
     p.addBindValue(idPaciente);
     if (!p.exec())
         return falhaBanco(erro, p);
     QSqlQuery s;
-    s.prepare(QStringLiteral("UPDATE meus_atendimentos SET em_uso = CASE WHEN EXISTS "
-                             "(SELECT 1 FROM agenda_semanal WHERE id_atendimento = ?) THEN 1 ELSE 0 END WHERE id = ?"));
+    s.prepare(QStringLiteral(
+        "UPDATE meus_atendimentos SET em_uso = CASE WHEN EXISTS "
+        "(SELECT 1 FROM agenda_semanal WHERE id_atendimento = ?) THEN 1 ELSE 0 END WHERE id = ?"));
     s.addBindValue(idAtendimento);
     s.addBindValue(idAtendimento);
     if (!s.exec())
@@ -126,11 +129,12 @@ bool atualizarMarcas(int idPaciente, int idAtendimento, QString* erro)
 QList<Servico> servicosAtivos()
 {
     QList<Servico> lista;
-    QSqlQuery q(QStringLiteral("SELECT id, descricao, tempo, COALESCE(valor, 0), periodico FROM meus_atendimentos "
-                               "WHERE ativo = 1 ORDER BY descricao, id"));
+    QSqlQuery q(
+        QStringLiteral("SELECT id, descricao, tempo, COALESCE(valor, 0), periodico FROM meus_atendimentos "
+                       "WHERE ativo = 1 ORDER BY descricao, id"));
     while (q.next())
-        lista.append({ q.value(0).toInt(), q.value(1).toString(), q.value(2).toString(), q.value(3).toDouble(),
-            q.value(4).toString() });
+        lista.append({ q.value(0).toInt(), q.value(1).toString(), q.value(2).toString(),
+            q.value(3).toDouble(), q.value(4).toString() });
     if (q.lastError().isValid())
         qWarning().noquote() << "[AgendaSemanal] leitura dos atendimentos falhou:" << q.lastError().text();
     return lista;
@@ -140,8 +144,9 @@ QList<Agenda::HorarioSemanal> listar(int idPaciente)
 {
     QList<Agenda::HorarioSemanal> lista;
     QSqlQuery q;
-    q.prepare(QStringLiteral("SELECT %1 FROM agenda_semanal %2 ORDER BY dia_da_semana, inicio_atendimento, id")
-                  .arg(kColunas, idPaciente >= 0 ? QStringLiteral("WHERE id_paciente = ?") : QString()));
+    q.prepare(
+        QStringLiteral("SELECT %1 FROM agenda_semanal %2 ORDER BY dia_da_semana, inicio_atendimento, id")
+            .arg(kColunas, idPaciente >= 0 ? QStringLiteral("WHERE id_paciente = ?") : QString()));
     if (idPaciente >= 0)
         q.addBindValue(idPaciente);
     if (!q.exec()) {
@@ -170,7 +175,8 @@ QString textoFrequencia(const Agenda::HorarioSemanal& h, const QDate& hoje)
 {
     if (!quatorzenal(h))
         return QStringLiteral("Semanal");
-    return QStringLiteral("Quatorzenal (próxima: %1)").arg(proximaData(h, hoje).toString(QStringLiteral("dd/MM/yyyy")));
+    return QStringLiteral("Quatorzenal (próxima: %1)")
+        .arg(proximaData(h, hoje).toString(QStringLiteral("dd/MM/yyyy")));
 }
 
 QDate referenciaQuatorzenal(int diaDaSemana, const QDate& hoje, bool proximaSemana)
@@ -200,11 +206,13 @@ bool salvar(Agenda::HorarioSemanal& h, QString* erro)
         return falhaBanco(erro, servico);
     if (!servico.next())
         return falhar(erro,
-            QStringLiteral("O atendimento escolhido não está mais no cadastro. Escolha outro; nada foi gravado."));
+            QStringLiteral(
+                "O atendimento escolhido não está mais no cadastro. Escolha outro; nada foi gravado."));
     const int duracao = HorasAgenda::minutos(servico.value(1).toString());
     if (duracao <= 0)
         return falhar(erro,
-            QStringLiteral("O atendimento escolhido não tem uma duração válida. Corrija-o em Meus Atendimentos."));
+            QStringLiteral(
+                "O atendimento escolhido não tem uma duração válida. Corrija-o em Meus Atendimentos."));
 
     const int inicio = HorasAgenda::minutos(h.inicio);
     if (inicio < 0)
@@ -236,13 +244,15 @@ bool salvar(Agenda::HorarioSemanal& h, QString* erro)
     int atendimentoAnterior = h.idAtendimento;
     QSqlQuery grava;
     if (h.id < 0) {
-        grava.prepare(QStringLiteral(
-            "INSERT INTO agenda_semanal (dia_da_semana, id_atendimento, descricao_atendimento, tempo_atendimento, "
-            "inicio_atendimento, fim_atendimento, valor_atendimento, data_referencia, id_paciente, nome_paciente) "
-            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+        grava.prepare(QStringLiteral("INSERT INTO agenda_semanal (dia_da_semana, id_atendimento, "
+                                     "descricao_atendimento, tempo_atendimento, "
+                                     "inicio_atendimento, fim_atendimento, valor_atendimento, "
+                                     "data_referencia, id_paciente, nome_paciente) "
+                                     "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
     } else {
         QSqlQuery antes;
-        antes.prepare(QStringLiteral("SELECT id_atendimento FROM agenda_semanal WHERE id = ? AND id_paciente = ?"));
+        antes.prepare(
+            QStringLiteral("SELECT id_atendimento FROM agenda_semanal WHERE id = ? AND id_paciente = ?"));
         antes.addBindValue(h.id);
         antes.addBindValue(h.idPaciente);
         if (!antes.exec())

@@ -42,9 +42,9 @@ AgendaSemanalDialog::AgendaSemanalDialog(const QVariantMap& paciente, QWidget* p
         + m_paciente.value(QStringLiteral("nome"), QStringLiteral("Paciente")).toString());
     resize(950, 420);
 
-    m_tabela = TabelaAgenda::criar({ QStringLiteral("Dia"), QStringLiteral("Início"), QStringLiteral("Fim"),
-                                       QStringLiteral("Atendimento"), QStringLiteral("Valor"),
-                                       QStringLiteral("Frequência") },
+    m_tabela = TabelaAgenda::criar(
+        { QStringLiteral("Dia"), QStringLiteral("Início"), QStringLiteral("Fim"),
+            QStringLiteral("Atendimento"), QStringLiteral("Valor"), QStringLiteral("Frequência") },
         this);
     m_tabela->setObjectName(QStringLiteral("tabela"));
     connect(m_tabela, &QTableWidget::itemSelectionChanged, this, &AgendaSemanalDialog::mostrarSelecionado);
@@ -179,10 +179,10 @@ bool AgendaSemanalDialog::lerFormulario(int id, Agenda::HorarioSemanal* h)
     h->inicio = m_inicio->currentText();
     h->idAtendimento = s->id;
     h->valor = valor;
-    h->dataReferencia = s->quatorzenal()
-        ? AgendaSemanalDados::referenciaQuatorzenal(h->diaDaSemana, Relogio::hoje(), m_quinzena->currentIndex() == 1)
-              .toString(Qt::ISODate)
-        : QString();
+    h->dataReferencia = s->quatorzenal() ? AgendaSemanalDados::referenciaQuatorzenal(
+                            h->diaDaSemana, Relogio::hoje(), m_quinzena->currentIndex() == 1)
+                                               .toString(Qt::ISODate)
+                                         : QString();
     return true;
 }
 

@@ -49,9 +49,9 @@ AgendaSemanalView::AgendaSemanalView(QWidget* parent)
     fonte.setPointSizeF(fonte.pointSizeF() * 1.3);
     titulo->setFont(fonte);
 
-    m_tabela = TabelaAgenda::criar({ QStringLiteral("Dia"), QStringLiteral("Início"), QStringLiteral("Fim"),
-                                       QStringLiteral("Paciente"), QStringLiteral("Atendimento"),
-                                       QStringLiteral("Valor"), QStringLiteral("Frequência") },
+    m_tabela = TabelaAgenda::criar(
+        { QStringLiteral("Dia"), QStringLiteral("Início"), QStringLiteral("Fim"), QStringLiteral("Paciente"),
+            QStringLiteral("Atendimento"), QStringLiteral("Valor"), QStringLiteral("Frequência") },
         this);
     m_tabela->setObjectName(QStringLiteral("tabela"));
     connect(m_tabela, &QTableWidget::cellDoubleClicked, this, &AgendaSemanalView::abrirPaciente);

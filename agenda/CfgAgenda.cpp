@@ -55,7 +55,8 @@ CfgAgenda::CfgAgenda(QWidget* parent)
 
     auto* grade = new QGridLayout;
     const QStringList cabecalho { QStringLiteral("Dia"), QStringLiteral("Manhã"), QStringLiteral("Início"),
-        QStringLiteral("Término"), QStringLiteral("Tarde"), QStringLiteral("Início"), QStringLiteral("Término") };
+        QStringLiteral("Término"), QStringLiteral("Tarde"), QStringLiteral("Início"),
+        QStringLiteral("Término") };
     for (int c = 0; c < cabecalho.size(); ++c)
         grade->addWidget(new QLabel(QStringLiteral("<b>%1</b>").arg(cabecalho[c]), this), 0, c);
     for (int d = 0; d < 7; ++d) {
@@ -118,8 +119,8 @@ void CfgAgenda::salvar()
         return;
     QVector<CfgAgendaDados::Expediente> semana(7);
     for (int d = 0; d < 7; ++d) {
-        for (const auto& [campos, periodo] :
-            { std::pair { &m_dias[d].manha, &semana[d].manha }, std::pair { &m_dias[d].tarde, &semana[d].tarde } }) {
+        for (const auto& [campos, periodo] : { std::pair { &m_dias[d].manha, &semana[d].manha },
+                 std::pair { &m_dias[d].tarde, &semana[d].tarde } }) {
             periodo->ativo = campos->ativo->isChecked();
             periodo->inicio = horarioEscolhido(campos->inicio);
             periodo->fim = horarioEscolhido(campos->fim);

@@ -74,17 +74,20 @@ bool salvarSemana(const QVector<Expediente>& semana, QString* erro)
     // An upsert, so the weekday's other settings survive a save.
     QSqlQuery q;
     q.prepare(QStringLiteral(
-        "INSERT INTO cfg_agenda (nr_dia_semana, dia_semana, ativo_manha, inicio_manha, fim_manha, ativo_tarde, "
+        "INSERT INTO cfg_agenda (nr_dia_semana, dia_semana, ativo_manha, inicio_manha, fim_manha, "
+        "ativo_tarde, "
         "inicio_tarde, fim_tarde) VALUES (?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT(nr_dia_semana) DO UPDATE SET "
         "dia_semana = excluded.dia_semana, ativo_manha = excluded.ativo_manha, "
         "inicio_manha = excluded.inicio_manha, fim_manha = excluded.fim_manha, "
-        "ativo_tarde = excluded.ativo_tarde, inicio_tarde = excluded.inicio_tarde, fim_tarde = excluded.fim_tarde"));
+        "ativo_tarde = excluded.ativo_tarde, inicio_tarde = excluded.inicio_tarde, fim_tarde = "
+        "excluded.fim_tarde"));
     for (int i = 0; i < 7; ++i) {
         const Expediente& e = semana[i];
         // A null text would be stored as NULL; the columns keep '' for "no time".
         const auto horario = [](const QString& h) { return h.isNull() ? QStringLiteral("") : h; };
-        const QVariantList valores { i + 1, Fmt::nomeDiaSemana(i + 1), e.manha.ativo ? 1 : 0, horario(e.manha.inicio),
-            horario(e.manha.fim), e.tarde.ativo ? 1 : 0, horario(e.tarde.inicio), horario(e.tarde.fim) };
+        const QVariantList valores { i + 1, Fmt::nomeDiaSemana(i + 1), e.manha.ativo ? 1 : 0,
+            horario(e.manha.inicio), horario(e.manha.fim), e.tarde.ativo ? 1 : 0, horario(e.tarde.inicio),
+            horario(e.tarde.fim) };
         for (int c = 0; c < valores.size(); ++c)
             q.bindValue(c, valores[c]);
         if (!q.exec()) {

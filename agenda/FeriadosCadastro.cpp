@@ -48,7 +48,8 @@ QList<Feriado> feriados(int ano)
         const QDate d = Feriados::dataNoAno(f.codigo, f.dia, f.mes, ano);
         return d.isValid() ? d : QDate(ano + 1, 1, 1);
     };
-    std::stable_sort(lista.begin(), lista.end(), [&](const Feriado& a, const Feriado& b) { return data(a) < data(b); });
+    std::stable_sort(
+        lista.begin(), lista.end(), [&](const Feriado& a, const Feriado& b) { return data(a) < data(b); });
     return lista;
 }
 
@@ -61,7 +62,8 @@ bool adicionarFeriado(const QString& nome, int dia, int mes, QString* erro)
     if (!QDate(2024, mes, dia).isValid())
         return falhar(erro, QStringLiteral("Data inválida. Verifique o dia ou mês"));
     QSqlQuery q;
-    q.prepare(QStringLiteral("INSERT INTO feriados (codigo, nome, dia, mes, nacional, ativo) VALUES (NULL, ?, ?, ?, 0, 1)"));
+    q.prepare(QStringLiteral(
+        "INSERT INTO feriados (codigo, nome, dia, mes, nacional, ativo) VALUES (NULL, ?, ?, ?, 0, 1)"));
     q.addBindValue(limpo.left(80));
     q.addBindValue(dia);
     q.addBindValue(mes);
@@ -74,7 +76,8 @@ bool excluirFeriado(int id, QString* erro)
     q.prepare(QStringLiteral("DELETE FROM feriados WHERE id = ? AND nacional = 0"));
     q.addBindValue(id);
     return executar(q, erro,
-        QStringLiteral("Os feriados nacionais não podem ser excluídos. Desmarque \"Ativo\" para atender nesse dia."));
+        QStringLiteral(
+            "Os feriados nacionais não podem ser excluídos. Desmarque \"Ativo\" para atender nesse dia."));
 }
 
 bool ativarFeriado(int id, bool ativo, QString* erro)
@@ -89,8 +92,8 @@ bool ativarFeriado(int id, bool ativo, QString* erro)
 QList<Periodo> periodos()
 {
     QList<Periodo> lista;
-    QSqlQuery q(QStringLiteral(
-        "SELECT id, data_inicio, data_fim, COALESCE(motivo, '') FROM dias_sem_atendimento ORDER BY data_inicio DESC, id"));
+    QSqlQuery q(QStringLiteral("SELECT id, data_inicio, data_fim, COALESCE(motivo, '') FROM "
+                               "dias_sem_atendimento ORDER BY data_inicio DESC, id"));
     while (q.next())
         lista.append({ q.value(0).toInt(), QDate::fromString(q.value(1).toString(), Qt::ISODate),
             QDate::fromString(q.value(2).toString(), Qt::ISODate), q.value(3).toString() });
@@ -106,7 +109,8 @@ bool adicionarPeriodo(const QDate& inicio, const QDate& fim, const QString& moti
     if (fim < inicio)
         return falhar(erro, QStringLiteral("A data final não pode ser anterior à data inicial."));
     QSqlQuery q;
-    q.prepare(QStringLiteral("INSERT INTO dias_sem_atendimento (data_inicio, data_fim, motivo) VALUES (?, ?, ?)"));
+    q.prepare(
+        QStringLiteral("INSERT INTO dias_sem_atendimento (data_inicio, data_fim, motivo) VALUES (?, ?, ?)"));
     q.addBindValue(inicio.toString(Qt::ISODate));
     q.addBindValue(fim.toString(Qt::ISODate));
     q.addBindValue(motivo.trimmed().left(120));

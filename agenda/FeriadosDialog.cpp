@@ -65,9 +65,9 @@ FeriadosDialog::FeriadosDialog(QWidget* parent)
 QWidget* FeriadosDialog::criarAbaFeriados()
 {
     auto* aba = new QWidget(this);
-    m_feriados = TabelaAgenda::criar({ QStringLiteral("Feriado"),
-                                         QStringLiteral("Data em %1").arg(Relogio::hoje().year()),
-                                         QStringLiteral("Tipo"), QStringLiteral("Ativo") },
+    m_feriados = TabelaAgenda::criar(
+        { QStringLiteral("Feriado"), QStringLiteral("Data em %1").arg(Relogio::hoje().year()),
+            QStringLiteral("Tipo"), QStringLiteral("Ativo") },
         aba);
     m_feriados->setObjectName(QStringLiteral("feriados"));
     connect(m_feriados, &QTableWidget::itemChanged, this, &FeriadosDialog::feriadoMarcado);
@@ -89,9 +89,10 @@ QWidget* FeriadosDialog::criarAbaFeriados()
     novo->addStretch();
     novo->addWidget(excluir);
     auto* layout = new QVBoxLayout(aba);
-    layout->addWidget(new QLabel(QStringLiteral("Desmarque um feriado para atender nesse dia. Os feriados próprios "
-                                                "valem todos os anos."),
-        aba));
+    layout->addWidget(
+        new QLabel(QStringLiteral("Desmarque um feriado para atender nesse dia. Os feriados próprios "
+                                  "valem todos os anos."),
+            aba));
     layout->addWidget(m_feriados, 1);
     layout->addLayout(novo);
     return aba;
@@ -215,7 +216,8 @@ void FeriadosDialog::excluirFeriado()
     const QTableWidgetItem* tipo = m_feriados->item(linha, 2);
     // National holidays are refused below; asking first would only add a click.
     if (tipo && tipo->text() == QLatin1String("Próprio")
-        && !Caixa::perguntar(this, kTitulo, QStringLiteral("Excluir o feriado %1?").arg(nome ? nome->text() : QString())))
+        && !Caixa::perguntar(
+            this, kTitulo, QStringLiteral("Excluir o feriado %1?").arg(nome ? nome->text() : QString())))
         return;
     QString erro;
     if (!FeriadosCadastro::excluirFeriado(id, &erro))

@@ -68,7 +68,8 @@ MainWindow::MainWindow(QWidget* parent)
     connect(adicionarAoMenu(QStringLiteral("Pacientes")), &QAbstractButton::clicked, this,
         &MainWindow::abrirPacientes);
     abrirPeloMenu<AgendaSemanalView>(QStringLiteral("Agenda Semanal"));
-    abrirPeloMenu<CfgAgenda>(QStringLiteral("Expediente da agenda"), QStringLiteral("Dias e horários de atendimento"));
+    abrirPeloMenu<CfgAgenda>(
+        QStringLiteral("Expediente da agenda"), QStringLiteral("Dias e horários de atendimento"));
 
     const CfgApp cfg = CfgApp::carregar();
     aplicarTema(cfg.tema);

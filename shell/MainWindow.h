@@ -48,8 +48,7 @@ private slots:
 private:
     // A menu entry that shows a new page of type `Pagina`, which goes away
     // again when it asks to close.
-    template <typename Pagina>
-    void abrirPeloMenu(const QString& texto, const QString& dica = QString())
+    template <typename Pagina> void abrirPeloMenu(const QString& texto, const QString& dica = QString())
     {
         connect(adicionarAoMenu(texto, dica), &QAbstractButton::clicked, this, [this] {
             auto* pagina = new Pagina(this);

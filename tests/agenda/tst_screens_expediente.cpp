@@ -33,7 +33,10 @@ class TesteTelasExpediente : public QObject {
         QSqlQuery q(sql);
         return q.next() ? q.value(0) : QVariant();
     }
-    static void clicar(QWidget& w, const char* nome) { w.findChild<QPushButton*>(QLatin1String(nome))->click(); }
+    static void clicar(QWidget& w, const char* nome)
+    {
+        w.findChild<QPushButton*>(QLatin1String(nome))->click();
+    }
     static QString caixaMostrada()
     {
         const QList<Caixa::Registro> caixas = Caixa::mostradas();
@@ -50,7 +53,8 @@ class TesteTelasExpediente : public QObject {
     static bool semAtendimento(const QDate& d) { return Feriados::semAtendimento(d).sim; }
 
     // Sets one period of the working-hours page.
-    static void periodo(CfgAgenda& p, const QString& qual, int dia, bool ativo, const QString& de, const QString& ate)
+    static void periodo(
+        CfgAgenda& p, const QString& qual, int dia, bool ativo, const QString& de, const QString& ate)
     {
         p.findChild<QCheckBox*>(QStringLiteral("ativo_%1_%2").arg(qual).arg(dia))->setChecked(ativo);
         p.findChild<QComboBox*>(QStringLiteral("inicio_%1_%2").arg(qual).arg(dia))->setCurrentText(de);
@@ -80,25 +84,30 @@ private Q_SLOTS:
                                 "permitir_sab_domingo) VALUES (2, 'Segunda', 24, 1)"));
         {
             CfgAgenda pagina;
-            periodo(pagina, QStringLiteral("manha"), 2, true, QStringLiteral("08h00"), QStringLiteral("12h00"));
-            periodo(pagina, QStringLiteral("tarde"), 2, true, QStringLiteral("13h30"), QStringLiteral("18h00"));
-            periodo(pagina, QStringLiteral("tarde"), 7, true, QStringLiteral("09h00"), QStringLiteral("11h00"));
+            periodo(
+                pagina, QStringLiteral("manha"), 2, true, QStringLiteral("08h00"), QStringLiteral("12h00"));
+            periodo(
+                pagina, QStringLiteral("tarde"), 2, true, QStringLiteral("13h30"), QStringLiteral("18h00"));
+            periodo(
+                pagina, QStringLiteral("tarde"), 7, true, QStringLiteral("09h00"), QStringLiteral("11h00"));
             clicar(pagina, "salvar");
             QCOMPARE(caixaMostrada(), QStringLiteral("Expediente gravado."));
         }
         QCOMPARE(valor(QStringLiteral("SELECT COUNT(*) FROM cfg_agenda")).toInt(), 7);
-        QCOMPARE(valor(QStringLiteral("SELECT group_concat(nr_dia_semana || ' ' || dia_semana || ' ' || ativo_manha "
-                                      "|| inicio_manha || '-' || fim_manha || ' ' || ativo_tarde || inicio_tarde || "
-                                      "'-' || fim_tarde || ' ' || tempo_para_cancelar || ' ' || permitir_sab_domingo, "
-                                      "'; ') FROM (SELECT * FROM cfg_agenda WHERE nr_dia_semana IN (1, 2, 7) "
-                                      "ORDER BY nr_dia_semana)"))
+        QCOMPARE(valor(QStringLiteral(
+                           "SELECT group_concat(nr_dia_semana || ' ' || dia_semana || ' ' || ativo_manha "
+                           "|| inicio_manha || '-' || fim_manha || ' ' || ativo_tarde || inicio_tarde || "
+                           "'-' || fim_tarde || ' ' || tempo_para_cancelar || ' ' || permitir_sab_domingo, "
+                           "'; ') FROM (SELECT * FROM cfg_agenda WHERE nr_dia_semana IN (1, 2, 7) "
+                           "ORDER BY nr_dia_semana)"))
                      .toString(),
             QStringLiteral("1 Domingo 0- 0- 0 0; 2 Segunda 108h00-12h00 113h30-18h00 24 1; "
                            "7 Sábado 0- 109h00-11h00 0 0"));
 
         CfgAgenda deNovo;
         QVERIFY(deNovo.findChild<QCheckBox*>(QStringLiteral("ativo_tarde_2"))->isChecked());
-        QCOMPARE(deNovo.findChild<QComboBox*>(QStringLiteral("inicio_tarde_2"))->currentText(), QStringLiteral("13h30"));
+        QCOMPARE(deNovo.findChild<QComboBox*>(QStringLiteral("inicio_tarde_2"))->currentText(),
+            QStringLiteral("13h30"));
         QVERIFY(!deNovo.findChild<QCheckBox*>(QStringLiteral("ativo_manha_7"))->isChecked());
     }
 
@@ -108,11 +117,22 @@ private Q_SLOTS:
         QTest::addColumn<QString>("de");
         QTest::addColumn<QString>("ate");
         QTest::addColumn<QString>("recusa");
-        QTest::newRow("end before start") << "manha" << "12h00" << "08h00" << "Terça: a manhã deve terminar depois de começar.";
-        QTest::newRow("empty period") << "manha" << "08h00" << "08h00" << "Terça: a manhã deve terminar depois de começar.";
-        QTest::newRow("no end") << "tarde" << "14h00" << "--h--" << "Terça: escolha o início e o término da tarde.";
-        QTest::newRow("morning into the afternoon")
-            << "manha" << "08h00" << "14h30" << "Terça: a manhã deve terminar até o início da tarde.";
+        QTest::newRow("end before start") << "manha"
+                                          << "12h00"
+                                          << "08h00"
+                                          << "Terça: a manhã deve terminar depois de começar.";
+        QTest::newRow("empty period") << "manha"
+                                      << "08h00"
+                                      << "08h00"
+                                      << "Terça: a manhã deve terminar depois de começar.";
+        QTest::newRow("no end") << "tarde"
+                                << "14h00"
+                                << "--h--"
+                                << "Terça: escolha o início e o término da tarde.";
+        QTest::newRow("morning into the afternoon") << "manha"
+                                                    << "08h00"
+                                                    << "14h30"
+                                                    << "Terça: a manhã deve terminar até o início da tarde.";
     }
     void expedienteInvalido()
     {
@@ -136,7 +156,8 @@ private Q_SLOTS:
         FeriadosDialog d(nullptr);
         auto* tabela = d.findChild<QTableWidget*>(QStringLiteral("feriados"));
         const int nacionais = tabela->rowCount();
-        digitar(d.findChild<QLineEdit*>(QStringLiteral("nomeFeriado")), QStringLiteral("Aniversário de São Tomé"));
+        digitar(d.findChild<QLineEdit*>(QStringLiteral("nomeFeriado")),
+            QStringLiteral("Aniversário de São Tomé"));
         digitar(d.findChild<QLineEdit*>(QStringLiteral("diaFeriado")), QStringLiteral("2507"));
         clicar(d, "adicionarFeriado");
         QCOMPARE(caixaMostrada(), QString());
@@ -162,9 +183,15 @@ private Q_SLOTS:
         QTest::addColumn<QString>("nome");
         QTest::addColumn<QString>("dia");
         QTest::addColumn<QString>("recusa");
-        QTest::newRow("no name") << "  " << "2507" << "Informe o nome do feriado.";
-        QTest::newRow("no such day") << "Festa" << "3102" << "Data inválida. Verifique o dia ou mês";
-        QTest::newRow("incomplete day") << "Festa" << "25" << "Formato inválido. Use DD/MM (ex.: 31/12)";
+        QTest::newRow("no name") << "  "
+                                 << "2507"
+                                 << "Informe o nome do feriado.";
+        QTest::newRow("no such day") << "Festa"
+                                     << "3102"
+                                     << "Data inválida. Verifique o dia ou mês";
+        QTest::newRow("incomplete day") << "Festa"
+                                        << "25"
+                                        << "Formato inválido. Use DD/MM (ex.: 31/12)";
     }
     void feriadoProprioInvalido()
     {
@@ -210,8 +237,10 @@ private Q_SLOTS:
         tabela->selectRow(linhaDe(tabela, QStringLiteral("Tiradentes")));
         clicar(d, "excluirFeriado");
         QCOMPARE(caixaMostrada(),
-            QStringLiteral("Os feriados nacionais não podem ser excluídos. Desmarque \"Ativo\" para atender nesse dia."));
-        QCOMPARE(valor(QStringLiteral("SELECT COUNT(*) FROM feriados WHERE codigo = 'tiradentes'")).toInt(), 1);
+            QStringLiteral("Os feriados nacionais não podem ser excluídos. Desmarque \"Ativo\" para atender "
+                           "nesse dia."));
+        QCOMPARE(
+            valor(QStringLiteral("SELECT COUNT(*) FROM feriados WHERE codigo = 'tiradentes'")).toInt(), 1);
     }
 
     // A period off covers its first and last days; removing it gives them back.
@@ -228,7 +257,8 @@ private Q_SLOTS:
         QCOMPARE(tabela->item(0, 0)->text() + QLatin1Char('|') + tabela->item(0, 1)->text() + QLatin1Char('|')
                 + tabela->item(0, 2)->text(),
             QStringLiteral("10/03/2025|14/03/2025|Férias"));
-        QCOMPARE(Feriados::semAtendimento(QDate(2025, 3, 10)).motivo, QStringLiteral("Sem atendimento: Férias"));
+        QCOMPARE(
+            Feriados::semAtendimento(QDate(2025, 3, 10)).motivo, QStringLiteral("Sem atendimento: Férias"));
         QVERIFY(semAtendimento(QDate(2025, 3, 14)));
         QVERIFY(!semAtendimento(QDate(2025, 3, 15)));
 
@@ -244,9 +274,15 @@ private Q_SLOTS:
         QTest::addColumn<QString>("inicio");
         QTest::addColumn<QString>("fim");
         QTest::addColumn<QString>("recusa");
-        QTest::newRow("end before start") << "14032025" << "10032025" << "A data final não pode ser anterior à data inicial.";
-        QTest::newRow("no end") << "14032025" << "" << "Informe as datas de início e de fim (dd/mm/aaaa).";
-        QTest::newRow("no such date") << "30022025" << "03032025" << "Informe as datas de início e de fim (dd/mm/aaaa).";
+        QTest::newRow("end before start") << "14032025"
+                                          << "10032025"
+                                          << "A data final não pode ser anterior à data inicial.";
+        QTest::newRow("no end") << "14032025"
+                                << ""
+                                << "Informe as datas de início e de fim (dd/mm/aaaa).";
+        QTest::newRow("no such date") << "30022025"
+                                      << "03032025"
+                                      << "Informe as datas de início e de fim (dd/mm/aaaa).";
     }
     void periodoInvalido()
     {

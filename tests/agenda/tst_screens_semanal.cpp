@@ -49,7 +49,10 @@ class TesteTelasSemanal : public QObject {
         if (!preco.isEmpty())
             d.findChild<QLineEdit*>(QStringLiteral("valor"))->setText(preco);
     }
-    static void clicar(QWidget& w, const char* nome) { w.findChild<QPushButton*>(QLatin1String(nome))->click(); }
+    static void clicar(QWidget& w, const char* nome)
+    {
+        w.findChild<QPushButton*>(QLatin1String(nome))->click();
+    }
     static QTableWidget* tabela(QWidget& w) { return w.findChild<QTableWidget*>(QStringLiteral("tabela")); }
     // The one box shown since the last look, "" when none was.
     static QString caixaMostrada()
@@ -71,10 +74,11 @@ private Q_SLOTS:
             "(1, 'Sessão', '01h00', 150, 'Semanal', 0), (2, 'Avaliação', '01h30', 200, 'Semanal', 0), "
             "(3, 'Terapia quinzenal', '01h00', 120, 'Quatorzenal', 0)"));
         for (int dia = 2; dia <= 6; ++dia)
-            executar(QStringLiteral("INSERT INTO cfg_agenda (nr_dia_semana, ativo_manha, inicio_manha, fim_manha, "
-                                    "ativo_tarde, inicio_tarde, fim_tarde) VALUES (%1, 1, '08h00', '12h00', 1, "
-                                    "'14h00', '18h00')")
-                         .arg(dia));
+            executar(
+                QStringLiteral("INSERT INTO cfg_agenda (nr_dia_semana, ativo_manha, inicio_manha, fim_manha, "
+                               "ativo_tarde, inicio_tarde, fim_tarde) VALUES (%1, 1, '08h00', '12h00', 1, "
+                               "'14h00', '18h00')")
+                    .arg(dia));
     }
     void cleanup()
     {
@@ -99,9 +103,10 @@ private Q_SLOTS:
         preencher(d, 2, QStringLiteral("09h00"), 1, QString(), QStringLiteral("135,00"));
         clicar(d, "agendar");
         QCOMPARE(caixaMostrada(), QString());
-        QSqlQuery q(QStringLiteral("SELECT dia_da_semana, id_atendimento, descricao_atendimento, tempo_atendimento, "
-                                   "inicio_atendimento, fim_atendimento, valor_atendimento, data_referencia, "
-                                   "id_paciente, nome_paciente FROM agenda_semanal"));
+        QSqlQuery q(
+            QStringLiteral("SELECT dia_da_semana, id_atendimento, descricao_atendimento, tempo_atendimento, "
+                           "inicio_atendimento, fim_atendimento, valor_atendimento, data_referencia, "
+                           "id_paciente, nome_paciente FROM agenda_semanal"));
         QVERIFY(q.next());
         QCOMPARE(q.value(0).toInt(), 2);
         QCOMPARE(q.value(1).toInt(), 1);
@@ -127,8 +132,9 @@ private Q_SLOTS:
         clicar(d, "alterar");
         QCOMPARE(caixaMostrada(), QString());
         QCOMPARE(valor(QStringLiteral("SELECT COUNT(*) FROM agenda_semanal")).toInt(), 1);
-        QCOMPARE(valor(QStringLiteral("SELECT dia_da_semana || ' ' || inicio_atendimento || '-' || fim_atendimento "
-                                      "|| ' ' || descricao_atendimento || ' ' || valor_atendimento FROM agenda_semanal"))
+        QCOMPARE(valor(QStringLiteral(
+                           "SELECT dia_da_semana || ' ' || inicio_atendimento || '-' || fim_atendimento "
+                           "|| ' ' || descricao_atendimento || ' ' || valor_atendimento FROM agenda_semanal"))
                      .toString(),
             QStringLiteral("4 15h00-16h30 Avaliação 200"));
         QCOMPARE(valor(QStringLiteral("SELECT em_uso FROM meus_atendimentos WHERE id = 1")).toInt(), 0);
@@ -152,15 +158,17 @@ private Q_SLOTS:
     // A service used by another patient stays in use when one patient lets it go.
     void marcaDoServicoCompartilhado()
     {
-        executar(QStringLiteral("INSERT INTO agenda_semanal (dia_da_semana, id_atendimento, inicio_atendimento, "
-                                "fim_atendimento, id_paciente) VALUES (3, 1, '08h00', '09h00', 2)"));
+        executar(
+            QStringLiteral("INSERT INTO agenda_semanal (dia_da_semana, id_atendimento, inicio_atendimento, "
+                           "fim_atendimento, id_paciente) VALUES (3, 1, '08h00', '09h00', 2)"));
         AgendaSemanalDialog d(ana(), nullptr);
         preencher(d, 2, QStringLiteral("08h00"), 1);
         clicar(d, "agendar");
         tabela(d)->selectRow(0);
         Caixa::responder(QMessageBox::Yes);
         clicar(d, "excluir");
-        QCOMPARE(valor(QStringLiteral("SELECT COUNT(*) FROM agenda_semanal WHERE id_paciente = 1")).toInt(), 0);
+        QCOMPARE(
+            valor(QStringLiteral("SELECT COUNT(*) FROM agenda_semanal WHERE id_paciente = 1")).toInt(), 0);
         QCOMPARE(valor(QStringLiteral("SELECT em_uso FROM meus_atendimentos WHERE id = 1")).toInt(), 1);
     }
 
@@ -172,9 +180,15 @@ private Q_SLOTS:
         QTest::addColumn<QString>("quinzena");
         QTest::addColumn<QString>("referencia");
         QTest::addColumn<QString>("frequencia");
-        QTest::newRow("this week") << 3 << "esta semana" << "2025-03-10" << "Quatorzenal (próxima: 10/03/2025)";
-        QTest::newRow("next week") << 3 << "próxima semana" << "2025-03-17" << "Quatorzenal (próxima: 17/03/2025)";
-        QTest::newRow("weekly service") << 1 << "próxima semana" << "" << "Semanal";
+        QTest::newRow("this week") << 3 << "esta semana"
+                                   << "2025-03-10"
+                                   << "Quatorzenal (próxima: 10/03/2025)";
+        QTest::newRow("next week") << 3 << "próxima semana"
+                                   << "2025-03-17"
+                                   << "Quatorzenal (próxima: 17/03/2025)";
+        QTest::newRow("weekly service") << 1 << "próxima semana"
+                                        << ""
+                                        << "Semanal";
     }
     void referenciaQuatorzenal()
     {
@@ -210,33 +224,56 @@ private Q_SLOTS:
         QTest::addColumn<QString>("quinzena");
         QTest::addColumn<QString>("recusa");
 
-        const QString sobrepoe = QStringLiteral("Este horário se sobrepõe ao agendamento de Bruno (Segunda, 09h00 às 10h00)");
-        QTest::newRow("same start") << 2 << "09h00" << "-" << 2 << "09h00" << 1 << "" << sobrepoe;
-        QTest::newRow("starts inside") << 2 << "09h00" << "-" << 2 << "09h45" << 1 << "" << sobrepoe;
-        QTest::newRow("ends inside") << 2 << "09h00" << "-" << 2 << "08h00" << 2 << "" << sobrepoe;
-        QTest::newRow("right after") << 2 << "09h00" << "-" << 2 << "10h00" << 1 << "" << "";
-        QTest::newRow("right before") << 2 << "09h00" << "-" << 2 << "08h00" << 1 << "" << "";
-        QTest::newRow("other weekday") << 2 << "09h00" << "-" << 3 << "09h00" << 1 << "" << "";
-        QTest::newRow("alternate fortnights")
-            << 2 << "09h00" << "2025-03-10" << 2 << "09h00" << 3 << "próxima semana" << "";
+        const QString sobrepoe
+            = QStringLiteral("Este horário se sobrepõe ao agendamento de Bruno (Segunda, 09h00 às 10h00)");
+        QTest::newRow("same start") << 2 << "09h00"
+                                    << "-" << 2 << "09h00" << 1 << "" << sobrepoe;
+        QTest::newRow("starts inside") << 2 << "09h00"
+                                       << "-" << 2 << "09h45" << 1 << "" << sobrepoe;
+        QTest::newRow("ends inside") << 2 << "09h00"
+                                     << "-" << 2 << "08h00" << 2 << "" << sobrepoe;
+        QTest::newRow("right after") << 2 << "09h00"
+                                     << "-" << 2 << "10h00" << 1 << ""
+                                     << "";
+        QTest::newRow("right before") << 2 << "09h00"
+                                      << "-" << 2 << "08h00" << 1 << ""
+                                      << "";
+        QTest::newRow("other weekday") << 2 << "09h00"
+                                       << "-" << 3 << "09h00" << 1 << ""
+                                       << "";
+        QTest::newRow("alternate fortnights") << 2 << "09h00"
+                                              << "2025-03-10" << 2 << "09h00" << 3 << "próxima semana"
+                                              << "";
         QTest::newRow("alternate fortnights, reference long before")
-            << 2 << "09h00" << "2025-01-06" << 2 << "09h00" << 3 << "esta semana" << "";
-        QTest::newRow("same fortnight")
-            << 2 << "09h00" << "2025-03-10" << 2 << "09h00" << 3 << "esta semana" << sobrepoe;
+            << 2 << "09h00"
+            << "2025-01-06" << 2 << "09h00" << 3 << "esta semana"
+            << "";
+        QTest::newRow("same fortnight") << 2 << "09h00"
+                                        << "2025-03-10" << 2 << "09h00" << 3 << "esta semana" << sobrepoe;
         QTest::newRow("same fortnight, reference in the future")
-            << 2 << "09h00" << "2025-04-07" << 2 << "09h30" << 3 << "esta semana" << sobrepoe;
-        QTest::newRow("fortnightly over weekly") << 2 << "09h00" << "-" << 2 << "09h00" << 3 << "esta semana" << sobrepoe;
-        QTest::newRow("weekly over fortnightly") << 2 << "09h00" << "2025-03-10" << 2 << "09h00" << 1 << "" << sobrepoe;
-        QTest::newRow("past the morning")
-            << 2 << "09h00" << "-" << 2 << "11h30" << 1 << ""
-            << "O horário de 11h30 a 12h30 fica fora do expediente de Segunda (08h00 às 12h00 e 14h00 às 18h00)";
-        QTest::newRow("before opening")
-            << 2 << "09h00" << "-" << 2 << "07h30" << 1 << "" << "O horário de 07h30 a 08h30 fica fora do expediente";
-        QTest::newRow("afternoon end included") << 2 << "09h00" << "-" << 2 << "17h00" << 1 << "" << "";
+            << 2 << "09h00"
+            << "2025-04-07" << 2 << "09h30" << 3 << "esta semana" << sobrepoe;
+        QTest::newRow("fortnightly over weekly") << 2 << "09h00"
+                                                 << "-" << 2 << "09h00" << 3 << "esta semana" << sobrepoe;
+        QTest::newRow("weekly over fortnightly") << 2 << "09h00"
+                                                 << "2025-03-10" << 2 << "09h00" << 1 << "" << sobrepoe;
+        QTest::newRow("past the morning") << 2 << "09h00"
+                                          << "-" << 2 << "11h30" << 1 << ""
+                                          << "O horário de 11h30 a 12h30 fica fora do expediente de Segunda "
+                                             "(08h00 às 12h00 e 14h00 às 18h00)";
+        QTest::newRow("before opening") << 2 << "09h00"
+                                        << "-" << 2 << "07h30" << 1 << ""
+                                        << "O horário de 07h30 a 08h30 fica fora do expediente";
+        QTest::newRow("afternoon end included") << 2 << "09h00"
+                                                << "-" << 2 << "17h00" << 1 << ""
+                                                << "";
         QTest::newRow("weekday without working hours")
-            << 2 << "09h00" << "-" << 1 << "09h00" << 1 << ""
+            << 2 << "09h00"
+            << "-" << 1 << "09h00" << 1 << ""
             << "O horário de 09h00 a 10h00 fica fora do expediente de Domingo (sem expediente)";
-        QTest::newRow("no start chosen") << 2 << "09h00" << "-" << 2 << "--h--" << 1 << "" << "Escolha o horário de início.";
+        QTest::newRow("no start chosen") << 2 << "09h00"
+                                         << "-" << 2 << "--h--" << 1 << ""
+                                         << "Escolha o horário de início.";
     }
     void sobreposicao()
     {
@@ -249,12 +286,14 @@ private Q_SLOTS:
         QFETCH(QString, quinzena);
         QFETCH(QString, recusa);
         QSqlQuery outro;
-        outro.prepare(QStringLiteral("INSERT INTO agenda_semanal (dia_da_semana, id_atendimento, inicio_atendimento, "
-                                     "fim_atendimento, tempo_atendimento, data_referencia, id_paciente, nome_paciente) "
-                                     "VALUES (?, 1, ?, ?, '01h00', ?, 2, 'Bruno')"));
+        outro.prepare(
+            QStringLiteral("INSERT INTO agenda_semanal (dia_da_semana, id_atendimento, inicio_atendimento, "
+                           "fim_atendimento, tempo_atendimento, data_referencia, id_paciente, nome_paciente) "
+                           "VALUES (?, 1, ?, ?, '01h00', ?, 2, 'Bruno')"));
         outro.addBindValue(diaOutro);
         outro.addBindValue(inicioOutro);
-        outro.addBindValue(QStringLiteral("%1h00").arg(inicioOutro.left(2).toInt() + 1, 2, 10, QLatin1Char('0')));
+        outro.addBindValue(
+            QStringLiteral("%1h00").arg(inicioOutro.left(2).toInt() + 1, 2, 10, QLatin1Char('0')));
         outro.addBindValue(referenciaOutro == QLatin1String("-") ? QString() : referenciaOutro);
         QVERIFY2(outro.exec(), qPrintable(outro.lastError().text()));
 
@@ -262,14 +301,16 @@ private Q_SLOTS:
         preencher(d, dia, inicio, servico, quinzena);
         clicar(d, "agendar");
         const QString mostrada = caixaMostrada();
-        const int deAna = valor(QStringLiteral("SELECT COUNT(*) FROM agenda_semanal WHERE id_paciente = 1")).toInt();
+        const int deAna
+            = valor(QStringLiteral("SELECT COUNT(*) FROM agenda_semanal WHERE id_paciente = 1")).toInt();
         if (recusa.isEmpty()) {
             QCOMPARE(mostrada, QString());
             QCOMPARE(deAna, 1);
         } else {
             QVERIFY2(mostrada.startsWith(recusa), qPrintable(mostrada));
             QCOMPARE(deAna, 0);
-            QCOMPARE(valor(QStringLiteral("SELECT pode_excluir FROM meus_pacientes WHERE id = 1")).toInt(), 1);
+            QCOMPARE(
+                valor(QStringLiteral("SELECT pode_excluir FROM meus_pacientes WHERE id = 1")).toInt(), 1);
         }
     }
 
@@ -292,8 +333,9 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("remocao");
         QTest::addColumn<QString>("recusa");
-        QTest::newRow("service") << "DELETE FROM meus_atendimentos WHERE id = 1"
-                                 << "O atendimento escolhido não está mais no cadastro. Escolha outro; nada foi gravado.";
+        QTest::newRow("service")
+            << "DELETE FROM meus_atendimentos WHERE id = 1"
+            << "O atendimento escolhido não está mais no cadastro. Escolha outro; nada foi gravado.";
         QTest::newRow("patient") << "DELETE FROM meus_pacientes WHERE id = 1"
                                  << "Este paciente não está mais no cadastro. Nada foi gravado.";
     }
@@ -314,9 +356,10 @@ private Q_SLOTS:
     // another service is chosen.
     void alterarComServicoRemovido()
     {
-        executar(QStringLiteral("INSERT INTO agenda_semanal (dia_da_semana, id_atendimento, descricao_atendimento, "
-                                "inicio_atendimento, fim_atendimento, id_paciente, nome_paciente) "
-                                "VALUES (2, 9, 'Antigo', '09h00', '10h00', 1, 'Ana Sá')"));
+        executar(QStringLiteral(
+            "INSERT INTO agenda_semanal (dia_da_semana, id_atendimento, descricao_atendimento, "
+            "inicio_atendimento, fim_atendimento, id_paciente, nome_paciente) "
+            "VALUES (2, 9, 'Antigo', '09h00', '10h00', 1, 'Ana Sá')"));
         AgendaSemanalDialog d(ana(), nullptr);
         tabela(d)->selectRow(0);
         clicar(d, "alterar");
@@ -327,11 +370,12 @@ private Q_SLOTS:
     // The page lists every patient's appointments by weekday and start.
     void paginaSemanal()
     {
-        executar(QStringLiteral(
-            "INSERT INTO agenda_semanal (dia_da_semana, id_atendimento, descricao_atendimento, inicio_atendimento, "
-            "fim_atendimento, valor_atendimento, id_paciente, nome_paciente) VALUES "
-            "(3, 1, 'Sessão', '14h00', '15h00', 150, 2, 'Bruno'), (2, 1, 'Sessão', '16h00', '17h00', 1234.5, 1, 'Ana Sá'), "
-            "(2, 2, 'Avaliação', '08h00', '09h30', NULL, 2, 'Bruno')"));
+        executar(QStringLiteral("INSERT INTO agenda_semanal (dia_da_semana, id_atendimento, "
+                                "descricao_atendimento, inicio_atendimento, "
+                                "fim_atendimento, valor_atendimento, id_paciente, nome_paciente) VALUES "
+                                "(3, 1, 'Sessão', '14h00', '15h00', 150, 2, 'Bruno'), (2, 1, 'Sessão', "
+                                "'16h00', '17h00', 1234.5, 1, 'Ana Sá'), "
+                                "(2, 2, 'Avaliação', '08h00', '09h30', NULL, 2, 'Bruno')"));
         AgendaSemanalView pagina;
         QSignalSpy fechar(&pagina, &AgendaSemanalView::solicitarFechar);
         QTableWidget* t = tabela(pagina);
@@ -344,8 +388,8 @@ private Q_SLOTS:
             linhas << celulas.join(QLatin1Char('|'));
         }
         QCOMPARE(linhas,
-            QStringList({ "Segunda|08h00|09h30|Bruno|Avaliação|0,00", "Segunda|16h00|17h00|Ana Sá|Sessão|1.234,50",
-                "Terça|14h00|15h00|Bruno|Sessão|150,00" }));
+            QStringList({ "Segunda|08h00|09h30|Bruno|Avaliação|0,00",
+                "Segunda|16h00|17h00|Ana Sá|Sessão|1.234,50", "Terça|14h00|15h00|Bruno|Sessão|150,00" }));
         for (QPushButton* b : pagina.findChildren<QPushButton*>())
             if (b->text() == QLatin1String("Fechar"))
                 b->click();

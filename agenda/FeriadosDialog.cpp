@@ -172,13 +172,19 @@ void FeriadosDialog::feriadoMarcado(QTableWidgetItem* item)
         return;
     const QTableWidgetItem* primeiro = m_feriados->item(item->row(), 0);
     const int id = primeiro ? primeiro->data(Qt::UserRole).toInt() : -1;
+    const bool ativo = item->checkState() == Qt::Checked;
     QString erro;
-    // Either way the list is read again, so a refused change shows the box as it was.
-    if (Sessao::confirmarAlteracao(this)
-        && !FeriadosCadastro::ativarFeriado(id, item->checkState() == Qt::Checked, &erro))
+    if (Sessao::confirmarAlteracao(this) && !FeriadosCadastro::ativarFeriado(id, ativo, &erro))
         Caixa::aviso(this, kTitulo, erro);
-    carregarFeriados();
-    TabelaAgenda::selecionar(m_feriados, id);
+    // Either way the list is read again, so a refused change shows the box as
+    // it was; on the next turn, since `item` is still inside its own change.
+    QMetaObject::invokeMethod(
+        this,
+        [this, id] {
+            carregarFeriados();
+            TabelaAgenda::selecionar(m_feriados, id);
+        },
+        Qt::QueuedConnection);
 }
 
 void FeriadosDialog::adicionarFeriado()

@@ -222,16 +222,19 @@ private Q_SLOTS:
         QCOMPARE(caixaMostrada(), QString());
         QVERIFY(!semAtendimento(QDate(2025, 4, 21)));
         QVERIFY(!semAtendimento(QDate(2027, 4, 21)));
+        QCoreApplication::processEvents(); // the list is read again on the next turn
         linha = linhaDe(tabela, QStringLiteral("Tiradentes"));
         QCOMPARE(tabela->item(linha, 3)->checkState(), Qt::Unchecked);
         // A movable feast is switched off for its date of every year.
         const int carnaval = linhaDe(tabela, QStringLiteral("Carnaval (terça-feira)"));
         QCOMPARE(tabela->item(carnaval, 1)->text(), QStringLiteral("04/03/2025"));
         tabela->item(carnaval, 3)->setCheckState(Qt::Unchecked);
+        QCoreApplication::processEvents();
         QVERIFY(!semAtendimento(QDate(2026, 2, 17)));
         QVERIFY(semAtendimento(QDate(2026, 2, 16))); // Monday of Carnival stays on
 
         tabela->item(linha, 3)->setCheckState(Qt::Checked);
+        QCoreApplication::processEvents();
         QCOMPARE(Feriados::semAtendimento(QDate(2025, 4, 21)).motivo, QStringLiteral("Feriado: Tiradentes"));
 
         tabela->selectRow(linhaDe(tabela, QStringLiteral("Tiradentes")));

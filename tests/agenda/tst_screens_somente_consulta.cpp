@@ -126,7 +126,7 @@ private Q_SLOTS:
         } else if (acao == QLatin1String("desligar feriado nacional")) {
             listaFeriados->item(0, 3)->setCheckState(Qt::Unchecked);
             // The list is read again, so the box shows the stored state.
-            QCOMPARE(listaFeriados->item(0, 3)->checkState(), Qt::Checked);
+            QTRY_COMPARE(listaFeriados->item(0, 3)->checkState(), Qt::Checked);
         } else if (acao == QLatin1String("adicionar período")) {
             feriados.findChild<QLineEdit*>(QStringLiteral("inicioPeriodo"))
                 ->setText(QStringLiteral("01/08/2025"));

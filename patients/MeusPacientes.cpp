@@ -1,5 +1,6 @@
 #include "patients/MeusPacientes.h"
 
+#include "agenda/AgendaSemanalDialog.h"
 #include "app/Relogio.h"
 
 #include "finance/Pagamentos.h"
@@ -162,6 +163,7 @@ void MeusPacientes::montarInterface()
     connect(botaoAlterar, &QPushButton::clicked, this, &MeusPacientes::alterarPaciente);
     connect(botaoExcluir, &QPushButton::clicked, this, &MeusPacientes::excluirPaciente);
     connect(botaoWhatsApp, &QPushButton::clicked, this, &MeusPacientes::abrirWhatsApp);
+    connect(botaoAtendimentos, &QPushButton::clicked, this, &MeusPacientes::abrirAtendimentos);
     connect(botaoVoltar, &QPushButton::clicked, this, &MeusPacientes::fecharJanela);
 
     layout->addLayout(linhaCentrada({ botaoAdicionar, botaoExibir, botaoAlterar, botaoExcluir }));
@@ -269,6 +271,7 @@ void MeusPacientes::onRowSelected()
     botaoExibir->setEnabled(true);
     botaoAlterar->setEnabled(true);
     botaoExcluir->setEnabled(true);
+    botaoAtendimentos->setEnabled(true);
 
     QSqlQuery q;
     q.prepare(QStringLiteral("SELECT (avisar_lembrete_whats = 1 OR avisar_cobranca_whats = 1) "
@@ -276,7 +279,7 @@ void MeusPacientes::onRowSelected()
     q.addBindValue(id);
     botaoWhatsApp->setEnabled(q.exec() && q.next() && q.value(0).toInt() == 1);
 
-    // The weekly agenda, clinical record, intake forms, payments, documents,
+    // The clinical record, intake forms, payments, documents,
     // invoice and Pix dialogs are not part of this build: their buttons stay
     // disabled, and the invoice and Pix ones already say on their tooltips
     // whether this patient could use them.
@@ -511,4 +514,36 @@ bool MeusPacientes::salvarPaciente(const QVariantMap& registro, int id, QString*
     }
     qWarning() << "[MeusPacientes] paciente não gravado:" << texto;
     return false;
+}
+
+void MeusPacientes::abrirAtendimentos()
+{
+    if (idSelecionado < 0 || !confirmarAgendamentosExistentes(idSelecionado))
+        return;
+    AgendaSemanalDialog dialogo(lerRegistroSelecionado(), this);
+    dialogo.exec();
+}
+
+bool MeusPacientes::confirmarAgendamentosExistentes(int idPaciente)
+{
+    QSqlQuery q;
+    q.prepare(QStringLiteral("SELECT a.dia_da_semana, a.inicio_atendimento, m.descricao AS atendimento FROM "
+                             "agenda_semanal a LEFT JOIN meus_atendimentos m ON a.id_atendimento = m.id WHERE "
+                             "a.id_paciente = ? ORDER BY a.dia_da_semana, a.inicio_atendimento"));
+    q.addBindValue(idPaciente);
+    if (!q.exec())
+        return true;
+    QStringList linhas;
+    while (q.next()) {
+        const QString descricao = q.value(2).toString();
+        linhas << QStringLiteral("%1 - %2 - %3")
+                      .arg(Fmt::nomeDiaSemana(q.value(0).toInt()),
+                          q.value(1).toString().replace(QLatin1Char('h'), QLatin1Char(':')),
+                          descricao.isEmpty() ? QStringLiteral("Atendimento sem descrição") : descricao);
+    }
+    if (linhas.isEmpty())
+        return true;
+    return Caixa::perguntar(this, QStringLiteral("Aviso - Agendamentos existentes"),
+        QStringLiteral("Paciente já tem atendimento(s) agendado(s):\n\n") + linhas.join(QLatin1Char('\n'))
+            + QStringLiteral("\n\nDeseja continuar e agendar mais um atendimento?"));
 }

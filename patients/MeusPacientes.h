@@ -40,6 +40,11 @@ public:
     // appointment of a closed day. 0 when it cannot be read.
     static qint64 debitoEmAbertoCentavos(int idPaciente);
 
+    // When the patient already has weekly appointments, lists them and asks
+    // whether to book one more; true to go on (also when there are none or
+    // they cannot be read).
+    bool confirmarAgendamentosExistentes(int idPaciente);
+
 signals:
     void solicitarFechar();
 
@@ -51,6 +56,7 @@ private slots:
     void alterarPaciente();
     void excluirPaciente();
     void abrirWhatsApp();
+    void abrirAtendimentos();
     void fecharJanela();
     void ordenarPor(int coluna);
 

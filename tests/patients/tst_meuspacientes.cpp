@@ -51,8 +51,8 @@ int linhaDe(MeusPacientes& p, const QString& nome)
 }
 
 const QStringList kBotoesDePaciente { QStringLiteral("Exibir"), QStringLiteral("Alterar"),
-    QStringLiteral("Excluir") };
-const QStringList kBotoesSemDialogo { QStringLiteral("Atendimentos"), QStringLiteral("Prontuário"),
+    QStringLiteral("Excluir"), QStringLiteral("Atendimentos") };
+const QStringList kBotoesSemDialogo { QStringLiteral("Prontuário"),
     QStringLiteral("Pagamentos"), QStringLiteral("Gerar PIX"), QStringLiteral("Documentos"),
     QStringLiteral("Emitir Documento"), QStringLiteral("Nota Fiscal") };
 
@@ -157,6 +157,58 @@ private slots:
         QVERIFY(!botao(p, QStringLiteral("Excluir"))->isEnabled());
         emit t->itemDoubleClicked(t->item(t->rowCount() - 1, 3));
         QVERIFY(!QApplication::activeModalWidget());
+    }
+
+    void agendamentosExistentes_data()
+    {
+        QTest::addColumn<bool>("comAgenda");
+        QTest::addColumn<bool>("sim");
+        QTest::addColumn<bool>("segue");
+        QTest::newRow("no weekly rows: no question") << false << false << true;
+        QTest::newRow("rows, answered yes") << true << true << true;
+        QTest::newRow("rows, answered no") << true << false << false;
+    }
+    void agendamentosExistentes()
+    {
+        QFETCH(bool, comAgenda);
+        QFETCH(bool, sim);
+        QFETCH(bool, segue);
+        const int ana = paciente(QStringLiteral("Ana"));
+        QVERIFY(executar(QStringLiteral("INSERT INTO meus_atendimentos (id, descricao) VALUES (1, 'Psicoterapia')")));
+        if (comAgenda) {
+            const QString sql = QStringLiteral("INSERT INTO agenda_semanal (dia_da_semana, id_atendimento, "
+                                               "inicio_atendimento, id_paciente) VALUES (?, ?, ?, ?)");
+            QVERIFY(executar(sql, { 4, 0, QStringLiteral("14h00"), ana }));
+            QVERIFY(executar(sql, { 2, 1, QStringLiteral("07h30"), ana }));
+            Caixa::responder(sim ? QMessageBox::Yes : QMessageBox::No);
+        }
+        MeusPacientes p;
+        QCOMPARE(p.confirmarAgendamentosExistentes(ana), segue);
+        const QList<Caixa::Registro> caixas = Caixa::mostradas();
+        QCOMPARE(caixas.size(), comAgenda ? 1 : 0);
+        if (comAgenda) {
+            QCOMPARE(caixas.first().titulo, QStringLiteral("Aviso - Agendamentos existentes"));
+            QCOMPARE(caixas.first().texto,
+                QStringLiteral("Paciente já tem atendimento(s) agendado(s):\n\nSegunda - 07:30 - Psicoterapia\n"
+                               "Quarta - 14:00 - Atendimento sem descrição\n\nDeseja continuar e agendar mais "
+                               "um atendimento?"));
+        }
+    }
+
+    void atendimentosAbreAgendaDoPaciente()
+    {
+        paciente(QStringLiteral("Ana"));
+        MeusPacientes p;
+        tabela(p)->selectRow(linhaDe(p, QStringLiteral("Ana")));
+        QString titulo;
+        QTimer::singleShot(0, [&titulo] {
+            if (QWidget* w = QApplication::activeModalWidget()) {
+                titulo = w->windowTitle();
+                w->close();
+            }
+        });
+        botao(p, QStringLiteral("Atendimentos"))->click();
+        QCOMPARE(titulo, QStringLiteral("Agenda Semanal - Ana"));
     }
 
     void excluirComVinculos()

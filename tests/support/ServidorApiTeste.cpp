@@ -12,6 +12,7 @@
 const QString ServidorApiTeste::kAbrir = QStringLiteral("/v1/sessao/abrir");
 const QString ServidorApiTeste::kRenovar = QStringLiteral("/v1/sessao/renovar");
 const QString ServidorApiTeste::kFechar = QStringLiteral("/v1/sessao/fechar");
+const QString ServidorApiTeste::kCadastro = QStringLiteral("/v1/consultorio/cadastro");
 
 ServidorApiTeste::ServidorApiTeste(QObject* pai)
     : ServidorHttpTeste(pai)
@@ -72,6 +73,13 @@ ServidorHttpTeste::Resposta ServidorApiTeste::recusa(const QString& motivo, cons
     if (!nome.isEmpty())
         c.insert(QStringLiteral("nome_computador"), nome);
     return Resposta::json(409, c);
+}
+
+ServidorHttpTeste::Resposta ServidorApiTeste::erro(int status, const QString& codigo, const QJsonObject& mais)
+{
+    QJsonObject c = mais;
+    c.insert(QStringLiteral("erro"), codigo);
+    return Resposta::json(status, c);
 }
 
 void ServidorApiTeste::concederCracha(int renovarACadaS)

@@ -10,6 +10,7 @@ public:
     static const QString kAbrir; // "/v1/sessao/abrir"
     static const QString kRenovar; // "/v1/sessao/renovar"
     static const QString kFechar; // "/v1/sessao/fechar"
+    static const QString kCadastro; // "/v1/consultorio/cadastro": PUT sends, GET reads back
 
     explicit ServidorApiTeste(QObject* pai = nullptr);
 
@@ -27,9 +28,13 @@ public:
     static Resposta assumida(const QString& nome, const QString& em = QString());
     // 409 "sessao_nao_ativa", with `motivo` and, when given, `nome`.
     static Resposta recusa(const QString& motivo, const QString& nome = QString());
+    // An error reply: `status` with {"erro": codigo} and the keys of `mais`.
+    static Resposta erro(int status, const QString& codigo, const QJsonObject& mais = QJsonObject());
 
     // Opening and renewal both grant the badge; the release answers 200.
     void concederCracha(int renovarACadaS = 0);
     void quandoAbrir(const Resposta& r) { quando("POST", kAbrir, r); }
     void quandoRenovar(const Resposta& r) { quando("POST", kRenovar, r); }
+    void quandoEnviarCadastro(const Resposta& r) { quando("PUT", kCadastro, r); }
+    void quandoBuscarCadastro(const Resposta& r) { quando("GET", kCadastro, r); }
 };

@@ -6,9 +6,11 @@
 #include "app/Relogio.h"
 #include "db/CfgApp.h"
 #include "db/DbBackup.h"
+#include "patients/MeusAtendimentos.h"
 #include "patients/MeusPacientes.h"
 #include "records/Documentos.h"
 #include "server/BotaoVersaoNova.h"
+#include "server/CadastroServidor.h"
 #include "server/Sessao.h"
 #include "ui/BloqueioInatividade.h"
 #include "ui/Caixa.h"
@@ -20,8 +22,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QNetworkAccessManager>
-#include <QPointer>
 #include <QPalette>
+#include <QPointer>
 #include <QPushButton>
 #include <QShortcut>
 #include <QStackedWidget>
@@ -67,6 +69,7 @@ MainWindow::MainWindow(QWidget* parent)
     connect(m_botaoInicio, &QAbstractButton::clicked, this, &MainWindow::fecharTelaAtual);
     connect(adicionarAoMenu(QStringLiteral("Pacientes")), &QAbstractButton::clicked, this,
         &MainWindow::abrirPacientes);
+    abrirPeloMenu<MeusAtendimentos>(QStringLiteral("Meus Atendimentos"));
     abrirPeloMenu<AgendaSemanalView>(QStringLiteral("Agenda Semanal"));
     abrirPeloMenu<CfgAgenda>(
         QStringLiteral("Expediente da agenda"), QStringLiteral("Dias e horários de atendimento"));
@@ -89,6 +92,7 @@ MainWindow::MainWindow(QWidget* parent)
     Feriados::cadastrarNacionais();
     m_rede = new QNetworkAccessManager(this);
     ligarCracha();
+    QTimer::singleShot(1500, this, &MainWindow::sincronizarCadastro);
 
     // Ctrl+L anywhere in the program, also in a dialog, locks at once.
     auto* bloqueio = DolvekAcesso::BloqueioInatividade::instancia();
@@ -230,4 +234,11 @@ void MainWindow::viradaDoDia()
     QString erro;
     if (!DbBackup::executar(&erro))
         qWarning().noquote() << "[MainWindow] cópia diária na virada do dia falhou:" << erro;
+    sincronizarCadastro();
+}
+
+void MainWindow::sincronizarCadastro()
+{
+    CadastroServidor::reenviarSePendente(m_rede);
+    CadastroServidor::buscarProfissao(m_rede, {});
 }

@@ -61,6 +61,9 @@ private:
     void descartarTelaAtual();
     void viradaDoDia();
     void ligarCracha();
+    // Sends a registration still owed to the server and reads the profession
+    // back; both stay idle without a server token.
+    void sincronizarCadastro();
 
     QVBoxLayout* m_menu = nullptr;
     QButtonGroup* m_botoesMenu = nullptr;

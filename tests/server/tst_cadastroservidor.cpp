@@ -5,10 +5,12 @@
 #include "support/RegistroLog.h"
 #include "support/ServidorApiTeste.h"
 
+#include "app/Relogio.h"
 #include "db/DbLocal.h"
 #include "server/ApiHttp.h"
 #include "server/CadastroServidor.h"
 #include "server/SessaoEstado.h"
+#include "shell/MainWindow.h"
 
 #include <QApplication>
 #include <QJsonArray>
@@ -125,6 +127,7 @@ private Q_SLOTS:
         delete servidor;
         Sessao::detalhe::zerar();
         ApiHttp::definirTempoLimiteMs(30000);
+        Relogio::liberar();
         AmbienteTeste::limparDados();
     }
 
@@ -592,6 +595,40 @@ private Q_SLOTS:
         CadastroServidor::buscarProfissao(nam, {}); // no callback: nothing to call
         QTest::qWait(100);
         QVERIFY(servidor->pedidos().isEmpty());
+    }
+
+    // The main window sends what is owed and reads the profession back
+    // shortly after it is built, and again at the day rollover.
+    void janelaPrincipal()
+    {
+        criarCadastro("Ana", "", "", "");
+        CadastroServidor::marcarPendente();
+        servidor->concederCracha();
+        servidor->quandoEnviarCadastro(Resposta::json(200, QJsonObject()));
+        servidor->quandoBuscarCadastro(Resposta::json(200, json(R"({"profissao":"nutricao"})")));
+        Relogio::fixar(QDateTime(QDate(2025, 3, 10), QTime(9, 0)));
+        MainWindow janela;
+        const auto contar = [this](const QByteArray& metodo) {
+            int n = 0;
+            for (const auto& p : servidor->pedidosPara(ServidorApiTeste::kCadastro))
+                n += p.metodo == metodo;
+            return n;
+        };
+        QTest::qWait(1000);
+        QCOMPARE(contar("PUT"), 0);
+        QVERIFY(QTest::qWaitFor([&] { return contar("PUT") == 1 && contar("GET") == 1; }, 5000));
+        QVERIFY(QTest::qWaitFor([] { return !CadastroServidor::estaPendente(); }, 5000));
+        QVERIFY(QTest::qWaitFor(
+            [] {
+                return lerValor("SELECT profissao FROM meu_cadastro WHERE id = 1")
+                    == QStringLiteral("nutricao");
+            },
+            5000));
+
+        CadastroServidor::marcarPendente();
+        Relogio::fixar(QDateTime(QDate(2025, 3, 11), QTime(3, 0)));
+        QVERIFY(QMetaObject::invokeMethod(&janela, "tarefasPeriodicas"));
+        QVERIFY(QTest::qWaitFor([&] { return contar("PUT") == 2 && contar("GET") == 2; }, 5000));
     }
 };
 

@@ -7,7 +7,12 @@
 #include "patients/FigurasPacientes.h"
 #include "patients/OrdemPacientes.h"
 #include "patients/PacienteDialog.h"
+#include "records/AnamneseDialog.h"
+#include "records/DocumentosDialog.h"
+#include "records/DocumentosOrvela.h"
+#include "records/EmitirDocumentoDialog.h"
 #include "records/Profissoes.h"
+#include "records/ProntuarioHistoricoDialog.h"
 #include "server/Sessao.h"
 #include "ui/Caixa.h"
 #include "ui/ColunasTabela.h"
@@ -166,6 +171,40 @@ void MeusPacientes::montarInterface()
     connect(botaoAtendimentos, &QPushButton::clicked, this, &MeusPacientes::abrirAtendimentos);
     connect(botaoVoltar, &QPushButton::clicked, this, &MeusPacientes::fecharJanela);
 
+    // The record and document dialogs; none of them changes what the table shows.
+    auto nomeSelecionado
+        = [this] { return lerRegistroSelecionado().value(QStringLiteral("nome")).toString(); };
+    auto apelidoSelecionado = [this] {
+        const QTableWidgetItem* item = tabelaPacientes->item(tabelaPacientes->currentRow(), ColApelido);
+        return item ? item->text() : QString();
+    };
+    connect(botaoProntuario, &QPushButton::clicked, this, [this, nomeSelecionado] {
+        ProntuarioHistoricoDialog d(idSelecionado, nomeSelecionado(), this);
+        d.exec();
+    });
+    const QList<Profissoes::TipoAnamnese> tipos = Profissoes::atual().anamneses;
+    for (int i = 0; i < botoesAnamnese.size() && i < tipos.size(); ++i) {
+        connect(
+            botoesAnamnese.at(i), &QPushButton::clicked, this, [this, nomeSelecionado, tipo = tipos.at(i)] {
+                AnamneseDialog d(idSelecionado, nomeSelecionado(), tipo, this);
+                d.exec();
+            });
+    }
+    connect(botaoDocumentos, &QPushButton::clicked, this, [this, apelidoSelecionado] {
+        DocumentosDialog d(idSelecionado, apelidoSelecionado(), this);
+        d.exec();
+    });
+    connect(botaoEmitirDocumento, &QPushButton::clicked, this, [this, apelidoSelecionado] {
+        const int id = idSelecionado;
+        EmitirDocumentoDialog d(
+            QStringLiteral("paciente"), id, apelidoSelecionado(),
+            [id](const QString& nome, const QByteArray& pdf, QString* erro) {
+                return DocumentosOrvela::guardarPdfDoPaciente(id, nome, pdf, erro);
+            },
+            QStringLiteral("nos Documentos do paciente"), this);
+        d.exec();
+    });
+
     layout->addLayout(linhaCentrada({ botaoAdicionar, botaoExibir, botaoAlterar, botaoExcluir }));
     layout->addLayout(
         linhaCentrada(QList<QPushButton*> { botaoAtendimentos, botaoProntuario } + botoesAnamnese));
@@ -272,6 +311,9 @@ void MeusPacientes::onRowSelected()
     botaoAlterar->setEnabled(true);
     botaoExcluir->setEnabled(true);
     botaoAtendimentos->setEnabled(true);
+    for (QPushButton* b :
+        QList<QPushButton*> { botaoProntuario, botaoDocumentos, botaoEmitirDocumento } + botoesAnamnese)
+        b->setEnabled(true);
 
     QSqlQuery q;
     q.prepare(QStringLiteral("SELECT (avisar_lembrete_whats = 1 OR avisar_cobranca_whats = 1) "
@@ -279,10 +321,9 @@ void MeusPacientes::onRowSelected()
     q.addBindValue(id);
     botaoWhatsApp->setEnabled(q.exec() && q.next() && q.value(0).toInt() == 1);
 
-    // The clinical record, intake forms, payments, documents,
-    // invoice and Pix dialogs are not part of this build: their buttons stay
-    // disabled, and the invoice and Pix ones already say on their tooltips
-    // whether this patient could use them.
+    // The payments, invoice and Pix dialogs are not part of this build:
+    // their buttons stay disabled, and the invoice and Pix ones already say
+    // on their tooltips whether this patient could use them.
     q.prepare(QStringLiteral("SELECT COALESCE(emitir_nf, 1) FROM meus_pacientes WHERE id = ? LIMIT 1"));
     q.addBindValue(id);
     botaoNotaFiscal->setToolTip(q.exec() && q.next() && q.value(0).toInt() == 1
@@ -527,9 +568,10 @@ void MeusPacientes::abrirAtendimentos()
 bool MeusPacientes::confirmarAgendamentosExistentes(int idPaciente)
 {
     QSqlQuery q;
-    q.prepare(QStringLiteral("SELECT a.dia_da_semana, a.inicio_atendimento, m.descricao AS atendimento FROM "
-                             "agenda_semanal a LEFT JOIN meus_atendimentos m ON a.id_atendimento = m.id WHERE "
-                             "a.id_paciente = ? ORDER BY a.dia_da_semana, a.inicio_atendimento"));
+    q.prepare(
+        QStringLiteral("SELECT a.dia_da_semana, a.inicio_atendimento, m.descricao AS atendimento FROM "
+                       "agenda_semanal a LEFT JOIN meus_atendimentos m ON a.id_atendimento = m.id WHERE "
+                       "a.id_paciente = ? ORDER BY a.dia_da_semana, a.inicio_atendimento"));
     q.addBindValue(idPaciente);
     if (!q.exec())
         return true;

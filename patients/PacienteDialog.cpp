@@ -2,7 +2,9 @@
 
 #include "patients/CamposPaciente.h"
 #include "receiving/ContasRecebimento.h"
+#include "records/AnamneseDialog.h"
 #include "records/Profissoes.h"
+#include "records/ProntuarioHistoricoDialog.h"
 #include "ui/Cep.h"
 #include "ui/Cnpj.h"
 #include "ui/Fmt.h"
@@ -21,6 +23,7 @@
 #include <QNetworkAccessManager>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSqlQuery>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -111,11 +114,21 @@ PacienteDialog::PacienteDialog(const QVariantMap& registro, bool somenteLeitura,
     connect(salvar, &QPushButton::clicked, this, &PacienteDialog::validarAntesSalvar);
     connect(voltar, &QPushButton::clicked, this, &QDialog::reject);
 
-    // The clinical record and the intake forms open their own dialogs, which
-    // are not part of this build yet: their buttons are shown but disabled.
+    // The clinical record and the intake forms of a stored patient; the
+    // history only once it has entries.
+    const bool temId = registro.contains(QStringLiteral("id"));
+    const int idPaciente = registro.value(QStringLiteral("id")).toInt();
+    const QString nomePaciente = registro.value(QStringLiteral("nome")).toString();
     auto* prontuario = new QPushButton(QStringLiteral("Prontuário"), this);
     prontuario->setFixedWidth(150);
-    prontuario->setEnabled(false);
+    QSqlQuery entradas;
+    entradas.prepare(QStringLiteral("SELECT COUNT(*) FROM prontuario WHERE id_paciente = ?"));
+    entradas.addBindValue(idPaciente);
+    prontuario->setEnabled(temId && entradas.exec() && entradas.next() && entradas.value(0).toInt() > 0);
+    connect(prontuario, &QPushButton::clicked, this, [this, idPaciente, nomePaciente] {
+        ProntuarioHistoricoDialog d(idPaciente, nomePaciente, this);
+        d.exec();
+    });
 
     auto* linha1 = new QHBoxLayout;
     linha1->addStretch();
@@ -128,7 +141,11 @@ PacienteDialog::PacienteDialog(const QVariantMap& registro, bool somenteLeitura,
     for (const Profissoes::TipoAnamnese& tipo : Profissoes::atual().anamneses) {
         auto* b = new QPushButton(tipo.titulo, this);
         b->setFixedWidth(160);
-        b->setEnabled(false);
+        b->setEnabled(temId);
+        connect(b, &QPushButton::clicked, this, [this, idPaciente, nomePaciente, tipo] {
+            AnamneseDialog d(idPaciente, nomePaciente, tipo, this);
+            d.exec();
+        });
         linha2->addWidget(b);
     }
     linha2->addStretch();

@@ -51,10 +51,11 @@ int linhaDe(MeusPacientes& p, const QString& nome)
 }
 
 const QStringList kBotoesDePaciente { QStringLiteral("Exibir"), QStringLiteral("Alterar"),
-    QStringLiteral("Excluir"), QStringLiteral("Atendimentos") };
-const QStringList kBotoesSemDialogo { QStringLiteral("Prontuário"),
-    QStringLiteral("Pagamentos"), QStringLiteral("Gerar PIX"), QStringLiteral("Documentos"),
-    QStringLiteral("Emitir Documento"), QStringLiteral("Nota Fiscal") };
+    QStringLiteral("Excluir"), QStringLiteral("Atendimentos"), QStringLiteral("Prontuário"),
+    QStringLiteral("Anamnese Adulto"), QStringLiteral("Anamnese Infantil"), QStringLiteral("Documentos"),
+    QStringLiteral("Emitir Documento") };
+const QStringList kBotoesSemDialogo { QStringLiteral("Pagamentos"), QStringLiteral("Gerar PIX"),
+    QStringLiteral("Nota Fiscal") };
 
 } // namespace
 
@@ -174,7 +175,8 @@ private slots:
         QFETCH(bool, sim);
         QFETCH(bool, segue);
         const int ana = paciente(QStringLiteral("Ana"));
-        QVERIFY(executar(QStringLiteral("INSERT INTO meus_atendimentos (id, descricao) VALUES (1, 'Psicoterapia')")));
+        QVERIFY(executar(
+            QStringLiteral("INSERT INTO meus_atendimentos (id, descricao) VALUES (1, 'Psicoterapia')")));
         if (comAgenda) {
             const QString sql = QStringLiteral("INSERT INTO agenda_semanal (dia_da_semana, id_atendimento, "
                                                "inicio_atendimento, id_paciente) VALUES (?, ?, ?, ?)");
@@ -189,9 +191,10 @@ private slots:
         if (comAgenda) {
             QCOMPARE(caixas.first().titulo, QStringLiteral("Aviso - Agendamentos existentes"));
             QCOMPARE(caixas.first().texto,
-                QStringLiteral("Paciente já tem atendimento(s) agendado(s):\n\nSegunda - 07:30 - Psicoterapia\n"
-                               "Quarta - 14:00 - Atendimento sem descrição\n\nDeseja continuar e agendar mais "
-                               "um atendimento?"));
+                QStringLiteral(
+                    "Paciente já tem atendimento(s) agendado(s):\n\nSegunda - 07:30 - Psicoterapia\n"
+                    "Quarta - 14:00 - Atendimento sem descrição\n\nDeseja continuar e agendar mais "
+                    "um atendimento?"));
         }
     }
 

@@ -27,10 +27,10 @@ namespace {
 const QString kTitulo = QStringLiteral("Documentos");
 const QString kProntuario = QStringLiteral("prontuario");
 
-QString tamanhoTexto(qint64 bytes)
+QString tamanhoTexto(qint64 bytes, int casas = 1)
 {
     return QLocale(QLocale::Portuguese, QLocale::Brazil)
-        .formattedDataSize(bytes, 1, QLocale::DataSizeTraditionalFormat);
+        .formattedDataSize(bytes, casas, QLocale::DataSizeTraditionalFormat);
 }
 
 // Binds the filter of the list: patient and context, plus the appointment
@@ -200,7 +200,7 @@ void ListaDocumentos::adicionar()
     if (info.size() > kTamanhoMaximo) {
         Caixa::aviso(this, kTitulo,
             QStringLiteral("O arquivo “%1” tem %2; o limite é de %3 por arquivo.")
-                .arg(nome, tamanhoTexto(info.size()), tamanhoTexto(kTamanhoMaximo)));
+                .arg(nome, tamanhoTexto(info.size()), tamanhoTexto(kTamanhoMaximo, 0)));
         return;
     }
     QFile arquivo(caminho);
@@ -214,7 +214,7 @@ void ListaDocumentos::adicionar()
     if (conteudo.size() > kTamanhoMaximo) {
         Caixa::aviso(this, kTitulo,
             QStringLiteral("O arquivo “%1” passa do limite de %2 por arquivo.")
-                .arg(nome, tamanhoTexto(kTamanhoMaximo)));
+                .arg(nome, tamanhoTexto(kTamanhoMaximo, 0)));
         return;
     }
     if (conteudo.isEmpty()) {

@@ -2,6 +2,7 @@
 
 #include "db/DbLocal.h"
 #include "records/CryptoProntuario.h"
+#include "records/DocumentosOrvela.h"
 #include "server/CofreToken.h"
 #include "ui/AuthSistema.h"
 #include "ui/Caixa.h"
@@ -49,6 +50,7 @@ bool executar(bool restaurado, const QString& mensagem)
 
     // Before the login, whose "Esqueci minha senha" already needs it.
     AuthSistema::configurarModuloAcesso();
+    DocumentosOrvela::configurar();
 
     return LoginDialog::entrar(nullptr);
 }

@@ -9,6 +9,7 @@
 #include "patients/MeusAtendimentos.h"
 #include "patients/MeusPacientes.h"
 #include "records/Documentos.h"
+#include "records/ModelosDocumentoDialog.h"
 #include "server/BotaoVersaoNova.h"
 #include "server/CadastroServidor.h"
 #include "server/Sessao.h"
@@ -73,6 +74,16 @@ MainWindow::MainWindow(QWidget* parent)
     abrirPeloMenu<AgendaSemanalView>(QStringLiteral("Agenda Semanal"));
     abrirPeloMenu<CfgAgenda>(
         QStringLiteral("Expediente da agenda"), QStringLiteral("Dias e horários de atendimento"));
+    // The template editor is a dialog over whatever page is shown, so its
+    // button never stays checked.
+    QAbstractButton* modelos = adicionarAoMenu(
+        QStringLiteral("Modelos"), QStringLiteral("Modelos de documentos: declaração, atestado, recibo, laudo..."));
+    m_botoesMenu->removeButton(modelos);
+    modelos->setCheckable(false);
+    connect(modelos, &QAbstractButton::clicked, this, [this] {
+        ModelosDocumentoDialog dialogo(this);
+        dialogo.exec();
+    });
 
     const CfgApp cfg = CfgApp::carregar();
     aplicarTema(cfg.tema);

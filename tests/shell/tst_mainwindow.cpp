@@ -12,6 +12,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QPointer>
+#include <QTimer>
+#include <QAbstractButton>
 #include <QSqlQuery>
 
 namespace {
@@ -147,6 +149,31 @@ private slots:
         QVERIFY(primeira.isNull());
         QVERIFY(segunda.isNull());
         QVERIFY(janela.telaAtual() == inicio);
+    }
+
+    void modelosAbreOEditorSemMudarDePagina()
+    {
+        MainWindow janela;
+        QAbstractButton* inicio = nullptr;
+        QAbstractButton* modelos = nullptr;
+        for (QAbstractButton* b : janela.findChildren<QAbstractButton*>()) {
+            if (b->text() == QStringLiteral("Início"))
+                inicio = b;
+            if (b->text() == QStringLiteral("Modelos"))
+                modelos = b;
+        }
+        QVERIFY(inicio && modelos);
+        QString titulo;
+        QTimer::singleShot(0, [&titulo] {
+            if (QWidget* w = QApplication::activeModalWidget()) {
+                titulo = w->metaObject()->className();
+                w->close();
+            }
+        });
+        modelos->click();
+        QCOMPARE(titulo, QStringLiteral("ModelosDocumentoDialog"));
+        QVERIFY(!modelos->isChecked());
+        QVERIFY(inicio->isChecked());
     }
 };
 

@@ -52,11 +52,13 @@ DialogoSenha::DialogoSenha(int minutos, QWidget* parent)
 
     layout->addWidget(new QLabel(QStringLiteral("Login:"), this));
     m_login = new QLineEdit(c.loginAtual ? c.loginAtual() : QString(), this);
+    m_login->setObjectName(QStringLiteral("login"));
     m_login->setReadOnly(true);
     layout->addWidget(m_login);
 
     layout->addWidget(new QLabel(QStringLiteral("Senha:"), this));
     m_senha = new QLineEdit(this);
+    m_senha->setObjectName(QStringLiteral("senha"));
     m_senha->setEchoMode(QLineEdit::Password);
     layout->addWidget(m_senha);
 

@@ -14,9 +14,10 @@
 
 namespace {
 
-QLineEdit* campoSenha(QWidget* pai)
+QLineEdit* campoSenha(const char* nome, QWidget* pai)
 {
     auto* c = new QLineEdit(pai);
+    c->setObjectName(QString::fromLatin1(nome));
     c->setEchoMode(QLineEdit::Password);
     return c;
 }
@@ -58,17 +59,18 @@ LoginDialog::LoginDialog(int modo, QWidget* parent)
     auto* form = new QFormLayout;
     form->setLabelAlignment(Qt::AlignRight);
     if (modo == Alterar) {
-        m_senhaAtual = campoSenha(this);
+        m_senhaAtual = campoSenha("senhaAtual", this);
         form->addRow(QStringLiteral("Senha atual:"), m_senhaAtual);
     }
     m_login = new QLineEdit(this);
+    m_login->setObjectName(QStringLiteral("login"));
     if (modo == Alterar)
         m_login->setText(AuthSistema::loginAtual());
     form->addRow(modo == Alterar ? QStringLiteral("Novo login:") : QStringLiteral("Login:"), m_login);
-    m_senha = campoSenha(this);
+    m_senha = campoSenha("senha", this);
     form->addRow(modo == Alterar ? QStringLiteral("Nova senha:") : QStringLiteral("Senha:"), m_senha);
     if (modo != Entrar) {
-        m_confirmacao = campoSenha(this);
+        m_confirmacao = campoSenha("confirmacao", this);
         form->addRow(
             modo == Alterar ? QStringLiteral("Confirmar nova senha:") : QStringLiteral("Confirmar senha:"),
             m_confirmacao);

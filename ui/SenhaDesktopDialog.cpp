@@ -80,6 +80,7 @@ SenhaDesktopDialog::SenhaDesktopDialog(QWidget* parent)
 
     auto* layout = new QVBoxLayout(this);
     m_paginas = new QStackedWidget(this);
+    m_paginas->setObjectName(QStringLiteral("paginas"));
     layout->addWidget(m_paginas);
 
     // Page 0: ask for a code.
@@ -99,9 +100,11 @@ SenhaDesktopDialog::SenhaDesktopDialog(QWidget* parent)
     auto* p1 = new QWidget(m_paginas);
     auto* l1 = new QVBoxLayout(p1);
     m_textoCodigo = rotulo(QString(), p1);
+    m_textoCodigo->setObjectName(QStringLiteral("textoCodigo"));
     l1->addWidget(m_textoCodigo);
     auto* f1 = new QFormLayout;
     m_codigo = new QLineEdit(p1);
+    m_codigo->setObjectName(QStringLiteral("codigo"));
     m_codigo->setMaxLength(6);
     m_codigo->setInputMask(QStringLiteral("999999;_"));
     m_codigo->setPlaceholderText(QStringLiteral("6 números"));
@@ -123,9 +126,12 @@ SenhaDesktopDialog::SenhaDesktopDialog(QWidget* parent)
     l2->addWidget(rotulo(avisoRedefinicao(), p2));
     auto* f2 = new QFormLayout;
     m_login = new QLineEdit(c.loginAtual ? c.loginAtual() : QString(), p2);
+    m_login->setObjectName(QStringLiteral("login"));
     m_senha = new QLineEdit(p2);
+    m_senha->setObjectName(QStringLiteral("senha"));
     m_senha->setEchoMode(QLineEdit::Password);
     m_confirmacao = new QLineEdit(p2);
+    m_confirmacao->setObjectName(QStringLiteral("confirmacao"));
     m_confirmacao->setEchoMode(QLineEdit::Password);
     f2->addRow(QStringLiteral("Login:"), m_login);
     f2->addRow(QStringLiteral("Nova senha:"), m_senha);
@@ -136,6 +142,7 @@ SenhaDesktopDialog::SenhaDesktopDialog(QWidget* parent)
     m_paginas->addWidget(p2);
 
     m_falha = new QLabel(this);
+    m_falha->setObjectName(QStringLiteral("falha"));
     m_falha->setWordWrap(true);
     m_falha->setStyleSheet(QStringLiteral("color: #C0392B;"));
     m_falha->hide();

@@ -13,6 +13,9 @@ const QString ServidorApiTeste::kAbrir = QStringLiteral("/v1/sessao/abrir");
 const QString ServidorApiTeste::kRenovar = QStringLiteral("/v1/sessao/renovar");
 const QString ServidorApiTeste::kFechar = QStringLiteral("/v1/sessao/fechar");
 const QString ServidorApiTeste::kCadastro = QStringLiteral("/v1/consultorio/cadastro");
+const QString ServidorApiTeste::kSenhaSolicitar = QStringLiteral("/v1/consultorio/senha/solicitar");
+const QString ServidorApiTeste::kSenhaConfirmar = QStringLiteral("/v1/consultorio/senha/confirmar");
+const QString ServidorApiTeste::kSenhaConcluir = QStringLiteral("/v1/consultorio/senha/concluir");
 
 ServidorApiTeste::ServidorApiTeste(QObject* pai)
     : ServidorHttpTeste(pai)
@@ -87,4 +90,12 @@ void ServidorApiTeste::concederCracha(int renovarACadaS)
     quandoAbrir(cracha(renovarACadaS));
     quandoRenovar(cracha(renovarACadaS));
     quando("POST", kFechar, Resposta::json(200, QJsonObject()));
+}
+
+void ServidorApiTeste::concederRedefinicao(const QString& emailMascarado, const QString& autorizacao)
+{
+    quando("POST", kSenhaSolicitar,
+        Resposta::json(200, { { QStringLiteral("email_mascarado"), emailMascarado } }));
+    quando("POST", kSenhaConfirmar, Resposta::json(200, { { QStringLiteral("autorizacao"), autorizacao } }));
+    quando("POST", kSenhaConcluir, Resposta::json(200, { { QStringLiteral("ok"), true } }));
 }

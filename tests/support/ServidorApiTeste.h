@@ -11,6 +11,10 @@ public:
     static const QString kRenovar; // "/v1/sessao/renovar"
     static const QString kFechar; // "/v1/sessao/fechar"
     static const QString kCadastro; // "/v1/consultorio/cadastro": PUT sends, GET reads back
+    // The three steps of the desktop-password reset.
+    static const QString kSenhaSolicitar; // "/v1/consultorio/senha/solicitar"
+    static const QString kSenhaConfirmar; // "/v1/consultorio/senha/confirmar"
+    static const QString kSenhaConcluir; // "/v1/consultorio/senha/concluir"
 
     explicit ServidorApiTeste(QObject* pai = nullptr);
 
@@ -37,4 +41,8 @@ public:
     void quandoRenovar(const Resposta& r) { quando("POST", kRenovar, r); }
     void quandoEnviarCadastro(const Resposta& r) { quando("PUT", kCadastro, r); }
     void quandoBuscarCadastro(const Resposta& r) { quando("GET", kCadastro, r); }
+
+    // A reset the server goes along with: the code went to `emailMascarado`,
+    // its confirmation gives `autorizacao`, and the conclusion answers 200.
+    void concederRedefinicao(const QString& emailMascarado, const QString& autorizacao);
 };

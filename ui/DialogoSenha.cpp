@@ -104,7 +104,7 @@ void DialogoSenha::tentarDesbloquear()
 {
     const QDateTime agora = Relogio::agora();
     if (m_fimPausa.isValid() && agora < m_fimPausa) {
-        const qint64 restantes = (agora.msecsTo(m_fimPausa) + 999) / 1000;
+        const qint64 restantes = agora.msecsTo(m_fimPausa) / 1000;
         m_falha->setText(QStringLiteral("Muitas tentativas. Aguarde %1 segundos.").arg(restantes));
         return;
     }

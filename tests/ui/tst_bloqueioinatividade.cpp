@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QThread>
 
 using DolvekAcesso::BloqueioInatividade;
 using DolvekAcesso::DialogoSenha;
@@ -168,15 +169,15 @@ private slots:
     {
         QWidget janela;
         janela.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&janela));
-        QTest::qWait(100); // the events of showing the window are over
         minutos = 1;
         bloqueio()->instalar(&janela);
-        QTest::qWait(300);
-        QVERIFY(temporizador()->remainingTime() < 59800);
+        // No event loop here: only the key press below can restart the timer.
+        // A period this long is timed to whole seconds, hence the long sleep.
+        QThread::msleep(2100);
+        QVERIFY(temporizador()->remainingTime() < 59000);
         QKeyEvent tecla(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
         QApplication::sendEvent(&janela, &tecla);
-        QVERIFY(temporizador()->remainingTime() > 59800);
+        QVERIFY(temporizador()->remainingTime() > 59000);
 
         // With the automatic lock switched off, activity starts nothing.
         DolvekAcesso::Configuracao c = DolvekAcesso::configuracao();

@@ -5,10 +5,10 @@
 #include "ui/Caixa.h"
 #include "ui/ColunasTabela.h"
 #include "ui/Fmt.h"
+#include "ui/TituloPagina.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QLabel>
 #include <QPushButton>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -75,13 +75,7 @@ void MeusAtendimentos::montarInterface()
 {
     auto* layout = new QVBoxLayout(this);
 
-    auto* titulo = new QLabel(QStringLiteral("Meus Atendimentos"), this);
-    titulo->setTextFormat(Qt::PlainText);
-    titulo->setAlignment(Qt::AlignCenter);
-    titulo->setStyleSheet(QStringLiteral(
-        "font-size: 18px; font-weight: bold; color: palette(window-text); margin-bottom: 14px;"));
-    titulo->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    layout->addWidget(titulo);
+    layout->addWidget(TituloPagina::criar(QStringLiteral("Meus Atendimentos"), this));
 
     tabelaAtendimentos = new QTableWidget(0, 6, this);
     tabelaAtendimentos->setHorizontalHeaderLabels(

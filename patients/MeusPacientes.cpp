@@ -17,13 +17,13 @@
 #include "ui/Caixa.h"
 #include "ui/ColunasTabela.h"
 #include "ui/Fmt.h"
+#include "ui/TituloPagina.h"
 #include "ui/FmtDigitos.h"
 
 #include <QCheckBox>
 #include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QLabel>
 #include <QLocale>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -101,13 +101,7 @@ void MeusPacientes::montarInterface()
 {
     auto* layout = new QVBoxLayout(this);
 
-    auto* titulo = new QLabel(QStringLiteral("Meus Pacientes"), this);
-    titulo->setTextFormat(Qt::PlainText);
-    titulo->setAlignment(Qt::AlignCenter);
-    titulo->setStyleSheet(QStringLiteral(
-        "font-size: 18px; font-weight: bold; color: palette(window-text); margin-bottom: 14px;"));
-    titulo->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    layout->addWidget(titulo);
+    layout->addWidget(TituloPagina::criar(QStringLiteral("Meus Pacientes"), this));
 
     mostrarTodos = new QCheckBox(
         QStringLiteral("Mostrar também os pacientes Inativos, de Alta e de Desistência"), this);

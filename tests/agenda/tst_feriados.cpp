@@ -1,24 +1,19 @@
 #include "support/AmbienteTeste.h"
+#include "support/BancoTeste.h"
 
 #include "agenda/Feriados.h"
 #include "db/DbLocal.h"
 
 #include <QApplication>
-#include <QSqlError>
-#include <QSqlQuery>
 
 class TesteFeriados : public QObject {
     Q_OBJECT
 
-    static void executar(const QString& sql)
-    {
-        QSqlQuery q;
-        QVERIFY2(q.exec(sql), qPrintable(q.lastError().text() + QStringLiteral(" | ") + sql));
-    }
+    // -1 when there is no row, so a missing holiday never reads as a count of 0.
     static int contar(const QString& sql)
     {
-        QSqlQuery q(sql);
-        return q.next() ? q.value(0).toInt() : -1;
+        const QVariant v = BancoTeste::valor(sql);
+        return v.isValid() ? v.toInt() : -1;
     }
 
 private Q_SLOTS:
@@ -54,16 +49,16 @@ private Q_SLOTS:
     // changed stays, a deleted one comes back, their own holidays are untouched.
     void cadastrarNacionais()
     {
-        executar(
-            QStringLiteral("INSERT INTO feriados (nome, dia, mes) VALUES ('Aniversário da cidade', 25, 1)"));
+        QVERIFY(BancoTeste::executar(
+            QStringLiteral("INSERT INTO feriados (nome, dia, mes) VALUES ('Aniversário da cidade', 25, 1)")));
         Feriados::cadastrarNacionais();
         QCOMPARE(
             contar(QStringLiteral("SELECT COUNT(*) FROM feriados WHERE nacional = 1 AND ativo = 1")), 14);
         QCOMPARE(contar(QStringLiteral("SELECT COUNT(*) FROM feriados WHERE dia = 0 AND mes = 0")), 5);
 
-        executar(QStringLiteral(
-            "UPDATE feriados SET ativo = 0, nome = 'Tiradentes (folga)' WHERE codigo = 'tiradentes'"));
-        executar(QStringLiteral("DELETE FROM feriados WHERE codigo = 'natal'"));
+        QVERIFY(BancoTeste::executar(QStringLiteral(
+            "UPDATE feriados SET ativo = 0, nome = 'Tiradentes (folga)' WHERE codigo = 'tiradentes'")));
+        QVERIFY(BancoTeste::executar(QStringLiteral("DELETE FROM feriados WHERE codigo = 'natal'")));
         Feriados::cadastrarNacionais();
         QCOMPARE(contar(QStringLiteral("SELECT COUNT(*) FROM feriados")), 15);
         QCOMPARE(contar(QStringLiteral("SELECT ativo FROM feriados WHERE codigo = 'tiradentes'")), 0);
@@ -110,13 +105,15 @@ private Q_SLOTS:
         QFETCH(QString, motivo);
 
         Feriados::cadastrarNacionais();
-        executar(QStringLiteral("UPDATE feriados SET ativo = 0 WHERE codigo = 'tiradentes'"));
-        executar(QStringLiteral("INSERT INTO feriados (nome, dia, mes, ativo) VALUES "
-                                "('Aniversário da cidade', 25, 1, 1), ('Santo Antônio', 13, 6, 0)"));
-        executar(QStringLiteral(
+        QVERIFY(BancoTeste::executar(
+            QStringLiteral("UPDATE feriados SET ativo = 0 WHERE codigo = 'tiradentes'")));
+        QVERIFY(BancoTeste::executar(
+            QStringLiteral("INSERT INTO feriados (nome, dia, mes, ativo) VALUES "
+                           "('Aniversário da cidade', 25, 1, 1), ('Santo Antônio', 13, 6, 0)")));
+        QVERIFY(BancoTeste::executar(QStringLiteral(
             "INSERT INTO dias_sem_atendimento (data_inicio, data_fim, motivo) VALUES "
             "('2025-07-05', '2025-07-06', 'Congresso'), ('2025-07-01', '2025-07-10', '  Férias '), "
-            "('2025-08-04', '2025-08-04', '   '), ('2025-12-24', '2025-12-26', NULL)"));
+            "('2025-08-04', '2025-08-04', '   '), ('2025-12-24', '2025-12-26', NULL)")));
 
         const Feriados::SemAtendimento r = Feriados::semAtendimento(dia);
         QCOMPARE(r.sim, sim);

@@ -1,11 +1,10 @@
 #include "support/AmbienteTeste.h"
+#include "support/BancoTeste.h"
 
 #include "agenda/Agenda.h"
 #include "db/DbLocal.h"
 
 #include <QApplication>
-#include <QSqlError>
-#include <QSqlQuery>
 
 // The cases describe a Monday with small texts:
 //  working hours  "08h00-10h00|14h00-15h00" (morning|afternoon, empty = closed)
@@ -21,15 +20,6 @@ const QDate kSegunda(2025, 3, 10);
 const QStringList kPacientes = { QString(), QStringLiteral("Ana"), QStringLiteral("Bia"),
     QStringLiteral("Caio"), QStringLiteral("Davi") };
 
-void executar(const QString& sql, const QVariantList& valores = {})
-{
-    QSqlQuery q;
-    QVERIFY2(q.prepare(sql), qPrintable(q.lastError().text()));
-    for (const QVariant& v : valores)
-        q.addBindValue(v);
-    QVERIFY2(q.exec(), qPrintable(q.lastError().text() + QStringLiteral(" | ") + sql));
-}
-
 int idDe(const QString& nome)
 {
     return nome.isEmpty() ? 0 : int(kPacientes.indexOf(nome));
@@ -43,20 +33,22 @@ void gravarExpediente(int nrDia, const QString& expediente)
         const QStringList horas = periodos.value(i).split(QLatin1Char('-'));
         v << int(horas.size() == 2) << horas.value(0) << horas.value(1);
     }
-    executar(QStringLiteral("INSERT INTO cfg_agenda (nr_dia_semana, ativo_manha, inicio_manha, fim_manha, "
-                            "ativo_tarde, inicio_tarde, fim_tarde) VALUES (?,?,?,?,?,?,?)"),
-        v);
+    QVERIFY(BancoTeste::executar(
+        QStringLiteral("INSERT INTO cfg_agenda (nr_dia_semana, ativo_manha, inicio_manha, fim_manha, "
+                       "ativo_tarde, inicio_tarde, fim_tarde) VALUES (?,?,?,?,?,?,?)"),
+        v));
 }
 
 void gravarSemanal(int nrDia, const QString& linha)
 {
     const QStringList p = linha.split(QLatin1Char(' '));
     const QStringList horas = p.at(0).split(QLatin1Char('-'));
-    executar(QStringLiteral(
-                 "INSERT INTO agenda_semanal (dia_da_semana, id_atendimento, descricao_atendimento, "
-                 "tempo_atendimento, inicio_atendimento, fim_atendimento, valor_atendimento, "
-                 "data_referencia, id_paciente, nome_paciente) VALUES (?,1,'Sessão','00h50',?,?,150,?,?,?)"),
-        { nrDia, horas.at(0), horas.at(1), p.value(2), idDe(p.at(1)), p.at(1) });
+    QVERIFY(BancoTeste::executar(
+        QStringLiteral(
+            "INSERT INTO agenda_semanal (dia_da_semana, id_atendimento, descricao_atendimento, "
+            "tempo_atendimento, inicio_atendimento, fim_atendimento, valor_atendimento, "
+            "data_referencia, id_paciente, nome_paciente) VALUES (?,1,'Sessão','00h50',?,?,150,?,?,?)"),
+        { nrDia, horas.at(0), horas.at(1), p.value(2), idDe(p.at(1)), p.at(1) }));
 }
 
 void gravarExcecao(const QDate& data, const QString& linha)
@@ -65,21 +57,23 @@ void gravarExcecao(const QDate& data, const QString& linha)
     const QStringList horas = p.at(0).split(QLatin1Char('-'));
     const QStringList quem = p.at(1).split(QLatin1Char('>'));
     const QString original = quem.at(0), substituto = quem.at(1);
-    executar(QStringLiteral("INSERT INTO agenda_excecoes (data, inicio_atendimento, fim_atendimento, "
-                            "id_paciente_original, nome_paciente_original, id_atendimento_original, "
-                            "id_paciente_substituto, nome_paciente_substituto, id_atendimento_substituto) "
-                            "VALUES (?,?,?,?,?,?,?,?,?)"),
+    QVERIFY(BancoTeste::executar(
+        QStringLiteral("INSERT INTO agenda_excecoes (data, inicio_atendimento, fim_atendimento, "
+                       "id_paciente_original, nome_paciente_original, id_atendimento_original, "
+                       "id_paciente_substituto, nome_paciente_substituto, id_atendimento_substituto) "
+                       "VALUES (?,?,?,?,?,?,?,?,?)"),
         { data.toString(Qt::ISODate), horas.at(0), horas.at(1), idDe(original), original,
-            int(!original.isEmpty()), idDe(substituto), substituto, int(!substituto.isEmpty()) });
+            int(!original.isEmpty()), idDe(substituto), substituto, int(!substituto.isEmpty()) }));
 }
 
 void gravarRealizada(const QDate& data, const QString& linha)
 {
     const QStringList p = linha.split(QLatin1Char(' '));
-    executar(QStringLiteral("INSERT INTO agenda_realizada (data, horario, id_paciente, nome_paciente, "
-                            "fechamento_dia) VALUES (?,?,?,?,?)"),
+    QVERIFY(BancoTeste::executar(
+        QStringLiteral("INSERT INTO agenda_realizada (data, horario, id_paciente, nome_paciente, "
+                       "fechamento_dia) VALUES (?,?,?,?,?)"),
         { data.toString(Qt::ISODate), p.at(0), idDe(p.at(1)), p.at(1),
-            int(p.value(2) != QLatin1String("aberto")) });
+            int(p.value(2) != QLatin1String("aberto")) }));
 }
 
 QString descrever(const Agenda::HorarioDia& h)
@@ -217,8 +211,9 @@ private Q_SLOTS:
         gravarExpediente(2, QStringLiteral("|14h00-14h45"));
         gravarSemanal(2, QStringLiteral("08h00-08h50 Ana"));
         gravarExcecao(kSegunda, QStringLiteral("08h00-08h50 Ana>Bia"));
-        executar(QStringLiteral("UPDATE agenda_excecoes SET descricao_atendimento_substituto = 'Avaliação', "
-                                "valor_substituto = 90, remarcar = 2, remarcada_para = '12/03 10h00'"));
+        QVERIFY(BancoTeste::executar(
+            QStringLiteral("UPDATE agenda_excecoes SET descricao_atendimento_substituto = 'Avaliação', "
+                           "valor_substituto = 90, remarcar = 2, remarcada_para = '12/03 10h00'")));
         const QList<Agenda::HorarioDia> dia = Agenda::horariosDoDia(kSegunda, QStringLiteral("00h30"));
         QCOMPARE(dia.size(), 3);
 
@@ -279,10 +274,11 @@ private Q_SLOTS:
     // day-off notice in front of them themselves.
     void feriadoComConsultas()
     {
-        executar(QStringLiteral(
-            "INSERT INTO feriados (nome, dia, mes, ativo) VALUES ('Aniversário da cidade', 10, 3, 1)"));
-        executar(QStringLiteral("INSERT INTO dias_sem_atendimento (data_inicio, data_fim, motivo) "
-                                "VALUES ('2025-03-10', '2025-03-10', 'Congresso')"));
+        QVERIFY(BancoTeste::executar(QStringLiteral(
+            "INSERT INTO feriados (nome, dia, mes, ativo) VALUES ('Aniversário da cidade', 10, 3, 1)")));
+        QVERIFY(BancoTeste::executar(
+            QStringLiteral("INSERT INTO dias_sem_atendimento (data_inicio, data_fim, motivo) "
+                           "VALUES ('2025-03-10', '2025-03-10', 'Congresso')")));
         gravarExpediente(2, QStringLiteral("08h00-09h00|"));
         gravarSemanal(2, QStringLiteral("10h00-10h50 Ana"));
         gravarSemanal(2, QStringLiteral("11h00-11h50 Bia"));

@@ -1,4 +1,5 @@
 #include "support/AmbienteTeste.h"
+#include "support/BancoTeste.h"
 #include "support/Digitar.h"
 
 #include "agenda/CfgAgenda.h"
@@ -13,8 +14,6 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QTableWidget>
 
 // The working-hours page and the holidays screen, and what they change in the
@@ -23,16 +22,6 @@
 class TesteTelasExpediente : public QObject {
     Q_OBJECT
 
-    static void executar(const QString& sql)
-    {
-        QSqlQuery q;
-        QVERIFY2(q.exec(sql), qPrintable(q.lastError().text() + QStringLiteral(" | ") + sql));
-    }
-    static QVariant valor(const QString& sql)
-    {
-        QSqlQuery q(sql);
-        return q.next() ? q.value(0) : QVariant();
-    }
     static void clicar(QWidget& w, const char* nome)
     {
         w.findChild<QPushButton*>(QLatin1String(nome))->click();
@@ -80,8 +69,9 @@ private Q_SLOTS:
     // the page shows what is stored when opened again.
     void salvarExpediente()
     {
-        executar(QStringLiteral("INSERT INTO cfg_agenda (nr_dia_semana, dia_semana, tempo_para_cancelar, "
-                                "permitir_sab_domingo) VALUES (2, 'Segunda', 24, 1)"));
+        QVERIFY(BancoTeste::executar(
+            QStringLiteral("INSERT INTO cfg_agenda (nr_dia_semana, dia_semana, tempo_para_cancelar, "
+                           "permitir_sab_domingo) VALUES (2, 'Segunda', 24, 1)")));
         {
             CfgAgenda pagina;
             periodo(
@@ -93,13 +83,14 @@ private Q_SLOTS:
             clicar(pagina, "salvar");
             QCOMPARE(caixaMostrada(), QStringLiteral("Expediente gravado."));
         }
-        QCOMPARE(valor(QStringLiteral("SELECT COUNT(*) FROM cfg_agenda")).toInt(), 7);
-        QCOMPARE(valor(QStringLiteral(
-                           "SELECT group_concat(nr_dia_semana || ' ' || dia_semana || ' ' || ativo_manha "
-                           "|| inicio_manha || '-' || fim_manha || ' ' || ativo_tarde || inicio_tarde || "
-                           "'-' || fim_tarde || ' ' || tempo_para_cancelar || ' ' || permitir_sab_domingo, "
-                           "'; ') FROM (SELECT * FROM cfg_agenda WHERE nr_dia_semana IN (1, 2, 7) "
-                           "ORDER BY nr_dia_semana)"))
+        QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT COUNT(*) FROM cfg_agenda")).toInt(), 7);
+        QCOMPARE(BancoTeste::valor(
+                     QStringLiteral(
+                         "SELECT group_concat(nr_dia_semana || ' ' || dia_semana || ' ' || ativo_manha "
+                         "|| inicio_manha || '-' || fim_manha || ' ' || ativo_tarde || inicio_tarde || "
+                         "'-' || fim_tarde || ' ' || tempo_para_cancelar || ' ' || permitir_sab_domingo, "
+                         "'; ') FROM (SELECT * FROM cfg_agenda WHERE nr_dia_semana IN (1, 2, 7) "
+                         "ORDER BY nr_dia_semana)"))
                      .toString(),
             QStringLiteral("1 Domingo 0- 0- 0 0; 2 Segunda 108h00-12h00 113h30-18h00 24 1; "
                            "7 Sábado 0- 109h00-11h00 0 0"));
@@ -146,7 +137,7 @@ private Q_SLOTS:
         periodo(pagina, qual, 3, true, de, ate);
         clicar(pagina, "salvar");
         QCOMPARE(caixaMostrada(), recusa);
-        QCOMPARE(valor(QStringLiteral("SELECT COUNT(*) FROM cfg_agenda")).toInt(), 0);
+        QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT COUNT(*) FROM cfg_agenda")).toInt(), 0);
     }
 
     // An own holiday typed in (accents included) stops attendance every year
@@ -175,7 +166,8 @@ private Q_SLOTS:
         clicar(d, "excluirFeriado");
         QCOMPARE(tabela->rowCount(), nacionais);
         QVERIFY(!semAtendimento(QDate(2026, 7, 25)));
-        QCOMPARE(valor(QStringLiteral("SELECT COUNT(*) FROM feriados WHERE nacional = 0")).toInt(), 0);
+        QCOMPARE(
+            BancoTeste::valor(QStringLiteral("SELECT COUNT(*) FROM feriados WHERE nacional = 0")).toInt(), 0);
     }
 
     void feriadoProprioInvalido_data()
@@ -203,7 +195,8 @@ private Q_SLOTS:
         digitar(d.findChild<QLineEdit*>(QStringLiteral("diaFeriado")), dia);
         clicar(d, "adicionarFeriado");
         QCOMPARE(caixaMostrada(), recusa);
-        QCOMPARE(valor(QStringLiteral("SELECT COUNT(*) FROM feriados WHERE nacional = 0")).toInt(), 0);
+        QCOMPARE(
+            BancoTeste::valor(QStringLiteral("SELECT COUNT(*) FROM feriados WHERE nacional = 0")).toInt(), 0);
     }
 
     // Switching a national holiday off makes it a working day, in this and
@@ -243,7 +236,9 @@ private Q_SLOTS:
             QStringLiteral("Os feriados nacionais não podem ser excluídos. Desmarque \"Ativo\" para atender "
                            "nesse dia."));
         QCOMPARE(
-            valor(QStringLiteral("SELECT COUNT(*) FROM feriados WHERE codigo = 'tiradentes'")).toInt(), 1);
+            BancoTeste::valor(QStringLiteral("SELECT COUNT(*) FROM feriados WHERE codigo = 'tiradentes'"))
+                .toInt(),
+            1);
     }
 
     // A period off covers its first and last days; removing it gives them back.
@@ -297,7 +292,7 @@ private Q_SLOTS:
         digitar(d.findChild<QLineEdit*>(QStringLiteral("fimPeriodo")), fim);
         clicar(d, "adicionarPeriodo");
         QCOMPARE(caixaMostrada(), recusa);
-        QCOMPARE(valor(QStringLiteral("SELECT COUNT(*) FROM dias_sem_atendimento")).toInt(), 0);
+        QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT COUNT(*) FROM dias_sem_atendimento")).toInt(), 0);
     }
 };
 

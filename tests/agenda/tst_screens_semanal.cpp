@@ -1,4 +1,6 @@
 #include "support/AmbienteTeste.h"
+#include "support/BancoTeste.h"
+#include "support/Telas.h"
 
 #include "agenda/AgendaSemanalDialog.h"
 #include "agenda/AgendaSemanalView.h"
@@ -24,16 +26,6 @@
 class TesteTelasSemanal : public QObject {
     Q_OBJECT
 
-    static void executar(const QString& sql)
-    {
-        QSqlQuery q;
-        QVERIFY2(q.exec(sql), qPrintable(q.lastError().text() + QStringLiteral(" | ") + sql));
-    }
-    static QVariant valor(const QString& sql)
-    {
-        QSqlQuery q(sql);
-        return q.next() ? q.value(0) : QVariant();
-    }
     static QVariantMap ana() { return { { "id", 1 }, { "nome", QStringLiteral("Ana Sá") } }; }
 
     // Fills the dialog's form; `quinzena` is only used by fortnightly services.
@@ -68,17 +60,18 @@ private Q_SLOTS:
         QVERIFY2(DbLocal::abrir(&erro), qPrintable(erro));
         Relogio::fixar(QDateTime(QDate(2025, 3, 5), QTime(10, 0)));
         Caixa::limpar();
-        executar(QStringLiteral("INSERT INTO meus_pacientes (id, nome) VALUES (1, 'Ana Sá'), (2, 'Bruno')"));
-        executar(QStringLiteral(
+        QVERIFY(BancoTeste::executar(
+            QStringLiteral("INSERT INTO meus_pacientes (id, nome) VALUES (1, 'Ana Sá'), (2, 'Bruno')")));
+        QVERIFY(BancoTeste::executar(QStringLiteral(
             "INSERT INTO meus_atendimentos (id, descricao, tempo, valor, periodico, em_uso) VALUES "
             "(1, 'Sessão', '01h00', 150, 'Semanal', 0), (2, 'Avaliação', '01h30', 200, 'Semanal', 0), "
-            "(3, 'Terapia quinzenal', '01h00', 120, 'Quatorzenal', 0)"));
+            "(3, 'Terapia quinzenal', '01h00', 120, 'Quatorzenal', 0)")));
         for (int dia = 2; dia <= 6; ++dia)
-            executar(
+            QVERIFY(BancoTeste::executar(
                 QStringLiteral("INSERT INTO cfg_agenda (nr_dia_semana, ativo_manha, inicio_manha, fim_manha, "
                                "ativo_tarde, inicio_tarde, fim_tarde) VALUES (%1, 1, '08h00', '12h00', 1, "
                                "'14h00', '18h00')")
-                    .arg(dia));
+                    .arg(dia)));
     }
     void cleanup()
     {
@@ -120,8 +113,12 @@ private Q_SLOTS:
         QCOMPARE(q.value(8).toInt(), 1);
         QCOMPARE(q.value(9).toString(), QStringLiteral("Ana Sá"));
         QVERIFY(!q.next());
-        QCOMPARE(valor(QStringLiteral("SELECT pode_excluir FROM meus_pacientes WHERE id = 1")).toInt(), 2);
-        QCOMPARE(valor(QStringLiteral("SELECT em_uso FROM meus_atendimentos WHERE id = 1")).toInt(), 1);
+        QCOMPARE(
+            BancoTeste::valor(QStringLiteral("SELECT pode_excluir FROM meus_pacientes WHERE id = 1")).toInt(),
+            2);
+        QCOMPARE(
+            BancoTeste::valor(QStringLiteral("SELECT em_uso FROM meus_atendimentos WHERE id = 1")).toInt(),
+            1);
         QCOMPARE(tabela(d)->rowCount(), 1);
         QCOMPARE(tabela(d)->item(0, 0)->text(), QStringLiteral("Segunda"));
 
@@ -131,36 +128,47 @@ private Q_SLOTS:
         preencher(d, 4, QStringLiteral("15h00"), 2);
         clicar(d, "alterar");
         QCOMPARE(caixaMostrada(), QString());
-        QCOMPARE(valor(QStringLiteral("SELECT COUNT(*) FROM agenda_semanal")).toInt(), 1);
-        QCOMPARE(valor(QStringLiteral(
-                           "SELECT dia_da_semana || ' ' || inicio_atendimento || '-' || fim_atendimento "
-                           "|| ' ' || descricao_atendimento || ' ' || valor_atendimento FROM agenda_semanal"))
+        QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT COUNT(*) FROM agenda_semanal")).toInt(), 1);
+        QCOMPARE(BancoTeste::valor(
+                     QStringLiteral(
+                         "SELECT dia_da_semana || ' ' || inicio_atendimento || '-' || fim_atendimento "
+                         "|| ' ' || descricao_atendimento || ' ' || valor_atendimento FROM agenda_semanal"))
                      .toString(),
             QStringLiteral("4 15h00-16h30 Avaliação 200"));
-        QCOMPARE(valor(QStringLiteral("SELECT em_uso FROM meus_atendimentos WHERE id = 1")).toInt(), 0);
-        QCOMPARE(valor(QStringLiteral("SELECT em_uso FROM meus_atendimentos WHERE id = 2")).toInt(), 1);
-        QCOMPARE(valor(QStringLiteral("SELECT pode_excluir FROM meus_pacientes WHERE id = 1")).toInt(), 2);
+        QCOMPARE(
+            BancoTeste::valor(QStringLiteral("SELECT em_uso FROM meus_atendimentos WHERE id = 1")).toInt(),
+            0);
+        QCOMPARE(
+            BancoTeste::valor(QStringLiteral("SELECT em_uso FROM meus_atendimentos WHERE id = 2")).toInt(),
+            1);
+        QCOMPARE(
+            BancoTeste::valor(QStringLiteral("SELECT pode_excluir FROM meus_pacientes WHERE id = 1")).toInt(),
+            2);
 
         // Deleting asks first; "No" keeps the appointment.
         tabela(d)->selectRow(0);
         Caixa::responder(QMessageBox::No);
         clicar(d, "excluir");
-        QCOMPARE(valor(QStringLiteral("SELECT COUNT(*) FROM agenda_semanal")).toInt(), 1);
+        QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT COUNT(*) FROM agenda_semanal")).toInt(), 1);
         Caixa::mostradas();
         Caixa::responder(QMessageBox::Yes);
         clicar(d, "excluir");
-        QCOMPARE(valor(QStringLiteral("SELECT COUNT(*) FROM agenda_semanal")).toInt(), 0);
-        QCOMPARE(valor(QStringLiteral("SELECT pode_excluir FROM meus_pacientes WHERE id = 1")).toInt(), 1);
-        QCOMPARE(valor(QStringLiteral("SELECT em_uso FROM meus_atendimentos WHERE id = 2")).toInt(), 0);
+        QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT COUNT(*) FROM agenda_semanal")).toInt(), 0);
+        QCOMPARE(
+            BancoTeste::valor(QStringLiteral("SELECT pode_excluir FROM meus_pacientes WHERE id = 1")).toInt(),
+            1);
+        QCOMPARE(
+            BancoTeste::valor(QStringLiteral("SELECT em_uso FROM meus_atendimentos WHERE id = 2")).toInt(),
+            0);
         QCOMPARE(tabela(d)->rowCount(), 0);
     }
 
     // A service used by another patient stays in use when one patient lets it go.
     void marcaDoServicoCompartilhado()
     {
-        executar(
+        QVERIFY(BancoTeste::executar(
             QStringLiteral("INSERT INTO agenda_semanal (dia_da_semana, id_atendimento, inicio_atendimento, "
-                           "fim_atendimento, id_paciente) VALUES (3, 1, '08h00', '09h00', 2)"));
+                           "fim_atendimento, id_paciente) VALUES (3, 1, '08h00', '09h00', 2)")));
         AgendaSemanalDialog d(ana(), nullptr);
         preencher(d, 2, QStringLiteral("08h00"), 1);
         clicar(d, "agendar");
@@ -168,8 +176,12 @@ private Q_SLOTS:
         Caixa::responder(QMessageBox::Yes);
         clicar(d, "excluir");
         QCOMPARE(
-            valor(QStringLiteral("SELECT COUNT(*) FROM agenda_semanal WHERE id_paciente = 1")).toInt(), 0);
-        QCOMPARE(valor(QStringLiteral("SELECT em_uso FROM meus_atendimentos WHERE id = 1")).toInt(), 1);
+            BancoTeste::valor(QStringLiteral("SELECT COUNT(*) FROM agenda_semanal WHERE id_paciente = 1"))
+                .toInt(),
+            0);
+        QCOMPARE(
+            BancoTeste::valor(QStringLiteral("SELECT em_uso FROM meus_atendimentos WHERE id = 1")).toInt(),
+            1);
     }
 
     // The week chosen for a fortnightly service fixes its reference date; a
@@ -201,7 +213,8 @@ private Q_SLOTS:
         QCOMPARE(d.findChild<QComboBox*>(QStringLiteral("quinzena"))->isEnabled(), servico == 3);
         clicar(d, "agendar");
         QCOMPARE(caixaMostrada(), QString());
-        QCOMPARE(valor(QStringLiteral("SELECT data_referencia FROM agenda_semanal")).toString(), referencia);
+        QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT data_referencia FROM agenda_semanal")).toString(),
+            referencia);
         QCOMPARE(tabela(d)->item(0, 5)->text(), frequencia);
         // Selecting the row shows the week it was booked for.
         tabela(d)->selectRow(0);
@@ -302,15 +315,17 @@ private Q_SLOTS:
         clicar(d, "agendar");
         const QString mostrada = caixaMostrada();
         const int deAna
-            = valor(QStringLiteral("SELECT COUNT(*) FROM agenda_semanal WHERE id_paciente = 1")).toInt();
+            = BancoTeste::valor(QStringLiteral("SELECT COUNT(*) FROM agenda_semanal WHERE id_paciente = 1"))
+                  .toInt();
         if (recusa.isEmpty()) {
             QCOMPARE(mostrada, QString());
             QCOMPARE(deAna, 1);
         } else {
             QVERIFY2(mostrada.startsWith(recusa), qPrintable(mostrada));
             QCOMPARE(deAna, 0);
-            QCOMPARE(
-                valor(QStringLiteral("SELECT pode_excluir FROM meus_pacientes WHERE id = 1")).toInt(), 1);
+            QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT pode_excluir FROM meus_pacientes WHERE id = 1"))
+                         .toInt(),
+                1);
         }
     }
 
@@ -324,7 +339,8 @@ private Q_SLOTS:
         preencher(d, 2, QStringLiteral("09h30"), 1);
         clicar(d, "alterar");
         QCOMPARE(caixaMostrada(), QString());
-        QCOMPARE(valor(QStringLiteral("SELECT inicio_atendimento FROM agenda_semanal")).toString(),
+        QCOMPARE(
+            BancoTeste::valor(QStringLiteral("SELECT inicio_atendimento FROM agenda_semanal")).toString(),
             QStringLiteral("09h30"));
     }
 
@@ -345,37 +361,40 @@ private Q_SLOTS:
         QFETCH(QString, recusa);
         AgendaSemanalDialog d(ana(), nullptr);
         preencher(d, 2, QStringLiteral("09h00"), 1);
-        executar(remocao);
+        QVERIFY(BancoTeste::executar(remocao));
         clicar(d, "agendar");
         QCOMPARE(caixaMostrada(), recusa);
-        QCOMPARE(valor(QStringLiteral("SELECT COUNT(*) FROM agenda_semanal")).toInt(), 0);
-        QCOMPARE(valor(QStringLiteral("SELECT COALESCE(SUM(em_uso), 0) FROM meus_atendimentos")).toInt(), 0);
+        QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT COUNT(*) FROM agenda_semanal")).toInt(), 0);
+        QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT COALESCE(SUM(em_uso), 0) FROM meus_atendimentos"))
+                     .toInt(),
+            0);
     }
 
     // An appointment whose service was removed cannot be altered until
     // another service is chosen.
     void alterarComServicoRemovido()
     {
-        executar(QStringLiteral(
+        QVERIFY(BancoTeste::executar(QStringLiteral(
             "INSERT INTO agenda_semanal (dia_da_semana, id_atendimento, descricao_atendimento, "
             "inicio_atendimento, fim_atendimento, id_paciente, nome_paciente) "
-            "VALUES (2, 9, 'Antigo', '09h00', '10h00', 1, 'Ana Sá')"));
+            "VALUES (2, 9, 'Antigo', '09h00', '10h00', 1, 'Ana Sá')")));
         AgendaSemanalDialog d(ana(), nullptr);
         tabela(d)->selectRow(0);
         clicar(d, "alterar");
         QCOMPARE(caixaMostrada(), QStringLiteral("Escolha o atendimento."));
-        QCOMPARE(valor(QStringLiteral("SELECT id_atendimento FROM agenda_semanal")).toInt(), 9);
+        QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT id_atendimento FROM agenda_semanal")).toInt(), 9);
     }
 
     // The page lists every patient's appointments by weekday and start.
     void paginaSemanal()
     {
-        executar(QStringLiteral("INSERT INTO agenda_semanal (dia_da_semana, id_atendimento, "
-                                "descricao_atendimento, inicio_atendimento, "
-                                "fim_atendimento, valor_atendimento, id_paciente, nome_paciente) VALUES "
-                                "(3, 1, 'Sessão', '14h00', '15h00', 150, 2, 'Bruno'), (2, 1, 'Sessão', "
-                                "'16h00', '17h00', 1234.5, 1, 'Ana Sá'), "
-                                "(2, 2, 'Avaliação', '08h00', '09h30', NULL, 2, 'Bruno')"));
+        QVERIFY(BancoTeste::executar(
+            QStringLiteral("INSERT INTO agenda_semanal (dia_da_semana, id_atendimento, "
+                           "descricao_atendimento, inicio_atendimento, "
+                           "fim_atendimento, valor_atendimento, id_paciente, nome_paciente) VALUES "
+                           "(3, 1, 'Sessão', '14h00', '15h00', 150, 2, 'Bruno'), (2, 1, 'Sessão', "
+                           "'16h00', '17h00', 1234.5, 1, 'Ana Sá'), "
+                           "(2, 2, 'Avaliação', '08h00', '09h30', NULL, 2, 'Bruno')")));
         AgendaSemanalView pagina;
         QSignalSpy fechar(&pagina, &AgendaSemanalView::solicitarFechar);
         QTableWidget* t = tabela(pagina);
@@ -390,9 +409,7 @@ private Q_SLOTS:
         QCOMPARE(linhas,
             QStringList({ "Segunda|08h00|09h30|Bruno|Avaliação|0,00",
                 "Segunda|16h00|17h00|Ana Sá|Sessão|1.234,50", "Terça|14h00|15h00|Bruno|Sessão|150,00" }));
-        for (QPushButton* b : pagina.findChildren<QPushButton*>())
-            if (b->text() == QLatin1String("Fechar"))
-                b->click();
+        Telas::botao(&pagina, QStringLiteral("Fechar"))->click();
         QCOMPARE(fechar.count(), 1);
     }
 };

@@ -1,4 +1,5 @@
 #include "support/AmbienteTeste.h"
+#include "support/BancoTeste.h"
 
 #include "agenda/AgendaSemanalDialog.h"
 #include "agenda/CfgAgenda.h"
@@ -13,7 +14,6 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSqlError>
 #include <QSqlQuery>
 #include <QTableWidget>
 
@@ -23,11 +23,6 @@
 class TesteTelasSomenteConsulta : public QObject {
     Q_OBJECT
 
-    static void executar(const QString& sql)
-    {
-        QSqlQuery q;
-        QVERIFY2(q.exec(sql), qPrintable(q.lastError().text() + QStringLiteral(" | ") + sql));
-    }
     // Everything the agenda screens could write, as one text.
     static QString retrato()
     {
@@ -57,20 +52,24 @@ private Q_SLOTS:
         QString erro;
         QVERIFY2(DbLocal::abrir(&erro), qPrintable(erro));
         Feriados::cadastrarNacionais();
-        executar(QStringLiteral("INSERT INTO meus_pacientes (id, nome, pode_excluir) VALUES (1, 'Ana', 2)"));
-        executar(
+        QVERIFY(BancoTeste::executar(
+            QStringLiteral("INSERT INTO meus_pacientes (id, nome, pode_excluir) VALUES (1, 'Ana', 2)")));
+        QVERIFY(BancoTeste::executar(
             QStringLiteral("INSERT INTO meus_atendimentos (id, descricao, tempo, valor, periodico, em_uso) "
-                           "VALUES (1, 'Sessão', '01h00', 150, 'Semanal', 1)"));
-        executar(
+                           "VALUES (1, 'Sessão', '01h00', 150, 'Semanal', 1)")));
+        QVERIFY(BancoTeste::executar(
             QStringLiteral("INSERT INTO cfg_agenda (nr_dia_semana, ativo_manha, inicio_manha, fim_manha) "
-                           "VALUES (2, 1, '08h00', '12h00')"));
-        executar(QStringLiteral(
+                           "VALUES (2, 1, '08h00', '12h00')")));
+        QVERIFY(BancoTeste::executar(QStringLiteral(
             "INSERT INTO agenda_semanal (dia_da_semana, id_atendimento, descricao_atendimento, "
             "tempo_atendimento, inicio_atendimento, fim_atendimento, valor_atendimento, "
-            "id_paciente, nome_paciente) VALUES (2, 1, 'Sessão', '01h00', '08h00', '09h00', 150, 1, 'Ana')"));
-        executar(QStringLiteral("INSERT INTO feriados (nome, dia, mes) VALUES ('Padroeira', 8, 9)"));
-        executar(QStringLiteral("INSERT INTO dias_sem_atendimento (data_inicio, data_fim, motivo) "
-                                "VALUES ('2025-07-01', '2025-07-15', 'Férias')"));
+            "id_paciente, nome_paciente) VALUES (2, 1, 'Sessão', '01h00', '08h00', '09h00', 150, 1, "
+            "'Ana')")));
+        QVERIFY(BancoTeste::executar(
+            QStringLiteral("INSERT INTO feriados (nome, dia, mes) VALUES ('Padroeira', 8, 9)")));
+        QVERIFY(BancoTeste::executar(
+            QStringLiteral("INSERT INTO dias_sem_atendimento (data_inicio, data_fim, motivo) "
+                           "VALUES ('2025-07-01', '2025-07-15', 'Férias')")));
         Sessao::entrarSoConsulta(QStringLiteral("Recepção"), QString());
         QVERIFY(Sessao::somenteConsulta());
     }

@@ -1,22 +1,15 @@
 #include "support/AmbienteTeste.h"
+#include "support/BancoTeste.h"
 
 #include "agenda/Agenda.h"
 #include "db/DbLocal.h"
 
 #include <QApplication>
-#include <QSqlError>
-#include <QSqlQuery>
 
 // The price of a session falls back from the row's own price to the price
 // agreed with the patient and then to the catalogue.
 class TesteValorDaSessao : public QObject {
     Q_OBJECT
-
-    static void executar(const QString& sql)
-    {
-        QSqlQuery q;
-        QVERIFY2(q.exec(sql), qPrintable(q.lastError().text() + QStringLiteral(" | ") + sql));
-    }
 
 private Q_SLOTS:
     void initTestCase()
@@ -24,17 +17,17 @@ private Q_SLOTS:
         QString erro;
         QVERIFY2(DbLocal::abrir(&erro), qPrintable(erro));
         // Services: 1 costs 200, 2 costs 80, 3 has no price.
-        executar(QStringLiteral(
+        QVERIFY(BancoTeste::executar(QStringLiteral(
             "INSERT INTO meus_atendimentos (id, descricao, tempo, valor) VALUES "
-            "(1, 'Sessão', '00h50', 200), (2, 'Avaliação', '01h00', 80), (3, 'Retorno', '00h30', NULL)"));
+            "(1, 'Sessão', '00h50', 200), (2, 'Avaliação', '01h00', 80), (3, 'Retorno', '00h30', NULL)")));
         // Patient 7 agreed 150 for service 1, later 170, and has a newer row with no price at all;
         // patient 8 has service 1 booked only without a price.
-        executar(
+        QVERIFY(BancoTeste::executar(
             QStringLiteral("INSERT INTO agenda_semanal (dia_da_semana, id_atendimento, inicio_atendimento, "
                            "valor_atendimento, id_paciente, nome_paciente) VALUES "
                            "(2, 1, '08h00', 150, 7, 'Ana'), (3, 1, '09h00', 170, 7, 'Ana'), "
                            "(4, 1, '10h00', NULL, 7, 'Ana'), (5, 2, '10h00', 95, 7, 'Ana'), "
-                           "(2, 1, '11h00', 0, 8, 'Bia')"));
+                           "(2, 1, '11h00', 0, 8, 'Bia')")));
     }
     void cleanupTestCase() { AmbienteTeste::limparDados(); }
 

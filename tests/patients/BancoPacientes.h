@@ -1,53 +1,22 @@
 #pragma once
 
-// Small fixture for the patient tests: a fresh database and one-line ways to
-// put patients, charged appointments and payments in it.
+// Small fixture for the patient tests, on a database opened with
+// BancoTeste::abrirNovo: one-line ways to put patients, charged appointments
+// and payments in it. Each gives the new row's id, or -1 when the insert fails.
 
-#include "db/DbLocal.h"
-#include "support/AmbienteTeste.h"
+#include "support/BancoTeste.h"
 
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QVariant>
 #include <QtTest>
 
 namespace BancoPacientes {
 
-inline void abrirNovo()
-{
-    AmbienteTeste::limparDados();
-    QString erro;
-    QVERIFY2(DbLocal::abrir(&erro), qPrintable(erro));
-}
-
-inline bool executar(const QString& sql, const QVariantList& valores = {})
-{
-    QSqlQuery q;
-    q.prepare(sql);
-    for (const QVariant& v : valores)
-        q.addBindValue(v);
-    if (!q.exec()) {
-        qWarning() << sql << q.lastError().text();
-        return false;
-    }
-    return true;
-}
-
 inline int paciente(const QString& nome, const QString& estado = QStringLiteral("Ativo"),
     const QString& apelido = QString(), const QString& nascimento = QString())
 {
-    QSqlQuery q;
-    q.prepare(QStringLiteral(
-        "INSERT INTO meus_pacientes (nome, estado, apelido, data_nascimento) VALUES (?, ?, ?, ?)"));
-    q.addBindValue(nome);
-    q.addBindValue(estado);
-    q.addBindValue(apelido);
-    q.addBindValue(nascimento);
-    if (!q.exec()) {
-        qWarning() << q.lastError().text();
-        return -1;
-    }
-    return q.lastInsertId().toInt();
+    return BancoTeste::inserir(
+        QStringLiteral(
+            "INSERT INTO meus_pacientes (nome, estado, apelido, data_nascimento) VALUES (?, ?, ?, ?)"),
+        { nome, estado, apelido, nascimento });
 }
 
 // A charged appointment; `fechado` says whether its day was closed.
@@ -55,42 +24,24 @@ inline int atendimento(int idPaciente, double cobrado, double pago, bool fechado
 {
     static int horario = 0;
     ++horario;
-    QSqlQuery q;
-    q.prepare(
+    return BancoTeste::inserir(
         QStringLiteral("INSERT INTO agenda_realizada (data, horario, id_paciente, cobrar, valor_cobrado, "
-                       "valor_pago, fechamento_dia) VALUES ('2024-03-01', ?, ?, ?, ?, ?, ?)"));
-    q.addBindValue(QStringLiteral("%1h00").arg(horario, 4, 10, QLatin1Char('0')));
-    q.addBindValue(idPaciente);
-    q.addBindValue(cobrar ? 1 : 0);
-    q.addBindValue(cobrado);
-    q.addBindValue(pago);
-    q.addBindValue(fechado ? 1 : 0);
-    if (!q.exec()) {
-        qWarning() << q.lastError().text();
-        return -1;
-    }
-    return q.lastInsertId().toInt();
+                       "valor_pago, fechamento_dia) VALUES ('2024-03-01', ?, ?, ?, ?, ?, ?)"),
+        { QStringLiteral("%1h00").arg(horario, 4, 10, QLatin1Char('0')), idPaciente, cobrar ? 1 : 0, cobrado,
+            pago, fechado ? 1 : 0 });
 }
 
 inline int pagamento(int idPaciente, double valor, bool estornado = false)
 {
-    QSqlQuery q;
-    q.prepare(QStringLiteral("INSERT INTO mp_pagamentos (id_paciente, data, valor_pago, estornado) "
-                             "VALUES (?, '2024-03-02', ?, ?)"));
-    q.addBindValue(idPaciente);
-    q.addBindValue(valor);
-    q.addBindValue(estornado ? 1 : 0);
-    if (!q.exec()) {
-        qWarning() << q.lastError().text();
-        return -1;
-    }
-    return q.lastInsertId().toInt();
+    return BancoTeste::inserir(QStringLiteral("INSERT INTO mp_pagamentos (id_paciente, data, valor_pago, "
+                                              "estornado) VALUES (?, '2024-03-02', ?, ?)"),
+        { idPaciente, valor, estornado ? 1 : 0 });
 }
 
 inline void aplicacao(int idPagamento, int idAtendimento, double valor)
 {
-    QVERIFY(executar(QStringLiteral("INSERT INTO mp_pagamento_consulta (id_pagamento, id_agenda_realizada, "
-                                    "valor_aplicado) VALUES (?, ?, ?)"),
+    QVERIFY(BancoTeste::executar(QStringLiteral("INSERT INTO mp_pagamento_consulta (id_pagamento, "
+                                                "id_agenda_realizada, valor_aplicado) VALUES (?, ?, ?)"),
         { idPagamento, idAtendimento, valor }));
 }
 

@@ -1,5 +1,6 @@
 // Which patients the list shows, in which group, and their money figures.
 #include "BancoPacientes.h"
+#include "support/AmbienteTeste.h"
 
 #include "finance/Pagamentos.h"
 #include "patients/FigurasPacientes.h"
@@ -25,7 +26,7 @@ class TesteFigurasPacientes : public QObject {
     Q_OBJECT
 
 private slots:
-    void init() { abrirNovo(); }
+    void init() { QVERIFY(BancoTeste::abrirNovo()); }
 
     void creditoDeixaDeFora_reversoEFracaoDeCentavo()
     {
@@ -48,7 +49,7 @@ private slots:
     {
         const int ana = paciente(QStringLiteral("Ana"));
         pagamento(ana, 10);
-        QVERIFY(executar(QStringLiteral("DROP TABLE mp_pagamento_consulta")));
+        QVERIFY(BancoTeste::executar(QStringLiteral("DROP TABLE mp_pagamento_consulta")));
         QCOMPARE(Pagamentos::creditoDoPaciente(ana), 0.0);
         QHash<int, qint64> todos { { 7, 1 } };
         QString erro;
@@ -127,7 +128,7 @@ private slots:
     void listaIlegivelNaoTemLinhas()
     {
         paciente(QStringLiteral("Ana"));
-        QVERIFY(executar(QStringLiteral("ALTER TABLE meus_pacientes RENAME TO outra")));
+        QVERIFY(BancoTeste::executar(QStringLiteral("ALTER TABLE meus_pacientes RENAME TO outra")));
         const FigurasPacientes::Carga c = FigurasPacientes::carregar(true);
         QVERIFY(c.ativos.isEmpty() && c.outros.isEmpty());
         QCOMPARE(c.totalDebito, 0.0);

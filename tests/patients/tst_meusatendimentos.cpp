@@ -2,7 +2,9 @@
 // sorting, adding and altering with the checks that keep what was typed on a
 // refusal, and the rules that keep a service in use from being deleted.
 #include "support/AmbienteTeste.h"
+#include "support/BancoTeste.h"
 #include "support/Digitar.h"
+#include "support/Telas.h"
 
 #include "db/DbLocal.h"
 #include "patients/AtendimentoDialog.h"
@@ -17,7 +19,6 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSqlError>
 #include <QSqlQuery>
 #include <QTableWidget>
 #include <QTimer>
@@ -26,27 +27,15 @@
 
 namespace {
 
-void executar(const QString& sql, const QVariantList& valores = {})
-{
-    QSqlQuery q;
-    QVERIFY2(q.prepare(sql), qPrintable(q.lastError().text()));
-    for (const QVariant& v : valores)
-        q.addBindValue(v);
-    QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
-}
+using Telas::botao;
 
 int inserirServico(const QString& descricao, const QString& tempo, const QVariant& valor,
     const QString& forma = QStringLiteral("Presencial"), const QString& periodico = QStringLiteral("Semanal"))
 {
-    QSqlQuery q;
-    q.prepare(QStringLiteral(
-        "INSERT INTO meus_atendimentos (descricao, tempo, valor, forma, periodico) VALUES (?, ?, ?, ?, ?)"));
-    for (const QVariant& v :
-        { QVariant(descricao), QVariant(tempo), valor, QVariant(forma), QVariant(periodico) })
-        q.addBindValue(v);
-    if (!q.exec())
-        qWarning() << q.lastError().text();
-    return q.lastInsertId().toInt();
+    return BancoTeste::inserir(
+        QStringLiteral("INSERT INTO meus_atendimentos (descricao, tempo, valor, forma, "
+                       "periodico) VALUES (?, ?, ?, ?, ?)"),
+        { descricao, tempo, valor, forma, periodico });
 }
 
 // Every service as "descrição|tempo|valor|forma|periódico", by id.
@@ -60,14 +49,6 @@ QStringList servicos()
             q.value(3).toString(), q.value(4).toString() }
                  .join(QLatin1Char('|'));
     return r;
-}
-
-QPushButton* botao(QWidget* w, const QString& texto)
-{
-    for (QPushButton* b : w->findChildren<QPushButton*>())
-        if (b->text() == texto)
-            return b;
-    return nullptr;
 }
 
 // The dialog's fields, in the order of the form.
@@ -404,7 +385,7 @@ private Q_SLOTS:
         const int id = inserirServico("Sessão", "00h50", 150);
         novaPagina();
         selecionar("Sessão");
-        executar("DELETE FROM meus_atendimentos WHERE id = ?", { id });
+        QVERIFY(BancoTeste::executar("DELETE FROM meus_atendimentos WHERE id = ?", { id }));
         clicarComDialogo("Alterar", [](AtendimentoDialog* d, Campos&) { d->reject(); });
         QCOMPARE(dialogosAbertos, 0);
         const auto caixas = Caixa::mostradas();
@@ -484,9 +465,10 @@ private Q_SLOTS:
         QFETCH(bool, alterando);
         QFETCH(QString, inicio);
         inserirServico("Sessão", "00h50", 150);
-        executar(QStringLiteral("CREATE TRIGGER recusa_%1 BEFORE %1 ON meus_atendimentos BEGIN "
-                                "SELECT RAISE(ABORT, 'disco cheio'); END")
-                     .arg(alterando ? "UPDATE" : "INSERT"));
+        QVERIFY(BancoTeste::executar(
+            QStringLiteral("CREATE TRIGGER recusa_%1 BEFORE %1 ON meus_atendimentos BEGIN "
+                           "SELECT RAISE(ABORT, 'disco cheio'); END")
+                .arg(alterando ? "UPDATE" : "INSERT")));
         novaPagina();
         if (alterando)
             selecionar("Sessão");
@@ -503,7 +485,8 @@ private Q_SLOTS:
                 qPrintable(caixas.first().texto));
             QCOMPARE(c.descricao->text(), QStringLiteral("Terapia breve"));
             QCOMPARE(c.valor->text(), QStringLiteral("90,00"));
-            executar(QStringLiteral("DROP TRIGGER recusa_%1").arg(alterando ? "UPDATE" : "INSERT"));
+            QVERIFY(BancoTeste::executar(
+                QStringLiteral("DROP TRIGGER recusa_%1").arg(alterando ? "UPDATE" : "INSERT")));
             botao(d, "Salvar")->click();
         });
         QCOMPARE(servicos().last(),
@@ -549,7 +532,7 @@ private Q_SLOTS:
         const int id = inserirServico("Sessão", "00h50", 150);
         inserirServico("Outro", "00h50", 150);
         for (const QString& sql : vinculos)
-            executar(sql, { id });
+            QVERIFY(BancoTeste::executar(sql, { id }));
         novaPagina();
         selecionar("Sessão");
         Caixa::responder(QMessageBox::StandardButton(resposta));
@@ -575,8 +558,8 @@ private Q_SLOTS:
     void falhaAoExcluir()
     {
         inserirServico("Sessão", "00h50", 150);
-        executar(
-            "CREATE TRIGGER recusa BEFORE DELETE ON meus_atendimentos BEGIN SELECT RAISE(ABORT, 'x'); END");
+        QVERIFY(BancoTeste::executar(
+            "CREATE TRIGGER recusa BEFORE DELETE ON meus_atendimentos BEGIN SELECT RAISE(ABORT, 'x'); END"));
         novaPagina();
         selecionar("Sessão");
         Caixa::responder(QMessageBox::Yes);

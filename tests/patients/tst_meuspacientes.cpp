@@ -1,5 +1,7 @@
 // The patient list page: rows, totals, selection, deletion rules, WhatsApp.
 #include "BancoPacientes.h"
+#include "support/AmbienteTeste.h"
+#include "support/Telas.h"
 
 #include "app/Relogio.h"
 #include "patients/MeusPacientes.h"
@@ -23,17 +25,11 @@ using namespace BancoPacientes;
 
 namespace {
 
+using Telas::botao;
+
 QTableWidget* tabela(MeusPacientes& p)
 {
     return p.findChild<QTableWidget*>();
-}
-
-QPushButton* botao(QWidget& p, const QString& texto)
-{
-    for (QPushButton* b : p.findChildren<QPushButton*>())
-        if (b->text() == texto)
-            return b;
-    return nullptr;
 }
 
 QStringList coluna(MeusPacientes& p, int c)
@@ -73,7 +69,7 @@ class TesteMeusPacientes : public QObject {
 private slots:
     void init()
     {
-        abrirNovo();
+        QVERIFY(BancoTeste::abrirNovo());
         Caixa::limpar();
         Relogio::fixar(QDateTime(QDate(2024, 3, 30), QTime(10, 0)));
     }
@@ -90,8 +86,8 @@ private slots:
         QVERIFY(!(t->item(0, 3)->flags() & Qt::ItemIsSelectable));
         for (const QString& b :
             kBotoesDePaciente + kBotoesSemDialogo + QStringList { QStringLiteral("WhatsApp") })
-            QVERIFY2(!botao(p, b)->isEnabled(), qPrintable(b));
-        QVERIFY(botao(p, QStringLiteral("Adicionar"))->isEnabled());
+            QVERIFY2(!botao(&p, b)->isEnabled(), qPrintable(b));
+        QVERIFY(botao(&p, QStringLiteral("Adicionar"))->isEnabled());
     }
 
     void linhasGruposEFiguras()
@@ -127,10 +123,10 @@ private slots:
     {
         const int ana = paciente(QStringLiteral("Ana"));
         const int bia = paciente(QStringLiteral("Bia"));
-        QVERIFY(
-            executar(QStringLiteral("UPDATE meus_pacientes SET avisar_cobranca_whats = 1, emitir_nf = NULL "
-                                    "WHERE id = ?"),
-                { bia }));
+        QVERIFY(BancoTeste::executar(
+            QStringLiteral("UPDATE meus_pacientes SET avisar_cobranca_whats = 1, emitir_nf = NULL "
+                           "WHERE id = ?"),
+            { bia }));
         atendimento(bia, 100, 40);
         atendimento(bia, 50, 60);
         MeusPacientes p;
@@ -138,24 +134,24 @@ private slots:
 
         t->selectRow(linhaDe(p, QStringLiteral("Ana")));
         for (const QString& b : kBotoesDePaciente)
-            QVERIFY(botao(p, b)->isEnabled());
-        QVERIFY(!botao(p, QStringLiteral("WhatsApp"))->isEnabled());
-        QCOMPARE(botao(p, QStringLiteral("Gerar PIX"))->toolTip(),
+            QVERIFY(botao(&p, b)->isEnabled());
+        QVERIFY(!botao(&p, QStringLiteral("WhatsApp"))->isEnabled());
+        QCOMPARE(botao(&p, QStringLiteral("Gerar PIX"))->toolTip(),
             QStringLiteral("Este paciente não tem débito em aberto."));
         Q_UNUSED(ana);
 
         t->selectRow(linhaDe(p, QStringLiteral("Bia")));
-        QVERIFY(botao(p, QStringLiteral("WhatsApp"))->isEnabled());
-        QCOMPARE(botao(p, QStringLiteral("Gerar PIX"))->toolTip(),
+        QVERIFY(botao(&p, QStringLiteral("WhatsApp"))->isEnabled());
+        QCOMPARE(botao(&p, QStringLiteral("Gerar PIX"))->toolTip(),
             QStringLiteral("Débito em aberto: R$ 60,00\nGera o PIX desse valor (ou de parte dele)"));
-        QCOMPARE(botao(p, QStringLiteral("Nota Fiscal"))->toolTip(),
+        QCOMPARE(botao(&p, QStringLiteral("Nota Fiscal"))->toolTip(),
             QStringLiteral("Emite a nota fiscal (NFS-e) deste paciente: escolhe o mês e confere o valor"));
         for (const QString& b : kBotoesSemDialogo)
-            QVERIFY2(!botao(p, b)->isEnabled(), qPrintable(b));
+            QVERIFY2(!botao(&p, b)->isEnabled(), qPrintable(b));
 
         // The blank row and the "Total" row are not patients.
         t->setCurrentCell(t->rowCount() - 1, 3);
-        QVERIFY(!botao(p, QStringLiteral("Excluir"))->isEnabled());
+        QVERIFY(!botao(&p, QStringLiteral("Excluir"))->isEnabled());
         emit t->itemDoubleClicked(t->item(t->rowCount() - 1, 3));
         QVERIFY(!QApplication::activeModalWidget());
     }
@@ -175,13 +171,13 @@ private slots:
         QFETCH(bool, sim);
         QFETCH(bool, segue);
         const int ana = paciente(QStringLiteral("Ana"));
-        QVERIFY(executar(
+        QVERIFY(BancoTeste::executar(
             QStringLiteral("INSERT INTO meus_atendimentos (id, descricao) VALUES (1, 'Psicoterapia')")));
         if (comAgenda) {
             const QString sql = QStringLiteral("INSERT INTO agenda_semanal (dia_da_semana, id_atendimento, "
                                                "inicio_atendimento, id_paciente) VALUES (?, ?, ?, ?)");
-            QVERIFY(executar(sql, { 4, 0, QStringLiteral("14h00"), ana }));
-            QVERIFY(executar(sql, { 2, 1, QStringLiteral("07h30"), ana }));
+            QVERIFY(BancoTeste::executar(sql, { 4, 0, QStringLiteral("14h00"), ana }));
+            QVERIFY(BancoTeste::executar(sql, { 2, 1, QStringLiteral("07h30"), ana }));
             Caixa::responder(sim ? QMessageBox::Yes : QMessageBox::No);
         }
         MeusPacientes p;
@@ -204,27 +200,22 @@ private slots:
         MeusPacientes p;
         tabela(p)->selectRow(linhaDe(p, QStringLiteral("Ana")));
         QString titulo;
-        QTimer::singleShot(0, [&titulo] {
-            if (QWidget* w = QApplication::activeModalWidget()) {
-                titulo = w->windowTitle();
-                w->close();
-            }
-        });
-        botao(p, QStringLiteral("Atendimentos"))->click();
+        Telas::fecharModal([&titulo](QWidget* w) { titulo = w->windowTitle(); });
+        botao(&p, QStringLiteral("Atendimentos"))->click();
         QCOMPARE(titulo, QStringLiteral("Agenda Semanal - Ana"));
     }
 
     void excluirComVinculos()
     {
         const int ana = paciente(QStringLiteral("Ana"));
-        QVERIFY(
-            executar(QStringLiteral("INSERT INTO agenda_semanal (dia_da_semana, id_paciente) VALUES (2, ?)"),
-                { ana }));
+        QVERIFY(BancoTeste::executar(
+            QStringLiteral("INSERT INTO agenda_semanal (dia_da_semana, id_paciente) VALUES (2, ?)"),
+            { ana }));
         pagamento(ana, 10);
         pagamento(ana, 20);
         MeusPacientes p;
         tabela(p)->selectRow(0);
-        botao(p, QStringLiteral("Excluir"))->click();
+        botao(&p, QStringLiteral("Excluir"))->click();
         const QList<Caixa::Registro> caixas = Caixa::mostradas();
         QCOMPARE(caixas.size(), 1);
         QCOMPARE(caixas.at(0).titulo, QStringLiteral("Não é possível excluir"));
@@ -234,16 +225,14 @@ private slots:
                 "histórico clínico e financeiro:\n\n1 agendamento(s) semanal(is)\n2 pagamento(s) "
                 "registrado(s)\n\nSe o paciente não está mais em atendimento, altere o \"Estado\" "
                 "para Inativo, Alta ou Desistência em vez de excluí-lo."));
-        QSqlQuery q(QStringLiteral("SELECT COUNT(*) FROM meus_pacientes"));
-        QVERIFY(q.next());
-        QCOMPARE(q.value(0).toInt(), 1);
+        QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT COUNT(*) FROM meus_pacientes")).toInt(), 1);
     }
 
     void vinculosDeAgendaEEncaixe()
     {
         const int ana = paciente(QStringLiteral("Ana"));
         atendimento(ana, 10, 0);
-        QVERIFY(executar(
+        QVERIFY(BancoTeste::executar(
             QStringLiteral("INSERT INTO agenda_excecoes (data, inicio_atendimento, id_paciente_substituto) "
                            "VALUES ('2024-03-01', '08h00', ?)"),
             { ana }));
@@ -266,11 +255,12 @@ private slots:
         QFETCH(bool, sim);
         const int ana = paciente(QStringLiteral("Ana"));
         // An intake form is not a link.
-        QVERIFY(executar(QStringLiteral("INSERT INTO anamnese (id_paciente) VALUES (?)"), { ana }));
+        QVERIFY(
+            BancoTeste::executar(QStringLiteral("INSERT INTO anamnese (id_paciente) VALUES (?)"), { ana }));
         MeusPacientes p;
         tabela(p)->selectRow(0);
         Caixa::responder(sim ? QMessageBox::Yes : QMessageBox::No);
-        botao(p, QStringLiteral("Excluir"))->click();
+        botao(&p, QStringLiteral("Excluir"))->click();
         const QList<Caixa::Registro> caixas = Caixa::mostradas();
         QCOMPARE(caixas.at(0).titulo, QStringLiteral("Confirmação de Exclusão"));
         QCOMPARE(
@@ -279,9 +269,7 @@ private slots:
         if (sim)
             QCOMPARE(caixas.at(1).texto, QStringLiteral("Paciente excluído com sucesso."));
         QCOMPARE(tabela(p)->rowCount(), sim ? 2 : 3);
-        QSqlQuery q(QStringLiteral("SELECT COUNT(*) FROM anamnese"));
-        QVERIFY(q.next());
-        QCOMPARE(q.value(0).toInt(), 1);
+        QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT COUNT(*) FROM anamnese")).toInt(), 1);
     }
 
     void whatsApp_data()
@@ -302,14 +290,14 @@ private slots:
         QFETCH(QString, celular);
         QFETCH(QString, numero);
         const int id = paciente(QStringLiteral("João da Silva"));
-        QVERIFY(executar(
+        QVERIFY(BancoTeste::executar(
             QStringLiteral("UPDATE meus_pacientes SET celular = ?, avisar_lembrete_whats = 1 WHERE id = ?"),
             { celular, id }));
         CapturaUrl captura;
         QDesktopServices::setUrlHandler(QStringLiteral("https"), &captura, "abrir");
         MeusPacientes p;
         tabela(p)->selectRow(0);
-        botao(p, QStringLiteral("WhatsApp"))->click();
+        botao(&p, QStringLiteral("WhatsApp"))->click();
         QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
         if (numero.isEmpty()) {
             QVERIFY(captura.abertas.isEmpty());
@@ -343,7 +331,7 @@ private slots:
         QCOMPARE(h->sortIndicatorOrder(), Qt::DescendingOrder);
         // The same patient is selected again after each reload.
         QCOMPARE(tabela(p)->currentRow(), 1);
-        QVERIFY(botao(p, QStringLiteral("Excluir"))->isEnabled());
+        QVERIFY(botao(&p, QStringLiteral("Excluir"))->isEnabled());
 
         emit h->sectionClicked(3);
         QCOMPARE(coluna(p, 3).mid(0, 3),
@@ -362,9 +350,9 @@ private slots:
             auto* d = qobject_cast<PacienteDialog*>(QApplication::activeModalWidget());
             QVERIFY(d);
             d->findChild<QLineEdit*>(QStringLiteral("nome"))->setText(QStringLiteral("Nova Paciente"));
-            botao(*d, QStringLiteral("Salvar"))->click();
+            botao(d, QStringLiteral("Salvar"))->click();
         });
-        botao(p, QStringLiteral("Adicionar"))->click();
+        botao(&p, QStringLiteral("Adicionar"))->click();
         QCOMPARE(coluna(p, 3).first(), QStringLiteral("Nova Paciente"));
         QCOMPARE(tabela(p)->rowCount(), 3);
     }
@@ -372,10 +360,10 @@ private slots:
     void abertaPeloMenuEFechadaPorVoltar()
     {
         MainWindow janela;
-        botao(janela, QStringLiteral("Pacientes"))->click();
+        botao(&janela, QStringLiteral("Pacientes"))->click();
         auto* pagina = qobject_cast<MeusPacientes*>(janela.telaAtual());
         QVERIFY(pagina);
-        botao(*pagina, QStringLiteral("Voltar"))->click();
+        botao(pagina, QStringLiteral("Voltar"))->click();
         QVERIFY(!qobject_cast<MeusPacientes*>(janela.telaAtual()));
     }
 
@@ -387,7 +375,7 @@ private slots:
         tabela(p)->selectRow(0);
         Sessao::entrarSoConsulta(QStringLiteral("Recepção"), QString());
         Caixa::responder(QStringLiteral("Fechar"));
-        botao(p, QStringLiteral("Excluir"))->click();
+        botao(&p, QStringLiteral("Excluir"))->click();
         const QList<Caixa::Registro> caixas = Caixa::mostradas();
         QCOMPARE(caixas.size(), 1);
         QVERIFY(caixas.at(0).botoes.contains(QStringLiteral("Abrir aqui")));

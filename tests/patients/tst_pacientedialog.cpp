@@ -1,5 +1,6 @@
 // The patient form: what it shows, what it refuses, and what it stores.
 #include "BancoPacientes.h"
+#include "support/AmbienteTeste.h"
 
 #include "app/Preferencias.h"
 #include "app/Relogio.h"
@@ -7,6 +8,7 @@
 #include "patients/PacienteDialog.h"
 #include "support/Digitar.h"
 #include "support/ServidorHttpTeste.h"
+#include "support/Telas.h"
 #include "ui/Caixa.h"
 
 #include <QApplication>
@@ -19,6 +21,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSettings>
+#include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTabWidget>
 #include <QTimer>
@@ -27,6 +30,8 @@
 using namespace BancoPacientes;
 
 namespace {
+
+using Telas::botao;
 
 template <typename T> T* campo(QWidget& d, const QString& coluna)
 {
@@ -39,14 +44,6 @@ template <typename T> T* campo(QWidget& d, const QString& coluna)
 QLineEdit* linha(QWidget& d, const char* coluna)
 {
     return campo<QLineEdit>(d, QLatin1String(coluna));
-}
-
-QPushButton* botao(QWidget& d, const QString& texto)
-{
-    for (QPushButton* b : d.findChildren<QPushButton*>())
-        if (b->text() == texto)
-            return b;
-    return nullptr;
 }
 
 QString rotuloDe(QWidget* w)
@@ -91,7 +88,7 @@ class TestePacienteDialog : public QObject {
 private slots:
     void init()
     {
-        abrirNovo();
+        QVERIFY(BancoTeste::abrirNovo());
         Caixa::limpar();
         Relogio::fixar(QDateTime(QDate(2024, 3, 30), QTime(10, 0)));
     }
@@ -112,7 +109,7 @@ private slots:
                 campo<QComboBox>(d, QStringLiteral("pais_") + QLatin1String(tel))->currentData().toString(),
                 QStringLiteral("55"));
         QCOMPARE(campo<QComboBox>(d, "id_conta_recebimento")->currentData().toInt(), 0);
-        QVERIFY(!botao(d, QStringLiteral("Prontuário"))->isEnabled());
+        QVERIFY(!botao(&d, QStringLiteral("Prontuário"))->isEnabled());
         QCOMPARE(d.valores().size(), 47);
         QVERIFY(!d.valores().contains(QStringLiteral("id")));
     }
@@ -320,7 +317,7 @@ private slots:
         QFETCH(QString, titulo);
         QFETCH(QString, mensagem);
         paciente(QStringLiteral("José"), QStringLiteral("Alta"), QStringLiteral("zé do povo"));
-        QVERIFY(executar(QStringLiteral("UPDATE meus_pacientes SET cpf = '529.982.247-25'")));
+        QVERIFY(BancoTeste::executar(QStringLiteral("UPDATE meus_pacientes SET cpf = '529.982.247-25'")));
 
         PacienteDialog d(QVariantMap(), false);
         QMap<QLineEdit*, QString> digitados;
@@ -333,7 +330,7 @@ private slots:
             else if (auto* b = d.findChild<QComboBox*>(it.key()))
                 b->setCurrentIndex(b->findData(it.value()));
         }
-        botao(d, QStringLiteral("Salvar"))->click();
+        botao(&d, QStringLiteral("Salvar"))->click();
         const QList<Caixa::Registro> caixas = Caixa::mostradas();
         if (titulo.isEmpty()) {
             QVERIFY(caixas.isEmpty());
@@ -351,9 +348,9 @@ private slots:
     void proprioCpfEApelidoPassamNaAlteracao()
     {
         const int id = paciente(QStringLiteral("José"), QStringLiteral("Ativo"), QStringLiteral("Zé"));
-        QVERIFY(executar(QStringLiteral("UPDATE meus_pacientes SET cpf = '529.982.247-25'")));
+        QVERIFY(BancoTeste::executar(QStringLiteral("UPDATE meus_pacientes SET cpf = '529.982.247-25'")));
         PacienteDialog d(lerPaciente(id), false);
-        botao(d, QStringLiteral("Salvar"))->click();
+        botao(&d, QStringLiteral("Salvar"))->click();
         QCOMPARE(Caixa::mostradas().size(), 0);
         QCOMPARE(d.result(), int(QDialog::Accepted));
     }
@@ -385,7 +382,7 @@ private slots:
             [](const QVariantMap& v, QString* erro) { return MeusPacientes::salvarPaciente(v, -1, erro); });
         linha(d, "nome")->setText(QStringLiteral("Ana Souza"));
         linha(d, "rg")->setText(QStringLiteral("12.345.678-9"));
-        botao(d, QStringLiteral("Salvar"))->click();
+        botao(&d, QStringLiteral("Salvar"))->click();
         const QList<Caixa::Registro> caixas = Caixa::mostradas();
         QCOMPARE(caixas.size(), 1);
         QCOMPARE(caixas.at(0).titulo, QStringLiteral("Erro ao salvar"));
@@ -394,11 +391,12 @@ private slots:
         QCOMPARE(linha(d, "rg")->text(), QStringLiteral("12.345.678-9"));
 
         linha(d, "nome")->setText(QStringLiteral("Ana Souza Lima"));
-        botao(d, QStringLiteral("Salvar"))->click();
+        botao(&d, QStringLiteral("Salvar"))->click();
         QCOMPARE(d.result(), int(QDialog::Accepted));
-        QSqlQuery q(QStringLiteral("SELECT rg FROM meus_pacientes WHERE nome = 'Ana Souza Lima'"));
-        QVERIFY(q.next());
-        QCOMPARE(q.value(0).toString(), QStringLiteral("12.345.678-9"));
+        QCOMPARE(
+            BancoTeste::valor(QStringLiteral("SELECT rg FROM meus_pacientes WHERE nome = 'Ana Souza Lima'"))
+                .toString(),
+            QStringLiteral("12.345.678-9"));
     }
 
     void salvarGuardaComoDigitado_data()
@@ -455,7 +453,7 @@ private slots:
         QCOMPARE(r.value(QStringLiteral("emitir_nf")).toInt(), 1);
 
         // A change leaves the columns the form does not edit alone.
-        QVERIFY(executar(QStringLiteral("UPDATE meus_pacientes SET pode_excluir = 2")));
+        QVERIFY(BancoTeste::executar(QStringLiteral("UPDATE meus_pacientes SET pode_excluir = 2")));
         PacienteDialog alterar(r, false);
         linha(alterar, "nome")->setText(QStringLiteral("Ana Lima"));
         QVERIFY2(MeusPacientes::salvarPaciente(alterar.valores(), 1, &erro), qPrintable(erro));
@@ -479,7 +477,7 @@ private slots:
     {
         const int id = paciente(QStringLiteral("Ana"));
         PacienteDialog d(lerPaciente(id), true);
-        QVERIFY(!botao(d, QStringLiteral("Salvar"))->isVisibleTo(&d));
+        QVERIFY(!botao(&d, QStringLiteral("Salvar"))->isVisibleTo(&d));
         for (QLineEdit* l : d.findChildren<QLineEdit*>())
             QVERIFY2(!l->isEnabled(), qPrintable(l->objectName()));
         for (QComboBox* c : d.findChildren<QComboBox*>())

@@ -1,6 +1,7 @@
 // The document-template engine: filling placeholders, the template table, and
 // issuing a patient's document as an A4 PDF stored among their documents.
 #include "support/AmbienteTeste.h"
+#include "support/Telas.h"
 
 #include "db/DbLocal.h"
 #include "records/DocumentosOrvela.h"
@@ -189,10 +190,8 @@ private Q_SLOTS:
             },
             QStringLiteral("nos Documentos do paciente"));
         QCOMPARE(dialogo.windowTitle(), QStringLiteral("Emitir documento — Zé"));
-        auto* gerar = dialogo.findChild<QPushButton*>();
-        for (auto* b : dialogo.findChildren<QPushButton*>())
-            if (b->text() == QLatin1String("Gerar PDF"))
-                gerar = b;
+        QPushButton* gerar = Telas::botao(&dialogo, QStringLiteral("Gerar PDF"));
+        QVERIFY(gerar);
         QCOMPARE(gerar->toolTip(), QStringLiteral("Gera o PDF e guarda nos Documentos do paciente"));
 
         QVERIFY(dialogo.gerarPdf());
@@ -284,22 +283,16 @@ private Q_SLOTS:
     void editorDeModelos()
     {
         ModelosDocumentoDialog editor;
-        auto botao = [&](const QString& texto) {
-            for (auto* b : editor.findChildren<QPushButton*>())
-                if (b->text() == texto)
-                    return b;
-            return static_cast<QPushButton*>(nullptr);
-        };
         auto* lista = editor.findChild<QListWidget*>();
         QCOMPARE(lista->count(), 4);
 
-        botao(QStringLiteral("Novo"))->click();
+        Telas::botao(&editor, QStringLiteral("Novo"))->click();
         auto* nome = editor.findChild<QLineEdit*>();
         nome->setText(QStringLiteral("Encaminhamento"));
         Q_EMIT nome->textEdited(nome->text());
         editor.findChild<QTextEdit*>()->setPlainText(QStringLiteral("Encaminho {paciente_nome} {cid}."));
         Caixa::responder(QMessageBox::Yes);
-        botao(QStringLiteral("Salvar"))->click();
+        Telas::botao(&editor, QStringLiteral("Salvar"))->click();
         QVERIFY(algumaCaixaCom(QStringLiteral("campos que não existem: {cid}")));
         QCOMPARE(lista->count(), 5);
         QCOMPARE(lista->currentItem()->text(), QStringLiteral("Encaminhamento"));

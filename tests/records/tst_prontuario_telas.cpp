@@ -2,6 +2,8 @@
 // patient's documents, all enciphered where they must be, closed on lock, and
 // never written on a consult-only computer or from bad input.
 #include "support/AmbienteTeste.h"
+#include "support/BancoTeste.h"
+#include "support/Telas.h"
 
 #include "db/DbLocal.h"
 #include "records/AnamneseDialog.h"
@@ -31,17 +33,11 @@
 
 namespace {
 
+using Telas::botao;
+
 const QString kSenha = QStringLiteral("cofre do consultório");
 const QString kData = QStringLiteral("2025-03-10");
 const QString kHora = QStringLiteral("14h00");
-
-QPushButton* botao(QWidget* w, const QString& texto)
-{
-    for (auto* b : w->findChildren<QPushButton*>())
-        if (b->text() == texto)
-            return b;
-    return nullptr;
-}
 
 QString arquivo(const QString& nome, const QByteArray& conteudo)
 {
@@ -50,12 +46,6 @@ QString arquivo(const QString& nome, const QByteArray& conteudo)
     f.open(QIODevice::WriteOnly);
     f.write(conteudo);
     return caminho;
-}
-
-QVariant valor(const QString& sql)
-{
-    QSqlQuery q(sql);
-    return q.next() ? q.value(0) : QVariant();
 }
 
 bool algumaCaixaCom(const QString& trecho)
@@ -108,7 +98,8 @@ class TesteProntuarioTelas : public QObject {
 
     QByteArray selado(const QString& tabela, const QString& filtro = QString())
     {
-        return valor(QStringLiteral("SELECT conteudo FROM %1 %2").arg(tabela, filtro)).toByteArray();
+        return BancoTeste::valor(QStringLiteral("SELECT conteudo FROM %1 %2").arg(tabela, filtro))
+            .toByteArray();
     }
 
 private Q_SLOTS:
@@ -151,7 +142,7 @@ private Q_SLOTS:
             botao(&editor, QStringLiteral("Anexar arquivo..."))->click();
             QVERIFY(editor.salvar());
         }
-        QCOMPARE(valor(QStringLiteral("SELECT cifrado FROM prontuario")).toInt(), 1);
+        QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT cifrado FROM prontuario")).toInt(), 1);
         QVERIFY(!selado(QStringLiteral("prontuario")).contains(texto.toUtf8()));
         QString lido;
         QVERIFY(CryptoProntuario::instancia().decifrarTexto(selado(QStringLiteral("prontuario")), &lido));
@@ -239,7 +230,7 @@ private Q_SLOTS:
         QVERIFY(!deAna.findChild<QPlainTextEdit*>()->toPlainText().contains(QStringLiteral("de Bia")));
         QVERIFY(!deAna.salvar());
         QCOMPARE(selado(QStringLiteral("prontuario")), antes);
-        QCOMPARE(valor(QStringLiteral("SELECT id_paciente FROM prontuario")).toInt(), bia);
+        QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT id_paciente FROM prontuario")).toInt(), bia);
     }
 
     void novaAnotacaoDeAtendimento()
@@ -275,7 +266,7 @@ private Q_SLOTS:
             sono->setCurrentIndex(sono->findText(QStringLiteral("Ruim")));
             QVERIFY(d.salvar());
         }
-        QCOMPARE(valor(QStringLiteral("SELECT tipo || cifrado FROM anamnese")).toString(),
+        QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT tipo || cifrado FROM anamnese")).toString(),
             QStringLiteral("adulto1"));
         QVERIFY(!selado(QStringLiteral("anamnese")).contains("Ins"));
         QByteArray json;
@@ -311,7 +302,7 @@ private Q_SLOTS:
                 d.findChild<QPlainTextEdit*>(QStringLiteral("queixa_principal"))->toPlainText().isEmpty());
             QVERIFY(d.salvar());
         }
-        QCOMPARE(valor(QStringLiteral("SELECT COUNT(*) || tipo FROM anamnese")).toString(),
+        QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT COUNT(*) || tipo FROM anamnese")).toString(),
             QStringLiteral("1infantil"));
     }
 
@@ -349,7 +340,7 @@ private Q_SLOTS:
         tabela->selectRow(0);
         Caixa::responder(QMessageBox::Yes);
         botao(&d, QStringLiteral("Excluir"))->click();
-        QCOMPARE(valor(QStringLiteral("SELECT COUNT(*) FROM documentos")).toInt(), 0);
+        QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT COUNT(*) FROM documentos")).toInt(), 0);
         QCOMPARE(tabela->rowCount(), 0);
     }
 
@@ -410,7 +401,9 @@ private Q_SLOTS:
         }
         QVERIFY2(algumaCaixaCom(mensagem), qPrintable(mensagem));
         for (const char* t : { "prontuario", "anamnese", "documentos" })
-            QCOMPARE(valor(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(t))).toInt(), 0);
+            QCOMPARE(
+                BancoTeste::valor(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(t))).toInt(),
+                0);
     }
 };
 

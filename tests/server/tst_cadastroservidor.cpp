@@ -2,6 +2,7 @@
 // the body sent, the pending flag after every kind of reply, the resend, and
 // the profession read back.
 #include "support/AmbienteTeste.h"
+#include "support/BancoTeste.h"
 #include "support/RegistroLog.h"
 #include "support/ServidorApiTeste.h"
 
@@ -16,8 +17,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
-#include <QSqlError>
-#include <QSqlQuery>
 
 #include <memory>
 
@@ -38,26 +37,12 @@ QJsonObject json(const char* texto)
     return QJsonDocument::fromJson(texto).object();
 }
 
-void executar(const QString& sql, const QVariantList& valores = {})
-{
-    QSqlQuery q;
-    QVERIFY2(q.prepare(sql), qPrintable(q.lastError().text()));
-    for (const QVariant& v : valores)
-        q.addBindValue(v);
-    QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
-}
-
-QVariant lerValor(const QString& sql)
-{
-    QSqlQuery q(sql);
-    return q.next() ? q.value(0) : QVariant();
-}
-
 void criarCadastro(const QString& nome, const QString& email, const QString& celular, const QString& telefone)
 {
-    executar(QStringLiteral(
-                 "INSERT INTO meu_cadastro (id, nome, email, celular, telefone) VALUES (1, ?, ?, ?, ?)"),
-        { nome, email, celular, telefone });
+    QVERIFY(BancoTeste::executar(
+        QStringLiteral(
+            "INSERT INTO meu_cadastro (id, nome, email, celular, telefone) VALUES (1, ?, ?, ?, ?)"),
+        { nome, email, celular, telefone }));
 }
 
 } // namespace
@@ -269,11 +254,12 @@ private Q_SLOTS:
         QFETCH(QString, canal);
         QFETCH(QJsonObject, esperado);
         // The table is the sync's own: it comes back when missing.
-        executar(QStringLiteral("DROP TABLE cfg_aviso_profissional"));
+        QVERIFY(BancoTeste::executar(QStringLiteral("DROP TABLE cfg_aviso_profissional")));
         if (gravar) {
             CadastroServidor::gravarAvisoProfissional({ true, QStringLiteral("whatsapp") });
-            executar(QStringLiteral("UPDATE cfg_aviso_profissional SET ativo = ?, canal = ? WHERE id = 1"),
-                { ativo, canal });
+            QVERIFY(BancoTeste::executar(
+                QStringLiteral("UPDATE cfg_aviso_profissional SET ativo = ?, canal = ? WHERE id = 1"),
+                { ativo, canal }));
         }
         const CadastroServidor::AvisoProfissional lido = CadastroServidor::lerAvisoProfissional();
         QCOMPARE(lido.ativo, esperado.value("ativo").toBool());
@@ -287,8 +273,9 @@ private Q_SLOTS:
     {
         CadastroServidor::gravarAvisoProfissional({ true, QStringLiteral("whatsapp") });
         CadastroServidor::gravarAvisoProfissional({ false, QStringLiteral("email") });
-        QCOMPARE(lerValor("SELECT COUNT(*) FROM cfg_aviso_profissional").toInt(), 1);
-        QCOMPARE(lerValor("SELECT ativo || canal FROM cfg_aviso_profissional WHERE id = 1").toString(),
+        QCOMPARE(BancoTeste::valor("SELECT COUNT(*) FROM cfg_aviso_profissional").toInt(), 1);
+        QCOMPARE(
+            BancoTeste::valor("SELECT ativo || canal FROM cfg_aviso_profissional WHERE id = 1").toString(),
             QStringLiteral("0email"));
     }
 
@@ -532,22 +519,23 @@ private Q_SLOTS:
         QFETCH(bool, mudou);
         QFETCH(QString, depois);
         const QStringList g = guardada.split(QLatin1Char('|'));
-        executar(
+        QVERIFY(BancoTeste::executar(
             QStringLiteral("INSERT INTO meu_cadastro (id, profissao, conselho, crp) VALUES (3, ?, ?, ?)"),
-            { g.at(0), g.at(1), g.at(2) });
-        executar(QStringLiteral("INSERT INTO meu_cadastro (id, profissao) VALUES (7, 'nutricao')"));
+            { g.at(0), g.at(1), g.at(2) }));
+        QVERIFY(BancoTeste::executar(
+            QStringLiteral("INSERT INTO meu_cadastro (id, profissao) VALUES (7, 'nutricao')")));
         servidor->quandoBuscarCadastro(Resposta::json(200, resposta));
         auto vezes = std::make_shared<int>(0);
         auto m = buscar(vezes);
         QVERIFY(QTest::qWaitFor([vezes] { return *vezes > 0; }, 5000));
         QCOMPARE(*m, mudou);
-        QCOMPARE(
-            lerValor("SELECT profissao || '|' || IFNULL(conselho, '<null>') || '|' || crp FROM meu_cadastro "
+        QCOMPARE(BancoTeste::valor(
+                     "SELECT profissao || '|' || IFNULL(conselho, '<null>') || '|' || crp FROM meu_cadastro "
                      "WHERE id = 3")
-                .toString(),
+                     .toString(),
             depois);
         // Only the first row is the registration.
-        QCOMPARE(lerValor("SELECT profissao FROM meu_cadastro WHERE id = 7").toString(),
+        QCOMPARE(BancoTeste::valor("SELECT profissao FROM meu_cadastro WHERE id = 7").toString(),
             QStringLiteral("nutricao"));
         QCOMPARE(servidor->pedidos().first().metodo, QByteArray("GET"));
     }
@@ -575,7 +563,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([vezes] { return *vezes > 0; }, 5000));
         QVERIFY(!*m);
         QVERIFY2(registro.contem(log), qPrintable(registro.linhas().join('\n')));
-        QCOMPARE(lerValor("SELECT profissao FROM meu_cadastro WHERE id = 1").toString(),
+        QCOMPARE(BancoTeste::valor("SELECT profissao FROM meu_cadastro WHERE id = 1").toString(),
             QStringLiteral("psicologia"));
     }
 
@@ -620,7 +608,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([] { return !CadastroServidor::estaPendente(); }, 5000));
         QVERIFY(QTest::qWaitFor(
             [] {
-                return lerValor("SELECT profissao FROM meu_cadastro WHERE id = 1")
+                return BancoTeste::valor("SELECT profissao FROM meu_cadastro WHERE id = 1")
                     == QStringLiteral("nutricao");
             },
             5000));

@@ -1,6 +1,8 @@
 // The main window frame: saved look and geometry, pages in the content area,
 // the day rollover and the close sequence.
 #include "support/AmbienteTeste.h"
+#include "support/BancoTeste.h"
+#include "support/Telas.h"
 
 #include "app/Relogio.h"
 #include "db/CfgApp.h"
@@ -12,9 +14,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QPointer>
-#include <QTimer>
-#include <QAbstractButton>
-#include <QSqlQuery>
+#include <QPushButton>
 
 namespace {
 
@@ -68,9 +68,7 @@ private slots:
     void feriadosNacionaisSemeadosAoConstruir()
     {
         MainWindow janela;
-        QSqlQuery q(QStringLiteral("SELECT COUNT(*) FROM feriados WHERE nacional = 1"));
-        QVERIFY(q.next());
-        QCOMPARE(q.value(0).toInt(), 14);
+        QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT COUNT(*) FROM feriados WHERE nacional = 1")).toInt(), 14);
     }
 
     void geometriaGuardadaEFechamento()
@@ -154,22 +152,11 @@ private slots:
     void modelosAbreOEditorSemMudarDePagina()
     {
         MainWindow janela;
-        QAbstractButton* inicio = nullptr;
-        QAbstractButton* modelos = nullptr;
-        for (QAbstractButton* b : janela.findChildren<QAbstractButton*>()) {
-            if (b->text() == QStringLiteral("Início"))
-                inicio = b;
-            if (b->text() == QStringLiteral("Modelos"))
-                modelos = b;
-        }
+        QPushButton* inicio = Telas::botao(&janela, QStringLiteral("Início"));
+        QPushButton* modelos = Telas::botao(&janela, QStringLiteral("Modelos"));
         QVERIFY(inicio && modelos);
         QString titulo;
-        QTimer::singleShot(0, [&titulo] {
-            if (QWidget* w = QApplication::activeModalWidget()) {
-                titulo = w->metaObject()->className();
-                w->close();
-            }
-        });
+        Telas::fecharModal([&titulo](QWidget* w) { titulo = w->metaObject()->className(); });
         modelos->click();
         QCOMPARE(titulo, QStringLiteral("ModelosDocumentoDialog"));
         QVERIFY(!modelos->isChecked());

@@ -1,14 +1,33 @@
 #include "BancoTeste.h"
 
+#include "AmbienteTeste.h"
+#include "db/DbLocal.h"
+
 #include <QFile>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
+#include <QtDebug>
 
 namespace BancoTeste {
 namespace {
 
 const QString kConexao = QStringLiteral("banco_teste");
+
+// Prepares, binds and runs `sql` on `q`; a failure is logged with the
+// statement, so the test that checks the result shows why.
+bool rodar(QSqlQuery& q, const QString& sql, const QVariantList& valores)
+{
+    if (q.prepare(sql)) {
+        for (const QVariant& v : valores)
+            q.addBindValue(v);
+        if (q.exec())
+            return true;
+    }
+    qWarning().noquote() << "[BancoTeste]" << q.lastError().text() << "|" << sql;
+    return false;
+}
 
 } // namespace
 
@@ -34,6 +53,34 @@ bool escreverLixo(const QString& caminho, const QByteArray& bytes)
 {
     QFile f(caminho);
     return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
+bool abrirNovo()
+{
+    AmbienteTeste::limparDados();
+    QString erro;
+    if (DbLocal::abrir(&erro))
+        return true;
+    qWarning().noquote() << "[BancoTeste]" << erro;
+    return false;
+}
+
+bool executar(const QString& sql, const QVariantList& valores)
+{
+    QSqlQuery q;
+    return rodar(q, sql, valores);
+}
+
+int inserir(const QString& sql, const QVariantList& valores)
+{
+    QSqlQuery q;
+    return rodar(q, sql, valores) ? q.lastInsertId().toInt() : -1;
+}
+
+QVariant valor(const QString& sql, const QVariantList& valores)
+{
+    QSqlQuery q;
+    return rodar(q, sql, valores) && q.next() ? q.value(0) : QVariant();
 }
 
 } // namespace BancoTeste

@@ -1,0 +1,27 @@
+#include "Telas.h"
+
+#include <QApplication>
+#include <QPushButton>
+#include <QTimer>
+
+namespace Telas {
+
+QPushButton* botao(QWidget* tela, const QString& texto)
+{
+    for (QPushButton* b : tela->findChildren<QPushButton*>())
+        if (b->text() == texto)
+            return b;
+    return nullptr;
+}
+
+void fecharModal(std::function<void(QWidget*)> ver)
+{
+    QTimer::singleShot(0, [ver] {
+        if (QWidget* w = QApplication::activeModalWidget()) {
+            ver(w);
+            w->close();
+        }
+    });
+}
+
+} // namespace Telas

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class QPushButton;
+class QWidget;
+
+// Reaching into screens the way a user would: by what a button says, and by
+// whatever dialog a click has just opened.
+namespace Telas {
+
+// The first push button inside `tela` whose text is exactly `texto`; null
+// when there is none.
+QPushButton* botao(QWidget* tela, const QString& texto);
+
+// Once the event loop next runs (inside the modal loop of the dialog the
+// caller is about to open), hands the active modal widget to `ver` and closes
+// it; does nothing when no modal widget is open by then.
+void fecharModal(std::function<void(QWidget*)> ver);
+
+} // namespace Telas

@@ -1,6 +1,7 @@
 #include "agenda/Feriados.h"
 
-#include <QSqlDatabase>
+#include "db/Transacao.h"
+
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
@@ -48,9 +49,9 @@ QDate dataNoAno(const QString& codigo, int dia, int mes, int ano)
 
 void cadastrarNacionais()
 {
-    QSqlDatabase db = QSqlDatabase::database();
-    if (!db.transaction()) {
-        qWarning().noquote() << "[Feriados] cadastro dos feriados nacionais falhou:" << db.lastError().text();
+    Transacao transacao;
+    if (!transacao.ativa()) {
+        qWarning().noquote() << "[Feriados] cadastro dos feriados nacionais falhou:" << transacao.erro();
         return;
     }
     QSqlQuery q;
@@ -64,14 +65,12 @@ void cadastrarNacionais()
         if (!q.exec()) {
             qWarning().noquote() << "[Feriados] cadastro dos feriados nacionais falhou:"
                                  << q.lastError().text();
-            db.rollback();
             return;
         }
     }
-    if (!db.commit()) {
-        qWarning().noquote() << "[Feriados] cadastro dos feriados nacionais falhou:" << db.lastError().text();
-        db.rollback();
-    }
+    QString erro;
+    if (!transacao.confirmar(&erro))
+        qWarning().noquote() << "[Feriados] cadastro dos feriados nacionais falhou:" << erro;
 }
 
 } // namespace Feriados

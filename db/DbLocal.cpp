@@ -4,6 +4,7 @@
 #include "db/ArquivosPrivados.h"
 #include "db/Esquema.h"
 #include "db/Migracoes.h"
+#include "db/Transacao.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -129,20 +130,16 @@ bool definirVersao(QSqlDatabase& db, int versao, QString* erro)
 // bump, so a failure leaves the file at the version of the last step done.
 bool migrar(QSqlDatabase& db, int v, const QString& copia, QString* erro)
 {
-    QSqlQuery q(db);
     for (const DbLocal::Migracao& m : DbLocal::migracoes()) {
         if (m.versao <= v)
             continue;
-        q.exec(QStringLiteral("BEGIN IMMEDIATE"));
+        // A begin that fails is left to the commit, which then reports it.
+        Transacao etapa(db, true);
         QString erroEtapa;
-        bool ok = m.aplicar(db, &erroEtapa) && definirVersao(db, m.versao, &erroEtapa);
         // A commit that fails (a full disk) must not be logged as a step done.
-        if (ok && !q.exec(QStringLiteral("COMMIT"))) {
-            erroEtapa = q.lastError().text();
-            ok = false;
-        }
+        const bool ok = m.aplicar(db, &erroEtapa) && definirVersao(db, m.versao, &erroEtapa)
+            && etapa.confirmar(&erroEtapa);
         if (!ok) {
-            q.exec(QStringLiteral("ROLLBACK"));
             // Earlier steps of this run stay committed: the message says where
             // the file stands now and where the copy from before is.
             definirErro(erro,

@@ -1,5 +1,7 @@
 #include "db/Esquema.h"
 
+#include "db/Transacao.h"
+
 #include <QHash>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -89,7 +91,9 @@ TabelaEsquema tabelaEsquema(const QString& tabela)
 
 bool criarTabelas(QSqlDatabase& db, QString* erro)
 {
-    db.transaction();
+    // A failed begin is not checked here: the commit below then fails and
+    // reports it.
+    Transacao transacao(db);
     QSqlQuery q(db);
     for (const TabelaEsquema& t : esquema()) {
         q.prepare(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name = ?"));
@@ -99,23 +103,20 @@ bool criarTabelas(QSqlDatabase& db, QString* erro)
         if (!q.exec(t.criar)) {
             definirErro(
                 erro, QStringLiteral("Erro ao criar tabela %1: %2").arg(t.tabela, q.lastError().text()));
-            db.rollback();
             return false;
         }
         for (const QString& indice : t.indices) {
             if (!q.exec(indice)) {
                 definirErro(erro,
                     QStringLiteral("Erro ao criar índice em %1: %2").arg(t.tabela, q.lastError().text()));
-                db.rollback();
                 return false;
             }
         }
     }
     q.finish();
-    if (!db.commit()) {
-        definirErro(
-            erro, QStringLiteral("Erro ao confirmar criação das tabelas: %1").arg(db.lastError().text()));
-        db.rollback();
+    QString erroConfirmar;
+    if (!transacao.confirmar(&erroConfirmar)) {
+        definirErro(erro, QStringLiteral("Erro ao confirmar criação das tabelas: %1").arg(erroConfirmar));
         return false;
     }
     return true;

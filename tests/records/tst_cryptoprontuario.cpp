@@ -1,4 +1,5 @@
 #include "support/AmbienteTeste.h"
+#include "support/BancoTeste.h"
 
 #include "db/DbLocal.h"
 #include "records/CryptoProntuario.h"
@@ -8,7 +9,6 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QSignalSpy>
-#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QWidget>
@@ -26,9 +26,8 @@ CryptoProntuario& cifra()
 void bancoComSenha(const QString& senha = kSenha)
 {
     cifra().travar();
-    AmbienteTeste::limparDados();
+    QVERIFY(BancoTeste::abrirNovo());
     QString erro;
-    QVERIFY2(DbLocal::abrir(&erro), qPrintable(erro));
     QVERIFY2(cifra().criarSenha(senha, &erro), qPrintable(erro));
 }
 
@@ -51,19 +50,6 @@ QVariantList linha(const QString& sql)
     for (int i = 0; i < q.record().count(); ++i)
         valores.append(q.value(i));
     return valores;
-}
-
-qint64 inserir(const QString& sql, const QVariantList& valores)
-{
-    QSqlQuery q;
-    q.prepare(sql);
-    for (const QVariant& v : valores)
-        q.addBindValue(v);
-    if (!q.exec()) {
-        qWarning() << q.lastError().text();
-        return -1;
-    }
-    return q.lastInsertId().toLongLong();
 }
 
 QByteArray conteudo(const QString& tabela, qint64 id)
@@ -284,22 +270,22 @@ private Q_SLOTS:
         const QByteArray respostas = QByteArrayLiteral("{\"queixa\":\"insônia\"}");
         const QByteArray anexo(5000, 'z');
         const QByteArray pdfDoPaciente("%PDF-1.4 aberto");
-        const qint64 idNota = inserir(
+        const qint64 idNota = BancoTeste::inserir(
             QStringLiteral(
                 "INSERT INTO prontuario (id_paciente, nome_paciente, data, horario, conteudo, cifrado) "
                 "VALUES (1, 'Ana', '2025-03-04', '14h00', ?, 1)"),
             { cifra().cifrar(nota) });
-        const qint64 idAnamnese = inserir(
+        const qint64 idAnamnese = BancoTeste::inserir(
             QStringLiteral(
                 "INSERT INTO anamnese (id_paciente, tipo, conteudo, cifrado) VALUES (1, 'adulto', ?, 1)"),
             { cifra().cifrar(respostas) });
         const QString sqlDoc = QStringLiteral("INSERT INTO documentos (id_paciente, contexto, data, horario, "
                                               "nome_arquivo, tipo, tamanho, conteudo, "
                                               "cifrado) VALUES (1, ?, ?, ?, 'a.bin', 'bin', ?, ?, ?)");
-        const qint64 idAnexo = inserir(sqlDoc,
+        const qint64 idAnexo = BancoTeste::inserir(sqlDoc,
             { QStringLiteral("prontuario"), QStringLiteral("2025-03-04"), QStringLiteral("14h00"),
                 anexo.size(), cifra().cifrar(anexo), 1 });
-        const qint64 idPdf = inserir(sqlDoc,
+        const qint64 idPdf = BancoTeste::inserir(sqlDoc,
             { QStringLiteral("paciente"), QVariant(), QVariant(), pdfDoPaciente.size(), pdfDoPaciente, 0 });
         QVERIFY(idNota > 0 && idAnamnese > 0 && idAnexo > 0 && idPdf > 0);
         const QByteArray notaSelada = conteudo(QStringLiteral("prontuario"), idNota);
@@ -351,13 +337,14 @@ private Q_SLOTS:
         const QString sqlNota
             = QStringLiteral("INSERT INTO prontuario (id_paciente, data, horario, conteudo, cifrado) "
                              "VALUES (1, ?, '09h00', ?, 1)");
-        const qint64 boa = inserir(sqlNota, { QStringLiteral("2025-01-02"), cifra().cifrar("boa") });
+        const qint64 boa
+            = BancoTeste::inserir(sqlNota, { QStringLiteral("2025-01-02"), cifra().cifrar("boa") });
         QByteArray estragada = cifra().cifrar("estragada");
         QVERIFY(estragada.size() > 30);
         estragada[30] = char(estragada.at(30) ^ 0x40);
         // The good row comes first, so a failure must undo work already done.
         if (danificar)
-            inserir(sqlNota, { QStringLiteral("2025-01-03"), estragada });
+            BancoTeste::inserir(sqlNota, { QStringLiteral("2025-01-03"), estragada });
         const QString sqlCfg
             = QStringLiteral("SELECT prontuario_salt, prontuario_verificador FROM cfg_seguranca");
         const QVariantList cfgAntes = linha(sqlCfg);

@@ -1,6 +1,7 @@
 // The document-template engine: filling placeholders, the template table, and
 // issuing a patient's document as an A4 PDF stored among their documents.
 #include "support/AmbienteTeste.h"
+#include "support/BancoTeste.h"
 #include "support/Telas.h"
 
 #include "db/DbLocal.h"
@@ -17,7 +18,6 @@
 #include <QListWidget>
 #include <QProcess>
 #include <QPushButton>
-#include <QSqlError>
 #include <QSqlQuery>
 #include <QTextEdit>
 
@@ -45,14 +45,9 @@ QString textoDoPdf(const QByteArray& pdf, const QString& ferramenta = QStringLit
 
 int inserirPaciente(const QString& nome, const QString& cpf)
 {
-    QSqlQuery q;
-    q.prepare(QStringLiteral(
-        "INSERT INTO meus_pacientes (nome, cpf, data_nascimento) VALUES (?, ?, '1990-03-07')"));
-    q.addBindValue(nome);
-    q.addBindValue(cpf);
-    if (!q.exec())
-        qWarning() << q.lastError().text();
-    return q.lastInsertId().toInt();
+    return BancoTeste::inserir(
+        QStringLiteral("INSERT INTO meus_pacientes (nome, cpf, data_nascimento) VALUES (?, ?, '1990-03-07')"),
+        { nome, cpf });
 }
 
 // Leaves `html` as the only template of the patient documents.

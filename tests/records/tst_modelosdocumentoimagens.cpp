@@ -1,6 +1,6 @@
 #include "support/AmbienteTeste.h"
+#include "support/BancoTeste.h"
 
-#include "db/DbLocal.h"
 #include "records/ModelosDocumento.h"
 
 #include <QApplication>
@@ -8,7 +8,6 @@
 #include <QFile>
 #include <QImageWriter>
 #include <QPainter>
-#include <QSqlError>
 #include <QSqlQuery>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -42,9 +41,7 @@ QImage decodificar(const QString& dataUri)
 
 void bancoNovo(bool comCadastro)
 {
-    AmbienteTeste::limparDados();
-    QString erro;
-    QVERIFY2(DbLocal::abrir(&erro), qPrintable(erro));
+    QVERIFY(BancoTeste::abrirNovo());
     if (comCadastro)
         QVERIFY(QSqlQuery().exec(QStringLiteral("INSERT INTO meu_cadastro (nome) VALUES ('Dra. Ana')")));
 }

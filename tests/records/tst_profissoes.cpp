@@ -1,10 +1,9 @@
 #include "support/AmbienteTeste.h"
+#include "support/BancoTeste.h"
 
-#include "db/DbLocal.h"
 #include "records/Profissoes.h"
 
 #include <QApplication>
-#include <QSqlError>
 #include <QSqlQuery>
 
 class TesteProfissoes : public QObject {
@@ -86,25 +85,18 @@ private Q_SLOTS:
         QFETCH(QStringList, cadastros);
         QFETCH(QString, chave);
         QFETCH(QString, conselho);
-        AmbienteTeste::limparDados();
-        QString erro;
-        QVERIFY2(DbLocal::abrir(&erro), qPrintable(erro));
-        for (const QString& c : cadastros) {
-            QSqlQuery q;
-            q.prepare(QStringLiteral("INSERT INTO meu_cadastro (profissao, conselho) VALUES (?, ?)"));
-            q.addBindValue(c.section(QLatin1Char('|'), 0, 0));
-            q.addBindValue(c.section(QLatin1Char('|'), 1));
-            QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
-        }
+        QVERIFY(BancoTeste::abrirNovo());
+        for (const QString& c : cadastros)
+            QVERIFY(BancoTeste::executar(
+                QStringLiteral("INSERT INTO meu_cadastro (profissao, conselho) VALUES (?, ?)"),
+                { c.section(QLatin1Char('|'), 0, 0), c.section(QLatin1Char('|'), 1) }));
         QCOMPARE(Profissoes::atual().chave, chave);
         QCOMPARE(Profissoes::conselhoAtual(), conselho);
     }
 
     void semTabelaNaoFalha()
     {
-        AmbienteTeste::limparDados();
-        QString erro;
-        QVERIFY2(DbLocal::abrir(&erro), qPrintable(erro));
+        QVERIFY(BancoTeste::abrirNovo());
         QVERIFY(QSqlQuery().exec(QStringLiteral("DROP TABLE meu_cadastro")));
         QCOMPARE(Profissoes::atual().chave, QStringLiteral("psicologia"));
         QCOMPARE(Profissoes::conselhoAtual(), QStringLiteral("CRP"));

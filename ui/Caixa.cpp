@@ -170,21 +170,9 @@ QString arquivoParaSalvar(
     return QFileDialog::getSaveFileName(pai, titulo, caminhoSugerido, filtro);
 }
 
-QString pastaExistente(QWidget* pai, const QString& titulo, const QString& pasta)
-{
-    if (estado().teste)
-        return caminhoEmTeste();
-    return QFileDialog::getExistingDirectory(pai, titulo, pasta);
-}
-
 void ativarModoTeste()
 {
     estado().teste = true;
-}
-
-bool modoTeste()
-{
-    return estado().teste;
 }
 
 void responder(QMessageBox::StandardButton botao)

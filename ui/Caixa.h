@@ -43,7 +43,6 @@ QString arquivoParaAbrir(QWidget* pai, const QString& titulo, const QString& pas
                          const QString& filtro);
 QString arquivoParaSalvar(QWidget* pai, const QString& titulo, const QString& caminhoSugerido,
                           const QString& filtro);
-QString pastaExistente(QWidget* pai, const QString& titulo, const QString& pasta);
 
 // ---- For tests -------------------------------------------------------------
 
@@ -63,7 +62,6 @@ struct Registro {
 // run the program itself) is in test mode from the start and also writes each
 // box to the error output as "[Caixa] <title> | <text>".
 void ativarModoTeste();
-bool modoTeste();
 
 // Queues an answer: a standard button, or (for custom buttons, file dialogs)
 // the text of the button to click or the path to return.

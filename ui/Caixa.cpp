@@ -2,8 +2,8 @@
 
 #include <QAbstractButton>
 #include <QFileDialog>
-#include <QPushButton>
 #include <QPointer>
+#include <QPushButton>
 #include <QTimer>
 
 namespace Caixa {
@@ -51,6 +51,7 @@ void registrar(const QMessageBox& caixa)
     reg.titulo = caixa.windowTitle();
     reg.texto = caixa.text();
     reg.informativo = caixa.informativeText();
+    reg.formato = caixa.textFormat();
     const auto botoes = caixa.buttons();
     for (QAbstractButton* b : botoes)
         reg.botoes << b->text();
@@ -125,6 +126,9 @@ QMessageBox::StandardButton mostrar(QWidget* pai, QMessageBox::Icon icone, const
     const QString& texto, QMessageBox::StandardButtons botoes, QMessageBox::StandardButton padrao)
 {
     QMessageBox caixa(icone, titulo, texto, botoes, pai);
+    // These texts carry names and file names typed by people and texts sent
+    // by servers; read as rich text, a "<" in them would become markup.
+    caixa.setTextFormat(Qt::PlainText);
     if (padrao != QMessageBox::NoButton)
         caixa.setDefaultButton(padrao);
     if (!pai)

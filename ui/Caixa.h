@@ -52,6 +52,7 @@ struct Registro {
     QString titulo;
     QString texto;
     QString informativo; // the informative text under the main one
+    Qt::TextFormat formato = Qt::AutoText; // how the main text is read
     QStringList botoes; // texts of the buttons offered
 };
 

@@ -344,6 +344,25 @@ private Q_SLOTS:
         QCOMPARE(tabela->rowCount(), 0);
     }
 
+    // A file name is the user's text: the question about it shows the name
+    // as typed, never as markup.
+    void nomeDeArquivoComMarcacaoMostradoComoTexto()
+    {
+        DocumentosDialog d(ana, QStringLiteral("Aninha"));
+        const QString nome = QStringLiteral("<u>laudo<img src=x>.txt");
+        Caixa::responder(arquivo(nome, "laudo"));
+        botao(&d, QStringLiteral("Adicionar..."))->click();
+        d.findChild<QTableWidget*>()->selectRow(0);
+        Caixa::mostradas();
+        Caixa::responder(QMessageBox::No);
+        botao(&d, QStringLiteral("Excluir"))->click();
+        const auto caixas = Caixa::mostradas();
+        QCOMPARE(caixas.size(), 1);
+        QVERIFY(caixas.first().texto.contains(nome));
+        QCOMPARE(caixas.first().formato, Qt::PlainText);
+        QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT COUNT(*) FROM documentos")).toInt(), 1);
+    }
+
     void nadaGravadoComEntradaRuim_data()
     {
         QTest::addColumn<QString>("caso");

@@ -144,6 +144,8 @@ SenhaDesktopDialog::SenhaDesktopDialog(QWidget* parent)
     m_falha = new QLabel(this);
     m_falha->setObjectName(QStringLiteral("falha"));
     m_falha->setWordWrap(true);
+    // It shows the server's own texts, which are never markup.
+    m_falha->setTextFormat(Qt::PlainText);
     m_falha->setStyleSheet(QStringLiteral("color: #C0392B;"));
     m_falha->hide();
     layout->addWidget(m_falha);

@@ -263,6 +263,25 @@ private slots:
         QVERIFY(Caixa::mostradas().isEmpty());
     }
 
+    // The server's own text is shown as it came, never read as markup.
+    void mensagemDoServidorMostradaComoTexto()
+    {
+        const QString mensagem = QStringLiteral("<b>Cadastro</b> suspenso <img src=\"x\">");
+        servidor->quando("POST", ServidorApiTeste::kSenhaSolicitar,
+            Resposta::json(403, { { QStringLiteral("mensagem"), mensagem } }));
+        QString texto;
+        Qt::TextFormat formato = Qt::AutoText;
+        aoAbrirModal([&](QWidget* d) {
+            avancar(d, 0);
+            texto = falha(d);
+            formato = campo<QLabel>(d, "falha")->textFormat();
+            botao(d, QStringLiteral("Cancelar"))->click();
+        });
+        QVERIFY(!SenhaDesktopDialog::abrir(nullptr));
+        QCOMPARE(texto, mensagem);
+        QCOMPARE(formato, Qt::PlainText);
+    }
+
     void conclusaoRecusadaGuardaAAutorizacao()
     {
         servidor->concederRedefinicao(QStringLiteral("x"), kAutorizacao);

@@ -1,7 +1,6 @@
 #include "records/ListaDocumentos.h"
 
 #include "app/Relogio.h"
-#include "db/ArquivosPrivados.h"
 #include "records/CryptoProntuario.h"
 #include "records/Documentos.h"
 #include "records/SenhaProntuarioDialog.h"
@@ -277,16 +276,16 @@ void ListaDocumentos::salvarCopia()
     if (destino.isEmpty() || !lerConteudo(id, &conteudo))
         return;
     QSaveFile arquivo(destino);
-    QString motivo;
-    if (!arquivo.open(QIODevice::WriteOnly) || arquivo.write(conteudo) != conteudo.size()
-        || !arquivo.commit()) {
+    // A patient's file is readable by its owner only, wherever it goes: the
+    // temporary file is made so before any byte is written, and the rename
+    // keeps it.
+    if (!arquivo.open(QIODevice::WriteOnly)
+        || !arquivo.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+        || arquivo.write(conteudo) != conteudo.size() || !arquivo.commit()) {
         Caixa::critico(this, kTitulo,
             QStringLiteral("A cópia não foi salva em “%1”:\n%2").arg(destino, arquivo.errorString()));
         return;
     }
-    // A patient's file stays readable by its owner only, wherever it goes.
-    if (!ArquivosPrivados::tornarPrivado(destino, &motivo))
-        qWarning().noquote() << "[Documentos]" << motivo;
 }
 
 void ListaDocumentos::excluir()

@@ -169,7 +169,9 @@ private Q_SLOTS:
 
         auto* anexos = historico.findChild<ListaDocumentos*>()->findChild<QTableWidget*>();
         anexos->selectRow(0);
-        const QString copia = AmbienteTeste::raiz() + QStringLiteral("/copia.txt");
+        // Over a file others could read, which the copy replaces as its owner's only.
+        const QString copia = arquivo(QStringLiteral("copia.txt"), "antigo");
+        QVERIFY(QFile::setPermissions(copia, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther));
         Caixa::responder(copia);
         botao(&historico, QStringLiteral("Salvar cópia..."))->click();
         QFile f(copia);

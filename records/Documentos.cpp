@@ -5,11 +5,14 @@
 #include <QBuffer>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFileInfo>
 #include <QImage>
 #include <QPainter>
 #include <QRandomGenerator>
 #include <QSaveFile>
 #include <QUrl>
+
+#include <unistd.h>
 
 namespace Documentos {
 
@@ -39,11 +42,27 @@ bool proibido(QChar c)
     }
 }
 
+// The folder sits where every user may write: a link or a folder of someone
+// else standing at its name was put there by another user, and is never
+// written into or emptied, so no file goes out through it and nothing behind
+// it is deleted.
+bool pastaConfiavel()
+{
+    const QFileInfo info(pastaTemporaria());
+    if (!info.exists() && !info.isSymLink())
+        return true;
+    return !info.isSymLink() && info.isDir() && info.ownerId() == ::geteuid();
+}
+
 // Writes the file inside a fresh folder of its own; the path written, or
 // empty on failure.
 QString gravarTemporario(const QString& nome, const QByteArray& conteudo)
 {
     const QString base = pastaTemporaria();
+    if (!pastaConfiavel()) {
+        qWarning().noquote() << "[Documentos] a pasta temporária não é deste usuário:" << base;
+        return {};
+    }
     QString motivo;
     if (!ArquivosPrivados::criarPasta(base, &motivo)) {
         qWarning().noquote() << "[Documentos]" << motivo;
@@ -80,7 +99,8 @@ QString pastaTemporaria()
 
 void limparPastaTemporaria()
 {
-    QDir(pastaTemporaria()).removeRecursively();
+    if (pastaConfiavel())
+        QDir(pastaTemporaria()).removeRecursively();
 }
 
 QString nomeSeguro(const QString& nome)

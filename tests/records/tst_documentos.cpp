@@ -109,6 +109,33 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(Documentos::pastaTemporaria()));
     }
 
+    // Another user may put a link at the folder's name: nothing is written
+    // through it, and emptying the folder leaves what is behind it alone.
+    void pastaTrocadaPorLigacao()
+    {
+        const QString alvo = AmbienteTeste::raiz() + QStringLiteral("/alheia");
+        QVERIFY(QDir().mkpath(alvo));
+        QFile guardado(alvo + QStringLiteral("/importante.txt"));
+        QVERIFY(guardado.open(QIODevice::WriteOnly));
+        guardado.close();
+        Documentos::limparPastaTemporaria();
+        QVERIFY(QFile::link(alvo, Documentos::pastaTemporaria()));
+
+        Desktop desktop;
+        QDesktopServices::setUrlHandler("file", &desktop, "abrir");
+        QString erro;
+        const bool ok = Documentos::abrirComProgramaPadrao(QStringLiteral("a.txt"), "x", &erro);
+        QDesktopServices::unsetUrlHandler("file");
+        Documentos::limparPastaTemporaria();
+        const QStringList dentro = QDir(alvo).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        QFile::remove(Documentos::pastaTemporaria());
+
+        QVERIFY(!ok);
+        QCOMPARE(erro, QStringLiteral("Não foi possível preparar o arquivo para abrir."));
+        QVERIFY(desktop.pedidos.isEmpty());
+        QCOMPARE(dentro, QStringList { QStringLiteral("importante.txt") });
+    }
+
     void abrirComProgramaPadrao_data()
     {
         QTest::addColumn<QString>("nome");

@@ -433,8 +433,7 @@ void MeusPacientes::excluirPaciente()
     const QTableWidgetItem* apelido = tabelaPacientes->item(tabelaPacientes->currentRow(), ColApelido);
     if (!Caixa::perguntar(this, QStringLiteral("Confirmação de Exclusão"),
             QStringLiteral("Deseja realmente excluir o paciente\n%1 (ID %2)?")
-                .arg(apelido ? apelido->text() : QString())
-                .arg(idSelecionado)))
+                .arg(apelido ? apelido->text() : QString(), QString::number(idSelecionado))))
         return;
     QSqlQuery q;
     q.prepare(QStringLiteral("DELETE FROM meus_pacientes WHERE id = ?"));

@@ -246,14 +246,18 @@ private slots:
     void excluirSemVinculos_data()
     {
         QTest::addColumn<bool>("sim");
-        QTest::newRow("confirmado") << true;
-        QTest::newRow("recusado") << false;
+        QTest::addColumn<QString>("apelido");
+        QTest::newRow("confirmado") << true << QString();
+        QTest::newRow("recusado") << false << QString();
+        // A nickname is shown as typed, even one that looks like a placeholder.
+        QTest::newRow("apelido com %1") << false << QStringLiteral("Ana%1");
     }
 
     void excluirSemVinculos()
     {
         QFETCH(bool, sim);
-        const int ana = paciente(QStringLiteral("Ana"));
+        QFETCH(QString, apelido);
+        const int ana = paciente(QStringLiteral("Ana"), QStringLiteral("Ativo"), apelido);
         // An intake form is not a link.
         QVERIFY(
             BancoTeste::executar(QStringLiteral("INSERT INTO anamnese (id_paciente) VALUES (?)"), { ana }));
@@ -264,7 +268,8 @@ private slots:
         const QList<Caixa::Registro> caixas = Caixa::mostradas();
         QCOMPARE(caixas.at(0).titulo, QStringLiteral("Confirmação de Exclusão"));
         QCOMPARE(
-            caixas.at(0).texto, QStringLiteral("Deseja realmente excluir o paciente\n (ID %1)?").arg(ana));
+            caixas.at(0).texto, QStringLiteral("Deseja realmente excluir o paciente\n") + apelido
+                + QStringLiteral(" (ID %1)?").arg(ana));
         QCOMPARE(caixas.size(), sim ? 2 : 1);
         if (sim)
             QCOMPARE(caixas.at(1).texto, QStringLiteral("Paciente excluído com sucesso."));

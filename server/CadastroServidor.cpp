@@ -2,6 +2,7 @@
 
 #include "records/Profissoes.h"
 #include "server/ApiHttp.h"
+#include "ui/FmtDigitos.h"
 
 #include <QDateTime>
 #include <QJsonDocument>
@@ -277,10 +278,7 @@ bool estaPendente()
 
 QString normalizarTelefone(const QString& texto)
 {
-    QString d;
-    for (const QChar c : texto)
-        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
-            d += c;
+    QString d = Fmt::digitos(texto);
     if ((d.size() == 12 || d.size() == 13) && d.startsWith(QLatin1String("55")))
         d.remove(0, 2);
     return d;

@@ -28,7 +28,7 @@ Recebido ler(QNetworkReply* r, bool grandeDemais)
         return x;
     }
     if (r->isOpen())
-        x.corpo = lerObjeto(r->readAll());
+        x.corpo = QJsonDocument::fromJson(r->readAll()).object(); // empty when not an object
     const bool semDados
         = r->error() == QNetworkReply::OperationCanceledError || r->error() == QNetworkReply::TimeoutError;
     if (x.status == 0 && semDados)
@@ -74,11 +74,6 @@ void tratar(const Chamada& c, const Recebido& x)
 bool caminhoDoCracha(const QString& caminho)
 {
     return caminho.startsWith(QLatin1String("/v1/sessao"));
-}
-
-QJsonObject lerObjeto(const QByteArray& corpo)
-{
-    return QJsonDocument::fromJson(corpo).object();
 }
 
 void enviar(const Chamada& c)

@@ -24,7 +24,4 @@ bool caminhoDoCracha(const QString& caminho);
 // Sends the call on its manager (which must exist) and handles the reply.
 void enviar(const Chamada& chamada);
 
-// The reply body as a JSON object; empty when it is not one.
-QJsonObject lerObjeto(const QByteArray& corpo);
-
 } // namespace ApiHttp::detalhe

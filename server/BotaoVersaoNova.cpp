@@ -27,15 +27,15 @@ BotaoVersaoNova::BotaoVersaoNova(QNetworkAccessManager* rede, const Configuracao
 
     trocarInstalador(m_cfg);
 
-    m_verificador = new VersaoNova(rede, m_cfg, this);
-    connect(m_verificador, &VersaoNova::disponivel, this, &BotaoVersaoNova::mostrarVersao);
+    auto* verificador = new VersaoNova(rede, m_cfg, this);
+    connect(verificador, &VersaoNova::disponivel, this, &BotaoVersaoNova::mostrarVersao);
     connect(this, &QPushButton::clicked, this, &BotaoVersaoNova::atualizar);
 
-    QTimer::singleShot(m_cfg.primeiraVerificacaoMs, m_verificador, &VersaoNova::verificar);
+    QTimer::singleShot(m_cfg.primeiraVerificacaoMs, verificador, &VersaoNova::verificar);
     // The periodic checks keep their own rhythm, whatever became of the first.
     auto* periodico = new QTimer(this);
     periodico->setInterval(m_cfg.intervaloMs);
-    connect(periodico, &QTimer::timeout, m_verificador, &VersaoNova::verificar);
+    connect(periodico, &QTimer::timeout, verificador, &VersaoNova::verificar);
     periodico->start();
 }
 

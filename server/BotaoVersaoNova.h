@@ -12,8 +12,6 @@ class QNetworkAccessManager;
 
 namespace DolvekVersao {
 
-class VersaoNova;
-
 // The status-bar button that tells the professional a newer version exists.
 // Hidden until the first announcement; a click explains the update, lets the
 // host close the program, starts the updater and ends the event loop. Its text
@@ -40,7 +38,6 @@ private:
     void aplicarEstilo();
 
     Configuracao m_cfg;
-    VersaoNova* m_verificador = nullptr;
     std::function<bool()> m_antesDeAtualizar;
     QString m_versaoDisponivel;
     QString m_notasDisponiveis;

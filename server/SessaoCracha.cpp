@@ -252,6 +252,12 @@ void iniciarTentativa(std::function<void()> aoTerminar)
     tentarCracha(0);
 }
 
+Resultado abrirEsperando(bool assumir)
+{
+    const QJsonObject corpo = corpoAbertura(assumir);
+    return postarEsperando(kAbrir, &corpo, prazos().assumir);
+}
+
 } // namespace detalhe
 
 void abrirNaInicializacao(QNetworkAccessManager* nam, QWidget* pai, std::function<void()> pronto)

@@ -75,5 +75,8 @@ struct Resultado {
     QJsonObject corpo;
 };
 Resultado postarEsperando(const QString& caminho, const QJsonObject* corpo, int prazoMs);
+// The badge opening made that way, waited for at most prazos().assumir
+// (SessaoCracha.cpp).
+Resultado abrirEsperando(bool assumir);
 
 } // namespace Sessao::detalhe

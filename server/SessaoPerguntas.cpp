@@ -107,8 +107,7 @@ bool prepararParaSenha(QWidget* pai)
     if (fresco())
         return true;
 
-    const QJsonObject corpo = corpoAbertura(false);
-    const Resultado r = postarEsperando(QStringLiteral("/v1/sessao/abrir"), &corpo, prazos().assumir);
+    const Resultado r = abrirEsperando(false);
     if (r.status == 200) {
         crachaObtido(r.corpo);
         return true;

@@ -47,8 +47,7 @@ bool assumirAgora(QWidget* pai)
 {
     if (tokenApi().isEmpty())
         return true;
-    const QJsonObject corpo = corpoAbertura(true);
-    const Resultado r = postarEsperando(QStringLiteral("/v1/sessao/abrir"), &corpo, prazos().assumir);
+    const Resultado r = abrirEsperando(true);
     if (r.status == 200) {
         crachaObtido(r.corpo);
         return true;

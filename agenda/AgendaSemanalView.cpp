@@ -6,9 +6,9 @@
 #include "app/Relogio.h"
 #include "ui/Caixa.h"
 #include "ui/Fmt.h"
+#include "ui/TituloPagina.h"
 
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QPushButton>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -43,12 +43,6 @@ QVariantMap registroDoPaciente(int id)
 AgendaSemanalView::AgendaSemanalView(QWidget* parent)
     : QWidget(parent)
 {
-    auto* titulo = new QLabel(QStringLiteral("Agenda Semanal"), this);
-    QFont fonte = titulo->font();
-    fonte.setBold(true);
-    fonte.setPointSizeF(fonte.pointSizeF() * 1.3);
-    titulo->setFont(fonte);
-
     m_tabela = TabelaAgenda::criar(
         { QStringLiteral("Dia"), QStringLiteral("Início"), QStringLiteral("Fim"), QStringLiteral("Paciente"),
             QStringLiteral("Atendimento"), QStringLiteral("Valor"), QStringLiteral("Frequência") },
@@ -68,7 +62,7 @@ AgendaSemanalView::AgendaSemanalView(QWidget* parent)
     botoes->addStretch();
     botoes->addWidget(fechar);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(titulo);
+    layout->addWidget(TituloPagina::criar(QStringLiteral("Agenda Semanal"), this));
     layout->addWidget(m_tabela, 1);
     layout->addLayout(botoes);
 

@@ -5,6 +5,7 @@
 #include "server/Sessao.h"
 #include "ui/Caixa.h"
 #include "ui/Fmt.h"
+#include "ui/TituloPagina.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -47,12 +48,6 @@ QString horarioEscolhido(const QComboBox* c)
 CfgAgenda::CfgAgenda(QWidget* parent)
     : QWidget(parent)
 {
-    auto* titulo = new QLabel(kTitulo, this);
-    QFont fonte = titulo->font();
-    fonte.setBold(true);
-    fonte.setPointSizeF(fonte.pointSizeF() * 1.3);
-    titulo->setFont(fonte);
-
     auto* grade = new QGridLayout;
     const QStringList cabecalho { QStringLiteral("Dia"), QStringLiteral("Manhã"), QStringLiteral("Início"),
         QStringLiteral("Término"), QStringLiteral("Tarde"), QStringLiteral("Início"),
@@ -91,7 +86,7 @@ CfgAgenda::CfgAgenda(QWidget* parent)
     botoes->addWidget(fechar);
 
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(titulo);
+    layout->addWidget(TituloPagina::criar(kTitulo, this));
     layout->addWidget(new QLabel(QStringLiteral("Dias e horários de atendimento"), this));
     layout->addLayout(grade);
     layout->addStretch();

@@ -4,41 +4,15 @@
 #include "agenda/AgendaSemanalDialog.h"
 #include "agenda/TabelaAgenda.h"
 #include "app/Relogio.h"
+#include "patients/MeusPacientes.h"
 #include "ui/Caixa.h"
 #include "ui/Fmt.h"
 #include "ui/TituloPagina.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <QTableWidget>
 #include <QVBoxLayout>
-
-namespace {
-
-// The patient's record keyed by column name, as the weekly agenda dialog
-// takes it; empty when the patient is no longer registered.
-QVariantMap registroDoPaciente(int id)
-{
-    QVariantMap registro;
-    QSqlQuery q;
-    q.prepare(QStringLiteral("SELECT * FROM meus_pacientes WHERE id = ?"));
-    q.addBindValue(id);
-    if (!q.exec()) {
-        qWarning().noquote() << "[AgendaSemanal] leitura do paciente falhou:" << q.lastError().text();
-        return registro;
-    }
-    if (q.next()) {
-        const QSqlRecord r = q.record();
-        for (int c = 0; c < r.count(); ++c)
-            registro.insert(r.fieldName(c), r.value(c));
-    }
-    return registro;
-}
-
-} // namespace
 
 AgendaSemanalView::AgendaSemanalView(QWidget* parent)
     : QWidget(parent)
@@ -93,7 +67,7 @@ void AgendaSemanalView::abrirPaciente()
         Caixa::aviso(this, QStringLiteral("Agenda Semanal"), QStringLiteral("Selecione um agendamento."));
         return;
     }
-    const QVariantMap registro = registroDoPaciente(idPaciente);
+    const QVariantMap registro = MeusPacientes::lerRegistro(idPaciente);
     if (registro.isEmpty()) {
         Caixa::aviso(this, QStringLiteral("Agenda Semanal"),
             QStringLiteral("Este paciente não está mais no cadastro."));

@@ -343,13 +343,20 @@ void MeusPacientes::abrirPacienteDuploClique(QTableWidgetItem* item)
 
 QVariantMap MeusPacientes::lerRegistroSelecionado() const
 {
+    return idSelecionado < 0 ? QVariantMap() : lerRegistro(idSelecionado);
+}
+
+QVariantMap MeusPacientes::lerRegistro(int id)
+{
     QVariantMap r;
-    if (idSelecionado < 0)
-        return r;
     QSqlQuery q;
     q.prepare(QStringLiteral("SELECT * FROM meus_pacientes WHERE id = ? LIMIT 1"));
-    q.addBindValue(idSelecionado);
-    if (!q.exec() || !q.next())
+    q.addBindValue(id);
+    if (!q.exec()) {
+        qWarning().noquote() << "[MeusPacientes] leitura do paciente falhou:" << q.lastError().text();
+        return r;
+    }
+    if (!q.next())
         return r;
     const QSqlRecord rec = q.record();
     for (int i = 0; i < rec.count(); ++i)

@@ -26,6 +26,10 @@ public:
     // selected or the row cannot be read.
     QVariantMap lerRegistroSelecionado() const;
 
+    // Patient `id`'s row keyed by column name; empty when the patient is not
+    // registered or the row cannot be read.
+    static QVariantMap lerRegistro(int id);
+
     // True when the patient has records that deleting would orphan; one line
     // per kind of record goes to `detalhes`.
     static bool verificarVinculos(int idPaciente, QString* detalhes);

@@ -310,17 +310,16 @@ void MeusPacientes::onRowSelected()
         b->setEnabled(true);
 
     QSqlQuery q;
-    q.prepare(QStringLiteral("SELECT (avisar_lembrete_whats = 1 OR avisar_cobranca_whats = 1) "
-                             "FROM meus_pacientes WHERE id = ? LIMIT 1"));
+    q.prepare(QStringLiteral("SELECT (avisar_lembrete_whats = 1 OR avisar_cobranca_whats = 1), "
+                             "COALESCE(emitir_nf, 1) FROM meus_pacientes WHERE id = ? LIMIT 1"));
     q.addBindValue(id);
-    botaoWhatsApp->setEnabled(q.exec() && q.next() && q.value(0).toInt() == 1);
+    const bool lido = q.exec() && q.next();
+    botaoWhatsApp->setEnabled(lido && q.value(0).toInt() == 1);
 
     // The payments, invoice and Pix dialogs are not part of this build:
     // their buttons stay disabled, and the invoice and Pix ones already say
     // on their tooltips whether this patient could use them.
-    q.prepare(QStringLiteral("SELECT COALESCE(emitir_nf, 1) FROM meus_pacientes WHERE id = ? LIMIT 1"));
-    q.addBindValue(id);
-    botaoNotaFiscal->setToolTip(q.exec() && q.next() && q.value(0).toInt() == 1
+    botaoNotaFiscal->setToolTip(lido && q.value(1).toInt() == 1
             ? QStringLiteral("Emite a nota fiscal (NFS-e) deste paciente: escolhe o mês e confere o valor")
             : QStringLiteral("Este paciente está sem \"Emitir nota fiscal\" no cadastro."));
     const qint64 centavos = debitoEmAbertoCentavos(id);

@@ -1,6 +1,7 @@
 #include "patients/MeusAtendimentos.h"
 
 #include "patients/AtendimentoDialog.h"
+#include "patients/VinculosCadastro.h"
 #include "server/Sessao.h"
 #include "ui/Caixa.h"
 #include "ui/ColunasTabela.h"
@@ -48,17 +49,6 @@ QTableWidgetItem* itemADireita(QTableWidgetItem* item)
 {
     item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
     return item;
-}
-
-// The count of agenda rows of one kind that use the service; 0 when the
-// query fails.
-int contar(const QString& sql, int id, int vezes)
-{
-    QSqlQuery q;
-    q.prepare(sql);
-    for (int i = 0; i < vezes; ++i)
-        q.addBindValue(id);
-    return q.exec() && q.next() ? q.value(0).toInt() : 0;
 }
 
 } // namespace
@@ -192,29 +182,17 @@ bool MeusAtendimentos::existeTipoIgual(const QString& descricao, const QString& 
 
 bool MeusAtendimentos::verificarVinculos(int idAtendimento, QString* detalhes)
 {
-    struct Vinculo {
-        QString sql;
-        int vezes;
-        QString linha;
-    };
-    const QList<Vinculo> vinculos {
-        { QStringLiteral("SELECT COUNT(*) FROM agenda_semanal WHERE id_atendimento = ?"), 1,
-            QStringLiteral("%1 agendamento(s) semanal(is)") },
-        { QStringLiteral("SELECT COUNT(*) FROM agenda_realizada WHERE id_atendimento = ?"), 1,
-            QStringLiteral("%1 atendimento(s) já realizado(s)/cobrado(s)") },
-        { QStringLiteral("SELECT COUNT(*) FROM agenda_excecoes WHERE id_atendimento_original = ? OR "
-                         "id_atendimento_substituto = ?"),
-            2, QStringLiteral("%1 exceção(ões)/encaixe(s) de agenda") },
-    };
-    QStringList linhas;
-    for (const Vinculo& v : vinculos) {
-        const int n = contar(v.sql, idAtendimento, v.vezes);
-        if (n > 0)
-            linhas << v.linha.arg(n);
-    }
-    if (detalhes)
-        *detalhes = linhas.join(QLatin1Char('\n'));
-    return !linhas.isEmpty();
+    return VinculosCadastro::verificar(
+        {
+            { "SELECT COUNT(*) FROM agenda_semanal WHERE id_atendimento = ?", "%1 agendamento(s) semanal(is)",
+                1 },
+            { "SELECT COUNT(*) FROM agenda_realizada WHERE id_atendimento = ?",
+                "%1 atendimento(s) já realizado(s)/cobrado(s)", 1 },
+            { "SELECT COUNT(*) FROM agenda_excecoes WHERE id_atendimento_original = ? OR "
+              "id_atendimento_substituto = ?",
+                "%1 exceção(ões)/encaixe(s) de agenda", 2 },
+        },
+        idAtendimento, detalhes);
 }
 
 bool MeusAtendimentos::gravar(AtendimentoDialog* dialogo, int id)

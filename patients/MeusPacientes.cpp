@@ -7,6 +7,7 @@
 #include "patients/FigurasPacientes.h"
 #include "patients/OrdemPacientes.h"
 #include "patients/PacienteDialog.h"
+#include "patients/VinculosCadastro.h"
 #include "records/AnamneseDialog.h"
 #include "records/DocumentosDialog.h"
 #include "records/DocumentosOrvela.h"
@@ -17,8 +18,8 @@
 #include "ui/Caixa.h"
 #include "ui/ColunasTabela.h"
 #include "ui/Fmt.h"
-#include "ui/TituloPagina.h"
 #include "ui/FmtDigitos.h"
+#include "ui/TituloPagina.h"
 
 #include <QCheckBox>
 #include <QDesktopServices>
@@ -392,34 +393,21 @@ void MeusPacientes::alterarPaciente()
 
 bool MeusPacientes::verificarVinculos(int idPaciente, QString* detalhes)
 {
-    struct Vinculo {
-        const char* sql;
-        const char* linha;
-        int vezes; // how many times the id is bound
-    };
-    static const Vinculo kVinculos[] = {
-        { "SELECT COUNT(*) FROM agenda_semanal WHERE id_paciente = ?", "%1 agendamento(s) semanal(is)", 1 },
-        { "SELECT COUNT(*) FROM agenda_realizada WHERE id_paciente = ?",
-            "%1 atendimento(s) já realizado(s)/cobrado(s)", 1 },
-        { "SELECT COUNT(*) FROM prontuario WHERE id_paciente = ?", "%1 registro(s) de prontuário", 1 },
-        { "SELECT COUNT(*) FROM documentos WHERE id_paciente = ?", "%1 documento(s) anexado(s)", 1 },
-        { "SELECT COUNT(*) FROM mp_pagamentos WHERE id_paciente = ?", "%1 pagamento(s) registrado(s)", 1 },
-        { "SELECT COUNT(*) FROM agenda_excecoes WHERE id_paciente_original = ? OR id_paciente_substituto = ?",
-            "%1 exceção(ões)/encaixe(s) de agenda", 2 },
-    };
-    QStringList linhas;
-    for (const Vinculo& v : kVinculos) {
-        QSqlQuery q;
-        q.prepare(QString::fromUtf8(v.sql));
-        for (int i = 0; i < v.vezes; ++i)
-            q.addBindValue(idPaciente);
-        const int n = q.exec() && q.next() ? q.value(0).toInt() : 0;
-        if (n > 0)
-            linhas << QString::fromUtf8(v.linha).arg(n);
-    }
-    if (detalhes)
-        *detalhes = linhas.join(QLatin1Char('\n'));
-    return !linhas.isEmpty();
+    return VinculosCadastro::verificar(
+        {
+            { "SELECT COUNT(*) FROM agenda_semanal WHERE id_paciente = ?", "%1 agendamento(s) semanal(is)",
+                1 },
+            { "SELECT COUNT(*) FROM agenda_realizada WHERE id_paciente = ?",
+                "%1 atendimento(s) já realizado(s)/cobrado(s)", 1 },
+            { "SELECT COUNT(*) FROM prontuario WHERE id_paciente = ?", "%1 registro(s) de prontuário", 1 },
+            { "SELECT COUNT(*) FROM documentos WHERE id_paciente = ?", "%1 documento(s) anexado(s)", 1 },
+            { "SELECT COUNT(*) FROM mp_pagamentos WHERE id_paciente = ?", "%1 pagamento(s) registrado(s)",
+                1 },
+            { "SELECT COUNT(*) FROM agenda_excecoes WHERE id_paciente_original = ? OR "
+              "id_paciente_substituto = ?",
+                "%1 exceção(ões)/encaixe(s) de agenda", 2 },
+        },
+        idPaciente, detalhes);
 }
 
 void MeusPacientes::excluirPaciente()

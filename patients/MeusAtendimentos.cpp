@@ -56,7 +56,6 @@ QTableWidgetItem* itemADireita(QTableWidgetItem* item)
 MeusAtendimentos::MeusAtendimentos(QWidget* parent)
     : QWidget(parent)
 {
-    idSelecionado = -1;
     montarInterface();
     carregar();
 }

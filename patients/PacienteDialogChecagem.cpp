@@ -28,6 +28,14 @@ QString semMarcasDeData(QString t)
     return t.remove(QLatin1Char('_')).remove(QLatin1Char('/'));
 }
 
+// Said both when the nickname field is left and when "Salvar" refuses it.
+QString textoApelidoRepetido(const QString& apelido, const QString& dono)
+{
+    return QStringLiteral("O apelido \"%1\" já é de outro paciente: %2.\n\nUse outro apelido, para não "
+                          "confundir os dois na agenda.")
+        .arg(apelido, dono);
+}
+
 } // namespace
 
 QString PacienteDialog::donoDoApelido(const QString& apelido) const
@@ -70,10 +78,7 @@ void PacienteDialog::conferirApelido()
     if (t == apelidoAvisado)
         return;
     apelidoAvisado = t;
-    Caixa::aviso(this, QStringLiteral("Apelido repetido"),
-        QStringLiteral("O apelido \"%1\" já é de outro paciente: %2.\n\nUse outro apelido, para não "
-                       "confundir os dois na agenda.")
-            .arg(t, dono));
+    Caixa::aviso(this, QStringLiteral("Apelido repetido"), textoApelidoRepetido(t, dono));
     campo->setFocus(Qt::OtherFocusReason);
     campo->selectAll();
 }
@@ -192,10 +197,7 @@ bool PacienteDialog::checarCampos()
     QLineEdit* apelido = linha(QStringLiteral("apelido"));
     const QString dono = donoDoApelido(apelido->text());
     if (!dono.isEmpty()) {
-        recusar(QStringLiteral("Apelido repetido"),
-            QStringLiteral("O apelido \"%1\" já é de outro paciente: %2.\n\nUse outro apelido, para não "
-                           "confundir os dois na agenda.")
-                .arg(apelido->text().trimmed(), dono));
+        recusar(QStringLiteral("Apelido repetido"), textoApelidoRepetido(apelido->text().trimmed(), dono));
         focar(QStringLiteral("apelido"), kAbaDadosPessoais);
         apelido->selectAll();
         return false;

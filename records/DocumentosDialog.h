@@ -2,8 +2,6 @@
 
 #include <QDialog>
 
-class ListaDocumentos;
-
 // The patient's stored files (issued PDFs and files added by hand).
 class DocumentosDialog : public QDialog {
     Q_OBJECT

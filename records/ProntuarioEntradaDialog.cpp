@@ -76,8 +76,8 @@ void ProntuarioEntradaDialog::carregar()
         return;
     m_existe = true;
     if (q.value(0).toInt() != m_idPaciente) {
-        // The appointment's slot holds another patient's note: never shown here.
-        m_deOutroPaciente = true;
+        // The appointment's slot holds another patient's note: never shown
+        // here, and the disabled editor keeps it from being saved over.
         m_texto->setPlainText(QStringLiteral("Já há uma anotação de outro paciente neste dia e horário."));
         m_texto->setEnabled(false);
         return;
@@ -96,7 +96,7 @@ void ProntuarioEntradaDialog::carregar()
 
 bool ProntuarioEntradaDialog::salvar()
 {
-    if (!m_texto->isEnabled() || m_deOutroPaciente) {
+    if (!m_texto->isEnabled()) {
         Caixa::aviso(this, kTitulo, QStringLiteral("Esta anotação não pode ser salva aqui."));
         return false;
     }

@@ -34,7 +34,6 @@ private:
     QString m_data;
     QString m_horario;
     bool m_existe = false;
-    bool m_deOutroPaciente = false;
     QPlainTextEdit* m_texto = nullptr;
     ListaDocumentos* m_anexos = nullptr;
 };

@@ -38,7 +38,7 @@ bool executar(QString* erro)
         return false;
     }
 
-    const QString pasta = DbLocal::pastaDados() + QStringLiteral("/db-backup");
+    const QString pasta = DbLocal::pastaBackup();
     ArquivosPrivados::criarPasta(pasta); // a failure shows as the copy failing
 
     const QDateTime agora = Relogio::agora();

@@ -79,10 +79,9 @@ void tornarBancoPrivado(const QString& caminho)
 
 // Writes the whole file, as it is now, to the safety folder before any step
 // touches it. Returns the copy's path, or an empty text with `erro` filled.
-QString copiarAntesDaAtualizacao(QSqlDatabase& db, const QString& caminho, int versao, QString* erro)
+QString copiarAntesDaAtualizacao(QSqlDatabase& db, int versao, QString* erro)
 {
-    const QString pasta
-        = QDir::cleanPath(QFileInfo(caminho).absolutePath() + QStringLiteral("/../db-backup"));
+    const QString pasta = DbLocal::pastaBackup();
     if (!ArquivosPrivados::criarPasta(pasta) || !QFileInfo(pasta).isWritable()) {
         definirErro(erro,
             QStringLiteral("Não foi possível fazer a cópia de segurança antes de atualizar o banco: a "
@@ -182,6 +181,11 @@ QString caminhoBanco()
     return pasta + QStringLiteral("/orvelakiv.db");
 }
 
+QString pastaBackup()
+{
+    return pastaDados() + QStringLiteral("/db-backup");
+}
+
 QString caminhoExecutavel()
 {
     const QString imagem = qEnvironmentVariable("APPIMAGE");
@@ -225,7 +229,7 @@ bool abrir(QString* erro)
         definirVersaoEsquema(db, 1);
         v = 1;
     }
-    const QString copia = copiarAntesDaAtualizacao(db, caminho, v, erro);
+    const QString copia = copiarAntesDaAtualizacao(db, v, erro);
     if (copia.isEmpty())
         return false;
     return migrar(db, v, copia, erro);

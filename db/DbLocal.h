@@ -13,6 +13,8 @@ namespace DbLocal {
 QString pastaDados();
 // The database path, data folder + "/db/orvelakiv.db" (the folder is created).
 QString caminhoBanco();
+// The folder of the safety copies, data folder + "/db-backup" (not created).
+QString pastaBackup();
 // What a restart starts: the image named by APPIMAGE when it exists, else the
 // running executable.
 QString caminhoExecutavel();

@@ -4,7 +4,6 @@
 #include "db/ArquivosPrivados.h"
 #include "db/DbLocal.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
@@ -128,8 +127,7 @@ bool aplicarRestauracaoPendente(QString* mensagem)
         return false;
 
     const QString nomeBanco = QFileInfo(banco).fileName();
-    const QString pastaBackup
-        = QDir::cleanPath(QFileInfo(banco).absolutePath() + QStringLiteral("/../db-backup"));
+    const QString backup = pastaBackup();
     const QString momento = Relogio::agora().toString(QStringLiteral("yyyy-MM-dd-HHmmss"));
 
     const QString problema = problemaDoRestaurado(pendente);
@@ -140,8 +138,8 @@ bool aplicarRestauracaoPendente(QString* mensagem)
             = QStringLiteral("O backup restaurado não pôde ser usado: %1. O banco atual foi mantido.")
                   .arg(problema);
         const QString recusado
-            = pastaBackup + QStringLiteral("/restauracao-recusada-") + momento + QStringLiteral(".db");
-        if (ArquivosPrivados::criarPasta(pastaBackup) && QFile::rename(pendente, recusado))
+            = backup + QStringLiteral("/restauracao-recusada-") + momento + QStringLiteral(".db");
+        if (ArquivosPrivados::criarPasta(backup) && QFile::rename(pendente, recusado))
             texto += QStringLiteral("\n\nO arquivo restaurado foi guardado em:\n") + recusado;
         qWarning().noquote() << "[Restauracao] backup restaurado recusado:" << problema;
         definir(mensagem, texto);
@@ -149,9 +147,9 @@ bool aplicarRestauracaoPendente(QString* mensagem)
     }
 
     const bool vazio = !bancoTemDados(banco);
-    const QString guardado = pastaBackup + QStringLiteral("/antes-da-restauracao-") + momento;
+    const QString guardado = backup + QStringLiteral("/antes-da-restauracao-") + momento;
     if (!vazio) {
-        ArquivosPrivados::criarPasta(pastaBackup);
+        ArquivosPrivados::criarPasta(backup);
         ArquivosPrivados::criarPasta(guardado); // a failure shows as the move failing below
     }
 

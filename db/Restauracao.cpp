@@ -154,6 +154,10 @@ bool aplicarRestauracaoPendente(QString* mensagem)
     }
 
     QStringList movidos; // suffixes already in the kept folder
+    const auto devolverMovidos = [&] {
+        for (const QString& m : movidos)
+            QFile::rename(guardado + QLatin1Char('/') + nomeBanco + m, banco + m);
+    };
     for (const char* s : kSufixos) {
         const QString sufixo = QString::fromLatin1(s);
         const QString atual = banco + sufixo;
@@ -170,8 +174,7 @@ bool aplicarRestauracaoPendente(QString* mensagem)
         }
         const QString destino = guardado + QLatin1Char('/') + nomeBanco + sufixo;
         if (!repetir([&] { return QFile::rename(atual, destino); })) {
-            for (const QString& m : movidos)
-                QFile::rename(guardado + QLatin1Char('/') + nomeBanco + m, banco + m);
+            devolverMovidos();
             definir(mensagem,
                 QStringLiteral("Não foi possível guardar o banco atual antes de restaurar (%1). "
                                "Nada foi alterado.")
@@ -182,8 +185,7 @@ bool aplicarRestauracaoPendente(QString* mensagem)
     }
 
     if (!QFile::rename(pendente, banco)) {
-        for (const QString& m : movidos)
-            QFile::rename(guardado + QLatin1Char('/') + nomeBanco + m, banco + m);
+        devolverMovidos();
         definir(mensagem,
             vazio ? QStringLiteral("Não foi possível colocar o banco restaurado no lugar. Feche o "
                                    "sistema e tente de novo.")

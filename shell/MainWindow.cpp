@@ -76,8 +76,8 @@ MainWindow::MainWindow(QWidget* parent)
         QStringLiteral("Expediente da agenda"), QStringLiteral("Dias e horários de atendimento"));
     // The template editor is a dialog over whatever page is shown, so its
     // button never stays checked.
-    QAbstractButton* modelos = adicionarAoMenu(
-        QStringLiteral("Modelos"), QStringLiteral("Modelos de documentos: declaração, atestado, recibo, laudo..."));
+    QAbstractButton* modelos = adicionarAoMenu(QStringLiteral("Modelos"),
+        QStringLiteral("Modelos de documentos: declaração, atestado, recibo, laudo..."));
     m_botoesMenu->removeButton(modelos);
     modelos->setCheckable(false);
     connect(modelos, &QAbstractButton::clicked, this, [this] {
@@ -155,9 +155,7 @@ void MainWindow::fecharTelaAtual()
 
 void MainWindow::abrirPacientes()
 {
-    auto* tela = new MeusPacientes;
-    connect(tela, &MeusPacientes::solicitarFechar, this, &MainWindow::fecharTelaAtual);
-    mostrarTela(tela);
+    abrirPagina<MeusPacientes>();
 }
 
 void MainWindow::descartarTelaAtual()
@@ -218,11 +216,11 @@ void MainWindow::closeEvent(QCloseEvent* evento)
 // in the status bar for as long as another computer holds it.
 void MainWindow::ligarCracha()
 {
-    m_somenteConsulta = new QLabel(QStringLiteral("🔒 Somente consulta"), this);
-    m_somenteConsulta->setObjectName(QStringLiteral("somenteConsulta"));
-    m_somenteConsulta->setVisible(Sessao::somenteConsulta());
-    statusBar()->addPermanentWidget(m_somenteConsulta);
-    QPointer<QLabel> rotulo(m_somenteConsulta);
+    auto* somenteConsulta = new QLabel(QStringLiteral("🔒 Somente consulta"), this);
+    somenteConsulta->setObjectName(QStringLiteral("somenteConsulta"));
+    somenteConsulta->setVisible(Sessao::somenteConsulta());
+    statusBar()->addPermanentWidget(somenteConsulta);
+    QPointer<QLabel> rotulo(somenteConsulta);
     Sessao::aoMudar([rotulo] {
         if (rotulo)
             rotulo->setVisible(Sessao::somenteConsulta());

@@ -8,7 +8,6 @@
 #include <functional>
 
 class QButtonGroup;
-class QLabel;
 class QNetworkAccessManager;
 class QStackedWidget;
 class QVBoxLayout;
@@ -46,15 +45,19 @@ private slots:
     void tarefasPeriodicas();
 
 private:
-    // A menu entry that shows a new page of type `Pagina`, which goes away
-    // again when it asks to close.
+    // Shows a new page of type `Pagina`, which goes away again when it asks
+    // to close.
+    template <typename Pagina> void abrirPagina()
+    {
+        auto* pagina = new Pagina(this);
+        connect(pagina, &Pagina::solicitarFechar, this, &MainWindow::fecharTelaAtual);
+        mostrarTela(pagina);
+    }
+    // A menu entry that opens a page of type `Pagina`.
     template <typename Pagina> void abrirPeloMenu(const QString& texto, const QString& dica = QString())
     {
-        connect(adicionarAoMenu(texto, dica), &QAbstractButton::clicked, this, [this] {
-            auto* pagina = new Pagina(this);
-            connect(pagina, &Pagina::solicitarFechar, this, &MainWindow::fecharTelaAtual);
-            mostrarTela(pagina);
-        });
+        connect(
+            adicionarAoMenu(texto, dica), &QAbstractButton::clicked, this, &MainWindow::abrirPagina<Pagina>);
     }
 
     void aplicarTema(const QString& chaveGuardada);
@@ -71,7 +74,6 @@ private:
     QStackedWidget* m_conteudo = nullptr;
     QWidget* m_inicio = nullptr;
     QNetworkAccessManager* m_rede = nullptr; // the window's manager, for the server features
-    QLabel* m_somenteConsulta = nullptr;
     QTimer m_tarefas;
     QDate m_dia; // the date whose rollover has already run
 };

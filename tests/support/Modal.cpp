@@ -4,7 +4,6 @@
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QTimer>
-#include <QtTest>
 
 void aoAbrirModal(std::function<void(QWidget*)> acao, int ms, QWidget* exceto)
 {
@@ -27,12 +26,4 @@ void aoAbrirModal(std::function<void(QWidget*)> acao, int ms, QWidget* exceto)
             acao(modal);
     });
     timer->start();
-}
-
-QWidget* esperarOutroModal(QWidget* atual, int ms)
-{
-    QPointer<QWidget> anterior(atual);
-    static_cast<void>(
-        QTest::qWaitFor([&] { return QApplication::activeModalWidget() != anterior.data(); }, ms));
-    return QApplication::activeModalWidget();
 }

@@ -9,7 +9,3 @@
 // widget that opens other than `exceto` (polled every 10 ms for at most
 // `ms`). Boxes go through Caixa in test mode and never count.
 void aoAbrirModal(std::function<void(QWidget*)> acao, int ms = 10000, QWidget* exceto = nullptr);
-
-// Runs the event loop until the modal widget on top is not `atual` (another
-// one opened over it, or it closed), at most `ms`; the widget now on top.
-QWidget* esperarOutroModal(QWidget* atual, int ms = 5000);

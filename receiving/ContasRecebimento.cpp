@@ -26,9 +26,9 @@ Conta lerConta(const QSqlQuery& q)
     return c;
 }
 
-QString textoDoItem(const Conta& c, const QString& nome)
+QString textoDoItem(const Conta& c)
 {
-    return nome + QStringLiteral("  ·  ") + rotuloDoTipo(c.tipo);
+    return nomeComSituacao(c) + QStringLiteral("  ·  ") + rotuloDoTipo(c.tipo);
 }
 
 } // namespace
@@ -96,13 +96,13 @@ void preencherCombo(QComboBox* combo, int idSelecionada)
     bool listada = false;
     const QList<Conta> ativas = listar(true);
     for (const Conta& c : ativas) {
-        combo->addItem(textoDoItem(c, c.nome), c.id);
+        combo->addItem(textoDoItem(c), c.id);
         listada = listada || c.id == idSelecionada;
     }
     if (idSelecionada >= 1 && !listada) {
         const Conta inativa = contaPorId(idSelecionada);
         if (inativa.id > 0)
-            combo->addItem(textoDoItem(inativa, nomeComSituacao(inativa)), inativa.id);
+            combo->addItem(textoDoItem(inativa), inativa.id);
     }
     const int i = combo->findData(qMax(idSelecionada, 0));
     combo->setCurrentIndex(i >= 0 ? i : 0);

@@ -7,11 +7,11 @@
 
 #include "agenda/Agenda.h"
 #include "db/DbLocal.h"
+#include "db/Transacao.h"
 #include "ui/Fmt.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -36,7 +36,7 @@ bool executar(QSqlQuery& q)
 
 bool povoar()
 {
-    QSqlDatabase::database().transaction();
+    Transacao transacao;
     QSqlQuery q;
     for (int nr = 1; nr <= 7; ++nr) {
         q.prepare(QStringLiteral(
@@ -110,7 +110,7 @@ bool povoar()
             }
         }
     }
-    return QSqlDatabase::database().commit();
+    return transacao.confirmar();
 }
 
 // The reads of horariosDoDia, stepped through column by column, with nothing

@@ -3,6 +3,7 @@
 // and the credits with one query each, so the two figures stay close whatever
 // the number of patients.
 #include "db/DbLocal.h"
+#include "db/Transacao.h"
 #include "patients/MeusPacientes.h"
 #include "support/AmbienteTeste.h"
 #include "ui/Caixa.h"
@@ -10,7 +11,6 @@
 #include <QApplication>
 #include <QDate>
 #include <QElapsedTimer>
-#include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -27,8 +27,7 @@ const int kPagamentos = 100000;
 
 bool semear()
 {
-    QSqlDatabase db = QSqlDatabase::database();
-    db.transaction();
+    Transacao transacao;
     QSqlQuery q;
     q.prepare(QStringLiteral(
         "INSERT INTO meus_pacientes (nome, apelido, estado, telefone, celular, data_nascimento) "
@@ -74,7 +73,7 @@ bool semear()
         if (!q.exec())
             return false;
     }
-    return db.commit();
+    return transacao.confirmar();
 }
 
 // The three aggregate queries the list needs, with every row read.

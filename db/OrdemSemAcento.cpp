@@ -4,12 +4,14 @@ namespace DbLocal {
 
 QString ordemSemAcento(const QString& expr)
 {
-    // Each group folds to its plain small letter. SQLite's LOWER only folds A
-    // to Z, so a name's first letter gets every accented form, capitals too.
-    static const struct {
+    // Accented letters and the plain small letter they fold to.
+    struct Grupo {
         const char* acentuadas;
         const char* simples;
-    } primeiras[] = {
+    };
+    // SQLite's LOWER only folds A to Z, so a name's first letter gets every
+    // accented form, capitals too.
+    static const Grupo primeiras[] = {
         { "áàâãÁÀÂÃ", "a" },
         { "éèêÉÈÊ", "e" },
         { "íÍ", "i" },
@@ -19,10 +21,7 @@ QString ordemSemAcento(const QString& expr)
     };
     // After the first letter only the small accented letters of everyday
     // Portuguese are folded.
-    static const struct {
-        const char* acentuadas;
-        const char* simples;
-    } restantes[] = {
+    static const Grupo restantes[] = {
         { "áâã", "a" },
         { "éê", "e" },
         { "í", "i" },

@@ -1,25 +1,15 @@
 #include "ui/Cnpj.h"
 
+#include "ui/Fmt.h"
+
+#include <QString>
+
 namespace Cnpj {
 namespace {
 
 bool digito(char c)
 {
     return c >= '0' && c <= '9';
-}
-
-// Weights start at 2 on the rightmost character and grow to the left, going
-// back to 2 after 9.
-char digitoVerificador(const QByteArray& base)
-{
-    int soma = 0;
-    int peso = 2;
-    for (int i = base.size() - 1; i >= 0; --i) {
-        soma += (base[i] - 48) * peso;
-        peso = peso == 9 ? 2 : peso + 1;
-    }
-    const int r = soma % 11;
-    return char('0' + (r < 2 ? 0 : 11 - r));
 }
 
 } // namespace
@@ -39,15 +29,9 @@ QByteArray normalizar(const QByteArray& texto)
 
 bool valido(const QByteArray& texto)
 {
-    if (texto.isEmpty())
-        return false;
-    const QByteArray t = normalizar(texto);
-    if (t.size() != 14 || !digito(t[12]) || !digito(t[13]) || t.count(t[0]) == 14)
-        return false;
-    QByteArray base = t.left(12);
-    const char primeiro = digitoVerificador(base);
-    base += primeiro;
-    return primeiro == t[12] && digitoVerificador(base) == t[13];
+    // What is left is plain ASCII 0-9 and A-Z, on which the text rule's own
+    // upper-casing and filtering change nothing: one check-digit rule for both.
+    return Fmt::cnpjValido(QString::fromLatin1(normalizar(texto)));
 }
 
 QByteArray formatar(const QByteArray& texto)

@@ -130,8 +130,7 @@ void DialogoSenha::tentarDesbloquear()
     m_senha->setFocus();
     ++m_falhas;
     if (m_falhas % kFalhasAtePausa != 0) {
-        m_falha->setText(
-            mensagem.startsWith(QStringLiteral("Só quem")) ? mensagem : QStringLiteral("Senha incorreta."));
+        m_falha->setText(mensagem.isEmpty() ? QStringLiteral("Senha incorreta.") : mensagem);
         return;
     }
     m_fimPausa = agora.addSecs(kPausaS);

@@ -2,28 +2,12 @@
 // Argon2id hash, refusals that leave the previous pair in place, and the
 // inactivity period read from the register.
 #include "support/AmbienteTeste.h"
+#include "support/BancoTeste.h"
 
 #include "db/DbLocal.h"
 #include "ui/AuthSistema.h"
 
-#include <QSqlQuery>
-
-namespace {
-
-QVariant lerSeguranca(const char* coluna)
-{
-    QSqlQuery q;
-    q.exec(QStringLiteral("SELECT %1 FROM cfg_seguranca WHERE id = 1").arg(QLatin1String(coluna)));
-    return q.next() ? q.value(0) : QVariant();
-}
-
-bool executar(const QString& sql)
-{
-    QSqlQuery q;
-    return q.exec(sql);
-}
-
-} // namespace
+using BancoTeste::executar;
 
 class TesteAuthSistema : public QObject {
     Q_OBJECT
@@ -72,7 +56,9 @@ private slots:
         QVERIFY(AuthSistema::temLogin());
         QCOMPARE(AuthSistema::loginAtual(), login.trimmed());
 
-        const QString hash = lerSeguranca("senha_hash").toString();
+        const QString hash
+            = BancoTeste::valor(QStringLiteral("SELECT senha_hash FROM cfg_seguranca WHERE id = 1"))
+                  .toString();
         QVERIFY2(hash.startsWith(QStringLiteral("$argon2id$v=19$m=65536,t=2,p=1$")), qPrintable(hash));
         QVERIFY(!hash.contains(senha.trimmed()));
 

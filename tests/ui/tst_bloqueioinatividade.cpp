@@ -3,6 +3,7 @@
 // pauses after repeated failures, and a "Fechar" the window refuses.
 #include "support/AmbienteTeste.h"
 #include "support/Modal.h"
+#include "support/Telas.h"
 
 #include "app/Relogio.h"
 #include "db/DbLocal.h"
@@ -22,6 +23,7 @@
 using DolvekAcesso::BloqueioInatividade;
 using DolvekAcesso::DialogoSenha;
 using DolvekAcesso::Ofuscador;
+using Telas::botao;
 
 namespace {
 
@@ -40,15 +42,6 @@ QTimer* temporizador()
 QString texto(QWidget* d, const char* nome)
 {
     return d->findChild<QLabel*>(QString::fromLatin1(nome))->text();
-}
-
-QPushButton* botao(QWidget* d, const QString& t)
-{
-    const auto botoes = d->findChildren<QPushButton*>();
-    for (QPushButton* b : botoes)
-        if (b->text() == t)
-            return b;
-    return nullptr;
 }
 
 void tentar(QWidget* d, const QString& senha)

@@ -1,6 +1,7 @@
 // The login dialog's three modes: which one a start opens, and what each
 // accepts, refuses and stores.
 #include "support/AmbienteTeste.h"
+#include "support/BancoTeste.h"
 #include "support/Modal.h"
 
 #include "db/DbLocal.h"
@@ -9,7 +10,6 @@
 #include "ui/LoginDialog.h"
 
 #include <QLineEdit>
-#include <QSqlQuery>
 
 class TesteLoginDialog : public QObject {
     Q_OBJECT
@@ -42,7 +42,7 @@ private slots:
         if (preparo == QLatin1String("criar"))
             QVERIFY(AuthSistema::definirLoginSenha(QStringLiteral("ana"), QStringLiteral("x")));
         else if (!preparo.isEmpty())
-            QVERIFY(QSqlQuery().exec(preparo));
+            QVERIFY(BancoTeste::executar(preparo));
 
         QString visto;
         aoAbrirModal([&](QWidget* d) {

@@ -3,9 +3,11 @@
 // with their bodies and token, every refusal with its text and page, and a
 // stored pair that changes only when the whole way succeeded.
 #include "support/AmbienteTeste.h"
+#include "support/BancoTeste.h"
 #include "support/Modal.h"
 #include "support/RegistroLog.h"
 #include "support/ServidorApiTeste.h"
+#include "support/Telas.h"
 
 #include "db/DbLocal.h"
 #include "server/ApiHttp.h"
@@ -20,11 +22,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSqlQuery>
 #include <QStackedWidget>
 
 using Resposta = ServidorHttpTeste::Resposta;
 using DolvekAcesso::SenhaDesktopDialog;
+using Telas::botao;
 
 namespace {
 
@@ -33,15 +35,6 @@ const QString kCodigo = QStringLiteral("481516");
 const QString kAutorizacao = QStringLiteral("aut-xyz-789");
 const QString kNovaSenha = QStringLiteral("nova senha 42");
 const QString kSuporte = QStringLiteral("Fale com o suporte: suporte@orvela.com.br.");
-
-QPushButton* botao(QWidget* d, const QString& texto)
-{
-    const auto botoes = d->findChildren<QPushButton*>();
-    for (QPushButton* b : botoes)
-        if (b->text() == texto)
-            return b;
-    return nullptr;
-}
 
 template <class T> T* campo(QWidget* d, const char* nome)
 {
@@ -375,8 +368,7 @@ private slots:
         QString visto;
         int paginaVista = -1;
         aoAbrirModal([&](QWidget* d) {
-            QSqlQuery q;
-            QVERIFY(q.exec(QStringLiteral("DROP TABLE cfg_seguranca")));
+            QVERIFY(BancoTeste::executar(QStringLiteral("DROP TABLE cfg_seguranca")));
             avancar(d, 2);
             visto = falha(d);
             paginaVista = pagina(d);

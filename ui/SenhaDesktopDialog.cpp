@@ -39,7 +39,7 @@ QString avisoRedefinicao()
         .arg(c.nomePrograma.toHtmlEscaped());
 }
 
-QString textoErro(const QJsonObject& resposta, const char* chave)
+QString textoDaResposta(const QJsonObject& resposta, const char* chave)
 {
     return resposta.value(QLatin1String(chave)).toString();
 }
@@ -223,10 +223,10 @@ QString SenhaDesktopDialog::mensagemErro(int status, const QJsonObject& resposta
     const Configuracao& c = configuracao();
     if (status == 0)
         return QStringLiteral("Sem resposta do servidor. Confira a internet e tente de novo.");
-    const QString mensagem = textoErro(resposta, "mensagem").trimmed();
+    const QString mensagem = textoDaResposta(resposta, "mensagem").trimmed();
     if (!mensagem.isEmpty())
         return mensagem;
-    const QString erro = textoErro(resposta, "erro");
+    const QString erro = textoDaResposta(resposta, "erro");
     if (erro == QLatin1String("sessao_nao_ativa"))
         return QStringLiteral("Este computador não está com %1 aberto. Feche esta janela e tente de novo.")
             .arg(nomeDoAberto());
@@ -256,7 +256,7 @@ void SenhaDesktopDialog::solicitar()
     m_textoCodigo->setText(
         QStringLiteral("Enviamos um código para <b>%1</b>.<br>Digite-o abaixo (vale 10 minutos; são 5 "
                        "tentativas).")
-            .arg(textoErro(resposta, "email_mascarado").toHtmlEscaped()));
+            .arg(textoDaResposta(resposta, "email_mascarado").toHtmlEscaped()));
     mostrarPagina(1, QString());
 }
 
@@ -275,7 +275,7 @@ void SenhaDesktopDialog::confirmar()
         QJsonObject { { QStringLiteral("codigo"), codigo } }, &resposta);
     definirOcupado(false);
 
-    const QString autorizacao = textoErro(resposta, "autorizacao");
+    const QString autorizacao = textoDaResposta(resposta, "autorizacao");
     if (status == 200 && !autorizacao.isEmpty()) {
         m_autorizacao = autorizacao;
         mostrarPagina(2, QString());
@@ -284,7 +284,7 @@ void SenhaDesktopDialog::confirmar()
     const QString texto = mensagemErro(
         status, resposta, QStringLiteral("Não foi possível confirmar o código (erro %1).").arg(status));
     if (status == 404 || status == 410
-        || (status == 429 && textoErro(resposta, "erro") == QLatin1String("tentativas_esgotadas"))) {
+        || (status == 429 && textoDaResposta(resposta, "erro") == QLatin1String("tentativas_esgotadas"))) {
         mostrarPagina(0, texto);
         return;
     }

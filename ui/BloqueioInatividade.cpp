@@ -118,7 +118,7 @@ void BloqueioInatividade::bloquear()
         removerCapas();
         if (fechou)
             QTimer::singleShot(0, qApp, &QCoreApplication::quit);
-        else if (janela)
+        else
             QTimer::singleShot(0, this, &BloqueioInatividade::bloquear);
         return;
     }

@@ -4,25 +4,90 @@
 #include <QSqlQuery>
 #include <QVariant>
 
+#include <cmath>
+
 namespace Pagamentos {
 namespace {
 
-// Remaining credit of each payment that is not reversed, with its patient.
-// `filtro` narrows it to one patient; it is fixed text, never user input.
-bool lerSaldos(const QString& filtro, int idPaciente, QHash<int, qint64>* out, QString* erro)
+// Far above any amount a practice handles, far below what a 64-bit integer holds.
+constexpr double kLimiteCentavos = 1e15;
+
+// A payment's remaining credit: its amount minus what its applications spent.
+const char* const kSaldo = "p.valor_pago - COALESCE((SELECT SUM(c.valor_aplicado) "
+                           "FROM mp_pagamento_consulta c WHERE c.id_pagamento = p.id), 0)";
+
+bool falhou(const QSqlQuery& q, QString* erro)
+{
+    if (erro)
+        *erro = q.lastError().text();
+    return false;
+}
+
+bool gravarPago(int idAtendimento, qint64 pagoCentavos, QString* erro)
 {
     QSqlQuery q;
-    q.prepare(QStringLiteral("SELECT p.id_paciente, p.valor_pago - COALESCE((SELECT SUM(c.valor_aplicado) "
-                             "FROM mp_pagamento_consulta c WHERE c.id_pagamento = p.id), 0) "
-                             "FROM mp_pagamentos p WHERE p.estornado = 0%1")
-                  .arg(filtro));
-    if (!filtro.isEmpty())
-        q.addBindValue(idPaciente);
-    if (!q.exec()) {
-        if (erro)
-            *erro = q.lastError().text();
-        return false;
+    q.prepare(QStringLiteral("UPDATE agenda_realizada SET valor_pago = ? WHERE id = ?"));
+    q.addBindValue(pagoCentavos / 100.0);
+    q.addBindValue(idAtendimento);
+    return q.exec() || falhou(q, erro);
+}
+
+struct Aberto {
+    int id = 0;
+    qint64 cobrado = 0;
+    qint64 pago = 0;
+};
+
+} // namespace
+
+qint64 centavos(double reais)
+{
+    const double x = reais * 100.0;
+    if (std::isnan(x))
+        return 0;
+    if (x >= kLimiteCentavos)
+        return static_cast<qint64>(kLimiteCentavos);
+    if (x <= -kLimiteCentavos)
+        return -static_cast<qint64>(kLimiteCentavos);
+    return static_cast<qint64>(x < 0 ? x - 0.5 : x + 0.5);
+}
+
+bool creditos(int idPaciente, QList<Credito>* out, QString* erro)
+{
+    QSqlQuery q;
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT p.id, %1 FROM mp_pagamentos p WHERE p.id_paciente = ? AND "
+                             "p.estornado = 0 ORDER BY p.data ASC, p.id ASC")
+                  .arg(QLatin1String(kSaldo)));
+    q.addBindValue(idPaciente);
+    if (!q.exec())
+        return falhou(q, erro);
+    while (q.next()) {
+        const qint64 c = centavos(q.value(1).toDouble());
+        if (c >= 1)
+            out->append({ q.value(0).toInt(), c });
     }
+    return true;
+}
+
+double creditoDoPaciente(int idPaciente)
+{
+    QList<Credito> lista;
+    if (!creditos(idPaciente, &lista))
+        return 0;
+    qint64 soma = 0;
+    for (const Credito& c : std::as_const(lista))
+        soma += c.saldoCentavos;
+    return soma / 100.0;
+}
+
+bool creditosPorPaciente(QHash<int, qint64>* out, QString* erro)
+{
+    QSqlQuery q;
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("SELECT p.id_paciente, %1 FROM mp_pagamentos p WHERE p.estornado = 0")
+                    .arg(QLatin1String(kSaldo))))
+        return falhou(q, erro);
     QHash<int, qint64> saldos;
     while (q.next()) {
         const qint64 c = centavos(q.value(1).toDouble());
@@ -33,25 +98,122 @@ bool lerSaldos(const QString& filtro, int idPaciente, QHash<int, qint64>* out, Q
     return true;
 }
 
-} // namespace
-
-qint64 centavos(double reais)
+bool aplicarCreditos(int idPaciente, QString* erro)
 {
-    const double x = reais * 100.0;
-    return static_cast<qint64>(x < 0 ? x - 0.5 : x + 0.5);
+    QList<Credito> lista;
+    if (!creditos(idPaciente, &lista, erro))
+        return false;
+    if (lista.isEmpty())
+        return true;
+
+    QList<Aberto> abertos;
+    {
+        QSqlQuery q;
+        q.setForwardOnly(true);
+        q.prepare(QStringLiteral("SELECT id, valor_cobrado, valor_pago FROM agenda_realizada "
+                                 "WHERE id_paciente = ? AND cobrar = 1 AND fechamento_dia = 1 "
+                                 "AND valor_pago < valor_cobrado ORDER BY data ASC, horario ASC"));
+        q.addBindValue(idPaciente);
+        if (!q.exec())
+            return falhou(q, erro);
+        while (q.next())
+            abertos.append(
+                { q.value(0).toInt(), centavos(q.value(1).toDouble()), centavos(q.value(2).toDouble()) });
+    }
+
+    int atual = 0;
+    for (Aberto& a : abertos) {
+        if (atual >= lista.size())
+            break;
+        // A paid amount stored below zero is no money received: counting from
+        // it would spend more on the appointment than it charges.
+        a.pago = qMax<qint64>(a.pago, 0);
+        qint64 falta = a.cobrado - a.pago;
+        while (falta > 0 && atual < lista.size()) {
+            Credito& c = lista[atual];
+            const qint64 aplicar = qMin(c.saldoCentavos, falta);
+            QSqlQuery ins;
+            ins.prepare(QStringLiteral("INSERT INTO mp_pagamento_consulta (id_pagamento, "
+                                       "id_agenda_realizada, valor_aplicado) VALUES (?, ?, ?)"));
+            ins.addBindValue(c.idPagamento);
+            ins.addBindValue(a.id);
+            ins.addBindValue(aplicar / 100.0);
+            if (!ins.exec())
+                return falhou(ins, erro);
+            falta -= aplicar;
+            c.saldoCentavos -= aplicar;
+            a.pago += aplicar;
+            if (c.saldoCentavos == 0)
+                ++atual;
+        }
+        if (!gravarPago(a.id, a.pago, erro))
+            return false;
+    }
+    return true;
 }
 
-double creditoDoPaciente(int idPaciente)
+bool estornar(int idPagamento, QString* erro)
 {
-    QHash<int, qint64> saldos;
-    if (!lerSaldos(QStringLiteral(" AND p.id_paciente = ?"), idPaciente, &saldos, nullptr))
-        return 0;
-    return saldos.value(idPaciente) / 100.0;
-}
+    int idPaciente = 0;
+    {
+        QSqlQuery q;
+        q.prepare(QStringLiteral("SELECT id_paciente, estornado FROM mp_pagamentos WHERE id = ?"));
+        q.addBindValue(idPagamento);
+        if (!q.exec())
+            return falhou(q, erro);
+        if (!q.next()) {
+            if (erro)
+                *erro = QStringLiteral("Pagamento não encontrado.");
+            return false;
+        }
+        if (q.value(1).toInt() == 1) {
+            if (erro)
+                *erro = QStringLiteral("Este pagamento já foi estornado.");
+            return false;
+        }
+        idPaciente = q.value(0).toInt();
+    }
 
-bool creditosPorPaciente(QHash<int, qint64>* out, QString* erro)
-{
-    return lerSaldos(QString(), 0, out, erro);
+    // What the payment paid, summed per appointment: a payment can hold two
+    // applications on one appointment (its charge raised after a first one),
+    // and each write must take back both, not only the last read.
+    QList<int> ordem;
+    QHash<int, qint64> aplicado;
+    QHash<int, qint64> pago;
+    {
+        QSqlQuery q;
+        q.setForwardOnly(true);
+        q.prepare(QStringLiteral("SELECT pc.id_agenda_realizada, pc.valor_aplicado, ar.valor_pago "
+                                 "FROM mp_pagamento_consulta pc JOIN agenda_realizada ar "
+                                 "ON ar.id = pc.id_agenda_realizada WHERE pc.id_pagamento = ?"));
+        q.addBindValue(idPagamento);
+        if (!q.exec())
+            return falhou(q, erro);
+        while (q.next()) {
+            const int id = q.value(0).toInt();
+            if (!aplicado.contains(id))
+                ordem << id;
+            aplicado[id] += centavos(q.value(1).toDouble());
+            pago[id] = centavos(q.value(2).toDouble());
+        }
+    }
+    for (int id : std::as_const(ordem))
+        if (!gravarPago(id, qMax<qint64>(pago.value(id) - aplicado.value(id), 0), erro))
+            return false;
+
+    QSqlQuery apagar;
+    apagar.prepare(QStringLiteral("DELETE FROM mp_pagamento_consulta WHERE id_pagamento = ?"));
+    apagar.addBindValue(idPagamento);
+    if (!apagar.exec())
+        return falhou(apagar, erro);
+
+    QSqlQuery marcar;
+    marcar.prepare(QStringLiteral("UPDATE mp_pagamentos SET estornado = 1 WHERE id = ?"));
+    marcar.addBindValue(idPagamento);
+    if (!marcar.exec())
+        return falhou(marcar, erro);
+
+    return aplicarCreditos(idPaciente, erro);
 }
 
 } // namespace Pagamentos

@@ -3,6 +3,7 @@
 #include "agenda/AgendaSemanalDialog.h"
 #include "app/Relogio.h"
 
+#include "finance/PagamentoDialog.h"
 #include "finance/Pagamentos.h"
 #include "patients/FigurasPacientes.h"
 #include "patients/OrdemPacientes.h"
@@ -164,6 +165,7 @@ void MeusPacientes::montarInterface()
     connect(botaoExcluir, &QPushButton::clicked, this, &MeusPacientes::excluirPaciente);
     connect(botaoWhatsApp, &QPushButton::clicked, this, &MeusPacientes::abrirWhatsApp);
     connect(botaoAtendimentos, &QPushButton::clicked, this, &MeusPacientes::abrirAtendimentos);
+    connect(botaoPagamentos, &QPushButton::clicked, this, &MeusPacientes::abrirPagamentos);
     connect(botaoVoltar, &QPushButton::clicked, this, &MeusPacientes::fecharJanela);
 
     // The record and document dialogs; none of them changes what the table shows.
@@ -306,6 +308,7 @@ void MeusPacientes::onRowSelected()
     botaoAlterar->setEnabled(true);
     botaoExcluir->setEnabled(true);
     botaoAtendimentos->setEnabled(true);
+    botaoPagamentos->setEnabled(true);
     for (QPushButton* b :
         QList<QPushButton*> { botaoProntuario, botaoDocumentos, botaoEmitirDocumento } + botoesAnamnese)
         b->setEnabled(true);
@@ -317,9 +320,9 @@ void MeusPacientes::onRowSelected()
     const bool lido = q.exec() && q.next();
     botaoWhatsApp->setEnabled(lido && q.value(0).toInt() == 1);
 
-    // The payments, invoice and Pix dialogs are not part of this build:
-    // their buttons stay disabled, and the invoice and Pix ones already say
-    // on their tooltips whether this patient could use them.
+    // The invoice and Pix dialogs are not part of this build: their buttons
+    // stay disabled, and already say on their tooltips whether this patient
+    // could use them.
     botaoNotaFiscal->setToolTip(lido && q.value(1).toInt() == 1
             ? QStringLiteral("Emite a nota fiscal (NFS-e) deste paciente: escolhe o mês e confere o valor")
             : QStringLiteral("Este paciente está sem \"Emitir nota fiscal\" no cadastro."));
@@ -550,6 +553,16 @@ void MeusPacientes::abrirAtendimentos()
         return;
     AgendaSemanalDialog dialogo(lerRegistroSelecionado(), this);
     dialogo.exec();
+}
+
+void MeusPacientes::abrirPagamentos()
+{
+    if (idSelecionado < 0)
+        return;
+    PagamentoDialog dialogo(
+        idSelecionado, lerRegistroSelecionado().value(QStringLiteral("nome")).toString(), this);
+    dialogo.exec();
+    carregar();
 }
 
 bool MeusPacientes::confirmarAgendamentosExistentes(int idPaciente)

@@ -61,6 +61,8 @@ private slots:
     void excluirPaciente();
     void abrirWhatsApp();
     void abrirAtendimentos();
+    // The payment dialog of the selected patient; the list reloads when it closes.
+    void abrirPagamentos();
     void fecharJanela();
     void ordenarPor(int coluna);
 

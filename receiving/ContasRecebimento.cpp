@@ -54,6 +54,16 @@ Conta contaPadrao()
     return lerConta(q);
 }
 
+Conta contaDoPaciente(int idPaciente)
+{
+    QSqlQuery q;
+    q.prepare(QStringLiteral("SELECT id_conta_recebimento FROM meus_pacientes WHERE id = ? LIMIT 1"));
+    q.addBindValue(idPaciente);
+    const int id = q.exec() && q.next() ? q.value(0).toInt() : 0;
+    const Conta escolhida = contaPorId(id);
+    return escolhida.id > 0 && escolhida.ativo ? escolhida : contaPadrao();
+}
+
 QList<Conta> listar(bool soAtivas)
 {
     QList<Conta> r;

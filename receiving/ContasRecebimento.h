@@ -29,6 +29,9 @@ struct Conta {
 Conta contaPorId(int id);
 // The active default account, or an empty record.
 Conta contaPadrao();
+// The account the patient pays into: the one chosen in the register when it
+// exists and is active, otherwise the active default, otherwise an empty record.
+Conta contaDoPaciente(int idPaciente);
 // Active accounts only, or all of them (active first); default first, then by name.
 QList<Conta> listar(bool soAtivas);
 

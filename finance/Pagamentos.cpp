@@ -16,20 +16,27 @@ constexpr double kLimiteCentavos = 1e15;
 const char* const kSaldo = "p.valor_pago - COALESCE((SELECT SUM(c.valor_aplicado) "
                            "FROM mp_pagamento_consulta c WHERE c.id_pagamento = p.id), 0)";
 
-bool falhou(const QSqlQuery& q, QString* erro)
+// Prepares `sql` anew, binds `valores` in order and runs it. On false `erro`
+// gets the database's text of the step that failed: a statement that does not
+// prepare (a missing table) says so, not a later "parameter count" mismatch.
+bool executar(QSqlQuery& q, const QString& sql, const QVariantList& valores, QString* erro)
 {
-    if (erro)
+    bool ok = q.prepare(sql);
+    if (ok) {
+        for (const QVariant& v : valores)
+            q.addBindValue(v);
+        ok = q.exec();
+    }
+    if (!ok && erro)
         *erro = q.lastError().text();
-    return false;
+    return ok;
 }
 
 bool gravarPago(int idAtendimento, qint64 pagoCentavos, QString* erro)
 {
     QSqlQuery q;
-    q.prepare(QStringLiteral("UPDATE agenda_realizada SET valor_pago = ? WHERE id = ?"));
-    q.addBindValue(pagoCentavos / 100.0);
-    q.addBindValue(idAtendimento);
-    return q.exec() || falhou(q, erro);
+    return executar(q, QStringLiteral("UPDATE agenda_realizada SET valor_pago = ? WHERE id = ?"),
+        { pagoCentavos / 100.0, idAtendimento }, erro);
 }
 
 struct Aberto {
@@ -43,7 +50,7 @@ struct Aberto {
 qint64 centavos(double reais)
 {
     const double x = reais * 100.0;
-    if (std::isnan(x))
+    if (!std::isfinite(x))
         return 0;
     if (x >= kLimiteCentavos)
         return static_cast<qint64>(kLimiteCentavos);
@@ -56,12 +63,12 @@ bool creditos(int idPaciente, QList<Credito>* out, QString* erro)
 {
     QSqlQuery q;
     q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT p.id, %1 FROM mp_pagamentos p WHERE p.id_paciente = ? AND "
-                             "p.estornado = 0 ORDER BY p.data ASC, p.id ASC")
-                  .arg(QLatin1String(kSaldo)));
-    q.addBindValue(idPaciente);
-    if (!q.exec())
-        return falhou(q, erro);
+    if (!executar(q,
+            QStringLiteral("SELECT p.id, %1 FROM mp_pagamentos p WHERE p.id_paciente = ? AND "
+                           "p.estornado = 0 ORDER BY p.data ASC, p.id ASC")
+                .arg(QLatin1String(kSaldo)),
+            { idPaciente }, erro))
+        return false;
     while (q.next()) {
         const qint64 c = centavos(q.value(1).toDouble());
         if (c >= 1)
@@ -85,9 +92,11 @@ bool creditosPorPaciente(QHash<int, qint64>* out, QString* erro)
 {
     QSqlQuery q;
     q.setForwardOnly(true);
-    if (!q.exec(QStringLiteral("SELECT p.id_paciente, %1 FROM mp_pagamentos p WHERE p.estornado = 0")
-                    .arg(QLatin1String(kSaldo))))
-        return falhou(q, erro);
+    if (!executar(q,
+            QStringLiteral("SELECT p.id_paciente, %1 FROM mp_pagamentos p WHERE p.estornado = 0")
+                .arg(QLatin1String(kSaldo)),
+            {}, erro))
+        return false;
     QHash<int, qint64> saldos;
     while (q.next()) {
         const qint64 c = centavos(q.value(1).toDouble());
@@ -110,12 +119,12 @@ bool aplicarCreditos(int idPaciente, QString* erro)
     {
         QSqlQuery q;
         q.setForwardOnly(true);
-        q.prepare(QStringLiteral("SELECT id, valor_cobrado, valor_pago FROM agenda_realizada "
-                                 "WHERE id_paciente = ? AND cobrar = 1 AND fechamento_dia = 1 "
-                                 "AND valor_pago < valor_cobrado ORDER BY data ASC, horario ASC"));
-        q.addBindValue(idPaciente);
-        if (!q.exec())
-            return falhou(q, erro);
+        if (!executar(q,
+                QStringLiteral("SELECT id, valor_cobrado, valor_pago FROM agenda_realizada "
+                               "WHERE id_paciente = ? AND cobrar = 1 AND fechamento_dia = 1 "
+                               "AND valor_pago < valor_cobrado ORDER BY data ASC, horario ASC"),
+                { idPaciente }, erro))
+            return false;
         while (q.next())
             abertos.append(
                 { q.value(0).toInt(), centavos(q.value(1).toDouble()), centavos(q.value(2).toDouble()) });
@@ -133,13 +142,11 @@ bool aplicarCreditos(int idPaciente, QString* erro)
             Credito& c = lista[atual];
             const qint64 aplicar = qMin(c.saldoCentavos, falta);
             QSqlQuery ins;
-            ins.prepare(QStringLiteral("INSERT INTO mp_pagamento_consulta (id_pagamento, "
-                                       "id_agenda_realizada, valor_aplicado) VALUES (?, ?, ?)"));
-            ins.addBindValue(c.idPagamento);
-            ins.addBindValue(a.id);
-            ins.addBindValue(aplicar / 100.0);
-            if (!ins.exec())
-                return falhou(ins, erro);
+            if (!executar(ins,
+                    QStringLiteral("INSERT INTO mp_pagamento_consulta (id_pagamento, "
+                                   "id_agenda_realizada, valor_aplicado) VALUES (?, ?, ?)"),
+                    { c.idPagamento, a.id, aplicar / 100.0 }, erro))
+                return false;
             falta -= aplicar;
             c.saldoCentavos -= aplicar;
             a.pago += aplicar;
@@ -157,10 +164,9 @@ bool estornar(int idPagamento, QString* erro)
     int idPaciente = 0;
     {
         QSqlQuery q;
-        q.prepare(QStringLiteral("SELECT id_paciente, estornado FROM mp_pagamentos WHERE id = ?"));
-        q.addBindValue(idPagamento);
-        if (!q.exec())
-            return falhou(q, erro);
+        if (!executar(q, QStringLiteral("SELECT id_paciente, estornado FROM mp_pagamentos WHERE id = ?"),
+                { idPagamento }, erro))
+            return false;
         if (!q.next()) {
             if (erro)
                 *erro = QStringLiteral("Pagamento não encontrado.");
@@ -183,12 +189,12 @@ bool estornar(int idPagamento, QString* erro)
     {
         QSqlQuery q;
         q.setForwardOnly(true);
-        q.prepare(QStringLiteral("SELECT pc.id_agenda_realizada, pc.valor_aplicado, ar.valor_pago "
-                                 "FROM mp_pagamento_consulta pc JOIN agenda_realizada ar "
-                                 "ON ar.id = pc.id_agenda_realizada WHERE pc.id_pagamento = ?"));
-        q.addBindValue(idPagamento);
-        if (!q.exec())
-            return falhou(q, erro);
+        if (!executar(q,
+                QStringLiteral("SELECT pc.id_agenda_realizada, pc.valor_aplicado, ar.valor_pago "
+                               "FROM mp_pagamento_consulta pc JOIN agenda_realizada ar "
+                               "ON ar.id = pc.id_agenda_realizada WHERE pc.id_pagamento = ?"),
+                { idPagamento }, erro))
+            return false;
         while (q.next()) {
             const int id = q.value(0).toInt();
             if (!aplicado.contains(id))
@@ -202,16 +208,14 @@ bool estornar(int idPagamento, QString* erro)
             return false;
 
     QSqlQuery apagar;
-    apagar.prepare(QStringLiteral("DELETE FROM mp_pagamento_consulta WHERE id_pagamento = ?"));
-    apagar.addBindValue(idPagamento);
-    if (!apagar.exec())
-        return falhou(apagar, erro);
+    if (!executar(apagar, QStringLiteral("DELETE FROM mp_pagamento_consulta WHERE id_pagamento = ?"),
+            { idPagamento }, erro))
+        return false;
 
     QSqlQuery marcar;
-    marcar.prepare(QStringLiteral("UPDATE mp_pagamentos SET estornado = 1 WHERE id = ?"));
-    marcar.addBindValue(idPagamento);
-    if (!marcar.exec())
-        return falhou(marcar, erro);
+    if (!executar(marcar, QStringLiteral("UPDATE mp_pagamentos SET estornado = 1 WHERE id = ?"),
+            { idPagamento }, erro))
+        return false;
 
     return aplicarCreditos(idPaciente, erro);
 }

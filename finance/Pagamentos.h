@@ -23,9 +23,9 @@ struct Credito {
 
 // Whole cents of an amount in reais, halves away from zero. Every amount the
 // ledger reads goes through here before any arithmetic, so sums never carry
-// binary fractions. A value that is not a number counts as 0 and one beyond
-// any real amount is held at ±10^15 cents, so an odd stored row cannot
-// overflow the sums.
+// binary fractions. A value that is not a finite number (a stored "inf" or
+// "nan" text reads as one) counts as 0, and one beyond any real amount is
+// held at ±10^15 cents, so an odd stored row cannot overflow the sums.
 qint64 centavos(double reais);
 
 // Appends the patient's remaining credits to `out`, oldest first (by date,

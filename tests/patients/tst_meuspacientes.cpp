@@ -49,9 +49,8 @@ int linhaDe(MeusPacientes& p, const QString& nome)
 const QStringList kBotoesDePaciente { QStringLiteral("Exibir"), QStringLiteral("Alterar"),
     QStringLiteral("Excluir"), QStringLiteral("Atendimentos"), QStringLiteral("Prontuário"),
     QStringLiteral("Anamnese Adulto"), QStringLiteral("Anamnese Infantil"), QStringLiteral("Documentos"),
-    QStringLiteral("Emitir Documento") };
-const QStringList kBotoesSemDialogo { QStringLiteral("Pagamentos"), QStringLiteral("Gerar PIX"),
-    QStringLiteral("Nota Fiscal") };
+    QStringLiteral("Emitir Documento"), QStringLiteral("Pagamentos") };
+const QStringList kBotoesSemDialogo { QStringLiteral("Gerar PIX"), QStringLiteral("Nota Fiscal") };
 
 } // namespace
 
@@ -154,6 +153,26 @@ private slots:
         QVERIFY(!botao(&p, QStringLiteral("Excluir"))->isEnabled());
         emit t->itemDoubleClicked(t->item(t->rowCount() - 1, 3));
         QVERIFY(!QApplication::activeModalWidget());
+    }
+
+    void pagamentosRecarregamALista()
+    {
+        const int ana = paciente(QStringLiteral("Ana"));
+        atendimento(ana, 100, 0);
+        MeusPacientes p;
+        QTableWidget* t = tabela(p);
+        t->selectRow(linhaDe(p, QStringLiteral("Ana")));
+        QString titulo;
+        Telas::fecharModal([&titulo](QWidget* w) {
+            titulo = w->windowTitle();
+            w->findChild<QLineEdit*>(QStringLiteral("valor"))->setText(QStringLiteral("130,00"));
+            w->findChild<QPushButton*>(QStringLiteral("registrar"))->click();
+        });
+        botao(&p, QStringLiteral("Pagamentos"))->click();
+        QCOMPARE(titulo, QStringLiteral("Pagamentos - Ana"));
+        const int linha = linhaDe(p, QStringLiteral("Ana"));
+        QCOMPARE(t->item(linha, 7)->text(), QStringLiteral("0,00"));
+        QCOMPARE(t->item(linha, 8)->text(), QStringLiteral("30,00"));
     }
 
     void agendamentosExistentes_data()
@@ -267,8 +286,8 @@ private slots:
         botao(&p, QStringLiteral("Excluir"))->click();
         const QList<Caixa::Registro> caixas = Caixa::mostradas();
         QCOMPARE(caixas.at(0).titulo, QStringLiteral("Confirmação de Exclusão"));
-        QCOMPARE(
-            caixas.at(0).texto, QStringLiteral("Deseja realmente excluir o paciente\n") + apelido
+        QCOMPARE(caixas.at(0).texto,
+            QStringLiteral("Deseja realmente excluir o paciente\n") + apelido
                 + QStringLiteral(" (ID %1)?").arg(ana));
         QCOMPARE(caixas.size(), sim ? 2 : 1);
         if (sim)

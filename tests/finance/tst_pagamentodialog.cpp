@@ -505,8 +505,9 @@ private Q_SLOTS:
             QStringLiteral("2"));
     }
 
-    // A statement made to fail by a temporary trigger: the whole write is
-    // rolled back, the box of the failure is shown and the form keeps what was typed.
+    // A statement made to fail by a temporary trigger (or, for a commit, a
+    // deferred foreign key the trigger breaks): the whole write is rolled
+    // back, the box of the failure is shown and the form keeps what was typed.
     void falhaDesfazTudo_data()
     {
         QTest::addColumn<QString>("gatilho");
@@ -516,22 +517,29 @@ private Q_SLOTS:
         QTest::addColumn<QString>("fim");
         const QString registrar = QStringLiteral("Erro ao registrar");
         const QString estornar = QStringLiteral("Erro ao estornar");
+        const QString distribuir
+            = QStringLiteral("Não foi possível distribuir o pagamento nos atendimentos:\n");
+        const QString naoGravado = QStringLiteral("\n\nO pagamento não foi gravado.");
+        const QString naoEstornado = QStringLiteral("Não foi possível estornar o pagamento:\n");
+        const QString nenhuma = QStringLiteral("\n\nNenhuma alteração foi gravada.");
         QTest::newRow("insert of the payment") << "BEFORE INSERT ON mp_pagamentos" << false << registrar
                                                << "Não foi possível salvar o pagamento:\n"
                                                << "";
         QTest::newRow("second application insert")
             << "BEFORE INSERT ON mp_pagamento_consulta WHEN (SELECT COUNT(*) FROM mp_pagamento_consulta) >= 1"
-            << false << registrar << "Não foi possível distribuir o pagamento nos atendimentos:\n"
-            << "\n\nO pagamento não foi gravado.";
-        QTest::newRow("paid amount update") << "BEFORE UPDATE ON agenda_realizada" << false << registrar
-                                            << "Não foi possível distribuir o pagamento nos atendimentos:\n"
-                                            << "\n\nO pagamento não foi gravado.";
-        QTest::newRow("paid amount given back") << "BEFORE UPDATE ON agenda_realizada" << true << estornar
-                                                << "Não foi possível estornar o pagamento:\n"
-                                                << "\n\nNenhuma alteração foi gravada.";
-        QTest::newRow("reversal mark") << "BEFORE UPDATE OF estornado ON mp_pagamentos" << true << estornar
-                                       << "Não foi possível estornar o pagamento:\n"
-                                       << "\n\nNenhuma alteração foi gravada.";
+            << false << registrar << distribuir << naoGravado;
+        QTest::newRow("paid amount update")
+            << "BEFORE UPDATE ON agenda_realizada" << false << registrar << distribuir << naoGravado;
+        QTest::newRow("commit of the payment") << "AFTER INSERT ON mp_pagamentos" << false << registrar
+                                               << "Não foi possível confirmar o pagamento:\n"
+                                               << "";
+        QTest::newRow("paid amount given back")
+            << "BEFORE UPDATE ON agenda_realizada" << true << estornar << naoEstornado << nenhuma;
+        QTest::newRow("reversal mark")
+            << "BEFORE UPDATE OF estornado ON mp_pagamentos" << true << estornar << naoEstornado << nenhuma;
+        QTest::newRow("commit of the reversal") << "AFTER UPDATE OF estornado ON mp_pagamentos" << true
+                                                << estornar << "Não foi possível confirmar o estorno:\n"
+                                                << "";
     }
     void falhaDesfazTudo()
     {
@@ -549,11 +557,22 @@ private Q_SLOTS:
             preencher(d, QStringLiteral("03/03/2024"), QStringLiteral("5000"));
             botao(d, "registrar")->click();
             historico(d)->selectRow(1);
-            Caixa::responder(QMessageBox::Yes);
         }
-        QVERIFY(BancoTeste::executar(QStringLiteral(
-            "CREATE TEMP TRIGGER falha_teste %1 BEGIN SELECT RAISE(ABORT, 'falha de teste'); END")
-                                         .arg(gatilho)));
+        // Only the commit sees a deferred key; every other statement raises.
+        const bool noCommit = gatilho.startsWith(QLatin1String("AFTER"));
+        QString causa = QStringLiteral("falha de teste");
+        QString corpo = QStringLiteral("SELECT RAISE(ABORT, 'falha de teste');");
+        if (noCommit) {
+            QVERIFY(BancoTeste::executar(QStringLiteral("PRAGMA foreign_keys = ON")));
+            QVERIFY(
+                BancoTeste::executar(QStringLiteral("CREATE TEMP TABLE pai_teste (id INTEGER PRIMARY KEY)")));
+            QVERIFY(BancoTeste::executar(QStringLiteral("CREATE TEMP TABLE filho_teste (p INTEGER REFERENCES "
+                                                        "pai_teste(id) DEFERRABLE INITIALLY DEFERRED)")));
+            causa = QStringLiteral("FOREIGN KEY");
+            corpo = QStringLiteral("INSERT INTO filho_teste VALUES (42);");
+        }
+        QVERIFY(BancoTeste::executar(
+            QStringLiteral("CREATE TEMP TRIGGER falha_teste %1 BEGIN %2 END").arg(gatilho, corpo)));
         const QString antes = retrato();
         const QString linhaSaldo = saldo(d);
         preencher(d, QStringLiteral("04/03/2024"), QStringLiteral("12000"));
@@ -562,6 +581,10 @@ private Q_SLOTS:
             Caixa::responder(QMessageBox::Yes);
         botao(d, estornando ? "estornar" : "registrar")->click();
         QVERIFY(BancoTeste::executar(QStringLiteral("DROP TRIGGER falha_teste")));
+        if (noCommit) {
+            QVERIFY(BancoTeste::executar(QStringLiteral("PRAGMA foreign_keys = OFF")));
+            QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT COUNT(*) FROM filho_teste")).toInt(), 0);
+        }
 
         QList<Caixa::Registro> caixas = Caixa::mostradas();
         if (estornando)
@@ -569,9 +592,9 @@ private Q_SLOTS:
         QCOMPARE(caixas.size(), 1);
         QCOMPARE(caixas.at(0).icone, QMessageBox::Critical);
         QCOMPARE(caixas.at(0).titulo, titulo);
-        QVERIFY2(caixas.at(0).texto.startsWith(inicio + QStringLiteral("falha de teste")),
-            qPrintable(caixas.at(0).texto));
-        QVERIFY2(caixas.at(0).texto.endsWith(fim), qPrintable(caixas.at(0).texto));
+        const QString texto = caixas.at(0).texto;
+        QVERIFY2(texto.startsWith(inicio) && texto.mid(inicio.size()).contains(causa) && texto.endsWith(fim),
+            qPrintable(texto));
         QCOMPARE(retrato(), antes);
         QCOMPARE(saldo(d), linhaSaldo);
         QCOMPARE(campo(d, "valor")->text(), QStringLiteral("120,00"));

@@ -1,37 +1,17 @@
 #include "ui/Cnpj.h"
 
-#include "ui/Fmt.h"
-
-#include <QString>
+#include "ui/DigitosVerificadores.h"
 
 namespace Cnpj {
-namespace {
-
-bool digito(char c)
-{
-    return c >= '0' && c <= '9';
-}
-
-} // namespace
 
 QByteArray normalizar(const QByteArray& texto)
 {
-    QByteArray r;
-    r.reserve(texto.size());
-    for (const char c : texto) {
-        if (digito(c) || (c >= 'A' && c <= 'Z'))
-            r += c;
-        else if (c >= 'a' && c <= 'z')
-            r += char(c - 'a' + 'A');
-    }
-    return r;
+    return QByteArray::fromStdString(DigitosVerificadores::normalizarCnpj(texto.toStdString()));
 }
 
 bool valido(const QByteArray& texto)
 {
-    // What is left is plain ASCII 0-9 and A-Z, on which the text rule's own
-    // upper-casing and filtering change nothing: one check-digit rule for both.
-    return Fmt::cnpjValido(QString::fromLatin1(normalizar(texto)));
+    return DigitosVerificadores::cnpjConfere(DigitosVerificadores::normalizarCnpj(texto.toStdString()));
 }
 
 QByteArray formatar(const QByteArray& texto)

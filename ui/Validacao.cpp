@@ -1,5 +1,6 @@
 #include "ui/Fmt.h"
 
+#include "ui/DigitosVerificadores.h"
 #include "ui/FmtDigitos.h"
 
 #include <QDate>
@@ -7,42 +8,10 @@
 #include <QSet>
 
 namespace Fmt {
-namespace {
-
-bool todosIguais(const QString& t)
-{
-    return !t.isEmpty() && t.count(t.front()) == t.size();
-}
-
-// Check digit of the CPF: weighted sum, times 10, mod 11, 10 counting as 0.
-int digitoCpf(const QString& digitos, int quantos)
-{
-    int soma = 0;
-    for (int i = 0; i < quantos; ++i)
-        soma += digitos[i].digitValue() * (quantos + 1 - i);
-    const int d = (soma * 10) % 11;
-    return d == 10 ? 0 : d;
-}
-
-// Check digit of the CNPJ over the first `quantos` characters, each worth its
-// code minus 48 (letters A-Z are 17 to 42).
-int digitoCnpj(const QString& t, const int* pesos, int quantos)
-{
-    int soma = 0;
-    for (int i = 0; i < quantos; ++i)
-        soma += (t[i].unicode() - 48) * pesos[i];
-    const int r = soma % 11;
-    return r < 2 ? 0 : 11 - r;
-}
-
-} // namespace
 
 bool cpfValido(const QString& texto)
 {
-    const QString d = digitos(texto);
-    if (d.size() != 11 || todosIguais(d))
-        return false;
-    return digitoCpf(d, 9) == d[9].digitValue() && digitoCpf(d, 10) == d[10].digitValue();
+    return DigitosVerificadores::cpfConfere(digitos(texto).toStdString());
 }
 
 QString normalizarCnpj(const QString& texto)
@@ -55,13 +24,8 @@ QString normalizarCnpj(const QString& texto)
 
 bool cnpjValido(const QString& texto)
 {
-    static const QRegularExpression forma(QStringLiteral("^[0-9A-Z]{12}[0-9]{2}$"));
-    static const int pesos1[] = { 5, 4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2 };
-    static const int pesos2[] = { 6, 5, 4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2 };
-    const QString t = normalizarCnpj(texto);
-    if (!forma.match(t).hasMatch() || todosIguais(t))
-        return false;
-    return digitoCnpj(t, pesos1, 12) == t[12].digitValue() && digitoCnpj(t, pesos2, 13) == t[13].digitValue();
+    // What normalising leaves is plain ASCII 0-9 and A-Z.
+    return DigitosVerificadores::cnpjConfere(normalizarCnpj(texto).toStdString());
 }
 
 bool crpValido(const QString& texto)

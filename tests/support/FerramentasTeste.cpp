@@ -1,0 +1,35 @@
+#include "support/FerramentasTeste.h"
+
+#include <QFile>
+#include <QProcess>
+
+namespace FerramentasTeste {
+
+int rodar(const QString& programa, const QStringList& argumentos, const QByteArray& entrada, QByteArray* saida,
+          QByteArray* erros, int prazoMs)
+{
+    QProcess p;
+    p.start(programa, argumentos);
+    if (!p.waitForStarted(prazoMs))
+        return -1;
+    p.write(entrada);
+    p.closeWriteChannel();
+    if (!p.waitForFinished(prazoMs)) {
+        p.kill();
+        p.waitForFinished(1000);
+        return -1;
+    }
+    if (saida)
+        *saida = p.readAllStandardOutput();
+    if (erros)
+        *erros = p.readAllStandardError();
+    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+}
+
+bool gravar(const QString& caminho, const QByteArray& bytes)
+{
+    QFile f(caminho);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
+} // namespace FerramentasTeste

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+// The system's own command-line tools (openssl, xmlsec1, gzip) as
+// independent judges of what the program writes.
+namespace FerramentasTeste {
+
+// Runs `programa` with `argumentos`, feeding `entrada` on its standard input,
+// and gives its exit code; -1 when it does not start or does not end within
+// `prazoMs`. Standard output and error go to `saida` and `erros` when given.
+int rodar(const QString& programa, const QStringList& argumentos, const QByteArray& entrada = {},
+          QByteArray* saida = nullptr, QByteArray* erros = nullptr, int prazoMs = 30000);
+
+// Writes `bytes` to `caminho`, replacing it; false when it cannot.
+bool gravar(const QString& caminho, const QByteArray& bytes);
+
+} // namespace FerramentasTeste

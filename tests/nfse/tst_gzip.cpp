@@ -1,6 +1,7 @@
 #include "support/AmbienteTeste.h"
 #include "support/FerramentasTeste.h"
 
+#include "nfse/NfseBase64.h"
 #include "nfse/NfseCompactar.h"
 #include "nfse/NfseInflar.h"
 
@@ -316,6 +317,25 @@ private Q_SLOTS:
         QByteArray saida;
         QVERIFY(inflarBits(raw, &saida));
         QCOMPARE(saida, QByteArray("abcbcbc"));
+    }
+
+    void base64_data()
+    {
+        QTest::addColumn<QByteArray>("dados");
+        QTest::addColumn<QByteArray>("texto");
+        QTest::newRow("empty") << QByteArray() << QByteArray();
+        QTest::newRow("abc") << QByteArray("abc") << QByteArray("YWJj");
+        QTest::newRow("one byte 0xFF") << QByteArray("\xff") << QByteArray("/w==");
+        QTest::newRow("two bytes") << QByteArray("ab") << QByteArray("YWI=");
+        const QByteArray longo = aleatorio(5000);
+        QTest::newRow("long, no line breaks") << longo << longo.toBase64();
+    }
+    void base64()
+    {
+        QFETCH(QByteArray, dados);
+        QFETCH(QByteArray, texto);
+        const auto* bytes = reinterpret_cast<const unsigned char*>(dados.constData());
+        QCOMPARE(QByteArray::fromStdString(NfseCore::base64(bytes, std::size_t(dados.size()))), texto);
     }
 };
 

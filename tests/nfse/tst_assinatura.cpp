@@ -1,5 +1,6 @@
 #include "support/AmbienteTeste.h"
 #include "support/CertificadosTeste.h"
+#include "support/DpsTeste.h"
 #include "support/FerramentasTeste.h"
 
 #include "nfse/NfseAssinatura.h"
@@ -14,11 +15,8 @@
 
 using namespace NfseCore;
 
-using AjusteDps = void (*)(Dps&);
 using AjustePedido = void (*)(PedidoCancelamento&);
-Q_DECLARE_METATYPE(AjusteDps)
 Q_DECLARE_METATYPE(AjustePedido)
-Q_DECLARE_METATYPE(std::string)
 
 namespace {
 
@@ -26,23 +24,6 @@ const QByteArray kSenha = QByteArrayLiteral("segredo");
 const QString kNs = QStringLiteral("http://www.sped.fazenda.gov.br/nfse");
 const std::string kSemCertificado = "O certificado não está carregado.";
 const std::string kTextos = "Sessão & avaliação <inicial> \"Conceição\" d'Ávila\r\nsegunda linha\ttab";
-
-Dps dpsValida()
-{
-    Dps d;
-    d.dhEmi = "2026-01-15T10:00:00-03:00";
-    d.verAplic = "Orvela 0.3.0";
-    d.nDPS = "42";
-    d.dCompet = "2026-01-15";
-    d.cLocEmi = "3550308";
-    d.docPrestador = "11222333000181";
-    d.cNBS = "123019800";
-    d.docTomador = "52998224725";
-    d.nomeTomador = "Maria José";
-    d.xDescServ = "Sessão de psicoterapia";
-    d.vServ = "150.00";
-    return d;
-}
 
 PedidoCancelamento pedidoValido()
 {
@@ -147,7 +128,7 @@ private Q_SLOTS:
     void dpsVerificada()
     {
         QFETCH(AjusteDps, ajuste);
-        Dps d = dpsValida();
+        Dps d = DpsTeste::valida();
         ajuste(d);
         std::string erro;
         const std::string xml = dpsAssinada(d, *certificado_, erro);
@@ -263,7 +244,7 @@ private Q_SLOTS:
 
     void dpsInvalidaSemDocumento()
     {
-        Dps d = dpsValida();
+        Dps d = DpsTeste::valida();
         d.vServ = "0";
         d.nDPS = "01";
         std::string erro;
@@ -276,7 +257,7 @@ private Q_SLOTS:
         const std::shared_ptr<Certificado> c = abrir(QStringLiteral("assinante"));
         c->apagarChave();
         std::string erro;
-        QVERIFY(dpsAssinada(dpsValida(), *c, erro).empty());
+        QVERIFY(dpsAssinada(DpsTeste::valida(), *c, erro).empty());
         QCOMPARE(erro, kSemCertificado);
         erro.clear();
         QVERIFY(eventoCancelamento(pedidoValido(), *c, erro).empty());

@@ -1,4 +1,5 @@
 #include "support/AmbienteTeste.h"
+#include "support/DpsTeste.h"
 
 #include "nfse/NfseDps.h"
 
@@ -6,9 +7,8 @@
 
 using namespace NfseCore;
 
-using Ajuste = void (*)(Dps&);
-Q_DECLARE_METATYPE(Ajuste)
-Q_DECLARE_METATYPE(std::string)
+using Verificador = bool (*)(const std::string&);
+Q_DECLARE_METATYPE(Verificador)
 
 namespace {
 
@@ -16,20 +16,11 @@ namespace {
 // CPF and no optional field: the shape of the worked example.
 Dps exemplo()
 {
-    Dps d;
-    d.dhEmi = "2026-01-15T10:00:00-03:00";
-    d.verAplic = "Orvela 0.3.0";
-    d.nDPS = "42";
-    d.dCompet = "2026-01-15";
-    d.cLocEmi = "3550308";
-    d.docPrestador = "11222333000181";
+    Dps d = DpsTeste::valida();
     d.opSimpNac = "3";
     d.regApTribSN = "1";
     d.pTotTribSN = "6.00";
-    d.docTomador = "52998224725";
-    d.nomeTomador = "Maria";
-    d.xDescServ = "Sessão";
-    d.vServ = "150.00";
+    d.cNBS.clear();
     return d;
 }
 
@@ -83,30 +74,30 @@ private Q_SLOTS:
 
     void idDps_data()
     {
-        QTest::addColumn<Ajuste>("ajuste");
+        QTest::addColumn<AjusteDps>("ajuste");
         QTest::addColumn<std::string>("id");
-        QTest::newRow("CNPJ provider") << Ajuste([](Dps&) {})
+        QTest::newRow("CNPJ provider") << AjusteDps([](Dps&) {})
                                        << std::string("DPS" "3550308" "2" "11222333000181" "00001" "000000000000042");
-        QTest::newRow("CPF provider gets three zeros") << Ajuste([](Dps& d) {
+        QTest::newRow("CPF provider gets three zeros") << AjusteDps([](Dps& d) {
             d.tipoDocPrestador = "CPF";
             d.docPrestador = "529.982.247-25";
         }) << std::string("DPS" "3550308" "1" "00052998224725" "00001" "000000000000042");
-        QTest::newRow("lower-case cpf is not CPF") << Ajuste([](Dps& d) {
+        QTest::newRow("lower-case cpf is not CPF") << AjusteDps([](Dps& d) {
             d.tipoDocPrestador = "cpf";
             d.docPrestador = "52998224725";
         }) << std::string("DPS" "3550308" "2" "00052998224725" "00001" "000000000000042");
-        QTest::newRow("punctuation dropped") << Ajuste([](Dps& d) {
+        QTest::newRow("punctuation dropped") << AjusteDps([](Dps& d) {
             d.cLocEmi = "35.503-08";
             d.docPrestador = "11.222.333/0001-81";
             d.serie = "00003";
             d.nDPS = "1.234";
         }) << std::string("DPS" "3550308" "2" "11222333000181" "00003" "000000000001234");
-        QTest::newRow("over-long number is not cut") << Ajuste([](Dps& d) { d.nDPS = "1234567890123456"; })
+        QTest::newRow("over-long number is not cut") << AjusteDps([](Dps& d) { d.nDPS = "1234567890123456"; })
                                                      << std::string("DPS" "3550308" "2" "11222333000181" "00001" "1234567890123456");
     }
     void idDps()
     {
-        QFETCH(Ajuste, ajuste);
+        QFETCH(AjusteDps, ajuste);
         QFETCH(std::string, id);
         Dps d = exemplo();
         ajuste(d);
@@ -132,11 +123,11 @@ private Q_SLOTS:
     // and those that must not.
     void conteudo_data()
     {
-        QTest::addColumn<Ajuste>("ajuste");
+        QTest::addColumn<AjusteDps>("ajuste");
         QTest::addColumn<QStringList>("presentes");
         QTest::addColumn<QStringList>("ausentes");
         QTest::newRow("defaults, situation 1")
-            << Ajuste([](Dps& d) {
+            << AjusteDps([](Dps& d) {
                    d.opSimpNac = "1";
                    d.docTomador.clear();
                })
@@ -146,7 +137,7 @@ private Q_SLOTS:
             << QStringList { "<IM>", "<fone>", "<email>", "<cNBS>", "<pAliq>", "<subst>", "<toma>", "<IBSCBS>",
                              "regApTribSN", "pTotTribSN" };
         QTest::newRow("optional fields in their places")
-            << Ajuste([](Dps& d) {
+            << AjusteDps([](Dps& d) {
                    d.IM = " 123 ";
                    d.fone = "11 99999-0000";
                    d.email = "a@b.com";
@@ -158,24 +149,24 @@ private Q_SLOTS:
                              "<tpRetISSQN>1</tpRetISSQN><pAliq>2.00</pAliq></tribMun>" }
             << QStringList {};
         QTest::newRow("optional made of spaces or control bytes is left out")
-            << Ajuste([](Dps& d) {
+            << AjusteDps([](Dps& d) {
                    d.IM = "   ";
                    d.email = "\x01\x02";
                    d.cNBS = " \x03 ";
                })
             << QStringList {} << QStringList { "<IM>", "<email>", "<cNBS>" };
         QTest::newRow("mandatory made of spaces is an empty pair")
-            << Ajuste([](Dps& d) { d.xDescServ = "   "; }) << QStringList { "<xDescServ></xDescServ>" } << QStringList {};
+            << AjusteDps([](Dps& d) { d.xDescServ = "   "; }) << QStringList { "<xDescServ></xDescServ>" } << QStringList {};
         QTest::newRow("empty special regime and ME/EPP total")
-            << Ajuste([](Dps& d) {
+            << AjusteDps([](Dps& d) {
                    d.regEspTrib.clear();
                    d.pTotTribSN = "  ";
                })
             << QStringList { "<regEspTrib>0</regEspTrib>", "<pTotTribSN>0.00</pTotTribSN>" } << QStringList {};
-        QTest::newRow("no PIS/COFINS") << Ajuste([](Dps& d) { d.pisCofins = false; })
+        QTest::newRow("no PIS/COFINS") << AjusteDps([](Dps& d) { d.pisCofins = false; })
                                        << QStringList { "</tribMun><totTrib>" } << QStringList { "<tribFed>" };
         QTest::newRow("company holder, document as typed")
-            << Ajuste([](Dps& d) {
+            << AjusteDps([](Dps& d) {
                    d.tipoDocTomador = "CNPJ";
                    d.docTomador = "11.222.333/0001-81";
                    d.nomeTomador = "Clínica & Cia";
@@ -183,22 +174,22 @@ private Q_SLOTS:
             << QStringList { "<toma><CNPJ>11.222.333/0001-81</CNPJ><xNome>Clínica &amp; Cia</xNome></toma>" }
             << QStringList { "<toma><CPF>" };
         QTest::newRow("holder type empty is CPF, name always written")
-            << Ajuste([](Dps& d) {
+            << AjusteDps([](Dps& d) {
                    d.tipoDocTomador.clear();
                    d.nomeTomador.clear();
                })
             << QStringList { "<toma><CPF>52998224725</CPF><xNome></xNome></toma>" } << QStringList {};
         QTest::newRow("a single space is a holder")
-            << Ajuste([](Dps& d) { d.docTomador = " "; }) << QStringList { "<toma><CPF></CPF>" } << QStringList {};
+            << AjusteDps([](Dps& d) { d.docTomador = " "; }) << QStringList { "<toma><CPF></CPF>" } << QStringList {};
         QTest::newRow("lower-case provider type")
-            << Ajuste([](Dps& d) { d.tipoDocPrestador = "cpf"; }) << QStringList { "<prest><CNPJ>" }
+            << AjusteDps([](Dps& d) { d.tipoDocPrestador = "cpf"; }) << QStringList { "<prest><CNPJ>" }
             << QStringList { "<prest><CPF>" };
-        QTest::newRow("CPF provider") << Ajuste([](Dps& d) {
+        QTest::newRow("CPF provider") << AjusteDps([](Dps& d) {
             d.tipoDocPrestador = "CPF";
             d.docPrestador = "529.982.247-25";
         }) << QStringList { "<prest><CPF>529.982.247-25</CPF>" } << QStringList {};
         QTest::newRow("substitution after the municipality")
-            << Ajuste([](Dps& d) {
+            << AjusteDps([](Dps& d) {
                    d.chSubstda = std::string(50, '1');
                    d.cMotivo = "99";
                    d.xMotivo = "  valor errado na nota  ";
@@ -207,13 +198,13 @@ private Q_SLOTS:
                              + "</chSubstda><cMotivo>99</cMotivo><xMotivo>valor errado na nota</xMotivo></subst><prest>" }
             << QStringList {};
         QTest::newRow("substitution without a reason text")
-            << Ajuste([](Dps& d) {
+            << AjusteDps([](Dps& d) {
                    d.chSubstda = std::string(50, '1');
                    d.cMotivo = "01";
                })
             << QStringList { "</chSubstda><cMotivo>01</cMotivo></subst>" } << QStringList { "<xMotivo>" };
         QTest::newRow("IBS/CBS group at the end")
-            << Ajuste([](Dps& d) {
+            << AjusteDps([](Dps& d) {
                    d.ibsCbs = true;
                    d.cIndOp = "030101";
                })
@@ -221,12 +212,12 @@ private Q_SLOTS:
                              "<CST>200</CST><cClassTrib>200029</cClassTrib></trib></valores></IBSCBS>" }
             << QStringList {};
         QTest::newRow("IBS/CBS without operation indicator")
-            << Ajuste([](Dps& d) { d.ibsCbs = true; }) << QStringList { "<finNFSe>0</finNFSe><indDest>0</indDest>" }
+            << AjusteDps([](Dps& d) { d.ibsCbs = true; }) << QStringList { "<finNFSe>0</finNFSe><indDest>0</indDest>" }
             << QStringList { "<cIndOp>" };
     }
     void conteudo()
     {
-        QFETCH(Ajuste, ajuste);
+        QFETCH(AjusteDps, ajuste);
         QFETCH(QStringList, presentes);
         QFETCH(QStringList, ausentes);
         Dps d = exemplo();
@@ -240,48 +231,40 @@ private Q_SLOTS:
         QVERIFY(!xml.contains(QStringLiteral("> <")));
     }
 
-    void cpf_data()
+    void documento_data()
     {
+        QTest::addColumn<Verificador>("verificador");
         QTest::addColumn<std::string>("texto");
         QTest::addColumn<bool>("valido");
-        QTest::newRow("formatted") << std::string("529.982.247-25") << true;
-        QTest::newRow("bare") << std::string("52998224725") << true;
-        QTest::newRow("leading zeros") << std::string("000.000.001-91") << true;
-        QTest::newRow("wrong digit") << std::string("529.982.247-24") << false;
-        QTest::newRow("eleven equal digits") << std::string("111.111.111-11") << false;
-        QTest::newRow("ten digits") << std::string("5299822472") << false;
-        QTest::newRow("twelve digits") << std::string("529982247250") << false;
-        QTest::newRow("letters ignored") << std::string("CPF 529982247-25") << true;
-        QTest::newRow("multi-byte letters ignored") << std::string("ção529982247ã25") << true;
-        QTest::newRow("empty") << std::string() << false;
+        const Verificador cpf = &cpfValido;
+        const Verificador cnpj = &cnpjValido;
+        QTest::newRow("CPF formatted") << cpf << std::string("529.982.247-25") << true;
+        QTest::newRow("CPF bare") << cpf << std::string("52998224725") << true;
+        QTest::newRow("CPF with leading zeros") << cpf << std::string("000.000.001-91") << true;
+        QTest::newRow("CPF wrong digit") << cpf << std::string("529.982.247-24") << false;
+        QTest::newRow("CPF of eleven equal digits") << cpf << std::string("111.111.111-11") << false;
+        QTest::newRow("CPF of ten digits") << cpf << std::string("5299822472") << false;
+        QTest::newRow("CPF of twelve digits") << cpf << std::string("529982247250") << false;
+        QTest::newRow("CPF, letters ignored") << cpf << std::string("CPF 529982247-25") << true;
+        QTest::newRow("CPF, multi-byte letters ignored") << cpf << std::string("ção529982247ã25") << true;
+        QTest::newRow("CPF empty") << cpf << std::string() << false;
+        QTest::newRow("CNPJ formatted") << cnpj << std::string("11.222.333/0001-81") << true;
+        QTest::newRow("CNPJ bare") << cnpj << std::string("11222333000181") << true;
+        QTest::newRow("CNPJ wrong digit") << cnpj << std::string("11.222.333/0001-82") << false;
+        QTest::newRow("CNPJ alphanumeric") << cnpj << std::string("12.ABC.345/01DE-35") << true;
+        QTest::newRow("CNPJ alphanumeric, lower case") << cnpj << std::string("12.abc.345/01de-35") << true;
+        QTest::newRow("CNPJ with a letter in a check digit") << cnpj << std::string("12ABC34501DE3A") << false;
+        QTest::newRow("CNPJ of fourteen equal") << cnpj << std::string("00000000000000") << false;
+        QTest::newRow("CNPJ of thirteen") << cnpj << std::string("1122233300018") << false;
+        QTest::newRow("CNPJ, accented letter dropped") << cnpj << std::string("12.ABC.345/01DÉE-35") << true;
+        QTest::newRow("CNPJ empty") << cnpj << std::string() << false;
     }
-    void cpf()
+    void documento()
     {
+        QFETCH(Verificador, verificador);
         QFETCH(std::string, texto);
         QFETCH(bool, valido);
-        QCOMPARE(cpfValido(texto), valido);
-    }
-
-    void cnpj_data()
-    {
-        QTest::addColumn<std::string>("texto");
-        QTest::addColumn<bool>("valido");
-        QTest::newRow("formatted") << std::string("11.222.333/0001-81") << true;
-        QTest::newRow("bare") << std::string("11222333000181") << true;
-        QTest::newRow("wrong digit") << std::string("11.222.333/0001-82") << false;
-        QTest::newRow("alphanumeric") << std::string("12.ABC.345/01DE-35") << true;
-        QTest::newRow("alphanumeric, lower case") << std::string("12.abc.345/01de-35") << true;
-        QTest::newRow("letter in a check digit") << std::string("12ABC34501DE3A") << false;
-        QTest::newRow("fourteen equal") << std::string("00000000000000") << false;
-        QTest::newRow("thirteen") << std::string("1122233300018") << false;
-        QTest::newRow("accented letter dropped") << std::string("12.ABC.345/01DÉE-35") << true;
-        QTest::newRow("empty") << std::string() << false;
-    }
-    void cnpj()
-    {
-        QFETCH(std::string, texto);
-        QFETCH(bool, valido);
-        QCOMPARE(cnpjValido(texto), valido);
+        QCOMPARE(verificador(texto), valido);
     }
 };
 

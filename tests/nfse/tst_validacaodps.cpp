@@ -1,4 +1,5 @@
 #include "support/AmbienteTeste.h"
+#include "support/DpsTeste.h"
 
 #include "nfse/NfseValidacao.h"
 
@@ -6,29 +7,7 @@
 
 using namespace NfseCore;
 
-using Ajuste = void (*)(Dps&);
-Q_DECLARE_METATYPE(Ajuste)
-Q_DECLARE_METATYPE(std::string)
-
 namespace {
-
-// A record that passes every check.
-Dps valido()
-{
-    Dps d;
-    d.dhEmi = "2026-01-15T10:00:00-03:00";
-    d.verAplic = "Orvela 0.3.0";
-    d.nDPS = "42";
-    d.dCompet = "2026-01-15";
-    d.cLocEmi = "3550308";
-    d.docPrestador = "11.222.333/0001-81";
-    d.cNBS = "123019800";
-    d.docTomador = "529.982.247-25";
-    d.nomeTomador = "Maria";
-    d.xDescServ = "Sessão de psicoterapia";
-    d.vServ = "150.00";
-    return d;
-}
 
 const std::string kMunicipio = "Informe o código IBGE do município (7 dígitos) na configuração da nota.";
 const std::string kSerie = "Série inválida.";
@@ -59,165 +38,165 @@ private Q_SLOTS:
     // checks that fail, in their order; empty when it still passes.
     void verificacoes_data()
     {
-        QTest::addColumn<Ajuste>("ajuste");
+        QTest::addColumn<AjusteDps>("ajuste");
         QTest::addColumn<std::string>("erros");
-        QTest::newRow("valid") << Ajuste([](Dps&) {}) << std::string();
-        QTest::newRow("production environment") << Ajuste([](Dps& d) { d.tpAmb = "1"; }) << std::string();
-        QTest::newRow("environment 3") << Ajuste([](Dps& d) { d.tpAmb = "3"; }) << std::string("Ambiente inválido.");
-        QTest::newRow("municipality with punctuation") << Ajuste([](Dps& d) { d.cLocEmi = "35.503-08"; }) << std::string();
-        QTest::newRow("municipality of 6 digits") << Ajuste([](Dps& d) { d.cLocEmi = "355030"; }) << kMunicipio;
-        QTest::newRow("CPF provider, wrong digit") << Ajuste([](Dps& d) {
+        QTest::newRow("valid") << AjusteDps([](Dps&) {}) << std::string();
+        QTest::newRow("production environment") << AjusteDps([](Dps& d) { d.tpAmb = "1"; }) << std::string();
+        QTest::newRow("environment 3") << AjusteDps([](Dps& d) { d.tpAmb = "3"; }) << std::string("Ambiente inválido.");
+        QTest::newRow("municipality with punctuation") << AjusteDps([](Dps& d) { d.cLocEmi = "35.503-08"; }) << std::string();
+        QTest::newRow("municipality of 6 digits") << AjusteDps([](Dps& d) { d.cLocEmi = "355030"; }) << kMunicipio;
+        QTest::newRow("CPF provider, wrong digit") << AjusteDps([](Dps& d) {
             d.tipoDocPrestador = "CPF";
             d.docPrestador = "529.982.247-24";
         }) << std::string("O CPF do profissional (do certificado) é inválido.");
-        QTest::newRow("CPF provider") << Ajuste([](Dps& d) {
+        QTest::newRow("CPF provider") << AjusteDps([](Dps& d) {
             d.tipoDocPrestador = "CPF";
             d.docPrestador = "52998224725";
         }) << std::string();
-        QTest::newRow("provider type in lower case is checked as CNPJ") << Ajuste([](Dps& d) {
+        QTest::newRow("provider type in lower case is checked as CNPJ") << AjusteDps([](Dps& d) {
             d.tipoDocPrestador = "cpf";
             d.docPrestador = "52998224725";
         }) << std::string("O cpf do profissional (do certificado) é inválido.");
-        QTest::newRow("alphanumeric CNPJ provider") << Ajuste([](Dps& d) { d.docPrestador = "12.abc.345/01de-35"; })
+        QTest::newRow("alphanumeric CNPJ provider") << AjusteDps([](Dps& d) { d.docPrestador = "12.abc.345/01de-35"; })
                                                     << std::string();
-        QTest::newRow("Simples situation 4") << Ajuste([](Dps& d) { d.opSimpNac = "4"; })
+        QTest::newRow("Simples situation 4") << AjusteDps([](Dps& d) { d.opSimpNac = "4"; })
                                              << std::string("Informe a situação no Simples Nacional.");
-        QTest::newRow("ME/EPP complete") << Ajuste([](Dps& d) {
+        QTest::newRow("ME/EPP complete") << AjusteDps([](Dps& d) {
             d.opSimpNac = "3";
             d.regApTribSN = "1";
             d.pTotTribSN = "8.87";
         }) << std::string();
-        QTest::newRow("ME/EPP without regime and total") << Ajuste([](Dps& d) { d.opSimpNac = "3"; })
+        QTest::newRow("ME/EPP without regime and total") << AjusteDps([](Dps& d) { d.opSimpNac = "3"; })
                                                          << "ME/EPP do Simples Nacional: informe o regime de apuração.\n"
                 + kMeTotal;
-        QTest::newRow("ME/EPP total with comma") << Ajuste([](Dps& d) {
+        QTest::newRow("ME/EPP total with comma") << AjusteDps([](Dps& d) {
             d.opSimpNac = "3";
             d.regApTribSN = "1";
             d.pTotTribSN = "8,87";
         }) << kMeTotal;
-        QTest::newRow("ME/EPP total zero") << Ajuste([](Dps& d) {
+        QTest::newRow("ME/EPP total zero") << AjusteDps([](Dps& d) {
             d.opSimpNac = "3";
             d.regApTribSN = "1";
             d.pTotTribSN = "0.00";
         }) << kMeTotal;
-        QTest::newRow("total not looked at in situation 1") << Ajuste([](Dps& d) { d.pTotTribSN = "x"; }) << std::string();
-        QTest::newRow("series 00001") << Ajuste([](Dps& d) { d.serie = "00001"; }) << std::string();
-        QTest::newRow("series of 6 digits") << Ajuste([](Dps& d) { d.serie = "123456"; }) << kSerie;
-        QTest::newRow("series empty") << Ajuste([](Dps& d) { d.serie.clear(); }) << kSerie;
-        QTest::newRow("series with a letter") << Ajuste([](Dps& d) { d.serie = "1A"; }) << kSerie;
-        QTest::newRow("number 1") << Ajuste([](Dps& d) { d.nDPS = "1"; }) << std::string();
-        QTest::newRow("number with leading zero") << Ajuste([](Dps& d) { d.nDPS = "01"; }) << kNumero;
-        QTest::newRow("number of 15 digits") << Ajuste([](Dps& d) { d.nDPS = "123456789012345"; }) << std::string();
-        QTest::newRow("number of 16 digits") << Ajuste([](Dps& d) { d.nDPS = "1234567890123456"; }) << kNumero;
-        QTest::newRow("number with a dot") << Ajuste([](Dps& d) { d.nDPS = "1.2"; }) << kNumero;
-        QTest::newRow("tax code of 5 digits") << Ajuste([](Dps& d) { d.cTribNac = "04160"; })
+        QTest::newRow("total not looked at in situation 1") << AjusteDps([](Dps& d) { d.pTotTribSN = "x"; }) << std::string();
+        QTest::newRow("series 00001") << AjusteDps([](Dps& d) { d.serie = "00001"; }) << std::string();
+        QTest::newRow("series of 6 digits") << AjusteDps([](Dps& d) { d.serie = "123456"; }) << kSerie;
+        QTest::newRow("series empty") << AjusteDps([](Dps& d) { d.serie.clear(); }) << kSerie;
+        QTest::newRow("series with a letter") << AjusteDps([](Dps& d) { d.serie = "1A"; }) << kSerie;
+        QTest::newRow("number 1") << AjusteDps([](Dps& d) { d.nDPS = "1"; }) << std::string();
+        QTest::newRow("number with leading zero") << AjusteDps([](Dps& d) { d.nDPS = "01"; }) << kNumero;
+        QTest::newRow("number of 15 digits") << AjusteDps([](Dps& d) { d.nDPS = "123456789012345"; }) << std::string();
+        QTest::newRow("number of 16 digits") << AjusteDps([](Dps& d) { d.nDPS = "1234567890123456"; }) << kNumero;
+        QTest::newRow("number with a dot") << AjusteDps([](Dps& d) { d.nDPS = "1.2"; }) << kNumero;
+        QTest::newRow("tax code of 5 digits") << AjusteDps([](Dps& d) { d.cTribNac = "04160"; })
                                               << std::string("O código de tributação nacional deve ter 6 dígitos (psicologia: 041601).");
-        QTest::newRow("tax code with punctuation") << Ajuste([](Dps& d) { d.cTribNac = "04.16.01"; }) << std::string();
-        QTest::newRow("NBS with punctuation") << Ajuste([](Dps& d) { d.cNBS = "1.2301.98.00"; }) << std::string();
-        QTest::newRow("NBS of 8 digits") << Ajuste([](Dps& d) { d.cNBS = "12301980"; }) << kNbs;
-        QTest::newRow("description of spaces") << Ajuste([](Dps& d) { d.xDescServ = " \t\n "; })
+        QTest::newRow("tax code with punctuation") << AjusteDps([](Dps& d) { d.cTribNac = "04.16.01"; }) << std::string();
+        QTest::newRow("NBS with punctuation") << AjusteDps([](Dps& d) { d.cNBS = "1.2301.98.00"; }) << std::string();
+        QTest::newRow("NBS of 8 digits") << AjusteDps([](Dps& d) { d.cNBS = "12301980"; }) << kNbs;
+        QTest::newRow("description of spaces") << AjusteDps([](Dps& d) { d.xDescServ = " \t\n "; })
                                                << std::string("A descrição do serviço está vazia.");
-        QTest::newRow("description of 2000 bytes") << Ajuste([](Dps& d) { d.xDescServ = std::string(2000, 'a'); })
+        QTest::newRow("description of 2000 bytes") << AjusteDps([](Dps& d) { d.xDescServ = std::string(2000, 'a'); })
                                                    << std::string();
-        QTest::newRow("description of 2001 bytes") << Ajuste([](Dps& d) { d.xDescServ = std::string(2001, 'a'); })
+        QTest::newRow("description of 2001 bytes") << AjusteDps([](Dps& d) { d.xDescServ = std::string(2001, 'a'); })
                                                    << kDescricaoLonga;
-        QTest::newRow("accented letters count two bytes") << Ajuste([](Dps& d) {
+        QTest::newRow("accented letters count two bytes") << AjusteDps([](Dps& d) {
             d.xDescServ.clear();
             for (int i = 0; i < 1000; ++i)
                 d.xDescServ += "ã";
             d.xDescServ += "a";
         }) << kDescricaoLonga;
-        QTest::newRow("value 0.01") << Ajuste([](Dps& d) { d.vServ = "0.01"; }) << std::string();
-        QTest::newRow("value 150") << Ajuste([](Dps& d) { d.vServ = "150"; }) << std::string();
-        QTest::newRow("value 0") << Ajuste([](Dps& d) { d.vServ = "0"; }) << kValor;
-        QTest::newRow("value 0.00") << Ajuste([](Dps& d) { d.vServ = "0.00"; }) << kValor;
-        QTest::newRow("value 0.0") << Ajuste([](Dps& d) { d.vServ = "0.0"; }) << kValor;
-        QTest::newRow("value 00") << Ajuste([](Dps& d) { d.vServ = "00"; }) << kValor;
-        QTest::newRow("value with comma") << Ajuste([](Dps& d) { d.vServ = "1,50"; }) << kValor;
-        QTest::newRow("value with three decimals") << Ajuste([](Dps& d) { d.vServ = "1.505"; }) << kValor;
-        QTest::newRow("value far beyond a double") << Ajuste([](Dps& d) { d.vServ = std::string(400, '9'); })
+        QTest::newRow("value 0.01") << AjusteDps([](Dps& d) { d.vServ = "0.01"; }) << std::string();
+        QTest::newRow("value 150") << AjusteDps([](Dps& d) { d.vServ = "150"; }) << std::string();
+        QTest::newRow("value 0") << AjusteDps([](Dps& d) { d.vServ = "0"; }) << kValor;
+        QTest::newRow("value 0.00") << AjusteDps([](Dps& d) { d.vServ = "0.00"; }) << kValor;
+        QTest::newRow("value 0.0") << AjusteDps([](Dps& d) { d.vServ = "0.0"; }) << kValor;
+        QTest::newRow("value 00") << AjusteDps([](Dps& d) { d.vServ = "00"; }) << kValor;
+        QTest::newRow("value with comma") << AjusteDps([](Dps& d) { d.vServ = "1,50"; }) << kValor;
+        QTest::newRow("value with three decimals") << AjusteDps([](Dps& d) { d.vServ = "1.505"; }) << kValor;
+        QTest::newRow("value far beyond a double") << AjusteDps([](Dps& d) { d.vServ = std::string(400, '9'); })
                                                    << std::string();
-        QTest::newRow("rate 2.00") << Ajuste([](Dps& d) { d.pAliq = "2.00"; }) << std::string();
-        QTest::newRow("rate 0 is a rate") << Ajuste([](Dps& d) { d.pAliq = "0"; }) << std::string();
-        QTest::newRow("rate with comma") << Ajuste([](Dps& d) { d.pAliq = "2,00"; })
+        QTest::newRow("rate 2.00") << AjusteDps([](Dps& d) { d.pAliq = "2.00"; }) << std::string();
+        QTest::newRow("rate 0 is a rate") << AjusteDps([](Dps& d) { d.pAliq = "0"; }) << std::string();
+        QTest::newRow("rate with comma") << AjusteDps([](Dps& d) { d.pAliq = "2,00"; })
                                          << std::string("Alíquota do ISS inválida (ex.: 2.00).");
-        QTest::newRow("patient CPF wrong") << Ajuste([](Dps& d) { d.docTomador = "529.982.247-24"; })
+        QTest::newRow("patient CPF wrong") << AjusteDps([](Dps& d) { d.docTomador = "529.982.247-24"; })
                                            << std::string("O CPF do paciente é inválido.");
-        QTest::newRow("company CNPJ wrong") << Ajuste([](Dps& d) {
+        QTest::newRow("company CNPJ wrong") << AjusteDps([](Dps& d) {
             d.tipoDocTomador = "CNPJ";
             d.docTomador = "11.222.333/0001-82";
         }) << std::string("O CNPJ da empresa (tomador) é inválido.");
-        QTest::newRow("company CNPJ") << Ajuste([](Dps& d) {
+        QTest::newRow("company CNPJ") << AjusteDps([](Dps& d) {
             d.tipoDocTomador = "CNPJ";
             d.docTomador = "11.222.333/0001-81";
         }) << std::string();
-        QTest::newRow("holder without name") << Ajuste([](Dps& d) { d.nomeTomador = "  "; })
+        QTest::newRow("holder without name") << AjusteDps([](Dps& d) { d.nomeTomador = "  "; })
                                              << std::string("O nome do paciente está vazio.");
-        QTest::newRow("no holder, no name needed") << Ajuste([](Dps& d) {
+        QTest::newRow("no holder, no name needed") << AjusteDps([](Dps& d) {
             d.docTomador.clear();
             d.nomeTomador.clear();
         }) << std::string();
-        QTest::newRow("substitution, short key and no reason code") << Ajuste([](Dps& d) { d.chSubstda = "123"; })
+        QTest::newRow("substitution, short key and no reason code") << AjusteDps([](Dps& d) { d.chSubstda = "123"; })
                                                                     << std::string("Substituição: a chave da nota substituída deve ter 50 caracteres.\n"
                                                                                    "Substituição: escolha o motivo.");
-        QTest::newRow("substitution 99, 14-byte reason") << Ajuste([](Dps& d) {
+        QTest::newRow("substitution 99, 14-byte reason") << AjusteDps([](Dps& d) {
             d.chSubstda = std::string(50, '1');
             d.cMotivo = "99";
             d.xMotivo = "  abcdefghijklmn  ";
         }) << kMotivoCurto;
-        QTest::newRow("substitution 99, 15-byte reason") << Ajuste([](Dps& d) {
+        QTest::newRow("substitution 99, 15-byte reason") << AjusteDps([](Dps& d) {
             d.chSubstda = std::string(50, '1');
             d.cMotivo = "99";
             d.xMotivo = "abcdefghijklmno";
         }) << std::string();
-        QTest::newRow("substitution 01, no reason") << Ajuste([](Dps& d) {
+        QTest::newRow("substitution 01, no reason") << AjusteDps([](Dps& d) {
             d.chSubstda = std::string(50, '1');
             d.cMotivo = "01";
         }) << std::string();
-        QTest::newRow("substitution 01, reason of 256 bytes") << Ajuste([](Dps& d) {
+        QTest::newRow("substitution 01, reason of 256 bytes") << AjusteDps([](Dps& d) {
             d.chSubstda = std::string(50, '1');
             d.cMotivo = "01";
             d.xMotivo = std::string(256, 'r');
         }) << kMotivoLongo;
-        QTest::newRow("substitution 01, reason of 255 bytes") << Ajuste([](Dps& d) {
+        QTest::newRow("substitution 01, reason of 255 bytes") << AjusteDps([](Dps& d) {
             d.chSubstda = std::string(50, '1');
             d.cMotivo = "01";
             d.xMotivo = " " + std::string(255, 'r') + " ";
         }) << std::string();
-        QTest::newRow("substitution reason code 6") << Ajuste([](Dps& d) {
+        QTest::newRow("substitution reason code 6") << AjusteDps([](Dps& d) {
             d.chSubstda = std::string(50, '1');
             d.cMotivo = "6";
         }) << std::string("Substituição: escolha o motivo.");
-        QTest::newRow("IBS/CBS defaults") << Ajuste([](Dps& d) { d.ibsCbs = true; }) << std::string();
-        QTest::newRow("IBS/CBS with wrong NBS gives both NBS messages") << Ajuste([](Dps& d) {
+        QTest::newRow("IBS/CBS defaults") << AjusteDps([](Dps& d) { d.ibsCbs = true; }) << std::string();
+        QTest::newRow("IBS/CBS with wrong NBS gives both NBS messages") << AjusteDps([](Dps& d) {
             d.ibsCbs = true;
             d.cNBS.clear();
         }) << kNbs + "\nIBS/CBS: informe o código NBS (9 dígitos; psicologia: 123019800) na configuração.";
-        QTest::newRow("operation indicator of 5 digits") << Ajuste([](Dps& d) {
+        QTest::newRow("operation indicator of 5 digits") << AjusteDps([](Dps& d) {
             d.ibsCbs = true;
             d.cIndOp = "03010";
         }) << kIndicador;
-        QTest::newRow("operation indicator with a letter") << Ajuste([](Dps& d) {
+        QTest::newRow("operation indicator with a letter") << AjusteDps([](Dps& d) {
             d.ibsCbs = true;
             d.cIndOp = "03010A";
         }) << kIndicador;
-        QTest::newRow("operation indicator not looked at without IBS/CBS") << Ajuste([](Dps& d) { d.cIndOp = "x"; })
+        QTest::newRow("operation indicator not looked at without IBS/CBS") << AjusteDps([](Dps& d) { d.cIndOp = "x"; })
                                                                            << std::string();
-        QTest::newRow("CST and classification with punctuation") << Ajuste([](Dps& d) {
+        QTest::newRow("CST and classification with punctuation") << AjusteDps([](Dps& d) {
             d.ibsCbs = true;
             d.CST = "2.0";
             d.cClassTrib = "20.029";
         }) << std::string("IBS/CBS: o CST tem 3 dígitos (saúde: 200).\nIBS/CBS: o cClassTrib tem 6 dígitos (saúde: 200029).");
-        QTest::newRow("application version of 21 bytes") << Ajuste([](Dps& d) { d.verAplic = std::string(21, 'v'); })
+        QTest::newRow("application version of 21 bytes") << AjusteDps([](Dps& d) { d.verAplic = std::string(21, 'v'); })
                                                          << std::string("Versão do aplicativo inválida.");
-        QTest::newRow("competence date without dashes") << Ajuste([](Dps& d) { d.dCompet = "20260115"; })
+        QTest::newRow("competence date without dashes") << AjusteDps([](Dps& d) { d.dCompet = "20260115"; })
                                                         << std::string("Data de emissão ou de competência inválida.");
     }
     void verificacoes()
     {
-        QFETCH(Ajuste, ajuste);
+        QFETCH(AjusteDps, ajuste);
         QFETCH(std::string, erros);
-        Dps d = valido();
+        Dps d = DpsTeste::valida();
         ajuste(d);
         QCOMPARE(QString::fromStdString(validarDps(d)), QString::fromStdString(erros));
     }

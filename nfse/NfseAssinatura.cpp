@@ -44,19 +44,22 @@ std::string base64De(const std::string& bytes)
 // element text followed by the signature block. The texts digested and
 // signed are the canonical forms of the element and of SignedInfo inside the
 // document, where both inherit a default namespace from their parent.
-bool assinarElemento(const char* nome, const std::string& id, const std::string& conteudo, const Certificado& c,
-                     std::string& assinado, std::string& erro)
+bool assinarElemento(const char* nome, const std::string& id, const std::string& conteudo,
+    const Certificado& c, std::string& assinado, std::string& erro)
 {
     const std::string fim = std::string("</") + nome + ">";
-    const std::string canonico = std::string("<") + nome + " xmlns=\"" + nsNfse + "\" Id=\"" + id + "\">" + conteudo + fim;
+    const std::string canonico
+        = std::string("<") + nome + " xmlns=\"" + nsNfse + "\" Id=\"" + id + "\">" + conteudo + fim;
     const std::string info = signedInfo(id, base64De(sha256(canonico)));
-    const std::string infoCanonica = std::string("<SignedInfo xmlns=\"") + nsAssinatura + "\">" + info + "</SignedInfo>";
+    const std::string infoCanonica
+        = std::string("<SignedInfo xmlns=\"") + nsAssinatura + "\">" + info + "</SignedInfo>";
     std::string assinatura;
     if (!assinarRsaSha256(c.chavePem.data(), c.chavePem.size(), infoCanonica, assinatura, erro))
         return false;
-    assinado = std::string("<") + nome + " Id=\"" + id + "\">" + conteudo + fim + "<Signature xmlns=\"" + nsAssinatura
-        + "\"><SignedInfo>" + info + "</SignedInfo>" + elemento("SignatureValue", base64De(assinatura))
-        + "<KeyInfo><X509Data>" + elemento("X509Certificate", c.certificadoBase64) + "</X509Data></KeyInfo></Signature>";
+    assinado = std::string("<") + nome + " Id=\"" + id + "\">" + conteudo + fim + "<Signature xmlns=\""
+        + nsAssinatura + "\"><SignedInfo>" + info + "</SignedInfo>"
+        + elemento("SignatureValue", base64De(assinatura)) + "<KeyInfo><X509Data>"
+        + elemento("X509Certificate", c.certificadoBase64) + "</X509Data></KeyInfo></Signature>";
     return true;
 }
 
@@ -64,9 +67,10 @@ bool assinarElemento(const char* nome, const std::string& id, const std::string&
 
 std::string signedInfo(const std::string& id, const std::string& digestBase64)
 {
-    return vazioComAlgoritmo("CanonicalizationMethod", algC14n) + vazioComAlgoritmo("SignatureMethod", algRsaSha256)
-        + "<Reference URI=\"#" + id + "\"><Transforms>" + vazioComAlgoritmo("Transform", algEnvelopada)
-        + vazioComAlgoritmo("Transform", algC14n) + "</Transforms>" + vazioComAlgoritmo("DigestMethod", algSha256)
+    return vazioComAlgoritmo("CanonicalizationMethod", algC14n)
+        + vazioComAlgoritmo("SignatureMethod", algRsaSha256) + "<Reference URI=\"#" + id + "\"><Transforms>"
+        + vazioComAlgoritmo("Transform", algEnvelopada) + vazioComAlgoritmo("Transform", algC14n)
+        + "</Transforms>" + vazioComAlgoritmo("DigestMethod", algSha256)
         + elemento("DigestValue", digestBase64) + "</Reference>";
 }
 
@@ -79,8 +83,8 @@ std::string sha256(const std::string& dados)
     return std::string(reinterpret_cast<const char*>(md), n);
 }
 
-bool assinarRsaSha256(const char* chavePem, std::size_t tamanho, const std::string& dados, std::string& assinatura,
-                      std::string& erro)
+bool assinarRsaSha256(const char* chavePem, std::size_t tamanho, const std::string& dados,
+    std::string& assinatura, std::string& erro)
 {
     ERR_clear_error();
     BIO* bio = tamanho <= std::size_t(INT_MAX) ? BIO_new_mem_buf(chavePem, int(tamanho)) : nullptr;
@@ -146,7 +150,8 @@ std::string eventoCancelamento(const PedidoCancelamento& p, const Certificado& c
         erro = textoSemCertificado;
     else {
         const std::string conteudo = elemento("tpAmb", p.tpAmb) + elemento("verAplic", p.verAplic)
-            + elemento("dhEvento", p.dhEvento) + elemento(p.tipoAutor == "CPF" ? "CPFAutor" : "CNPJAutor", soDigitos(p.autor))
+            + elemento("dhEvento", p.dhEvento)
+            + elemento(p.tipoAutor == "CPF" ? "CPFAutor" : "CNPJAutor", soDigitos(p.autor))
             + elemento("chNFSe", chave) + (p.versao100 ? elemento("nPedRegEvento", "1") : std::string())
             + "<e101101>" + elemento("xDesc", "Cancelamento de NFS-e") + elemento("cMotivo", p.cMotivo)
             + elemento("xMotivo", motivo) + "</e101101>";

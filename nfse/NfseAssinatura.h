@@ -14,11 +14,11 @@ struct PedidoCancelamento {
     std::string dhEvento;
     std::string verAplic;
     std::string tipoAutor = "CNPJ"; // "CPF" or "CNPJ"
-    std::string autor;              // its digits are written
-    std::string chNFSe;             // access key; its digits are used
-    std::string cMotivo;            // "1", "2" or "9"
-    std::string xMotivo;            // 15 to 255 bytes after trimming
-    bool versao100 = false;         // the older layout "1.00"
+    std::string autor; // its digits are written
+    std::string chNFSe; // access key; its digits are used
+    std::string cMotivo; // "1", "2" or "9"
+    std::string xMotivo; // 15 to 255 bytes after trimming
+    bool versao100 = false; // the older layout "1.00"
 };
 
 // The whole signed DPS as one line of UTF-8 (declaration, DPS with infDPS
@@ -29,7 +29,8 @@ std::string dpsAssinada(const Dps& dps, const Certificado& certificado, std::str
 
 // The whole signed cancellation request, built the same way. Empty, with the
 // first problem as error, when the key, reason or certificate do not do.
-std::string eventoCancelamento(const PedidoCancelamento& pedido, const Certificado& certificado, std::string& erro);
+std::string eventoCancelamento(
+    const PedidoCancelamento& pedido, const Certificado& certificado, std::string& erro);
 
 // "PRE", the digits of the key, the event type 101101 and, in the older
 // layout, "001".
@@ -44,7 +45,7 @@ std::string sha256(const std::string& dados);
 // RSA-SHA256 (PKCS#1 v1.5) over the bytes with the unencrypted PEM key.
 // False with a Portuguese text and OpenSSL's reason when the key does not
 // read or signing fails; the error queue is then empty.
-bool assinarRsaSha256(const char* chavePem, std::size_t tamanho, const std::string& dados, std::string& assinatura,
-                      std::string& erro);
+bool assinarRsaSha256(const char* chavePem, std::size_t tamanho, const std::string& dados,
+    std::string& assinatura, std::string& erro);
 
 } // namespace NfseCore

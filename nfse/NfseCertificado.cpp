@@ -21,9 +21,10 @@
 namespace NfseCore {
 namespace {
 
-const char* const textoNaoAbriu = "Não foi possível abrir o certificado. Confira a senha e se o arquivo é o .pfx (A1).";
-const char* const textoSemChave =
-    "O certificado foi aberto, mas não foi possível ler a chave (precisa ser RSA, como os A1 ICP-Brasil). ";
+const char* const textoNaoAbriu
+    = "Não foi possível abrir o certificado. Confira a senha e se o arquivo é o .pfx (A1).";
+const char* const textoSemChave
+    = "O certificado foi aberto, mas não foi possível ler a chave (precisa ser RSA, como os A1 ICP-Brasil). ";
 
 // Older A1 files use encryptions that only OpenSSL's "legacy" provider
 // decodes; loading it into the default context switches off the implicit
@@ -43,7 +44,7 @@ void carregarProvedores()
 struct Conteudo {
     EVP_PKEY* chave = nullptr;
     X509* certificado = nullptr;
-    STACK_OF(X509)* extras = nullptr;
+    STACK_OF(X509) * extras = nullptr;
 
     Conteudo() = default;
     Conteudo(const Conteudo&) = delete;
@@ -76,7 +77,8 @@ std::string textoDoValor(const ASN1_TYPE* valor)
     case V_ASN1_PRINTABLESTRING:
     case V_ASN1_IA5STRING: {
         const ASN1_STRING* s = valor->value.asn1_string;
-        return std::string(reinterpret_cast<const char*>(ASN1_STRING_get0_data(s)), std::size_t(ASN1_STRING_length(s)));
+        return std::string(
+            reinterpret_cast<const char*>(ASN1_STRING_get0_data(s)), std::size_t(ASN1_STRING_length(s)));
     }
     default:
         return std::string();
@@ -87,7 +89,8 @@ std::string textoDoValor(const ASN1_TYPE* valor)
 // name of the ICP-Brasil kinds that holds enough digits.
 std::string documentoDosNomesAlternativos(X509* certificado)
 {
-    auto* nomes = static_cast<GENERAL_NAMES*>(X509_get_ext_d2i(certificado, NID_subject_alt_name, nullptr, nullptr));
+    auto* nomes
+        = static_cast<GENERAL_NAMES*>(X509_get_ext_d2i(certificado, NID_subject_alt_name, nullptr, nullptr));
     std::string documento;
     for (int i = 0; nomes && i < sk_GENERAL_NAME_num(nomes) && documento.empty(); ++i) {
         const GENERAL_NAME* nome = sk_GENERAL_NAME_value(nomes, i);
@@ -204,14 +207,16 @@ bool abrirPfx(const std::string& bytes, const std::string& senha, Certificado& c
     }
 
     char nome[512];
-    const int n = X509_NAME_get_text_by_NID(X509_get_subject_name(c.certificado), NID_commonName, nome, sizeof nome);
+    const int n
+        = X509_NAME_get_text_by_NID(X509_get_subject_name(c.certificado), NID_commonName, nome, sizeof nome);
     const std::string comum = n > 0 ? std::string(nome, std::size_t(n)) : std::string();
     cert.titular = comum.substr(0, comum.find(':'));
 
     cert.documento = documentoDosNomesAlternativos(c.certificado);
     if (cert.documento.empty()) {
         const std::size_t ultimo = comum.rfind(':');
-        const std::string digitos = ultimo == std::string::npos ? std::string() : soDigitos(comum.substr(ultimo + 1));
+        const std::string digitos
+            = ultimo == std::string::npos ? std::string() : soDigitos(comum.substr(ultimo + 1));
         if (digitos.size() == 14 || digitos.size() == 11)
             cert.documento = digitos;
     }

@@ -2,7 +2,7 @@
 
 #include <string>
 
-typedef struct x509_st X509;
+#include <openssl/types.h>
 
 namespace NfseCore {
 
@@ -11,13 +11,13 @@ namespace NfseCore {
 // kept. Shared read-only through std::shared_ptr; not copyable, so the key
 // exists once and is wiped when the last owner lets the record go.
 struct Certificado {
-    std::string titular;   // common name up to its first ":"
+    std::string titular; // common name up to its first ":"
     std::string documento; // CPF (11 digits) or CNPJ (14 digits); empty when none was found
-    std::string validade;  // notAfter, "yyyy-mm-dd" in UTC
+    std::string validade; // notAfter, "yyyy-mm-dd" in UTC
     bool vencido = false;
     std::string certificadoPem;
     std::string cadeiaPem; // the file's other certificates, in its order
-    std::string chavePem;  // the RSA key, unencrypted, traditional PEM
+    std::string chavePem; // the RSA key, unencrypted, traditional PEM
     std::string certificadoBase64; // DER in Base64, no line breaks
 
     Certificado() = default;
@@ -36,7 +36,8 @@ struct Certificado {
 // each attempt takes a fresh one. An expired certificate, or one without a
 // CPF/CNPJ, opens: refusing it is the caller's decision. OpenSSL's error
 // queue is empty afterwards.
-bool abrirPfx(const std::string& bytes, const std::string& senha, Certificado& certificado, std::string& erro);
+bool abrirPfx(
+    const std::string& bytes, const std::string& senha, Certificado& certificado, std::string& erro);
 
 // The certificate in PEM; empty when it cannot be written.
 std::string pemDoCertificado(X509* certificado);

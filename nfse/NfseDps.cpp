@@ -46,21 +46,22 @@ std::string prestador(const Dps& d)
         regTrib += elemento("regApTribSN", d.regApTribSN);
     regTrib += elemento("regEspTrib", d.regEspTrib.empty() ? std::string("0") : d.regEspTrib);
 
-    return grupo("prest", elemento(d.tipoDocPrestador == "CPF" ? "CPF" : "CNPJ", d.docPrestador)
-                              + opcional("IM", d.IM) + opcional("fone", d.fone) + opcional("email", d.email)
-                              + grupo("regTrib", regTrib));
+    return grupo("prest",
+        elemento(d.tipoDocPrestador == "CPF" ? "CPF" : "CNPJ", d.docPrestador) + opcional("IM", d.IM)
+            + opcional("fone", d.fone) + opcional("email", d.email) + grupo("regTrib", regTrib));
 }
 
 std::string valores(const Dps& d)
 {
-    std::string trib = grupo("tribMun", elemento("tribISSQN", d.tribISSQN) + elemento("tpRetISSQN", d.tpRetISSQN)
-                                            + opcional("pAliq", d.pAliq));
+    std::string trib = grupo("tribMun",
+        elemento("tribISSQN", d.tribISSQN) + elemento("tpRetISSQN", d.tpRetISSQN)
+            + opcional("pAliq", d.pAliq));
     if (d.pisCofins)
         trib += "<tribFed><piscofins>" + elemento("CST", "00") + elemento("tpRetPisCofins", "0")
             + "</piscofins></tribFed>";
     if (d.opSimpNac == "3")
-        trib += grupo("totTrib", elemento("pTotTribSN", aparar(d.pTotTribSN).empty() ? std::string("0.00")
-                                                                                     : d.pTotTribSN));
+        trib += grupo("totTrib",
+            elemento("pTotTribSN", aparar(d.pTotTribSN).empty() ? std::string("0.00") : d.pTotTribSN));
     else
         trib += grupo("totTrib", elemento("indTotTrib", "0"));
 
@@ -69,9 +70,9 @@ std::string valores(const Dps& d)
 
 std::string ibsCbs(const Dps& d)
 {
-    return grupo("IBSCBS", elemento("finNFSe", "0") + opcional("cIndOp", d.cIndOp) + elemento("indDest", "0")
-                               + "<valores><trib>" + elemento("CST", d.CST) + elemento("cClassTrib", d.cClassTrib)
-                               + "</trib></valores>");
+    return grupo("IBSCBS",
+        elemento("finNFSe", "0") + opcional("cIndOp", d.cIndOp) + elemento("indDest", "0") + "<valores><trib>"
+            + elemento("CST", d.CST) + elemento("cClassTrib", d.cClassTrib) + "</trib></valores>");
 }
 
 } // namespace
@@ -106,11 +107,20 @@ std::string elemento(const char* nome, const std::string& valor)
     std::string r = std::string("<") + nome + ">";
     for (const char c : aparar(semControles(valor))) {
         switch (c) {
-        case '&': r += "&amp;"; break;
-        case '<': r += "&lt;"; break;
-        case '>': r += "&gt;"; break;
-        case '\r': r += "&#xD;"; break;
-        default: r += c;
+        case '&':
+            r += "&amp;";
+            break;
+        case '<':
+            r += "&lt;";
+            break;
+        case '>':
+            r += "&gt;";
+            break;
+        case '\r':
+            r += "&#xD;";
+            break;
+        default:
+            r += c;
         }
     }
     return r + "</" + nome + ">";
@@ -129,15 +139,19 @@ std::string infDps(const Dps& d)
         + elemento("serie", d.serie) + elemento("nDPS", d.nDPS) + elemento("dCompet", d.dCompet)
         + elemento("tpEmit", "1") + elemento("cLocEmi", d.cLocEmi);
     if (!d.chSubstda.empty())
-        r += grupo("subst", elemento("chSubstda", d.chSubstda) + elemento("cMotivo", d.cMotivo)
-                                + opcional("xMotivo", d.xMotivo));
+        r += grupo("subst",
+            elemento("chSubstda", d.chSubstda) + elemento("cMotivo", d.cMotivo)
+                + opcional("xMotivo", d.xMotivo));
     r += prestador(d);
     if (!d.docTomador.empty())
-        r += grupo("toma", elemento(d.tipoDocTomador == "CNPJ" ? "CNPJ" : "CPF", d.docTomador)
-                               + elemento("xNome", d.nomeTomador));
-    r += grupo("serv", grupo("locPrest", elemento("cLocPrestacao", d.cLocEmi))
-                           + grupo("cServ", elemento("cTribNac", d.cTribNac) + elemento("xDescServ", d.xDescServ)
-                                                + opcional("cNBS", d.cNBS)));
+        r += grupo("toma",
+            elemento(d.tipoDocTomador == "CNPJ" ? "CNPJ" : "CPF", d.docTomador)
+                + elemento("xNome", d.nomeTomador));
+    r += grupo("serv",
+        grupo("locPrest", elemento("cLocPrestacao", d.cLocEmi))
+            + grupo("cServ",
+                elemento("cTribNac", d.cTribNac) + elemento("xDescServ", d.xDescServ)
+                    + opcional("cNBS", d.cNBS)));
     r += valores(d);
     if (d.ibsCbs)
         r += ibsCbs(d);

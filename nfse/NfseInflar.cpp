@@ -23,7 +23,10 @@ struct EstadoInflar {
     std::size_t inicio; // where this stream's bytes begin in `saida`
 
     EstadoInflar(const unsigned char* d, std::size_t t, std::string& s)
-        : dados(d), tamanho(t), saida(s), inicio(s.size())
+        : dados(d)
+        , tamanho(t)
+        , saida(s)
+        , inicio(s.size())
     {
     }
 
@@ -135,7 +138,8 @@ bool blocoFixo(EstadoInflar& e)
 
 bool blocoDinamico(EstadoInflar& e)
 {
-    static const unsigned char ordem[19] = { 16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15 };
+    static const unsigned char ordem[19]
+        = { 16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15 };
     unsigned hlit, hdist, hclen;
     if (!e.ler(5, hlit) || !e.ler(5, hdist) || !e.ler(4, hclen))
         return false;
@@ -200,15 +204,14 @@ bool blocoDinamico(EstadoInflar& e)
 
 bool inflarBloco(EstadoInflar& e, const CodigoHuffman& literais, const CodigoHuffman& distancias)
 {
-    static const unsigned baseComprimento[29] = { 3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
-                                                  31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258 };
-    static const unsigned extraComprimento[29] = { 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
-                                                   2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0 };
-    static const unsigned baseDistancia[30] = { 1,   2,   3,   4,   5,   7,    9,    13,   17,   25,
-                                                33,  49,  65,  97,  129, 193,  257,  385,  513,  769,
-                                                1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577 };
-    static const unsigned extraDistancia[30] = { 0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  4,  5,  5,  6,
-                                                 6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13 };
+    static const unsigned baseComprimento[29] = { 3, 4, 5, 6, 7, 8, 9, 10, 11, 13, 15, 17, 19, 23, 27, 31, 35,
+        43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258 };
+    static const unsigned extraComprimento[29]
+        = { 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0 };
+    static const unsigned baseDistancia[30] = { 1, 2, 3, 4, 5, 7, 9, 13, 17, 25, 33, 49, 65, 97, 129, 193,
+        257, 385, 513, 769, 1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577 };
+    static const unsigned extraDistancia[30] = { 0, 0, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7, 8, 8,
+        9, 9, 10, 10, 11, 11, 12, 12, 13, 13 };
     for (;;) {
         unsigned simbolo;
         if (!decodificar(e, literais, simbolo))
@@ -253,7 +256,10 @@ bool inflar(const unsigned char* dados, std::size_t tamanho, std::string& saida)
         unsigned tipo;
         if (!e.ler(1, ultimo) || !e.ler(2, tipo))
             return false;
-        const bool ok = tipo == 0 ? blocoGuardado(e) : tipo == 1 ? blocoFixo(e) : tipo == 2 ? blocoDinamico(e) : false;
+        const bool ok = tipo == 0 ? blocoGuardado(e)
+            : tipo == 1           ? blocoFixo(e)
+            : tipo == 2           ? blocoDinamico(e)
+                                  : false;
         if (!ok)
             return false;
     }
@@ -276,7 +282,8 @@ std::uint32_t crc32(const std::string& dados)
 
 std::uint32_t le32(const unsigned char* p)
 {
-    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
+    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16
+        | std::uint32_t(p[3]) << 24;
 }
 
 // Position just past a zero-terminated field; the end of the input when the

@@ -69,40 +69,44 @@ std::string validarDps(const Dps& d)
 
     falha(!umDe(d.tpAmb, { "1", "2" }), "Ambiente inválido.");
     falha(soDigitos(d.cLocEmi).size() != 7,
-          "Informe o código IBGE do município (7 dígitos) na configuração da nota.");
+        "Informe o código IBGE do município (7 dígitos) na configuração da nota.");
     falha(!documentoValido(d.tipoDocPrestador, d.docPrestador),
-          "O " + d.tipoDocPrestador + " do profissional (do certificado) é inválido.");
+        "O " + d.tipoDocPrestador + " do profissional (do certificado) é inválido.");
     falha(!umDe(d.opSimpNac, { "1", "2", "3" }), "Informe a situação no Simples Nacional.");
     falha(me && d.regApTribSN.empty(), "ME/EPP do Simples Nacional: informe o regime de apuração.");
     falha(me && !decimalPositivo(d.pTotTribSN),
-          "ME/EPP do Simples Nacional: informe o % aproximado dos tributos na configuração da nota (ex.: 8,87).");
+        "ME/EPP do Simples Nacional: informe o % aproximado dos tributos na configuração da nota (ex.: "
+        "8,87).");
     falha(d.serie.empty() || !soNumeros(d.serie) || d.serie.size() > 5, "Série inválida.");
     falha(d.nDPS.empty() || !soNumeros(d.nDPS) || d.nDPS.size() > 15 || d.nDPS[0] == '0',
-          "Número da DPS inválido.");
+        "Número da DPS inválido.");
     falha(soDigitos(d.cTribNac).size() != 6,
-          "O código de tributação nacional deve ter 6 dígitos (psicologia: 041601).");
+        "O código de tributação nacional deve ter 6 dígitos (psicologia: 041601).");
     falha(soDigitos(d.cNBS).size() != 9,
-          "Informe o código NBS (9 dígitos; psicologia: 123019800) na configuração da nota.");
+        "Informe o código NBS (9 dígitos; psicologia: 123019800) na configuração da nota.");
     falha(aparar(d.xDescServ).empty(), "A descrição do serviço está vazia.");
     falha(d.xDescServ.size() > 2000, "A descrição do serviço passou de 2000 caracteres.");
     falha(!decimalPositivo(d.vServ), "O valor do serviço deve ser maior que zero.");
     falha(!d.pAliq.empty() && !decimalValido(d.pAliq), "Alíquota do ISS inválida (ex.: 2.00).");
     falha(temTomador && !documentoValido(d.tipoDocTomador, d.docTomador),
-          d.tipoDocTomador == "CNPJ" ? "O CNPJ da empresa (tomador) é inválido." : "O CPF do paciente é inválido.");
+        d.tipoDocTomador == "CNPJ" ? "O CNPJ da empresa (tomador) é inválido."
+                                   : "O CPF do paciente é inválido.");
     falha(temTomador && aparar(d.nomeTomador).empty(), "O nome do paciente está vazio.");
     falha(substitui && d.chSubstda.size() != 50,
-          "Substituição: a chave da nota substituída deve ter 50 caracteres.");
-    falha(substitui && !umDe(d.cMotivo, { "01", "02", "03", "04", "05", "99" }), "Substituição: escolha o motivo.");
+        "Substituição: a chave da nota substituída deve ter 50 caracteres.");
+    falha(substitui && !umDe(d.cMotivo, { "01", "02", "03", "04", "05", "99" }),
+        "Substituição: escolha o motivo.");
     const bool motivoCurto = substitui && d.cMotivo == "99" && motivo < 15;
     falha(motivoCurto, "Substituição: descreva o motivo (pelo menos 15 letras).");
     falha(substitui && !motivoCurto && motivo > 255,
-          "Substituição: a descrição do motivo passou de 255 caracteres.");
+        "Substituição: a descrição do motivo passou de 255 caracteres.");
     falha(d.ibsCbs && soDigitos(d.cNBS).size() != 9,
-          "IBS/CBS: informe o código NBS (9 dígitos; psicologia: 123019800) na configuração.");
+        "IBS/CBS: informe o código NBS (9 dígitos; psicologia: 123019800) na configuração.");
     falha(d.ibsCbs && !d.cIndOp.empty() && !exatamenteDigitos(d.cIndOp, 6),
-          "IBS/CBS: o indicador da operação tem 6 dígitos (presencial: 030101).");
+        "IBS/CBS: o indicador da operação tem 6 dígitos (presencial: 030101).");
     falha(d.ibsCbs && !exatamenteDigitos(d.CST, 3), "IBS/CBS: o CST tem 3 dígitos (saúde: 200).");
-    falha(d.ibsCbs && !exatamenteDigitos(d.cClassTrib, 6), "IBS/CBS: o cClassTrib tem 6 dígitos (saúde: 200029).");
+    falha(d.ibsCbs && !exatamenteDigitos(d.cClassTrib, 6),
+        "IBS/CBS: o cClassTrib tem 6 dígitos (saúde: 200029).");
     falha(d.verAplic.empty() || d.verAplic.size() > 20, "Versão do aplicativo inválida.");
     falha(d.dhEmi.size() != 25 || d.dCompet.size() != 10, "Data de emissão ou de competência inválida.");
     return e;

@@ -58,10 +58,9 @@ class TesteAssinatura : public QObject {
         if (!FerramentasTeste::gravar(arquivo, QByteArray::fromStdString(documento)))
             return false;
         QByteArray erros;
-        const int codigo = FerramentasTeste::rodar(
-            QStringLiteral("xmlsec1"),
+        const int codigo = FerramentasTeste::rodar(QStringLiteral("xmlsec1"),
             { QStringLiteral("--verify"), QStringLiteral("--trusted-pem"), CertificadosTeste::caminhoCa(),
-              QStringLiteral("--id-attr:Id"), kNs + ':' + elemento, arquivo },
+                QStringLiteral("--id-attr:Id"), kNs + ':' + elemento, arquivo },
             {}, nullptr, &erros);
         if (relato)
             *relato = erros;
@@ -82,7 +81,7 @@ private Q_SLOTS:
     {
         QString erro;
         QVERIFY2(CertificadosTeste::gerar(QStringLiteral("assinante"), CertificadosTeste::Opcoes(), &erro),
-                 qPrintable(erro));
+            qPrintable(erro));
         certificado_ = abrir(QStringLiteral("assinante"));
         QVERIFY(!certificado_->chavePem.empty());
     }
@@ -112,9 +111,8 @@ private Q_SLOTS:
             d.xDescServ = kTextos;
             d.nomeTomador = "João \"Jota\" & <Filhos>\r";
         });
-        QTest::newRow("control bytes pasted into the description") << AjusteDps([](Dps& d) {
-            d.xDescServ = std::string("Sess\x01\x02o\x1b de terapia\x0c", 23);
-        });
+        QTest::newRow("control bytes pasted into the description")
+            << AjusteDps([](Dps& d) { d.xDescServ = std::string("Sess\x01\x02o\x1b de terapia\x0c", 23); });
         QTest::newRow("replacement with IBS/CBS") << AjusteDps([](Dps& d) {
             d.chSubstda = std::string(50, '3');
             d.cMotivo = "99";
@@ -136,8 +134,8 @@ private Q_SLOTS:
         QByteArray relato;
         QVERIFY2(verificar(xml, QStringLiteral("infDPS"), &relato), relato.constData());
 
-        const std::string inicio = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><DPS xmlns=\"" + kNs.toStdString()
-            + "\" versao=\"1.01\"><infDPS Id=\"" + idDps(d) + "\">" + infDps(d)
+        const std::string inicio = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><DPS xmlns=\""
+            + kNs.toStdString() + "\" versao=\"1.01\"><infDPS Id=\"" + idDps(d) + "\">" + infDps(d)
             + "</infDPS><Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\"><SignedInfo>";
         QCOMPARE(q(xml.substr(0, inicio.size())), q(inicio));
         const std::string fim = "<KeyInfo><X509Data><X509Certificate>" + certificado_->certificadoBase64
@@ -159,14 +157,16 @@ private Q_SLOTS:
         QTest::addColumn<QString>("versao");
         QTest::addColumn<int>("tamanhoId");
         QTest::newRow("layout 1.01, CNPJ author") << AjustePedido([](PedidoCancelamento&) {}) << "1.01" << 59;
-        QTest::newRow("layout 1.00") << AjustePedido([](PedidoCancelamento& p) { p.versao100 = true; }) << "1.00" << 62;
-        QTest::newRow("CPF author, key with separators, reason with markup") << AjustePedido([](PedidoCancelamento& p) {
-            p.tipoAutor = "CPF";
-            p.autor = "529.982.247-25";
-            p.chNFSe = "1234.5678-" + std::string(42, '5');
-            p.cMotivo = "9";
-            p.xMotivo = "  " + kTextos + "  ";
-        }) << "1.01" << 59;
+        QTest::newRow("layout 1.00") << AjustePedido([](PedidoCancelamento& p) { p.versao100 = true; })
+                                     << "1.00" << 62;
+        QTest::newRow("CPF author, key with separators, reason with markup") << AjustePedido(
+            [](PedidoCancelamento& p) {
+                p.tipoAutor = "CPF";
+                p.autor = "529.982.247-25";
+                p.chNFSe = "1234.5678-" + std::string(42, '5');
+                p.cMotivo = "9";
+                p.xMotivo = "  " + kTextos + "  ";
+            }) << "1.01" << 59;
     }
     void cancelamentoVerificado()
     {
@@ -185,18 +185,20 @@ private Q_SLOTS:
         QCOMPARE(int(id.size()), tamanhoId);
         QVERIFY(id.rfind("PRE" + soDigitos(p.chNFSe) + "101101", 0) == 0);
         const QString texto = q(xml);
-        QVERIFY(texto.startsWith(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><pedRegEvento xmlns=\"") + kNs
-                                 + QStringLiteral("\" versao=\"") + versao + QStringLiteral("\"><infPedReg Id=\"")
-                                 + q(id) + QStringLiteral("\"><tpAmb>2</tpAmb><verAplic>")));
+        QVERIFY(texto.startsWith(
+            QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><pedRegEvento xmlns=\"") + kNs
+            + QStringLiteral("\" versao=\"") + versao + QStringLiteral("\"><infPedReg Id=\"") + q(id)
+            + QStringLiteral("\"><tpAmb>2</tpAmb><verAplic>")));
         const QString autor = p.tipoAutor == "CPF" ? QStringLiteral("<CPFAutor>52998224725</CPFAutor>")
                                                    : QStringLiteral("<CNPJAutor>11222333000181</CNPJAutor>");
-        const QString chave = QStringLiteral("<chNFSe>") + q(soDigitos(p.chNFSe)) + QStringLiteral("</chNFSe>");
+        const QString chave
+            = QStringLiteral("<chNFSe>") + q(soDigitos(p.chNFSe)) + QStringLiteral("</chNFSe>");
         const QString numero = p.versao100 ? QStringLiteral("<nPedRegEvento>1</nPedRegEvento>") : QString();
         QVERIFY2(texto.contains(QStringLiteral("</dhEvento>") + autor + chave + numero
-                                + QStringLiteral("<e101101><xDesc>Cancelamento de NFS-e</xDesc><cMotivo>")
-                                + q(p.cMotivo) + QStringLiteral("</cMotivo><xMotivo>") + q(elemento("m", p.xMotivo)).mid(3).chopped(4)
-                                + QStringLiteral("</xMotivo></e101101></infPedReg><Signature")),
-                 qPrintable(texto));
+                     + QStringLiteral("<e101101><xDesc>Cancelamento de NFS-e</xDesc><cMotivo>") + q(p.cMotivo)
+                     + QStringLiteral("</cMotivo><xMotivo>") + q(elemento("m", p.xMotivo)).mid(3).chopped(4)
+                     + QStringLiteral("</xMotivo></e101101></infPedReg><Signature")),
+            qPrintable(texto));
         QVERIFY(!texto.contains(QStringLiteral("/>")));
 
         std::string alterado = xml;
@@ -211,20 +213,26 @@ private Q_SLOTS:
         const std::string chave = "A chave de acesso da nota está incompleta (precisa de 50 dígitos).";
         const std::string motivo = "Motivo do cancelamento inválido.";
         const std::string texto = "Explique o motivo do cancelamento com 15 a 255 letras.";
-        QTest::newRow("49 digits") << AjustePedido([](PedidoCancelamento& p) { p.chNFSe = std::string(49, '7') + "x"; })
-                                   << chave;
-        QTest::newRow("two-digit reason code") << AjustePedido([](PedidoCancelamento& p) { p.cMotivo = "01"; }) << motivo;
-        QTest::newRow("reason code 3") << AjustePedido([](PedidoCancelamento& p) { p.cMotivo = "3"; }) << motivo;
+        QTest::newRow("49 digits") << AjustePedido([](PedidoCancelamento& p) {
+            p.chNFSe = std::string(49, '7') + "x";
+        }) << chave;
+        QTest::newRow("two-digit reason code")
+            << AjustePedido([](PedidoCancelamento& p) { p.cMotivo = "01"; }) << motivo;
+        QTest::newRow("reason code 3")
+            << AjustePedido([](PedidoCancelamento& p) { p.cMotivo = "3"; }) << motivo;
         QTest::newRow("14 bytes after trimming")
             << AjustePedido([](PedidoCancelamento& p) { p.xMotivo = "   abcdefghijklmn   "; }) << texto;
-        QTest::newRow("15 bytes") << AjustePedido([](PedidoCancelamento& p) { p.xMotivo = "abcdefghijklmno"; })
-                                  << std::string();
+        QTest::newRow("15 bytes") << AjustePedido([](PedidoCancelamento& p) {
+            p.xMotivo = "abcdefghijklmno";
+        }) << std::string();
         QTest::newRow("accented letters count two bytes")
             << AjustePedido([](PedidoCancelamento& p) { p.xMotivo = "ãããããããã"; }) << std::string();
-        QTest::newRow("255 bytes") << AjustePedido([](PedidoCancelamento& p) { p.xMotivo = std::string(255, 'm'); })
-                                   << std::string();
-        QTest::newRow("256 bytes") << AjustePedido([](PedidoCancelamento& p) { p.xMotivo = std::string(256, 'm'); })
-                                   << texto;
+        QTest::newRow("255 bytes") << AjustePedido([](PedidoCancelamento& p) {
+            p.xMotivo = std::string(255, 'm');
+        }) << std::string();
+        QTest::newRow("256 bytes") << AjustePedido([](PedidoCancelamento& p) {
+            p.xMotivo = std::string(256, 'm');
+        }) << texto;
         QTest::newRow("first problem only") << AjustePedido([](PedidoCancelamento& p) {
             p.chNFSe.clear();
             p.cMotivo.clear();
@@ -274,8 +282,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("erro");
         QTest::newRow("not a key") << "echo" << QStringList { "isto não é uma chave" }
                                    << "Não foi possível ler a chave do certificado. ";
-        QTest::newRow("key that cannot sign") << "openssl" << QStringList { "genpkey", "-algorithm", "X25519" }
-                                              << "Falha ao assinar. ";
+        QTest::newRow("key that cannot sign")
+            << "openssl" << QStringList { "genpkey", "-algorithm", "X25519" } << "Falha ao assinar. ";
     }
     // Either failure names its cause and leaves no OpenSSL error queued.
     void assinadorRecusa()
@@ -297,7 +305,7 @@ private Q_SLOTS:
     {
         const std::string r = sha256("abc");
         QCOMPARE(QByteArray::fromStdString(r).toHex(),
-                 QByteArray("ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"));
+            QByteArray("ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"));
     }
 };
 

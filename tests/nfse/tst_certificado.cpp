@@ -19,9 +19,10 @@ using CertificadosTeste::Opcoes;
 
 namespace {
 
-const QString kNaoAbriu = QStringLiteral("Não foi possível abrir o certificado. Confira a senha e se o arquivo é o .pfx (A1).");
-const QString kSemChave =
-    QStringLiteral("O certificado foi aberto, mas não foi possível ler a chave (precisa ser RSA, como os A1 ICP-Brasil). ");
+const QString kNaoAbriu
+    = QStringLiteral("Não foi possível abrir o certificado. Confira a senha e se o arquivo é o .pfx (A1).");
+const QString kSemChave = QStringLiteral(
+    "O certificado foi aberto, mas não foi possível ler a chave (precisa ser RSA, como os A1 ICP-Brasil). ");
 const QByteArray kSenha = QByteArrayLiteral("senha-çã 123");
 
 struct Modelo {
@@ -29,7 +30,8 @@ struct Modelo {
     Opcoes opcoes;
 };
 
-Opcoes opcoes(const QString& nomeComum, const QString& alternativos = {}, bool vencido = false, bool ec = false)
+Opcoes opcoes(
+    const QString& nomeComum, const QString& alternativos = {}, bool vencido = false, bool ec = false)
 {
     Opcoes o;
     o.nomeComum = nomeComum;
@@ -81,13 +83,20 @@ private Q_SLOTS:
     void initTestCase()
     {
         const Modelo modelos[] = {
-            { "ecnpj", opcoes("CLINICA EXEMPLO LTDA:99999999999999", "otherName:2.16.76.1.3.3;OCTETSTRING:11222333000181") },
-            { "ecnpj_longo", opcoes("CLINICA EXEMPLO LTDA", "otherName:2.16.76.1.3.3;UTF8:0011222333000181") },
-            { "ecpf", opcoes("FULANA DE TAL:11111111111",
-                             "otherName:2.16.76.1.3.1;PRINTABLESTRING:01011980529982247250000000000000") },
-            { "ecpf_curto", opcoes("FULANA DE TAL:01234567890", "otherName:2.16.76.1.3.1;UTF8:010119805299822472") },
-            { "ordem", opcoes("EMPRESA", "email:a@b.com,otherName:2.16.76.1.3.1;IA5STRING:123,"
-                                         "otherName:2.16.76.1.3.3;UTF8:11.222.333/0001-81") },
+            { "ecnpj",
+                opcoes("CLINICA EXEMPLO LTDA:99999999999999",
+                    "otherName:2.16.76.1.3.3;OCTETSTRING:11222333000181") },
+            { "ecnpj_longo",
+                opcoes("CLINICA EXEMPLO LTDA", "otherName:2.16.76.1.3.3;UTF8:0011222333000181") },
+            { "ecpf",
+                opcoes("FULANA DE TAL:11111111111",
+                    "otherName:2.16.76.1.3.1;PRINTABLESTRING:01011980529982247250000000000000") },
+            { "ecpf_curto",
+                opcoes("FULANA DE TAL:01234567890", "otherName:2.16.76.1.3.1;UTF8:010119805299822472") },
+            { "ordem",
+                opcoes("EMPRESA",
+                    "email:a@b.com,otherName:2.16.76.1.3.1;IA5STRING:123,"
+                    "otherName:2.16.76.1.3.3;UTF8:11.222.333/0001-81") },
             { "tipo_inteiro", opcoes("SEM DOCUMENTO", "otherName:2.16.76.1.3.3;INTEGER:11222333000181") },
             { "cn14", opcoes("EMPRESA:11.222.333/0001-81") },
             { "cn12", opcoes("NOME:123456789012") },
@@ -98,7 +107,8 @@ private Q_SLOTS:
         };
         for (const Modelo& m : modelos) {
             QString erro;
-            QVERIFY2(CertificadosTeste::gerar(QString::fromLatin1(m.nome), m.opcoes, &erro), qPrintable(erro));
+            QVERIFY2(
+                CertificadosTeste::gerar(QString::fromLatin1(m.nome), m.opcoes, &erro), qPrintable(erro));
         }
     }
 
@@ -109,8 +119,9 @@ private Q_SLOTS:
         QVERIFY(!OSSL_PROVIDER_available(nullptr, "legacy"));
         NfseCore::Certificado moderno;
         QString erro;
-        QVERIFY2(abrirArquivo(CertificadosTeste::pkcs12(QStringLiteral("ecnpj"), kSenha), kSenha, moderno, &erro),
-                 qPrintable(erro));
+        QVERIFY2(
+            abrirArquivo(CertificadosTeste::pkcs12(QStringLiteral("ecnpj"), kSenha), kSenha, moderno, &erro),
+            qPrintable(erro));
         QVERIFY(!OSSL_PROVIDER_available(nullptr, "legacy"));
 
         for (const QString& nome : { QStringLiteral("ecpf"), QStringLiteral("cn14") }) {
@@ -132,24 +143,34 @@ private Q_SLOTS:
         QTest::addColumn<QString>("titular");
         QTest::addColumn<QString>("documento");
         QTest::addColumn<bool>("vencido");
-        QTest::newRow("e-CNPJ, octet string") << "ecnpj" << false << kSenha << "CLINICA EXEMPLO LTDA" << "11222333000181" << false;
+        QTest::newRow("e-CNPJ, octet string") << "ecnpj" << false << kSenha << "CLINICA EXEMPLO LTDA"
+                                              << "11222333000181" << false;
         QTest::newRow("e-CNPJ, more digits give the last 14")
-            << "ecnpj_longo" << true << kSenha << "CLINICA EXEMPLO LTDA" << "11222333000181" << false;
-        QTest::newRow("e-CPF after the birth date") << "ecpf" << false << kSenha << "FULANA DE TAL" << "52998224725" << false;
+            << "ecnpj_longo" << true << kSenha << "CLINICA EXEMPLO LTDA"
+            << "11222333000181" << false;
+        QTest::newRow("e-CPF after the birth date") << "ecpf" << false << kSenha << "FULANA DE TAL"
+                                                    << "52998224725" << false;
         QTest::newRow("e-CPF of 18 digits falls back to the name")
-            << "ecpf_curto" << false << kSenha << "FULANA DE TAL" << "01234567890" << false;
-        QTest::newRow("first alternative name with a document")
-            << "ordem" << false << kSenha << "EMPRESA" << "11222333000181" << false;
+            << "ecpf_curto" << false << kSenha << "FULANA DE TAL"
+            << "01234567890" << false;
+        QTest::newRow("first alternative name with a document") << "ordem" << false << kSenha << "EMPRESA"
+                                                                << "11222333000181" << false;
         QTest::newRow("value of another type is not read")
-            << "tipo_inteiro" << false << kSenha << "SEM DOCUMENTO" << "" << false;
-        QTest::newRow("common name with 14 digits") << "cn14" << false << kSenha << "EMPRESA" << "11222333000181" << false;
-        QTest::newRow("common name with 12 digits") << "cn12" << false << kSenha << "NOME" << "" << false;
+            << "tipo_inteiro" << false << kSenha << "SEM DOCUMENTO"
+            << "" << false;
+        QTest::newRow("common name with 14 digits") << "cn14" << false << kSenha << "EMPRESA"
+                                                    << "11222333000181" << false;
+        QTest::newRow("common name with 12 digits") << "cn12" << false << kSenha << "NOME"
+                                                    << "" << false;
         QTest::newRow("name up to the first colon, digits after the last")
-            << "cn_dois_pontos" << false << kSenha << "A" << "52998224725" << false;
-        QTest::newRow("accented holder") << "acentos" << false << kSenha << QString::fromUtf8("José da Conceição")
-                                         << "52998224725" << false;
-        QTest::newRow("expired still opens") << "vencido" << false << kSenha << "VENCIDA" << "52998224725" << true;
-        QTest::newRow("empty password") << "cn14" << false << QByteArray() << "EMPRESA" << "11222333000181" << false;
+            << "cn_dois_pontos" << false << kSenha << "A"
+            << "52998224725" << false;
+        QTest::newRow("accented holder") << "acentos" << false << kSenha
+                                         << QString::fromUtf8("José da Conceição") << "52998224725" << false;
+        QTest::newRow("expired still opens") << "vencido" << false << kSenha << "VENCIDA"
+                                             << "52998224725" << true;
+        QTest::newRow("empty password") << "cn14" << false << QByteArray() << "EMPRESA"
+                                        << "11222333000181" << false;
     }
     void abrir()
     {
@@ -180,9 +201,9 @@ private Q_SLOTS:
 
         QByteArray base64;
         QCOMPARE(FerramentasTeste::rodar(QStringLiteral("sh"),
-                                         { QStringLiteral("-c"), QStringLiteral("openssl x509 -outform DER | base64 -w0") },
-                                         pem, &base64),
-                 0);
+                     { QStringLiteral("-c"), QStringLiteral("openssl x509 -outform DER | base64 -w0") }, pem,
+                     &base64),
+            0);
         QCOMPARE(QByteArray::fromStdString(c.certificadoBase64), base64);
     }
 
@@ -219,8 +240,9 @@ private Q_SLOTS:
         NfseCore::Certificado c;
         QString erro;
         QVERIFY(!abrirArquivo(pfx, senha, c, &erro));
-        QVERIFY2(erro == kNaoAbriu || (erro.startsWith(kNaoAbriu + QStringLiteral(" [")) && erro.endsWith(']')),
-                 qPrintable(erro));
+        QVERIFY2(
+            erro == kNaoAbriu || (erro.startsWith(kNaoAbriu + QStringLiteral(" [")) && erro.endsWith(']')),
+            qPrintable(erro));
         QVERIFY2(erro.contains(motivo), qPrintable(erro));
         QVERIFY(c.chavePem.empty());
         QCOMPARE(ERR_peek_error(), 0ul);

@@ -38,7 +38,8 @@ QByteArray textoNota()
 QByteArray gzipDoSistema(const QByteArray& dados, const QStringList& opcoes = { QStringLiteral("-n") })
 {
     QByteArray saida;
-    FerramentasTeste::rodar(QStringLiteral("gzip"), QStringList { QStringLiteral("-c") } + opcoes, dados, &saida);
+    FerramentasTeste::rodar(
+        QStringLiteral("gzip"), QStringList { QStringLiteral("-c") } + opcoes, dados, &saida);
     return saida;
 }
 
@@ -114,7 +115,8 @@ private:
 bool inflarBits(const QByteArray& raw, QByteArray* saida)
 {
     std::string s;
-    const bool ok = NfseCore::inflar(reinterpret_cast<const unsigned char*>(raw.constData()), std::size_t(raw.size()), s);
+    const bool ok = NfseCore::inflar(
+        reinterpret_cast<const unsigned char*>(raw.constData()), std::size_t(raw.size()), s);
     *saida = QByteArray::fromStdString(s);
     return ok;
 }
@@ -144,7 +146,9 @@ private Q_SLOTS:
         QVERIFY(FerramentasTeste::gravar(arquivo, gz));
         QCOMPARE(FerramentasTeste::rodar(QStringLiteral("gzip"), { QStringLiteral("-t"), arquivo }), 0);
         QByteArray devolvido;
-        QCOMPARE(FerramentasTeste::rodar(QStringLiteral("gunzip"), { QStringLiteral("-c"), arquivo }, {}, &devolvido), 0);
+        QCOMPARE(FerramentasTeste::rodar(
+                     QStringLiteral("gunzip"), { QStringLiteral("-c"), arquivo }, {}, &devolvido),
+            0);
         QCOMPARE(devolvido, dados);
 
         QByteArray lido;
@@ -153,10 +157,7 @@ private Q_SLOTS:
         QCOMPARE(lido, dados);
     }
 
-    void escritaSemDados()
-    {
-        QVERIFY(Nfse::compactarGzip(QByteArray()).isEmpty());
-    }
+    void escritaSemDados() { QVERIFY(Nfse::compactarGzip(QByteArray()).isEmpty()); }
 
     void leituraDoSistema_data()
     {
@@ -165,12 +166,15 @@ private Q_SLOTS:
         const QByteArray nota = textoNota();
         const QByteArray ruido = aleatorio(70000);
         const QByteArray membro = gzipDoSistema(nota);
-        QTest::newRow("no name, best") << gzipDoSistema(nota, { QStringLiteral("-n"), QStringLiteral("-9") }) << nota;
-        QTest::newRow("no name, fastest") << gzipDoSistema(nota, { QStringLiteral("-n"), QStringLiteral("-1") }) << nota;
+        QTest::newRow("no name, best")
+            << gzipDoSistema(nota, { QStringLiteral("-n"), QStringLiteral("-9") }) << nota;
+        QTest::newRow("no name, fastest")
+            << gzipDoSistema(nota, { QStringLiteral("-n"), QStringLiteral("-1") }) << nota;
         QTest::newRow("short text, fixed codes") << gzipDoSistema("Sessão") << QByteArray("Sessão");
         QTest::newRow("random bytes, stored blocks") << gzipDoSistema(ruido) << ruido;
         QTest::newRow("empty input") << gzipDoSistema(QByteArray()) << QByteArray();
-        QTest::newRow("long runs, overlapping copies") << gzipDoSistema(QByteArray(200000, 'x') + "fim") << QByteArray(200000, 'x') + "fim";
+        QTest::newRow("long runs, overlapping copies")
+            << gzipDoSistema(QByteArray(200000, 'x') + "fim") << QByteArray(200000, 'x') + "fim";
 
         QTemporaryDir pasta;
         const QString arquivo = pasta.filePath(QStringLiteral("nota.xml"));
@@ -180,11 +184,15 @@ private Q_SLOTS:
         QVERIFY(comNome.size() > 10 && (comNome[3] & 0x08));
         QTest::newRow("with the file's name") << comNome << nota;
 
-        const QByteArray extra("\x06\x00" "AB\x02\x00zz", 8);
+        const QByteArray extra("\x06\x00"
+                               "AB\x02\x00zz",
+            8);
         QTest::newRow("extra field") << comCabecalho(membro, 0x04, extra) << nota;
         QTest::newRow("comment") << comCabecalho(membro, 0x10, QByteArray("um comentário\0", 15)) << nota;
-        QTest::newRow("header CRC, not compared") << comCabecalho(membro, 0x02, QByteArray("\xde\xad", 2)) << nota;
-        QTest::newRow("every field") << comCabecalho(membro, 0x1E, extra + QByteArray("nota.xml\0coment\0\x12\x34", 18))
+        QTest::newRow("header CRC, not compared")
+            << comCabecalho(membro, 0x02, QByteArray("\xde\xad", 2)) << nota;
+        QTest::newRow("every field") << comCabecalho(
+            membro, 0x1E, extra + QByteArray("nota.xml\0coment\0\x12\x34", 18))
                                      << nota;
     }
     void leituraDoSistema()
@@ -227,7 +235,8 @@ private Q_SLOTS:
         QByteArray crc = membro;
         crc[crc.size() - 8] = char(crc[crc.size() - 8] ^ 0x01);
         QTest::newRow("crc changed") << crc << QStringList { kCrc };
-        QTest::newRow("data cut short") << membro.left(membro.size() / 2) + membro.right(8) << QStringList { kEstragado };
+        QTest::newRow("data cut short")
+            << membro.left(membro.size() / 2) + membro.right(8) << QStringList { kEstragado };
         // Only the first member is decoded, and the trailer comes from the end.
         QTest::newRow("two members") << membro + gzipDoSistema("outra nota") << QStringList { kCrc };
     }
@@ -276,27 +285,56 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("raw");
         QTest::newRow("no input") << QByteArray();
         QTest::newRow("block type 3") << Bits().valor(1, 1).valor(3, 2).dados();
-        QTest::newRow("not final, then nothing") << Bits().valor(0, 1).valor(1, 2).fixo('a').fixo(256).dados();
+        QTest::newRow("not final, then nothing")
+            << Bits().valor(0, 1).valor(1, 2).fixo('a').fixo(256).dados();
         QTest::newRow("stored, length and complement differ")
             << Bits().valor(1, 1).valor(0, 2).valor(0, 5).valor(3, 16).valor(0x1234, 16).bytes("abc").dados();
         QTest::newRow("stored, bytes missing")
             << Bits().valor(1, 1).valor(0, 2).valor(0, 5).valor(5, 16).valor(0xFFFA, 16).bytes("ab").dados();
         QTest::newRow("fixed, distance before the start")
             << Bits().valor(1, 1).valor(1, 2).fixo('a').fixo(257).codigo(1, 5).fixo(256).dados();
-        QTest::newRow("fixed, length symbol 286") << Bits().valor(1, 1).valor(1, 2).fixo('a').fixo(286).dados();
+        QTest::newRow("fixed, length symbol 286")
+            << Bits().valor(1, 1).valor(1, 2).fixo('a').fixo(286).dados();
         QTest::newRow("fixed, distance symbol 30")
             << Bits().valor(1, 1).valor(1, 2).fixo('a').fixo(257).codigo(30, 5).fixo(256).dados();
-        QTest::newRow("dynamic, 287 length codes") << Bits().valor(1, 1).valor(2, 2).valor(30, 5).valor(0, 5).valor(0, 4).dados();
-        QTest::newRow("dynamic, 31 distance codes") << Bits().valor(1, 1).valor(2, 2).valor(0, 5).valor(30, 5).valor(0, 4).dados();
+        QTest::newRow("dynamic, 287 length codes")
+            << Bits().valor(1, 1).valor(2, 2).valor(30, 5).valor(0, 5).valor(0, 4).dados();
+        QTest::newRow("dynamic, 31 distance codes")
+            << Bits().valor(1, 1).valor(2, 2).valor(0, 5).valor(30, 5).valor(0, 4).dados();
         // Code-length code: symbols 16, 17, 18, 0 of length 2 (complete).
         const auto comprimentos = [] {
-            return Bits().valor(1, 1).valor(2, 2).valor(0, 5).valor(0, 5).valor(0, 4).valor(2, 3).valor(2, 3).valor(2, 3).valor(2, 3);
+            return Bits()
+                .valor(1, 1)
+                .valor(2, 2)
+                .valor(0, 5)
+                .valor(0, 5)
+                .valor(0, 4)
+                .valor(2, 3)
+                .valor(2, 3)
+                .valor(2, 3)
+                .valor(2, 3);
         };
-        QTest::newRow("dynamic, repeat without a previous length") << comprimentos().codigo(0, 2).valor(0, 2).dados();
-        QTest::newRow("dynamic, zeros beyond the count")
-            << comprimentos().codigo(2, 2).valor(127, 7).codigo(2, 2).valor(127, 7).codigo(2, 2).valor(127, 7).dados();
-        QTest::newRow("dynamic, over-subscribed code-length code")
-            << Bits().valor(1, 1).valor(2, 2).valor(0, 5).valor(0, 5).valor(0, 4).valor(1, 3).valor(1, 3).valor(1, 3).valor(1, 3).dados();
+        QTest::newRow("dynamic, repeat without a previous length")
+            << comprimentos().codigo(0, 2).valor(0, 2).dados();
+        QTest::newRow("dynamic, zeros beyond the count") << comprimentos()
+                                                                .codigo(2, 2)
+                                                                .valor(127, 7)
+                                                                .codigo(2, 2)
+                                                                .valor(127, 7)
+                                                                .codigo(2, 2)
+                                                                .valor(127, 7)
+                                                                .dados();
+        QTest::newRow("dynamic, over-subscribed code-length code") << Bits()
+                                                                          .valor(1, 1)
+                                                                          .valor(2, 2)
+                                                                          .valor(0, 5)
+                                                                          .valor(0, 5)
+                                                                          .valor(0, 4)
+                                                                          .valor(1, 3)
+                                                                          .valor(1, 3)
+                                                                          .valor(1, 3)
+                                                                          .valor(1, 3)
+                                                                          .dados();
     }
     void deflateForaDoFormato()
     {
@@ -310,8 +348,18 @@ private Q_SLOTS:
     void deflateMontadoAMao()
     {
         const QByteArray raw = Bits()
-                                   .valor(0, 1).valor(0, 2).valor(0, 5).valor(2, 16).valor(0xFFFD, 16).bytes("ab")
-                                   .valor(1, 1).valor(1, 2).fixo('c').fixo(258).codigo(1, 5).fixo(256)
+                                   .valor(0, 1)
+                                   .valor(0, 2)
+                                   .valor(0, 5)
+                                   .valor(2, 16)
+                                   .valor(0xFFFD, 16)
+                                   .bytes("ab")
+                                   .valor(1, 1)
+                                   .valor(1, 2)
+                                   .fixo('c')
+                                   .fixo(258)
+                                   .codigo(1, 5)
+                                   .fixo(256)
                                    .bytes("lixo depois do fim")
                                    .dados();
         QByteArray saida;

@@ -14,8 +14,8 @@ const std::string kSerie = "Série inválida.";
 const std::string kNumero = "Número da DPS inválido.";
 const std::string kNbs = "Informe o código NBS (9 dígitos; psicologia: 123019800) na configuração da nota.";
 const std::string kValor = "O valor do serviço deve ser maior que zero.";
-const std::string kMeTotal =
-    "ME/EPP do Simples Nacional: informe o % aproximado dos tributos na configuração da nota (ex.: 8,87).";
+const std::string kMeTotal
+    = "ME/EPP do Simples Nacional: informe o % aproximado dos tributos na configuração da nota (ex.: 8,87).";
 const std::string kDescricaoLonga = "A descrição do serviço passou de 2000 caracteres.";
 const std::string kMotivoCurto = "Substituição: descreva o motivo (pelo menos 15 letras).";
 const std::string kMotivoLongo = "Substituição: a descrição do motivo passou de 255 caracteres.";
@@ -28,8 +28,8 @@ class TesteValidacaoDps : public QObject {
 private Q_SLOTS:
     void registroPadrao()
     {
-        const std::string esperado = kMunicipio + "\nO CNPJ do profissional (do certificado) é inválido.\n" + kNumero
-            + "\n" + kNbs + "\nA descrição do serviço está vazia.\n" + kValor
+        const std::string esperado = kMunicipio + "\nO CNPJ do profissional (do certificado) é inválido.\n"
+            + kNumero + "\n" + kNbs + "\nA descrição do serviço está vazia.\n" + kValor
             + "\nVersão do aplicativo inválida.\nData de emissão ou de competência inválida.";
         QCOMPARE(QString::fromStdString(validarDps(Dps())), QString::fromStdString(esperado));
     }
@@ -42,9 +42,12 @@ private Q_SLOTS:
         QTest::addColumn<std::string>("erros");
         QTest::newRow("valid") << AjusteDps([](Dps&) {}) << std::string();
         QTest::newRow("production environment") << AjusteDps([](Dps& d) { d.tpAmb = "1"; }) << std::string();
-        QTest::newRow("environment 3") << AjusteDps([](Dps& d) { d.tpAmb = "3"; }) << std::string("Ambiente inválido.");
-        QTest::newRow("municipality with punctuation") << AjusteDps([](Dps& d) { d.cLocEmi = "35.503-08"; }) << std::string();
-        QTest::newRow("municipality of 6 digits") << AjusteDps([](Dps& d) { d.cLocEmi = "355030"; }) << kMunicipio;
+        QTest::newRow("environment 3")
+            << AjusteDps([](Dps& d) { d.tpAmb = "3"; }) << std::string("Ambiente inválido.");
+        QTest::newRow("municipality with punctuation")
+            << AjusteDps([](Dps& d) { d.cLocEmi = "35.503-08"; }) << std::string();
+        QTest::newRow("municipality of 6 digits")
+            << AjusteDps([](Dps& d) { d.cLocEmi = "355030"; }) << kMunicipio;
         QTest::newRow("CPF provider, wrong digit") << AjusteDps([](Dps& d) {
             d.tipoDocPrestador = "CPF";
             d.docPrestador = "529.982.247-24";
@@ -57,8 +60,8 @@ private Q_SLOTS:
             d.tipoDocPrestador = "cpf";
             d.docPrestador = "52998224725";
         }) << std::string("O cpf do profissional (do certificado) é inválido.");
-        QTest::newRow("alphanumeric CNPJ provider") << AjusteDps([](Dps& d) { d.docPrestador = "12.abc.345/01de-35"; })
-                                                    << std::string();
+        QTest::newRow("alphanumeric CNPJ provider")
+            << AjusteDps([](Dps& d) { d.docPrestador = "12.abc.345/01de-35"; }) << std::string();
         QTest::newRow("Simples situation 4") << AjusteDps([](Dps& d) { d.opSimpNac = "4"; })
                                              << std::string("Informe a situação no Simples Nacional.");
         QTest::newRow("ME/EPP complete") << AjusteDps([](Dps& d) {
@@ -66,9 +69,9 @@ private Q_SLOTS:
             d.regApTribSN = "1";
             d.pTotTribSN = "8.87";
         }) << std::string();
-        QTest::newRow("ME/EPP without regime and total") << AjusteDps([](Dps& d) { d.opSimpNac = "3"; })
-                                                         << "ME/EPP do Simples Nacional: informe o regime de apuração.\n"
-                + kMeTotal;
+        QTest::newRow("ME/EPP without regime and total")
+            << AjusteDps([](Dps& d) { d.opSimpNac = "3"; })
+            << "ME/EPP do Simples Nacional: informe o regime de apuração.\n" + kMeTotal;
         QTest::newRow("ME/EPP total with comma") << AjusteDps([](Dps& d) {
             d.opSimpNac = "3";
             d.regApTribSN = "1";
@@ -79,27 +82,33 @@ private Q_SLOTS:
             d.regApTribSN = "1";
             d.pTotTribSN = "0.00";
         }) << kMeTotal;
-        QTest::newRow("total not looked at in situation 1") << AjusteDps([](Dps& d) { d.pTotTribSN = "x"; }) << std::string();
+        QTest::newRow("total not looked at in situation 1")
+            << AjusteDps([](Dps& d) { d.pTotTribSN = "x"; }) << std::string();
         QTest::newRow("series 00001") << AjusteDps([](Dps& d) { d.serie = "00001"; }) << std::string();
         QTest::newRow("series of 6 digits") << AjusteDps([](Dps& d) { d.serie = "123456"; }) << kSerie;
         QTest::newRow("series empty") << AjusteDps([](Dps& d) { d.serie.clear(); }) << kSerie;
         QTest::newRow("series with a letter") << AjusteDps([](Dps& d) { d.serie = "1A"; }) << kSerie;
         QTest::newRow("number 1") << AjusteDps([](Dps& d) { d.nDPS = "1"; }) << std::string();
         QTest::newRow("number with leading zero") << AjusteDps([](Dps& d) { d.nDPS = "01"; }) << kNumero;
-        QTest::newRow("number of 15 digits") << AjusteDps([](Dps& d) { d.nDPS = "123456789012345"; }) << std::string();
-        QTest::newRow("number of 16 digits") << AjusteDps([](Dps& d) { d.nDPS = "1234567890123456"; }) << kNumero;
+        QTest::newRow("number of 15 digits")
+            << AjusteDps([](Dps& d) { d.nDPS = "123456789012345"; }) << std::string();
+        QTest::newRow("number of 16 digits")
+            << AjusteDps([](Dps& d) { d.nDPS = "1234567890123456"; }) << kNumero;
         QTest::newRow("number with a dot") << AjusteDps([](Dps& d) { d.nDPS = "1.2"; }) << kNumero;
-        QTest::newRow("tax code of 5 digits") << AjusteDps([](Dps& d) { d.cTribNac = "04160"; })
-                                              << std::string("O código de tributação nacional deve ter 6 dígitos (psicologia: 041601).");
-        QTest::newRow("tax code with punctuation") << AjusteDps([](Dps& d) { d.cTribNac = "04.16.01"; }) << std::string();
-        QTest::newRow("NBS with punctuation") << AjusteDps([](Dps& d) { d.cNBS = "1.2301.98.00"; }) << std::string();
+        QTest::newRow("tax code of 5 digits")
+            << AjusteDps([](Dps& d) { d.cTribNac = "04160"; })
+            << std::string("O código de tributação nacional deve ter 6 dígitos (psicologia: 041601).");
+        QTest::newRow("tax code with punctuation")
+            << AjusteDps([](Dps& d) { d.cTribNac = "04.16.01"; }) << std::string();
+        QTest::newRow("NBS with punctuation")
+            << AjusteDps([](Dps& d) { d.cNBS = "1.2301.98.00"; }) << std::string();
         QTest::newRow("NBS of 8 digits") << AjusteDps([](Dps& d) { d.cNBS = "12301980"; }) << kNbs;
         QTest::newRow("description of spaces") << AjusteDps([](Dps& d) { d.xDescServ = " \t\n "; })
                                                << std::string("A descrição do serviço está vazia.");
-        QTest::newRow("description of 2000 bytes") << AjusteDps([](Dps& d) { d.xDescServ = std::string(2000, 'a'); })
-                                                   << std::string();
-        QTest::newRow("description of 2001 bytes") << AjusteDps([](Dps& d) { d.xDescServ = std::string(2001, 'a'); })
-                                                   << kDescricaoLonga;
+        QTest::newRow("description of 2000 bytes")
+            << AjusteDps([](Dps& d) { d.xDescServ = std::string(2000, 'a'); }) << std::string();
+        QTest::newRow("description of 2001 bytes")
+            << AjusteDps([](Dps& d) { d.xDescServ = std::string(2001, 'a'); }) << kDescricaoLonga;
         QTest::newRow("accented letters count two bytes") << AjusteDps([](Dps& d) {
             d.xDescServ.clear();
             for (int i = 0; i < 1000; ++i)
@@ -114,8 +123,8 @@ private Q_SLOTS:
         QTest::newRow("value 00") << AjusteDps([](Dps& d) { d.vServ = "00"; }) << kValor;
         QTest::newRow("value with comma") << AjusteDps([](Dps& d) { d.vServ = "1,50"; }) << kValor;
         QTest::newRow("value with three decimals") << AjusteDps([](Dps& d) { d.vServ = "1.505"; }) << kValor;
-        QTest::newRow("value far beyond a double") << AjusteDps([](Dps& d) { d.vServ = std::string(400, '9'); })
-                                                   << std::string();
+        QTest::newRow("value far beyond a double")
+            << AjusteDps([](Dps& d) { d.vServ = std::string(400, '9'); }) << std::string();
         QTest::newRow("rate 2.00") << AjusteDps([](Dps& d) { d.pAliq = "2.00"; }) << std::string();
         QTest::newRow("rate 0 is a rate") << AjusteDps([](Dps& d) { d.pAliq = "0"; }) << std::string();
         QTest::newRow("rate with comma") << AjusteDps([](Dps& d) { d.pAliq = "2,00"; })
@@ -136,9 +145,10 @@ private Q_SLOTS:
             d.docTomador.clear();
             d.nomeTomador.clear();
         }) << std::string();
-        QTest::newRow("substitution, short key and no reason code") << AjusteDps([](Dps& d) { d.chSubstda = "123"; })
-                                                                    << std::string("Substituição: a chave da nota substituída deve ter 50 caracteres.\n"
-                                                                                   "Substituição: escolha o motivo.");
+        QTest::newRow("substitution, short key and no reason code")
+            << AjusteDps([](Dps& d) { d.chSubstda = "123"; })
+            << std::string("Substituição: a chave da nota substituída deve ter 50 caracteres.\n"
+                           "Substituição: escolha o motivo.");
         QTest::newRow("substitution 99, 14-byte reason") << AjusteDps([](Dps& d) {
             d.chSubstda = std::string(50, '1');
             d.cMotivo = "99";
@@ -180,17 +190,22 @@ private Q_SLOTS:
             d.ibsCbs = true;
             d.cIndOp = "03010A";
         }) << kIndicador;
-        QTest::newRow("operation indicator not looked at without IBS/CBS") << AjusteDps([](Dps& d) { d.cIndOp = "x"; })
-                                                                           << std::string();
-        QTest::newRow("CST and classification with punctuation") << AjusteDps([](Dps& d) {
-            d.ibsCbs = true;
-            d.CST = "2.0";
-            d.cClassTrib = "20.029";
-        }) << std::string("IBS/CBS: o CST tem 3 dígitos (saúde: 200).\nIBS/CBS: o cClassTrib tem 6 dígitos (saúde: 200029).");
-        QTest::newRow("application version of 21 bytes") << AjusteDps([](Dps& d) { d.verAplic = std::string(21, 'v'); })
-                                                         << std::string("Versão do aplicativo inválida.");
-        QTest::newRow("competence date without dashes") << AjusteDps([](Dps& d) { d.dCompet = "20260115"; })
-                                                        << std::string("Data de emissão ou de competência inválida.");
+        QTest::newRow("operation indicator not looked at without IBS/CBS")
+            << AjusteDps([](Dps& d) { d.cIndOp = "x"; }) << std::string();
+        QTest::newRow("CST and classification with punctuation")
+            << AjusteDps([](Dps& d) {
+                   d.ibsCbs = true;
+                   d.CST = "2.0";
+                   d.cClassTrib = "20.029";
+               })
+            << std::string("IBS/CBS: o CST tem 3 dígitos (saúde: 200).\nIBS/CBS: o cClassTrib tem 6 dígitos "
+                           "(saúde: 200029).");
+        QTest::newRow("application version of 21 bytes")
+            << AjusteDps([](Dps& d) { d.verAplic = std::string(21, 'v'); })
+            << std::string("Versão do aplicativo inválida.");
+        QTest::newRow("competence date without dashes")
+            << AjusteDps([](Dps& d) { d.dCompet = "20260115"; })
+            << std::string("Data de emissão ou de competência inválida.");
     }
     void verificacoes()
     {

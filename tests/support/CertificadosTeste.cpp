@@ -65,7 +65,7 @@ X509* novoCertificado(const QString& nomeComum, EVP_PKEY* chave, long inicio, lo
     X509_gmtime_adj(X509_getm_notBefore(x), inicio);
     X509_gmtime_adj(X509_getm_notAfter(x), fim);
     X509_NAME_add_entry_by_NID(X509_get_subject_name(x), NID_commonName, MBSTRING_UTF8,
-                               reinterpret_cast<const unsigned char*>(nomeComum.toUtf8().constData()), -1, -1, 0);
+        reinterpret_cast<const unsigned char*>(nomeComum.toUtf8().constData()), -1, -1, 0);
     X509_set_pubkey(x, chave);
     return x;
 }
@@ -80,8 +80,10 @@ const Ca* ca()
         c.certificado = novoCertificado(QStringLiteral("AC Teste Orvela"), c.chave, -3600, 3L * 365 * 86400);
         X509_set_issuer_name(c.certificado, X509_get_subject_name(c.certificado));
         if (!extensao(c.certificado, c.certificado, NID_basic_constraints, QStringLiteral("critical,CA:TRUE"))
-            || !extensao(c.certificado, c.certificado, NID_key_usage, QStringLiteral("critical,keyCertSign,cRLSign"))
-            || X509_sign(c.certificado, c.chave, EVP_sha256()) <= 0 || !gravarPem(caminhoCa(), c.certificado, nullptr)) {
+            || !extensao(
+                c.certificado, c.certificado, NID_key_usage, QStringLiteral("critical,keyCertSign,cRLSign"))
+            || X509_sign(c.certificado, c.chave, EVP_sha256()) <= 0
+            || !gravarPem(caminhoCa(), c.certificado, nullptr)) {
             X509_free(c.certificado);
             c.certificado = nullptr;
         }
@@ -119,9 +121,10 @@ bool gerar(const QString& nome, const Opcoes& o, QString* erro)
     X509* x = o.vencido ? novoCertificado(o.nomeComum, chave, -400 * dia, -dia)
                         : novoCertificado(o.nomeComum, chave, -3600, 365 * dia);
     X509_set_issuer_name(x, X509_get_subject_name(emissor->certificado));
-    bool ok = o.nomesAlternativos.isEmpty() || extensao(x, emissor->certificado, NID_subject_alt_name, o.nomesAlternativos);
-    ok = ok && X509_sign(x, emissor->chave, EVP_sha256()) > 0 && gravarPem(caminhoCertificado(nome), x, nullptr)
-        && gravarPem(caminhoChave(nome), nullptr, chave);
+    bool ok = o.nomesAlternativos.isEmpty()
+        || extensao(x, emissor->certificado, NID_subject_alt_name, o.nomesAlternativos);
+    ok = ok && X509_sign(x, emissor->chave, EVP_sha256()) > 0
+        && gravarPem(caminhoCertificado(nome), x, nullptr) && gravarPem(caminhoChave(nome), nullptr, chave);
     X509_free(x);
     if (o.chaveEc)
         EVP_PKEY_free(chave);
@@ -132,9 +135,9 @@ bool gerar(const QString& nome, const Opcoes& o, QString* erro)
 
 QByteArray pkcs12(const QString& nome, const QByteArray& senha, bool legado)
 {
-    QStringList args { QStringLiteral("pkcs12"), QStringLiteral("-export"), QStringLiteral("-inkey"), caminhoChave(nome),
-                       QStringLiteral("-in"), caminhoCertificado(nome), QStringLiteral("-certfile"), caminhoCa(),
-                       QStringLiteral("-passout"), QStringLiteral("stdin") };
+    QStringList args { QStringLiteral("pkcs12"), QStringLiteral("-export"), QStringLiteral("-inkey"),
+        caminhoChave(nome), QStringLiteral("-in"), caminhoCertificado(nome), QStringLiteral("-certfile"),
+        caminhoCa(), QStringLiteral("-passout"), QStringLiteral("stdin") };
     if (legado)
         args << QStringLiteral("-legacy");
     QByteArray saida;

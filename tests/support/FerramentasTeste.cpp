@@ -5,8 +5,8 @@
 
 namespace FerramentasTeste {
 
-int rodar(const QString& programa, const QStringList& argumentos, const QByteArray& entrada, QByteArray* saida,
-          QByteArray* erros, int prazoMs)
+int rodar(const QString& programa, const QStringList& argumentos, const QByteArray& entrada,
+    QByteArray* saida, QByteArray* erros, int prazoMs)
 {
     QProcess p;
     p.start(programa, argumentos);

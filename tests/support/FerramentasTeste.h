@@ -12,7 +12,7 @@ namespace FerramentasTeste {
 // and gives its exit code; -1 when it does not start or does not end within
 // `prazoMs`. Standard output and error go to `saida` and `erros` when given.
 int rodar(const QString& programa, const QStringList& argumentos, const QByteArray& entrada = {},
-          QByteArray* saida = nullptr, QByteArray* erros = nullptr, int prazoMs = 30000);
+    QByteArray* saida = nullptr, QByteArray* erros = nullptr, int prazoMs = 30000);
 
 // Writes `bytes` to `caminho`, replacing it; false when it cannot.
 bool gravar(const QString& caminho, const QByteArray& bytes);

@@ -223,7 +223,15 @@ void selarEEnviar(QNetworkAccessManager* nam, const QByteArray& metodo, const QS
             int status, const QJsonObject& resposta, const QString& erroRede) {
             if (status != 200) {
                 apagar(texto->bytes());
-                responder(callback, montarResultado(status, resposta, erroRede));
+                Resultado r = montarResultado(status, resposta, erroRede);
+                if (r.ok) {
+                    // Another 2xx brought no key either: the account was not
+                    // sent, and the caller must not read it as registered.
+                    r.ok = false;
+                    r.erro = resposta.value(QLatin1String("erro")).toString();
+                    r.mensagem = mensagemDeErro(status, resposta, erroRede);
+                }
+                responder(callback, r);
                 return;
             }
             const QString chave = resposta.value(QLatin1String("chave_publica")).toString();

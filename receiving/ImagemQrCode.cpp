@@ -21,7 +21,8 @@ QrCode codificar(const QString& texto)
     // Without an ECI a reader takes the bytes as Latin-1 and shows "São" as
     // mojibake; the ECI for UTF-8 (26) says what they are.
     const std::vector<std::uint8_t> bytes(utf8.cbegin(), utf8.cend());
-    return QrCode::encodeSegments({ QrSegment::makeEci(26), QrSegment::makeBytes(bytes) }, QrCode::Ecc::MEDIUM);
+    return QrCode::encodeSegments(
+        { QrSegment::makeEci(26), QrSegment::makeBytes(bytes) }, QrCode::Ecc::MEDIUM);
 }
 
 } // namespace

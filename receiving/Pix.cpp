@@ -184,7 +184,8 @@ QString montarCopiaECola(const QString& chave, const QString& nome, const QStrin
 {
     // A stored key is not checked again before it gets here; one too long for
     // a two-digit length would give a code that no bank reads.
-    const QString campo26 = campo(QStringLiteral("26"), campo(QStringLiteral("00"), kGuiPix) + campo(QStringLiteral("01"), chave));
+    const QString campo26 = campo(
+        QStringLiteral("26"), campo(QStringLiteral("00"), kGuiPix) + campo(QStringLiteral("01"), chave));
     if (chave.size() > 99 || campo26.isEmpty())
         return QString();
 
@@ -196,7 +197,8 @@ QString montarCopiaECola(const QString& chave, const QString& nome, const QStrin
         cidadeLimpa = QStringLiteral("BRASIL");
 
     QString codigo = campo(QStringLiteral("00"), QStringLiteral("01")) + campo26
-        + campo(QStringLiteral("52"), QStringLiteral("0000")) + campo(QStringLiteral("53"), QStringLiteral("986"));
+        + campo(QStringLiteral("52"), QStringLiteral("0000"))
+        + campo(QStringLiteral("53"), QStringLiteral("986"));
     if (valorCentavos > 0)
         codigo += campo(QStringLiteral("54"), valorEmReais(valorCentavos));
     codigo += campo(QStringLiteral("58"), QStringLiteral("BR")) + campo(QStringLiteral("59"), nomeLimpo)

@@ -36,8 +36,8 @@ Resultado identificadorInvalido()
 }
 
 // `metodo` to kBase + `antes` + the encoded `id` + `depois`, or a refusal.
-void chamarComId(QNetworkAccessManager* nam, const QByteArray& metodo, const QString& antes, const QString& id,
-    const QString& depois, const QJsonObject* corpo, const Callback& callback)
+void chamarComId(QNetworkAccessManager* nam, const QByteArray& metodo, const QString& antes,
+    const QString& id, const QString& depois, const QJsonObject* corpo, const Callback& callback)
 {
     QString s;
     if (!segmento(id, &s)) {
@@ -121,14 +121,16 @@ void enviarConta(QNetworkAccessManager* nam, const QString& contaId, const QStri
     } else {
         caminho += QLatin1Char('/') + s;
     }
-    detalhe::selarEEnviar(nam, metodo, caminho, corpo, std::move(pfx), std::move(senha), std::move(tokenSandbox),
-        std::move(callback));
+    detalhe::selarEEnviar(nam, metodo, caminho, corpo, std::move(pfx), std::move(senha),
+        std::move(tokenSandbox), std::move(callback));
 }
 
-void confirmarConta(QNetworkAccessManager* nam, const QString& contaId, const QString& codigo, Callback callback)
+void confirmarConta(
+    QNetworkAccessManager* nam, const QString& contaId, const QString& codigo, Callback callback)
 {
     const QJsonObject corpo { { QStringLiteral("codigo"), codigo.trimmed() } };
-    chamarComId(nam, "POST", QStringLiteral("/contas/"), contaId, QStringLiteral("/confirmar"), &corpo, callback);
+    chamarComId(
+        nam, "POST", QStringLiteral("/contas/"), contaId, QStringLiteral("/confirmar"), &corpo, callback);
 }
 
 void listarContas(QNetworkAccessManager* nam, const QString& ambiente, Callback callback)
@@ -146,18 +148,18 @@ void enviarContaTitular(QNetworkAccessManager* nam, const QString& titular, cons
     const QString& banco, const QString& clientId, const QString& chavePix, QByteArray pfx, QString senha,
     QString tokenSandbox, Callback callback)
 {
-    const QJsonObject corpo { { QStringLiteral("titular"), titular }, { QStringLiteral("ambiente"), ambiente },
-        { QStringLiteral("banco"), banco }, { QStringLiteral("client_id"), clientId },
-        { QStringLiteral("chave_pix"), chavePix } };
-    detalhe::selarEEnviar(nam, "PUT", kBase + QStringLiteral("/conta"), corpo, std::move(pfx), std::move(senha),
-        std::move(tokenSandbox), std::move(callback));
+    const QJsonObject corpo { { QStringLiteral("titular"), titular },
+        { QStringLiteral("ambiente"), ambiente }, { QStringLiteral("banco"), banco },
+        { QStringLiteral("client_id"), clientId }, { QStringLiteral("chave_pix"), chavePix } };
+    detalhe::selarEEnviar(nam, "PUT", kBase + QStringLiteral("/conta"), corpo, std::move(pfx),
+        std::move(senha), std::move(tokenSandbox), std::move(callback));
 }
 
 void confirmarContaTitular(QNetworkAccessManager* nam, const QString& titular, const QString& ambiente,
     const QString& codigo, Callback callback)
 {
-    const QJsonObject corpo { { QStringLiteral("titular"), titular }, { QStringLiteral("ambiente"), ambiente },
-        { QStringLiteral("codigo"), codigo.trimmed() } };
+    const QJsonObject corpo { { QStringLiteral("titular"), titular },
+        { QStringLiteral("ambiente"), ambiente }, { QStringLiteral("codigo"), codigo.trimmed() } };
     detalhe::chamar(nam, "POST", kBase + QStringLiteral("/conta/confirmar"), &corpo, callback);
 }
 
@@ -192,7 +194,8 @@ void criarCobranca(QNetworkAccessManager* nam, qint64 valorCentavos, const QStri
     if (!competencia.isEmpty())
         referencia.insert(QStringLiteral("competencia"), competencia);
     QJsonObject corpo { { QStringLiteral("referencia"), referencia },
-        { QStringLiteral("valor_centavos"), valorCentavos }, { QStringLiteral("idempotencia"), idempotencia } };
+        { QStringLiteral("valor_centavos"), valorCentavos },
+        { QStringLiteral("idempotencia"), idempotencia } };
     if (!conta.isEmpty()) {
         bool numero = false;
         conta.toLongLong(&numero, 10);
@@ -233,7 +236,8 @@ void listarPagamentos(QNetworkAccessManager* nam, const QString& desde, Callback
 void consultarRepasse(QNetworkAccessManager* nam, const QString& de, const QString& ate, const QString& conta,
     const QString& ambiente, Callback callback, const QString& contaId)
 {
-    QString consulta = QStringLiteral("de=") + valorConsulta(de) + QStringLiteral("&ate=") + valorConsulta(ate);
+    QString consulta
+        = QStringLiteral("de=") + valorConsulta(de) + QStringLiteral("&ate=") + valorConsulta(ate);
     const std::pair<const char*, const QString*> opcionais[]
         = { { "conta_id", &contaId }, { "conta", &conta }, { "ambiente", &ambiente } };
     for (const auto& [nome, valor] : opcionais)

@@ -48,7 +48,8 @@ void listarBancos(QNetworkAccessManager* nam, Callback callback);
 void enviarConta(QNetworkAccessManager* nam, const QString& contaId, const QString& ambiente, bool daEmpresa,
     const QString& apelido, const QString& banco, const QString& clientId, const QString& chavePix,
     QByteArray pfx, QString senha, QString tokenSandbox, Callback callback);
-void confirmarConta(QNetworkAccessManager* nam, const QString& contaId, const QString& codigo, Callback callback);
+void confirmarConta(
+    QNetworkAccessManager* nam, const QString& contaId, const QString& codigo, Callback callback);
 void listarContas(QNetworkAccessManager* nam, const QString& ambiente, Callback callback);
 void desativarConta(QNetworkAccessManager* nam, const QString& contaId, Callback callback);
 
@@ -71,7 +72,8 @@ void definirPreferencia(
 // empty `competencia` or `conta` is left out; a `conta` of decimal digits is
 // the server's account id ("conta_id"), any other is sent as "conta".
 void criarCobranca(QNetworkAccessManager* nam, qint64 valorCentavos, const QString& idPaciente,
-    const QString& competencia, const QString& idempotencia, Callback callback, const QString& conta = QString());
+    const QString& competencia, const QString& idempotencia, Callback callback,
+    const QString& conta = QString());
 void consultarCobranca(QNetworkAccessManager* nam, const QString& cobrancaId, Callback callback);
 void cancelarCobranca(QNetworkAccessManager* nam, const QString& cobrancaId, Callback callback);
 

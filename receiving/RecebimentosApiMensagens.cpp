@@ -13,7 +13,8 @@ namespace {
 const QHash<QString, QString>& mensagensFixas()
 {
     static const QHash<QString, QString> m {
-        { QStringLiteral("consultorio_inativo"), QStringLiteral("Este consultório está inativo no servidor.") },
+        { QStringLiteral("consultorio_inativo"),
+            QStringLiteral("Este consultório está inativo no servidor.") },
         { QStringLiteral("muitas_requisicoes"),
             QStringLiteral("Muitas chamadas ao servidor em pouco tempo. Aguarde alguns minutos.") },
         { QStringLiteral("recebimentos_nao_configurado"),
@@ -22,9 +23,11 @@ const QHash<QString, QString>& mensagensFixas()
         { QStringLiteral("ambiente_nao_permitido"),
             QStringLiteral("Este ambiente ainda não está liberado no servidor (produção ou teste).") },
         { QStringLiteral("selo_invalido"),
-            QStringLiteral("O servidor não conseguiu abrir o certificado enviado. Tente de novo; se continuar, "
-                           "atualize o Orvela.") },
-        { QStringLiteral("certificado_obrigatorio"), QStringLiteral("Faltou o certificado (.pfx) ou a senha.") },
+            QStringLiteral(
+                "O servidor não conseguiu abrir o certificado enviado. Tente de novo; se continuar, "
+                "atualize o Orvela.") },
+        { QStringLiteral("certificado_obrigatorio"),
+            QStringLiteral("Faltou o certificado (.pfx) ou a senha.") },
         { QStringLiteral("token_sandbox_obrigatorio"),
             QStringLiteral("Faltou o token do ambiente de teste do banco.") },
         { QStringLiteral("certificado_senha_incorreta"),
@@ -51,9 +54,11 @@ const QHash<QString, QString>& mensagensFixas()
         { QStringLiteral("nada_a_confirmar"),
             QStringLiteral("Não há envio esperando código. Envie o certificado de novo.") },
         { QStringLiteral("codigo_expirado"),
-            QStringLiteral("O código venceu (vale 15 minutos). Envie o certificado de novo para receber outro.") },
+            QStringLiteral(
+                "O código venceu (vale 15 minutos). Envie o certificado de novo para receber outro.") },
         { QStringLiteral("muitas_tentativas"),
-            QStringLiteral("Código errado muitas vezes. O envio foi cancelado; envie o certificado de novo.") },
+            QStringLiteral(
+                "Código errado muitas vezes. O envio foi cancelado; envie o certificado de novo.") },
         { QStringLiteral("conta_nao_encontrada"),
             QStringLiteral("Conta não encontrada no servidor (desativada, ou de outro consultório).") },
         { QStringLiteral("sem_permissao_receber"),
@@ -73,7 +78,8 @@ const QHash<QString, QString>& mensagensFixas()
         { QStringLiteral("periodo_longo_demais"), QStringLiteral("O período pode ter no máximo um ano.") },
         { QStringLiteral("simulado_recusou"),
             QStringLiteral("O banco simulado recusou (cobrança já paga, cancelada ou sem pagamento).") },
-        { QStringLiteral("nao_encontrado"), QStringLiteral("Modo de teste não disponível para este consultório.") },
+        { QStringLiteral("nao_encontrado"),
+            QStringLiteral("Modo de teste não disponível para este consultório.") },
     };
     return m;
 }
@@ -124,8 +130,9 @@ QString mensagemDeErro(int status, const QJsonObject& resposta, const QString& e
         return certificadoVencido(resposta);
     if (codigo == QLatin1String("certificado_outro_cnpj")) {
         const QString doc = resposta.value(QLatin1String("documento_do_certificado")).toString();
-        return QStringLiteral("O certificado é de outro CNPJ%1. Na conta da empresa, o certificado tem que ser do "
-                              "CNPJ da empresa.")
+        return QStringLiteral(
+            "O certificado é de outro CNPJ%1. Na conta da empresa, o certificado tem que ser do "
+            "CNPJ da empresa.")
             .arg(doc.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(doc));
     }
     if (codigo == QLatin1String("limite_contas"))

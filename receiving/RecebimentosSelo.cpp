@@ -168,7 +168,8 @@ QString selar(const QByteArray& chave, QByteArray& texto, QString* erro)
     }
     QByteArray selado(texto.size() + qsizetype(crypto_box_SEALBYTES), Qt::Uninitialized);
     const int r = crypto_box_seal(reinterpret_cast<unsigned char*>(selado.data()),
-        reinterpret_cast<const unsigned char*>(texto.constData()), static_cast<unsigned long long>(texto.size()),
+        reinterpret_cast<const unsigned char*>(texto.constData()),
+        static_cast<unsigned long long>(texto.size()),
         reinterpret_cast<const unsigned char*>(chave.constData()));
     apagar(texto);
     if (r != 0) {
@@ -239,8 +240,9 @@ void selarEEnviar(QNetworkAccessManager* nam, const QByteArray& metodo, const QS
                 apagar(texto->bytes());
                 responder(callback,
                     falhou(200, QStringLiteral("chave_nao_conferida"),
-                        QStringLiteral("Não foi possível conferir a chave do servidor. Nada foi enviado.\n\nSe o "
-                                       "problema continuar, atualize o Orvela ou fale com o suporte.")));
+                        QStringLiteral(
+                            "Não foi possível conferir a chave do servidor. Nada foi enviado.\n\nSe o "
+                            "problema continuar, atualize o Orvela ou fale com o suporte.")));
                 return;
             }
             QString erro;

@@ -30,7 +30,8 @@ int main(int argc, char** argv)
     if (!f)
         return 1;
     std::fprintf(f, "// Generated when the tests are built. Do not edit.\n");
-    std::fprintf(f, "#include \"receiving/RecebimentosApiDetalhe.h\"\n#include \"support/ChaveSeloTeste.h\"\n\n");
+    std::fprintf(
+        f, "#include \"receiving/RecebimentosApiDetalhe.h\"\n#include \"support/ChaveSeloTeste.h\"\n\n");
     std::fprintf(f, "const char* RecebimentosApi::detalhe::digestFixadoDaChave()\n{\n    return \"");
     hex(f, digest, sizeof digest, true);
     std::fprintf(f, "\";\n}\n\nQByteArray ChaveSeloTeste::publica()\n{\n    return QByteArray::fromHex(\"");

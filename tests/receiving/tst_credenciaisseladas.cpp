@@ -1,4 +1,5 @@
 #include "support/AmbienteTeste.h"
+#include "support/CapturaResultado.h"
 #include "support/ChaveSeloTeste.h"
 #include "support/ServidorRecebimentosTeste.h"
 
@@ -7,10 +8,8 @@
 #include "server/SessaoEstado.h"
 
 #include <QApplication>
-#include <QEventLoop>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
-#include <QTimer>
 
 #include <sodium.h>
 
@@ -23,35 +22,9 @@ Q_DECLARE_METATYPE(ServidorHttpTeste::Resposta)
 
 namespace {
 
-struct Recebidos {
-    QList<Resultado> lista;
-    QEventLoop* laco = nullptr;
-
-    static std::shared_ptr<Recebidos> novo() { return std::make_shared<Recebidos>(); }
-    static RecebimentosApi::Callback em(const std::shared_ptr<Recebidos>& r)
-    {
-        return [r](const Resultado& x) {
-            r->lista << x;
-            if (r->laco)
-                r->laco->quit();
-        };
-    }
-    bool esperarUm()
-    {
-        if (lista.isEmpty()) {
-            QEventLoop l;
-            laco = &l;
-            QTimer::singleShot(5000, &l, &QEventLoop::quit);
-            l.exec();
-            laco = nullptr;
-        }
-        QTest::qWait(10);
-        return lista.size() == 1;
-    }
-};
-
-const QString kNaoConferida = QStringLiteral("Não foi possível conferir a chave do servidor. Nada foi enviado.\n\n"
-                                             "Se o problema continuar, atualize o Orvela ou fale com o suporte.");
+const QString kNaoConferida
+    = QStringLiteral("Não foi possível conferir a chave do servidor. Nada foi enviado.\n\n"
+                     "Se o problema continuar, atualize o Orvela ou fale com o suporte.");
 
 QString base64(const QByteArray& b)
 {
@@ -75,7 +48,8 @@ QByteArray outraChave()
 {
     QByteArray pk(crypto_box_PUBLICKEYBYTES, Qt::Uninitialized);
     QByteArray sk(crypto_box_SECRETKEYBYTES, Qt::Uninitialized);
-    crypto_box_keypair(reinterpret_cast<unsigned char*>(pk.data()), reinterpret_cast<unsigned char*>(sk.data()));
+    crypto_box_keypair(
+        reinterpret_cast<unsigned char*>(pk.data()), reinterpret_cast<unsigned char*>(sk.data()));
     return pk;
 }
 
@@ -90,19 +64,16 @@ class TesteCredenciaisSeladas : public QObject {
     // A new account with the given credentials, sent and answered.
     void enviarNova(const QByteArray& pfx, const QString& senha, const QString& token, Resultado* r)
     {
-        auto recebidos = Recebidos::novo();
-        RecebimentosApi::enviarConta(nam, QString(), QStringLiteral("producao"), false, QStringLiteral("Conta"),
-            QStringLiteral("001"), QStringLiteral("cid"), QStringLiteral("52998224725"), pfx, senha, token,
-            Recebidos::em(recebidos));
+        auto recebidos = CapturaResultado::nova();
+        RecebimentosApi::enviarConta(nam, QString(), QStringLiteral("producao"), false,
+            QStringLiteral("Conta"), QStringLiteral("001"), QStringLiteral("cid"),
+            QStringLiteral("52998224725"), pfx, senha, token, CapturaResultado::em(recebidos));
         QVERIFY(recebidos->esperarUm());
         *r = recebidos->lista.first();
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        QVERIFY(sodium_init() >= 0);
-    }
+    void initTestCase() { QVERIFY(sodium_init() >= 0); }
 
     void init()
     {
@@ -134,20 +105,27 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("texto");
 
         const QByteArray pfx("\x30\x82\x00\xff\x01", 5);
-        QTest::newRow("certificado e senha") << pfx << "s3nh@" << ""
-                                             << QByteArray(R"({"pfx_base64":"MIIA/wE=","senha":"s3nh@"})");
-        QTest::newRow("só o token") << QByteArray() << "" << "tok-sbx" << QByteArray(R"({"token_sandbox":"tok-sbx"})");
-        QTest::newRow("nada") << QByteArray() << "" << "" << QByteArray("{}");
-        QTest::newRow("senha sem certificado") << QByteArray() << "sozinha" << "" << QByteArray("{}");
-        QTest::newRow("os três") << QByteArray("ab") << " com brancos " << "t"
-                                 << QByteArray(R"({"pfx_base64":"YWI=","senha":" com brancos ","token_sandbox":"t"})");
-        QTest::newRow("certificado sem senha") << QByteArray("abc") << "" << ""
-                                               << QByteArray(R"({"pfx_base64":"YWJj","senha":""})");
-        const QString especial = QStringLiteral("a\"b\\c/d\ne\tf\r\b\f") + QChar(0x01) + QChar(0x1f) + QChar(0x7f)
-            + QStringLiteral("çé😀") + QChar(0x2028);
-        QTest::newRow("senha com escapes") << pfx << especial << especial << jsonEsperado(pfx, especial, especial);
+        QTest::newRow("certificado e senha")
+            << pfx << "s3nh@"
+            << "" << QByteArray(R"({"pfx_base64":"MIIA/wE=","senha":"s3nh@"})");
+        QTest::newRow("só o token") << QByteArray() << ""
+                                    << "tok-sbx" << QByteArray(R"({"token_sandbox":"tok-sbx"})");
+        QTest::newRow("nada") << QByteArray() << ""
+                              << "" << QByteArray("{}");
+        QTest::newRow("senha sem certificado") << QByteArray() << "sozinha"
+                                               << "" << QByteArray("{}");
+        QTest::newRow("os três")
+            << QByteArray("ab") << " com brancos "
+            << "t" << QByteArray(R"({"pfx_base64":"YWI=","senha":" com brancos ","token_sandbox":"t"})");
+        QTest::newRow("certificado sem senha") << QByteArray("abc") << ""
+                                               << "" << QByteArray(R"({"pfx_base64":"YWJj","senha":""})");
+        const QString especial = QStringLiteral("a\"b\\c/d\ne\tf\r\b\f") + QChar(0x01) + QChar(0x1f)
+            + QChar(0x7f) + QStringLiteral("çé😀") + QChar(0x2028);
+        QTest::newRow("senha com escapes")
+            << pfx << especial << especial << jsonEsperado(pfx, especial, especial);
         const QByteArray grande(200000, '\xA5');
-        QTest::newRow("certificado grande") << grande << "senha-longa" << "" << jsonEsperado(grande, "senha-longa", "");
+        QTest::newRow("certificado grande") << grande << "senha-longa"
+                                            << "" << jsonEsperado(grande, "senha-longa", "");
     }
     void textoSelado()
     {
@@ -173,7 +151,8 @@ private Q_SLOTS:
 
         const Pedido conta = todos[1];
         QCOMPARE(ServidorRecebimentosTeste::abrirSelo(conta), texto);
-        const QByteArray selado = QByteArray::fromBase64(conta.json().value("credenciais_seladas").toString().toLatin1());
+        const QByteArray selado
+            = QByteArray::fromBase64(conta.json().value("credenciais_seladas").toString().toLatin1());
         QCOMPARE(selado.size(), texto.size() + 48);
         // Nothing of the credentials travels beside the seal.
         if (senha.size() >= 5) // shorter ones may turn up in the Base64 by chance
@@ -191,29 +170,36 @@ private Q_SLOTS:
         QTest::addColumn<QString>("caminho");
         QTest::addColumn<QByteArray>("corpo"); // without "credenciais_seladas"
 
-        QTest::newRow("nova conta") << 0 << "" << " Consultório " << QByteArray("POST") << "/v1/recebimentos/contas"
-                                    << QByteArray(R"({"ambiente":"sandbox","apelido":"Consultório","banco":"077",)"
-                                                  R"("chave_pix":" chave ","client_id":"cid","da_empresa":true})");
-        QTest::newRow("apelido de 50") << 0 << "" << QString(50, QLatin1Char('a')) << QByteArray("POST")
-                                       << "/v1/recebimentos/contas"
-                                       << QByteArray(R"({"ambiente":"sandbox","apelido":")") + QByteArray(40, 'a')
+        QTest::newRow("nova conta") << 0 << ""
+                                    << " Consultório " << QByteArray("POST") << "/v1/recebimentos/contas"
+                                    << QByteArray(
+                                           R"({"ambiente":"sandbox","apelido":"Consultório","banco":"077",)"
+                                           R"("chave_pix":" chave ","client_id":"cid","da_empresa":true})");
+        QTest::newRow("apelido de 50")
+            << 0 << "" << QString(50, QLatin1Char('a')) << QByteArray("POST") << "/v1/recebimentos/contas"
+            << QByteArray(R"({"ambiente":"sandbox","apelido":")") + QByteArray(40, 'a')
                 + QByteArray(R"(","banco":"077","chave_pix":" chave ","client_id":"cid","da_empresa":true})");
-        QTest::newRow("apelido de brancos") << 0 << "" << "   " << QByteArray("POST") << "/v1/recebimentos/contas"
-                                            << QByteArray(R"({"ambiente":"sandbox","banco":"077",)"
-                                                          R"("chave_pix":" chave ","client_id":"cid","da_empresa":true})");
+        QTest::newRow("apelido de brancos")
+            << 0 << ""
+            << "   " << QByteArray("POST") << "/v1/recebimentos/contas"
+            << QByteArray(R"({"ambiente":"sandbox","banco":"077",)"
+                          R"("chave_pix":" chave ","client_id":"cid","da_empresa":true})");
         QTest::newRow("apelido cortado sem partir emoji")
             << 0 << "" << QString(39, QLatin1Char('a')) + QStringLiteral("😀") << QByteArray("POST")
             << "/v1/recebimentos/contas"
             << QByteArray(R"({"ambiente":"sandbox","apelido":")") + QByteArray(39, 'a')
                 + QByteArray(R"(","banco":"077","chave_pix":" chave ","client_id":"cid","da_empresa":true})");
-        QTest::newRow("conta existente") << 0 << "c-1" << "Apelido" << QByteArray("PUT")
-                                         << "/v1/recebimentos/contas/c-1"
-                                         << QByteArray(R"({"apelido":"Apelido","banco":"077","chave_pix":" chave ",)"
-                                                       R"("client_id":"cid"})");
-        QTest::newRow("conta com barra no id") << 0 << "c/1" << "" << QByteArray("PUT")
-                                               << "/v1/recebimentos/contas/c%2F1"
-                                               << QByteArray(R"({"banco":"077","chave_pix":" chave ","client_id":"cid"})");
-        QTest::newRow("titular") << 1 << "" << "" << QByteArray("PUT") << "/v1/recebimentos/conta"
+        QTest::newRow("conta existente")
+            << 0 << "c-1"
+            << "Apelido" << QByteArray("PUT") << "/v1/recebimentos/contas/c-1"
+            << QByteArray(R"({"apelido":"Apelido","banco":"077","chave_pix":" chave ",)"
+                          R"("client_id":"cid"})");
+        QTest::newRow("conta com barra no id")
+            << 0 << "c/1"
+            << "" << QByteArray("PUT") << "/v1/recebimentos/contas/c%2F1"
+            << QByteArray(R"({"banco":"077","chave_pix":" chave ","client_id":"cid"})");
+        QTest::newRow("titular") << 1 << ""
+                                 << "" << QByteArray("PUT") << "/v1/recebimentos/conta"
                                  << QByteArray(R"({"ambiente":"sandbox","banco":"077","chave_pix":" chave ",)"
                                                R"("client_id":"cid","titular":"empresa"})");
     }
@@ -225,15 +211,15 @@ private Q_SLOTS:
         QFETCH(QByteArray, metodo);
         QFETCH(QString, caminho);
         QFETCH(QByteArray, corpo);
-        auto r = Recebidos::novo();
+        auto r = CapturaResultado::nova();
         if (operacao == 0)
             RecebimentosApi::enviarConta(nam, contaId, QStringLiteral("sandbox"), true, apelido,
                 QStringLiteral("077"), QStringLiteral("cid"), QStringLiteral(" chave "), QByteArray("pfx"),
-                QStringLiteral("senha"), QStringLiteral("tok"), Recebidos::em(r));
+                QStringLiteral("senha"), QStringLiteral("tok"), CapturaResultado::em(r));
         else
             RecebimentosApi::enviarContaTitular(nam, QStringLiteral("empresa"), QStringLiteral("sandbox"),
                 QStringLiteral("077"), QStringLiteral("cid"), QStringLiteral(" chave "), QByteArray("pfx"),
-                QStringLiteral("senha"), QStringLiteral("tok"), Recebidos::em(r));
+                QStringLiteral("senha"), QStringLiteral("tok"), CapturaResultado::em(r));
         QVERIFY(r->esperarUm());
         QVERIFY(r->lista.first().ok);
 
@@ -258,7 +244,8 @@ private Q_SLOTS:
         QVERIFY(!r.ok);
         QCOMPARE(r.status, 400);
         QCOMPARE(r.erro, QStringLiteral("certificado_senha_incorreta"));
-        QCOMPARE(r.mensagem, QStringLiteral("A senha não abre o certificado. Confira a senha do arquivo .pfx."));
+        QCOMPARE(
+            r.mensagem, QStringLiteral("A senha não abre o certificado. Confira a senha do arquivo .pfx."));
     }
 
     // A key that is equal in bytes but written loosely in Base64 is the same key.
@@ -285,20 +272,24 @@ private Q_SLOTS:
         QTest::addColumn<QString>("erro");
         QTest::addColumn<QString>("mensagem"); // empty: the no-connection text
 
-        const auto chave = [](const QJsonValue& v) { return Resposta::json(200, { { "chave_publica", v } }); };
+        const auto chave = [](const QJsonValue& v) {
+            return Resposta::json(200, { { "chave_publica", v } });
+        };
         const QString b64 = base64(ChaveSeloTeste::publica());
-        QTest::newRow("outra chave") << chave(base64(outraChave())) << 200 << "chave_nao_conferida" << kNaoConferida;
+        QTest::newRow("outra chave") << chave(base64(outraChave())) << 200 << "chave_nao_conferida"
+                                     << kNaoConferida;
         QTest::newRow("sem chave") << Resposta::json(200, { { "ok", true } }) << 200 << "chave_nao_conferida"
                                    << kNaoConferida;
         QTest::newRow("chave vazia") << chave("") << 200 << "chave_nao_conferida" << kNaoConferida;
         QTest::newRow("chave numérica") << chave(42) << 200 << "chave_nao_conferida" << kNaoConferida;
-        QTest::newRow("chave em lista") << chave(QJsonArray { b64 }) << 200 << "chave_nao_conferida"
-                                        << kNaoConferida;
-        QTest::newRow("chave em objeto") << chave(QJsonObject { { "chave", b64 } }) << 200
-                                         << "chave_nao_conferida" << kNaoConferida;
-        QTest::newRow("não é base64") << chave("!!!*** não ***!!!") << 200 << "chave_nao_conferida"
-                                      << kNaoConferida;
-        QTest::newRow("chave cortada") << chave(b64.left(40)) << 200 << "chave_nao_conferida" << kNaoConferida;
+        QTest::newRow("chave em lista")
+            << chave(QJsonArray { b64 }) << 200 << "chave_nao_conferida" << kNaoConferida;
+        QTest::newRow("chave em objeto")
+            << chave(QJsonObject { { "chave", b64 } }) << 200 << "chave_nao_conferida" << kNaoConferida;
+        QTest::newRow("não é base64")
+            << chave("!!!*** não ***!!!") << 200 << "chave_nao_conferida" << kNaoConferida;
+        QTest::newRow("chave cortada")
+            << chave(b64.left(40)) << 200 << "chave_nao_conferida" << kNaoConferida;
         QTest::newRow("chave com byte a mais") << chave(base64(ChaveSeloTeste::publica() + 'x')) << 200
                                                << "chave_nao_conferida" << kNaoConferida;
         QTest::newRow("chave em hexadecimal") << chave(QString::fromLatin1(ChaveSeloTeste::publica().toHex()))
@@ -306,11 +297,12 @@ private Q_SLOTS:
         QTest::newRow("html com 200") << Resposta::texto(200, "<html>" + b64.toLatin1() + "</html>") << 200
                                       << "chave_nao_conferida" << kNaoConferida;
         QTest::newRow("recusada") << ServidorApiTeste::erro(403, "consultorio_inativo") << 403
-                                  << "consultorio_inativo" << QStringLiteral("Este consultório está inativo no servidor.");
-        QTest::newRow("201 também não serve") << Resposta::json(201, { { "chave_publica", b64 } }) << 201 << ""
-                                              << QStringLiteral("Erro no servidor (código 201).");
-        QTest::newRow("erro sem corpo") << Resposta::texto(500, "") << 500 << ""
-                                        << QStringLiteral("Erro no servidor (código 500).");
+                                  << "consultorio_inativo"
+                                  << QStringLiteral("Este consultório está inativo no servidor.");
+        QTest::newRow("201 também não serve") << Resposta::json(201, { { "chave_publica", b64 } }) << 201
+                                              << "" << QStringLiteral("Erro no servidor (código 201).");
+        QTest::newRow("erro sem corpo")
+            << Resposta::texto(500, "") << 500 << "" << QStringLiteral("Erro no servidor (código 500).");
         QTest::newRow("sem resposta") << Resposta::nenhuma() << 0 << "" << QString();
     }
     void nadaEnviadoSemChaveConferida()
@@ -328,7 +320,8 @@ private Q_SLOTS:
         QCOMPARE(r.status, status);
         QCOMPARE(r.erro, erro);
         if (status == 0)
-            QVERIFY2(r.mensagem.startsWith(QStringLiteral("Sem conexão com o servidor do Orvela da Dolvek (")),
+            QVERIFY2(
+                r.mensagem.startsWith(QStringLiteral("Sem conexão com o servidor do Orvela da Dolvek (")),
                 qPrintable(r.mensagem));
         else
             QCOMPARE(r.mensagem, mensagem);
@@ -341,10 +334,10 @@ private Q_SLOTS:
     void semTokenNadaSaiENadaEspera()
     {
         ServidorApiTeste::usarToken(QString());
-        auto r = Recebidos::novo();
+        auto r = CapturaResultado::nova();
         RecebimentosApi::enviarConta(nam, QString(), QStringLiteral("producao"), false, QString(),
             QStringLiteral("001"), QStringLiteral("cid"), QStringLiteral("k"), QByteArray("pfx"),
-            QStringLiteral("s"), QString(), Recebidos::em(r));
+            QStringLiteral("s"), QString(), CapturaResultado::em(r));
         QCOMPARE(r->lista.size(), 1); // inside the call
         QCOMPARE(r->lista.first().status, 401);
         QCOMPARE(r->lista.first().erro, QStringLiteral("token_ausente"));
@@ -383,15 +376,15 @@ private Q_SLOTS:
         const QString espiaoToken = token;
         const qsizetype n = pfx.size(), ns = senha.size(), nt = token.size();
 
-        auto r = Recebidos::novo();
+        auto r = CapturaResultado::nova();
         if (titular)
             RecebimentosApi::enviarContaTitular(nam, QStringLiteral("empresa"), QStringLiteral("sandbox"),
-                QStringLiteral("077"), QStringLiteral("cid"), QStringLiteral("k"), std::move(pfx), std::move(senha),
-                std::move(token), Recebidos::em(r));
+                QStringLiteral("077"), QStringLiteral("cid"), QStringLiteral("k"), std::move(pfx),
+                std::move(senha), std::move(token), CapturaResultado::em(r));
         else
             RecebimentosApi::enviarConta(nam, contaId, QStringLiteral("sandbox"), false, QString(),
-                QStringLiteral("077"), QStringLiteral("cid"), QStringLiteral("k"), std::move(pfx), std::move(senha),
-                std::move(token), Recebidos::em(r));
+                QStringLiteral("077"), QStringLiteral("cid"), QStringLiteral("k"), std::move(pfx),
+                std::move(senha), std::move(token), CapturaResultado::em(r));
 
         QCOMPARE(espiaoPfx, QByteArray(n, '\0'));
         QCOMPARE(espiaoSenha, QString(ns, QLatin1Char(' ')));

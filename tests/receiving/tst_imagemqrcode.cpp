@@ -66,7 +66,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("texto");
         QTest::addColumn<int>("escala");
         QTest::newRow("código pix") << Pix::montarCopiaECola(QStringLiteral("52998224725"),
-            QStringLiteral("Dra. Ana Conceição"), QStringLiteral("Chapecó"), 15000, QStringLiteral("P000042M202605"))
+            QStringLiteral("Dra. Ana Conceição"), QStringLiteral("Chapecó"), 15000,
+            QStringLiteral("P000042M202605"))
                                     << 4;
         QTest::newRow("endereço na escala 6") << "https://exemplo.com.br/celular#c=ABC123&k=xyz-_" << 6;
         QTest::newRow("só dígitos") << "00020126360014" << 3;
@@ -83,7 +84,8 @@ private Q_SLOTS:
         QCOMPARE(img.width() % escala, 0);
         // n + 8 modules on a side, n = 17 + 4 × version.
         const int modulos = img.width() / escala - 8;
-        QVERIFY2(modulos >= 21 && modulos <= 177 && (modulos - 17) % 4 == 0, qPrintable(QString::number(modulos)));
+        QVERIFY2(
+            modulos >= 21 && modulos <= 177 && (modulos - 17) % 4 == 0, qPrintable(QString::number(modulos)));
         QString porque;
         QVERIFY2(modulosInteiros(img, escala, &porque), qPrintable(porque));
         QCOMPARE(lerComZbar(img, pasta.path()), texto);

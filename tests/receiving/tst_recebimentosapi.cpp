@@ -1,4 +1,5 @@
 #include "support/AmbienteTeste.h"
+#include "support/CapturaResultado.h"
 #include "support/ServidorRecebimentosTeste.h"
 
 #include "receiving/RecebimentosApi.h"
@@ -9,7 +10,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
-#include <QTimer>
 
 #include <memory>
 #include <time.h>
@@ -24,37 +24,6 @@ Q_DECLARE_METATYPE(OperacaoComId)
 Q_DECLARE_METATYPE(ServidorHttpTeste::Resposta)
 
 namespace {
-
-// Every Resultado a callback received.
-struct Recebidos {
-    QList<Resultado> lista;
-    QEventLoop* laco = nullptr;
-
-    static std::shared_ptr<Recebidos> novo() { return std::make_shared<Recebidos>(); }
-    static RecebimentosApi::Callback em(const std::shared_ptr<Recebidos>& r)
-    {
-        return [r](const Resultado& x) {
-            r->lista << x;
-            if (r->laco)
-                r->laco->quit();
-        };
-    }
-    // Waits for the first reply (an event loop, so that the loopback server
-    // and the client answer each other at once), then a little more to catch
-    // a second one.
-    bool esperarUm()
-    {
-        if (lista.isEmpty()) {
-            QEventLoop l;
-            laco = &l;
-            QTimer::singleShot(5000, &l, &QEventLoop::quit);
-            l.exec();
-            laco = nullptr;
-        }
-        QTest::qWait(10);
-        return lista.size() == 1;
-    }
-};
 
 QJsonObject json(const char* texto)
 {
@@ -107,79 +76,96 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("corpo"); // empty: no body at all
 
         QTest::newRow("bancos") << Operacao([](auto n, auto cb) { listarBancos(n, cb); }) << QByteArray("GET")
-                                << "/v1/recebimentos/bancos" << "" << QByteArray();
+                                << "/v1/recebimentos/bancos"
+                                << "" << QByteArray();
         QTest::newRow("confirmar conta")
-            << Operacao([](auto n, auto cb) { confirmarConta(n, "c-1", " 123456 \n", cb); }) << QByteArray("POST")
-            << "/v1/recebimentos/contas/c-1/confirmar" << "" << QByteArray(R"({"codigo":"123456"})");
+            << Operacao([](auto n, auto cb) { confirmarConta(n, "c-1", " 123456 \n", cb); })
+            << QByteArray("POST") << "/v1/recebimentos/contas/c-1/confirmar"
+            << "" << QByteArray(R"({"codigo":"123456"})");
         QTest::newRow("listar contas") << Operacao([](auto n, auto cb) { listarContas(n, "producao", cb); })
-                                       << QByteArray("GET") << "/v1/recebimentos/contas" << "ambiente=producao"
-                                       << QByteArray();
+                                       << QByteArray("GET") << "/v1/recebimentos/contas"
+                                       << "ambiente=producao" << QByteArray();
         QTest::newRow("desativar conta") << Operacao([](auto n, auto cb) { desativarConta(n, "c_9", cb); })
-                                         << QByteArray("DELETE") << "/v1/recebimentos/contas/c_9" << ""
-                                         << QByteArray();
+                                         << QByteArray("DELETE") << "/v1/recebimentos/contas/c_9"
+                                         << "" << QByteArray();
         QTest::newRow("confirmar titular")
             << Operacao([](auto n, auto cb) { confirmarContaTitular(n, "empresa", "sandbox", "  77 ", cb); })
-            << QByteArray("POST") << "/v1/recebimentos/conta/confirmar" << ""
-            << QByteArray(R"({"ambiente":"sandbox","codigo":"77","titular":"empresa"})");
+            << QByteArray("POST") << "/v1/recebimentos/conta/confirmar"
+            << "" << QByteArray(R"({"ambiente":"sandbox","codigo":"77","titular":"empresa"})");
         QTest::newRow("consultar titular")
             << Operacao([](auto n, auto cb) { consultarContaTitular(n, "sandbox", cb); }) << QByteArray("GET")
-            << "/v1/recebimentos/conta" << "ambiente=sandbox" << QByteArray();
+            << "/v1/recebimentos/conta"
+            << "ambiente=sandbox" << QByteArray();
         QTest::newRow("desativar titular")
             << Operacao([](auto n, auto cb) { desativarContaTitular(n, "empresa", "producao", cb); })
-            << QByteArray("DELETE") << "/v1/recebimentos/conta" << "titular=empresa&ambiente=producao"
-            << QByteArray();
+            << QByteArray("DELETE") << "/v1/recebimentos/conta"
+            << "titular=empresa&ambiente=producao" << QByteArray();
         QTest::newRow("titular e ambiente codificados")
             << Operacao([](auto n, auto cb) { desativarContaTitular(n, "a&b=c", "x y+z", cb); })
-            << QByteArray("DELETE") << "/v1/recebimentos/conta" << "titular=a%26b%3Dc&ambiente=x%20y%2Bz"
-            << QByteArray();
+            << QByteArray("DELETE") << "/v1/recebimentos/conta"
+            << "titular=a%26b%3Dc&ambiente=x%20y%2Bz" << QByteArray();
         QTest::newRow("ambiente codificado")
             << Operacao([](auto n, auto cb) { listarContas(n, "producao&ambiente=sandbox", cb); })
-            << QByteArray("GET") << "/v1/recebimentos/contas" << "ambiente=producao%26ambiente%3Dsandbox"
-            << QByteArray();
-        QTest::newRow("preferência") << Operacao([](auto n, auto cb) { definirPreferencia(n, "17", "producao", cb); })
-                                     << QByteArray("PUT") << "/v1/recebimentos/preferencia" << ""
-                                     << QByteArray(R"({"ambiente":"producao","conta":"17"})");
+            << QByteArray("GET") << "/v1/recebimentos/contas"
+            << "ambiente=producao%26ambiente%3Dsandbox" << QByteArray();
+        QTest::newRow("preferência") << Operacao([](auto n, auto cb) {
+            definirPreferencia(n, "17", "producao", cb);
+        }) << QByteArray("PUT") << "/v1/recebimentos/preferencia"
+                                     << "" << QByteArray(R"({"ambiente":"producao","conta":"17"})");
         QTest::newRow("sem preferência")
-            << Operacao([](auto n, auto cb) { definirPreferencia(n, "", "producao", cb); }) << QByteArray("PUT")
-            << "/v1/recebimentos/preferencia" << "" << QByteArray(R"({"conta":null})");
+            << Operacao([](auto n, auto cb) { definirPreferencia(n, "", "producao", cb); })
+            << QByteArray("PUT") << "/v1/recebimentos/preferencia"
+            << "" << QByteArray(R"({"conta":null})");
         QTest::newRow("cobrança para conta_id")
             << Operacao([](auto n, auto cb) { criarCobranca(n, 15000, "42", "2026-05", "idem-1", cb, "17"); })
-            << QByteArray("POST") << "/v1/recebimentos/cobrancas" << ""
-            << QByteArray(R"({"conta_id":"17","idempotencia":"idem-1",)"
-                          R"("referencia":{"competencia":"2026-05","id_paciente":"42"},"valor_centavos":15000})");
+            << QByteArray("POST") << "/v1/recebimentos/cobrancas"
+            << ""
+            << QByteArray(
+                   R"({"conta_id":"17","idempotencia":"idem-1",)"
+                   R"("referencia":{"competencia":"2026-05","id_paciente":"42"},"valor_centavos":15000})");
         QTest::newRow("cobrança para conta")
             << Operacao([](auto n, auto cb) { criarCobranca(n, 1, "7", "", "idem-2", cb, "conta-abc"); })
-            << QByteArray("POST") << "/v1/recebimentos/cobrancas" << ""
+            << QByteArray("POST") << "/v1/recebimentos/cobrancas"
+            << ""
             << QByteArray(R"({"conta":"conta-abc","idempotencia":"idem-2",)"
                           R"("referencia":{"id_paciente":"7"},"valor_centavos":1})");
         QTest::newRow("cobrança sem conta")
-            << Operacao([](auto n, auto cb) { criarCobranca(n, 9007199254740993LL, "7", "2026-01", "i", cb); })
-            << QByteArray("POST") << "/v1/recebimentos/cobrancas" << ""
+            << Operacao(
+                   [](auto n, auto cb) { criarCobranca(n, 9007199254740993LL, "7", "2026-01", "i", cb); })
+            << QByteArray("POST") << "/v1/recebimentos/cobrancas"
+            << ""
             << QByteArray(R"({"idempotencia":"i","referencia":{"competencia":"2026-01","id_paciente":"7"},)"
                           R"("valor_centavos":9007199254740993})");
         QTest::newRow("consultar cobrança")
             << Operacao([](auto n, auto cb) { consultarCobranca(n, "cob-1", cb); }) << QByteArray("GET")
-            << "/v1/recebimentos/cobrancas/cob-1" << "" << QByteArray();
+            << "/v1/recebimentos/cobrancas/cob-1"
+            << "" << QByteArray();
         QTest::newRow("cancelar cobrança")
             << Operacao([](auto n, auto cb) { cancelarCobranca(n, "cob-1", cb); }) << QByteArray("DELETE")
-            << "/v1/recebimentos/cobrancas/cob-1" << "" << QByteArray();
+            << "/v1/recebimentos/cobrancas/cob-1"
+            << "" << QByteArray();
         QTest::newRow("simular pagamento")
             << Operacao([](auto n, auto cb) { simularPagamento(n, "cob-1", cb); }) << QByteArray("POST")
-            << "/v1/recebimentos/simulado/pagar/cob-1" << "" << QByteArray("{}");
+            << "/v1/recebimentos/simulado/pagar/cob-1"
+            << "" << QByteArray("{}");
         QTest::newRow("simular devolução")
             << Operacao([](auto n, auto cb) { simularDevolucao(n, "cob-1", 500, cb); }) << QByteArray("POST")
-            << "/v1/recebimentos/simulado/devolver/cob-1" << "" << QByteArray(R"({"valor_centavos":500})");
+            << "/v1/recebimentos/simulado/devolver/cob-1"
+            << "" << QByteArray(R"({"valor_centavos":500})");
         QTest::newRow("pagamentos desde")
             << Operacao([](auto n, auto cb) { listarPagamentos(n, "2026-05-01T10:00:00.123+03:00", cb); })
-            << QByteArray("GET") << "/v1/recebimentos/pagamentos" << "desde=2026-05-01T10%3A00%3A00.123%2B03%3A00"
-            << QByteArray();
+            << QByteArray("GET") << "/v1/recebimentos/pagamentos"
+            << "desde=2026-05-01T10%3A00%3A00.123%2B03%3A00" << QByteArray();
         QTest::newRow("repasse completo")
-            << Operacao([](auto n, auto cb) { consultarRepasse(n, "2026-01-01", "2026-01-31", "conta x", "sandbox", cb, "17"); })
+            << Operacao([](auto n, auto cb) {
+                   consultarRepasse(n, "2026-01-01", "2026-01-31", "conta x", "sandbox", cb, "17");
+               })
             << QByteArray("GET") << "/v1/recebimentos/repasse"
             << "de=2026-01-01&ate=2026-01-31&conta_id=17&conta=conta%20x&ambiente=sandbox" << QByteArray();
         QTest::newRow("repasse só datas")
             << Operacao([](auto n, auto cb) { consultarRepasse(n, "2026-01-01", "2026-01-31", "", "", cb); })
-            << QByteArray("GET") << "/v1/recebimentos/repasse" << "de=2026-01-01&ate=2026-01-31" << QByteArray();
+            << QByteArray("GET") << "/v1/recebimentos/repasse"
+            << "de=2026-01-01&ate=2026-01-31" << QByteArray();
     }
     void pedidos()
     {
@@ -190,8 +176,8 @@ private Q_SLOTS:
         QFETCH(QByteArray, corpo);
         servidor->quando(metodo, caminho, Resposta::json(200, json(R"({"status":"ok","n":3})")));
 
-        auto r = Recebidos::novo();
-        operacao(nam, Recebidos::em(r));
+        auto r = CapturaResultado::nova();
+        operacao(nam, CapturaResultado::em(r));
         QVERIFY(r->esperarUm());
 
         QCOMPARE(servidor->pedidos().size(), 1);
@@ -213,16 +199,13 @@ private Q_SLOTS:
 
     // Without a server token each operation answers inside the call, and
     // nothing reaches the server.
-    void semTokenRespondeNaHora_data()
-    {
-        pedidos_data();
-    }
+    void semTokenRespondeNaHora_data() { pedidos_data(); }
     void semTokenRespondeNaHora()
     {
         QFETCH(Operacao, operacao);
         ServidorApiTeste::usarToken(QString());
-        auto r = Recebidos::novo();
-        operacao(nam, Recebidos::em(r));
+        auto r = CapturaResultado::nova();
+        operacao(nam, CapturaResultado::em(r));
         QCOMPARE(r->lista.size(), 1);
         const Resultado x = r->lista.first();
         QVERIFY(!x.ok);
@@ -236,7 +219,8 @@ private Q_SLOTS:
 
     void semCallbackNadaQuebra()
     {
-        servidor->quando("GET", QStringLiteral("/v1/recebimentos/bancos"), Resposta::json(500, QJsonObject()));
+        servidor->quando(
+            "GET", QStringLiteral("/v1/recebimentos/bancos"), Resposta::json(500, QJsonObject()));
         listarBancos(nam, {});
         QVERIFY(servidor->esperarPedidos(1));
         QTest::qWait(10);
@@ -299,8 +283,8 @@ private Q_SLOTS:
         QFETCH(QString, segmento);
         servidor->quando(metodo, QStringLiteral("/v1/*"), Resposta::json(200, QJsonObject()));
 
-        auto r = Recebidos::novo();
-        operacao(nam, id, Recebidos::em(r));
+        auto r = CapturaResultado::nova();
+        operacao(nam, id, CapturaResultado::em(r));
         if (segmento.isEmpty()) {
             QCOMPARE(r->lista.size(), 1); // at once
             QVERIFY(!r->lista.first().ok);
@@ -332,8 +316,8 @@ private Q_SLOTS:
         QTest::newRow("299") << 299 << QByteArray("{}") << true << "";
         QTest::newRow("199") << 199 << QByteArray(R"({"erro":"x"})") << false << "x";
         QTest::newRow("300") << 300 << QByteArray("{}") << false << "";
-        QTest::newRow("409 com código") << 409 << QByteArray(R"({"erro":"cobranca_paga","x":2})") << false
-                                        << "cobranca_paga";
+        QTest::newRow("409 com código")
+            << 409 << QByteArray(R"({"erro":"cobranca_paga","x":2})") << false << "cobranca_paga";
         QTest::newRow("erro que não é texto") << 400 << QByteArray(R"({"erro":42})") << false << "";
         QTest::newRow("sem resposta") << 0 << QByteArray() << false << "";
     }
@@ -349,7 +333,8 @@ private Q_SLOTS:
         QCOMPARE(r.status, status);
         QCOMPARE(r.erro, erro);
         QCOMPARE(r.dados, obj);
-        QCOMPARE(r.mensagem, ok ? QString() : RecebimentosApi::mensagemDeErro(status, obj, QStringLiteral("falhou")));
+        QCOMPARE(r.mensagem,
+            ok ? QString() : RecebimentosApi::mensagemDeErro(status, obj, QStringLiteral("falhou")));
         QVERIFY(ok || !r.mensagem.isEmpty());
     }
 
@@ -364,9 +349,11 @@ private Q_SLOTS:
             QTest::newRow(nome) << status << QByteArray(resposta) << QString() << mensagem;
         };
         QTest::newRow("sem conexão") << 0 << QByteArray(R"({"erro":"consultorio_inativo"})") << "cancelado"
-                                     << QStringLiteral("Sem conexão com o servidor do Orvela da Dolvek (cancelado).");
-        QTest::newRow("sem conexão sem texto") << 0 << QByteArray() << ""
-                                               << QStringLiteral("Sem conexão com o servidor do Orvela da Dolvek ().");
+                                     << QStringLiteral(
+                                            "Sem conexão com o servidor do Orvela da Dolvek (cancelado).");
+        QTest::newRow("sem conexão sem texto")
+            << 0 << QByteArray() << ""
+            << QStringLiteral("Sem conexão com o servidor do Orvela da Dolvek ().");
         linha("inativo", 403, R"({"erro":"consultorio_inativo"})",
             QStringLiteral("Este consultório está inativo no servidor."));
         linha("muitas requisições", 429, R"({"erro":"muitas_requisicoes"})",
@@ -382,8 +369,9 @@ private Q_SLOTS:
         linha("banco indisponível 400", 400, R"({"erro":"banco_nao_disponivel"})",
             QStringLiteral("Este banco ainda não está disponível no Orvela."));
         linha("selo", 400, R"({"erro":"selo_invalido"})",
-            QStringLiteral("O servidor não conseguiu abrir o certificado enviado. Tente de novo; se continuar, "
-                           "atualize o Orvela."));
+            QStringLiteral(
+                "O servidor não conseguiu abrir o certificado enviado. Tente de novo; se continuar, "
+                "atualize o Orvela."));
         linha("certificado obrigatório", 400, R"({"erro":"certificado_obrigatorio"})",
             QStringLiteral("Faltou o certificado (.pfx) ou a senha."));
         linha("token sandbox", 400, R"({"erro":"token_sandbox_obrigatorio"})",
@@ -399,7 +387,8 @@ private Q_SLOTS:
         linha("vencido com milissegundos", 400,
             R"({"erro":"certificado_vencido","vence_em":"2025-03-01T12:00:00.000Z"})",
             QStringLiteral("O certificado venceu em 01/03/2025."));
-        linha("vencido na hora local", 400, R"({"erro":"certificado_vencido","vence_em":"2025-03-01T01:30:00Z"})",
+        linha("vencido na hora local", 400,
+            R"({"erro":"certificado_vencido","vence_em":"2025-03-01T01:30:00Z"})",
             QStringLiteral("O certificado venceu em 28/02/2025."));
         linha("vencido com fuso", 400,
             R"({"erro":"certificado_vencido","vence_em":"2025-03-01T23:30:00.5-05:00"})",
@@ -416,11 +405,13 @@ private Q_SLOTS:
             QStringLiteral("O certificado ainda não começou a valer (data de início no futuro)."));
         linha("outro cnpj com documento", 400,
             R"({"erro":"certificado_outro_cnpj","documento_do_certificado":"11.222.333/0001-81"})",
-            QStringLiteral("O certificado é de outro CNPJ (11.222.333/0001-81). Na conta da empresa, o certificado "
-                           "tem que ser do CNPJ da empresa."));
+            QStringLiteral(
+                "O certificado é de outro CNPJ (11.222.333/0001-81). Na conta da empresa, o certificado "
+                "tem que ser do CNPJ da empresa."));
         linha("outro cnpj sem documento", 400, R"({"erro":"certificado_outro_cnpj"})",
-            QStringLiteral("O certificado é de outro CNPJ. Na conta da empresa, o certificado tem que ser do CNPJ "
-                           "da empresa."));
+            QStringLiteral(
+                "O certificado é de outro CNPJ. Na conta da empresa, o certificado tem que ser do CNPJ "
+                "da empresa."));
         linha("chave outro cnpj", 400, R"({"erro":"chave_pix_outro_cnpj"})",
             QStringLiteral("A chave PIX é um CNPJ diferente do CNPJ da empresa."));
         linha("somente dono", 403, R"({"erro":"somente_dono"})",
@@ -428,17 +419,21 @@ private Q_SLOTS:
         linha("sem empresa", 403, R"({"erro":"sem_empresa"})",
             QStringLiteral("Este consultório não faz parte de uma empresa."));
         linha("limite de contas", 409, R"({"erro":"limite_contas","limite":3})",
-            QStringLiteral("Limite de contas com baixa automática atingido (3). Desative uma antes de cadastrar "
-                           "outra."));
+            QStringLiteral(
+                "Limite de contas com baixa automática atingido (3). Desative uma antes de cadastrar "
+                "outra."));
         linha("limite ausente", 409, R"({"erro":"limite_contas"})",
-            QStringLiteral("Limite de contas com baixa automática atingido (0). Desative uma antes de cadastrar "
-                           "outra."));
+            QStringLiteral(
+                "Limite de contas com baixa automática atingido (0). Desative uma antes de cadastrar "
+                "outra."));
         linha("limite como texto", 409, R"({"erro":"limite_contas","limite":"3"})",
-            QStringLiteral("Limite de contas com baixa automática atingido (0). Desative uma antes de cadastrar "
-                           "outra."));
+            QStringLiteral(
+                "Limite de contas com baixa automática atingido (0). Desative uma antes de cadastrar "
+                "outra."));
         linha("chave em outra conta", 409, R"({"erro":"chave_pix_em_outra_conta"})",
-            QStringLiteral("Esta chave PIX já está em outra conta com baixa automática. Desative a outra (e espere "
-                           "ela encerrar) ou use outra chave."));
+            QStringLiteral(
+                "Esta chave PIX já está em outra conta com baixa automática. Desative a outra (e espere "
+                "ela encerrar) ou use outra chave."));
         linha("já desativada", 409, R"({"erro":"conta_ja_desativada"})",
             QStringLiteral("Esta conta já estava desativada."));
         linha("muitas trocas", 429, R"({"erro":"muitas_trocas_de_conta"})",
@@ -454,19 +449,25 @@ private Q_SLOTS:
         linha("tentativas como texto", 400, R"({"erro":"codigo_incorreto","tentativas_restantes":"2"})",
             QStringLiteral("Código incorreto."));
         linha("código expirado", 400, R"({"erro":"codigo_expirado"})",
-            QStringLiteral("O código venceu (vale 15 minutos). Envie o certificado de novo para receber outro."));
+            QStringLiteral(
+                "O código venceu (vale 15 minutos). Envie o certificado de novo para receber outro."));
         linha("muitas tentativas", 429, R"({"erro":"muitas_tentativas"})",
-            QStringLiteral("Código errado muitas vezes. O envio foi cancelado; envie o certificado de novo."));
+            QStringLiteral(
+                "Código errado muitas vezes. O envio foi cancelado; envie o certificado de novo."));
         linha("banco recusou com detalhe", 502, R"({"erro":"banco_recusou","detalhes":"saldo"})",
             QStringLiteral("O banco recusou a operação.\n\nDetalhe: saldo"));
-        linha("banco recusou", 502, R"({"erro":"banco_recusou"})", QStringLiteral("O banco recusou a operação."));
-        linha("escopo perigoso", 400, R"({"erro":"escopo_perigoso","escopos":["pix.write","cob.read",3,"x"]})",
-            QStringLiteral("O aplicativo no portal do banco tem permissões que movem dinheiro (pix.write, cob.read, "
-                           "x). Crie o aplicativo só com: cob.read, cob.write, pix.read, webhook.read e "
-                           "webhook.write."));
+        linha("banco recusou", 502, R"({"erro":"banco_recusou"})",
+            QStringLiteral("O banco recusou a operação."));
+        linha("escopo perigoso", 400,
+            R"({"erro":"escopo_perigoso","escopos":["pix.write","cob.read",3,"x"]})",
+            QStringLiteral(
+                "O aplicativo no portal do banco tem permissões que movem dinheiro (pix.write, cob.read, "
+                "x). Crie o aplicativo só com: cob.read, cob.write, pix.read, webhook.read e "
+                "webhook.write."));
         linha("escopos que não são lista", 400, R"({"erro":"escopo_perigoso","escopos":"pix.write"})",
-            QStringLiteral("O aplicativo no portal do banco tem permissões que movem dinheiro (). Crie o aplicativo "
-                           "só com: cob.read, cob.write, pix.read, webhook.read e webhook.write."));
+            QStringLiteral(
+                "O aplicativo no portal do banco tem permissões que movem dinheiro (). Crie o aplicativo "
+                "só com: cob.read, cob.write, pix.read, webhook.read e webhook.write."));
         linha("conta não encontrada", 404, R"({"erro":"conta_nao_encontrada"})",
             QStringLiteral("Conta não encontrada no servidor (desativada, ou de outro consultório)."));
         linha("sem permissão", 403, R"({"erro":"sem_permissao_receber"})",
@@ -481,7 +482,8 @@ private Q_SLOTS:
             QStringLiteral("Muitas cobranças em pouco tempo. Aguarde alguns minutos."));
         linha("cobrança não encontrada", 404, R"({"erro":"cobranca_nao_encontrada"})",
             QStringLiteral("Cobrança não encontrada."));
-        linha("cobrança paga", 409, R"({"erro":"cobranca_paga"})", QStringLiteral("Essa cobrança já foi paga."));
+        linha("cobrança paga", 409, R"({"erro":"cobranca_paga"})",
+            QStringLiteral("Essa cobrança já foi paga."));
         linha("desde obrigatório", 400, R"({"erro":"desde_obrigatorio"})",
             QStringLiteral("Faltou a data inicial na busca dos pagamentos (erro interno do desktop)."));
         linha("período inválido", 400, R"({"erro":"periodo_invalido"})", QStringLiteral("Período inválido."));
@@ -498,7 +500,8 @@ private Q_SLOTS:
         linha("sem código", 502, R"({})", QStringLiteral("Erro no servidor (código 502)."));
         linha("código que não é texto", 400, R"({"erro":["cobranca_paga"],"detalhes":7})",
             QStringLiteral("Erro no servidor (código 400)."));
-        linha("sem token", 401, R"({"erro":"token_ausente"})", QStringLiteral("Erro no servidor (código 401)."));
+        linha("sem token", 401, R"({"erro":"token_ausente"})",
+            QStringLiteral("Erro no servidor (código 401)."));
     }
     void mensagemDeErro()
     {
@@ -506,7 +509,8 @@ private Q_SLOTS:
         QFETCH(QByteArray, resposta);
         QFETCH(QString, erroRede);
         QFETCH(QString, mensagem);
-        QCOMPARE(RecebimentosApi::mensagemDeErro(status, QJsonDocument::fromJson(resposta).object(), erroRede),
+        QCOMPARE(
+            RecebimentosApi::mensagemDeErro(status, QJsonDocument::fromJson(resposta).object(), erroRede),
             mensagem);
     }
 
@@ -528,14 +532,15 @@ private Q_SLOTS:
                                        << QStringLiteral("Erro no servidor (código 409).") << "";
         QTest::newRow("erro numérico") << Resposta::json(409, json(R"({"erro":12})")) << false << 409
                                        << QStringLiteral("Erro no servidor (código 409).") << "";
-        QTest::newRow("limite de outro tipo") << Resposta::json(409, json(R"({"erro":"limite_contas","limite":[1]})"))
-                                              << false << 409
-                                              << QStringLiteral("Limite de contas com baixa automática atingido "
-                                                                "(0). Desative uma antes de cadastrar outra.")
-                                              << "limite_contas";
-        QTest::newRow("html com 200") << Resposta::texto(200, "<html></html>") << true << 200 << QString() << "";
-        QTest::newRow("grande demais") << Resposta::texto(500, QByteArray(17 * 1024 * 1024, ' ')) << false << 500
-                                       << QStringLiteral("Erro no servidor (código 500).") << "";
+        QTest::newRow("limite de outro tipo")
+            << Resposta::json(409, json(R"({"erro":"limite_contas","limite":[1]})")) << false << 409
+            << QStringLiteral("Limite de contas com baixa automática atingido "
+                              "(0). Desative uma antes de cadastrar outra.")
+            << "limite_contas";
+        QTest::newRow("html com 200")
+            << Resposta::texto(200, "<html></html>") << true << 200 << QString() << "";
+        QTest::newRow("grande demais") << Resposta::texto(500, QByteArray(17 * 1024 * 1024, ' ')) << false
+                                       << 500 << QStringLiteral("Erro no servidor (código 500).") << "";
     }
     void respostasEstranhas()
     {
@@ -545,8 +550,8 @@ private Q_SLOTS:
         QFETCH(QString, mensagem);
         QFETCH(QString, erro);
         servidor->quando("GET", QStringLiteral("/v1/recebimentos/bancos"), resposta);
-        auto r = Recebidos::novo();
-        listarBancos(nam, Recebidos::em(r));
+        auto r = CapturaResultado::nova();
+        listarBancos(nam, CapturaResultado::em(r));
         QVERIFY(r->esperarUm());
         const Resultado x = r->lista.first();
         QCOMPARE(x.ok, ok);
@@ -561,8 +566,8 @@ private Q_SLOTS:
     {
         ApiHttp::definirTempoLimiteMs(200);
         servidor->quando("GET", QStringLiteral("/v1/recebimentos/bancos"), Resposta::nenhuma());
-        auto r = Recebidos::novo();
-        listarBancos(nam, Recebidos::em(r));
+        auto r = CapturaResultado::nova();
+        listarBancos(nam, CapturaResultado::em(r));
         QVERIFY(r->esperarUm());
         const Resultado x = r->lista.first();
         QVERIFY(!x.ok);
@@ -574,7 +579,6 @@ private Q_SLOTS:
         QVERIFY(x.mensagem.endsWith(QStringLiteral(").")));
     }
 };
-
 
 ORVELA_TESTE_MAIN(TesteRecebimentosApi)
 #include "tst_recebimentosapi.moc"

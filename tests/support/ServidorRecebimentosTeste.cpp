@@ -45,7 +45,8 @@ QByteArray ServidorRecebimentosTeste::abrirSelo(const Pedido& pedido)
     const QJsonValue v = pedido.json().value(QLatin1String("credenciais_seladas"));
     if (!v.isString() || sodium_init() < 0)
         return QByteArray();
-    const auto base64 = QByteArray::fromBase64Encoding(v.toString().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    const auto base64
+        = QByteArray::fromBase64Encoding(v.toString().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     const QByteArray selado = *base64;
     if (!base64 || selado.size() < qsizetype(crypto_box_SEALBYTES))
         return QByteArray();

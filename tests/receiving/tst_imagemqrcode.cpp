@@ -1,10 +1,10 @@
 #include "support/AmbienteTeste.h"
+#include "support/FerramentasTeste.h"
 
 #include "receiving/ImagemQrCode.h"
 #include "receiving/Pix.h"
 
 #include <QApplication>
-#include <QProcess>
 #include <QTemporaryDir>
 
 namespace {
@@ -16,14 +16,14 @@ QString lerComZbar(const QImage& imagem, const QString& pasta)
     const QString arquivo = pasta + QStringLiteral("/qr.png");
     if (!imagem.save(arquivo, "PNG"))
         return QString();
-    QProcess zbar;
-    zbar.start(QStringLiteral("zbarimg"), { QStringLiteral("-q"), QStringLiteral("--raw"), arquivo });
-    if (!zbar.waitForFinished(20000) || zbar.exitCode() != 0)
+    QByteArray saida;
+    if (FerramentasTeste::rodar(QStringLiteral("zbarimg"),
+            { QStringLiteral("-q"), QStringLiteral("--raw"), arquivo }, {}, &saida, nullptr, 20000)
+        != 0)
         return QString();
-    QString lido = QString::fromUtf8(zbar.readAllStandardOutput());
-    if (lido.endsWith(QLatin1Char('\n')))
-        lido.chop(1);
-    return lido;
+    if (saida.endsWith('\n'))
+        saida.chop(1);
+    return QString::fromUtf8(saida);
 }
 
 // The quiet zone is white, and each module is one flat square of black or white.

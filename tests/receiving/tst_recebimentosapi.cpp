@@ -418,18 +418,11 @@ private Q_SLOTS:
             QStringLiteral("Só o responsável pela empresa pode cadastrar ou desativar a conta da empresa."));
         linha("sem empresa", 403, R"({"erro":"sem_empresa"})",
             QStringLiteral("Este consultório não faz parte de uma empresa."));
-        linha("limite de contas", 409, R"({"erro":"limite_contas","limite":3})",
-            QStringLiteral(
-                "Limite de contas com baixa automática atingido (3). Desative uma antes de cadastrar "
-                "outra."));
-        linha("limite ausente", 409, R"({"erro":"limite_contas"})",
-            QStringLiteral(
-                "Limite de contas com baixa automática atingido (0). Desative uma antes de cadastrar "
-                "outra."));
-        linha("limite como texto", 409, R"({"erro":"limite_contas","limite":"3"})",
-            QStringLiteral(
-                "Limite de contas com baixa automática atingido (0). Desative uma antes de cadastrar "
-                "outra."));
+        const QString limite = QStringLiteral(
+            "Limite de contas com baixa automática atingido (%1). Desative uma antes de cadastrar outra.");
+        linha("limite de contas", 409, R"({"erro":"limite_contas","limite":3})", limite.arg(3));
+        linha("limite ausente", 409, R"({"erro":"limite_contas"})", limite.arg(0));
+        linha("limite como texto", 409, R"({"erro":"limite_contas","limite":"3"})", limite.arg(0));
         linha("chave em outra conta", 409, R"({"erro":"chave_pix_em_outra_conta"})",
             QStringLiteral(
                 "Esta chave PIX já está em outra conta com baixa automática. Desative a outra (e espere "

@@ -1,6 +1,7 @@
 #include "records/DocumentosOrvela.h"
 
 #include "app/Relogio.h"
+#include "records/CabecalhoEmpresa.h"
 #include "records/ModelosDocumento.h"
 #include "records/Profissoes.h"
 #include "server/Sessao.h"
@@ -177,6 +178,10 @@ void configurar()
         return contexto == kPaciente ? valoresDoPaciente(id) : QHash<QString, QString>();
     };
     c.cabecalho = cabecalhoDoProfissional;
+    // A professional in a company issues on the company's letterhead.
+    c.pedirCabecalho = [](QObject* dono, std::function<void(const ModelosDocumento::Cabecalho&)> pronto) {
+        CabecalhoEmpresa::pedir(dono, cabecalhoDoProfissional, std::move(pronto));
+    };
     c.confirmarAlteracao = Sessao::confirmarAlteracao;
     ModelosDocumento::configurar(c);
 }

@@ -5,6 +5,8 @@
 #include "ui/Caixa.h"
 
 #include <QComboBox>
+#include <QEventLoop>
+#include <QProgressDialog>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -70,6 +72,29 @@ EmitirDocumentoDialog::EmitirDocumentoDialog(const QString& contexto, int id, co
         m_texto->setReadOnly(true);
         m_gerar->setEnabled(false);
     }
+
+    // Asked now, so that the answer is usually in by the time "Gerar PDF" is clicked.
+    ModelosDocumento::pedirCabecalho(this, [this](const ModelosDocumento::Cabecalho& cabecalho) {
+        m_cabecalho = cabecalho;
+        m_temCabecalho = true;
+        if (m_espera)
+            m_espera->quit();
+    });
+}
+
+void EmitirDocumentoDialog::esperarCabecalho()
+{
+    QProgressDialog aviso(
+        QStringLiteral("Buscando os dados da empresa para o cabeçalho do documento..."), QString(), 0, 0, this);
+    aviso.setWindowTitle(kTitulo);
+    aviso.setWindowModality(Qt::WindowModal);
+    aviso.setMinimumDuration(0);
+    aviso.show();
+    QEventLoop laco;
+    m_espera = &laco;
+    if (!m_temCabecalho)
+        laco.exec();
+    m_espera = nullptr;
 }
 
 void EmitirDocumentoDialog::escolherModelo(int indice)
@@ -119,9 +144,11 @@ bool EmitirDocumentoDialog::gerarPdf()
     if (!ModelosDocumento::confirmarAlteracao(this))
         return false;
 
+    if (!m_temCabecalho)
+        esperarCabecalho();
     QString erro;
     const QByteArray pdf = ModelosDocumento::gerarPdf(
-        ModelosDocumento::documentoComCabecalho(ModelosDocumento::cabecalho(), corpo), nome, &erro);
+        ModelosDocumento::documentoComCabecalho(m_cabecalho, corpo), nome, &erro);
     if (pdf.isEmpty()) {
         Caixa::critico(this, kTitulo, erro);
         return false;

@@ -7,6 +7,7 @@
 #include <functional>
 
 class QComboBox;
+class QEventLoop;
 class QLineEdit;
 class QPushButton;
 class QTextEdit;
@@ -26,10 +27,13 @@ public:
         const QString& destino, QWidget* parent = nullptr);
 
     // Fills the template, lays out the PDF and stores it; true when stored.
+    // While the letterhead asked for on opening is still awaited, a wait is
+    // shown until it comes (at most its provider's deadline).
     bool gerarPdf();
 
 private:
     void escolherModelo(int indice);
+    void esperarCabecalho();
 
     QString m_contexto;
     int m_id;
@@ -42,4 +46,7 @@ private:
     QTextEdit* m_texto = nullptr;
     QLineEdit* m_arquivo = nullptr;
     QPushButton* m_gerar = nullptr;
+    ModelosDocumento::Cabecalho m_cabecalho;
+    bool m_temCabecalho = false;
+    QEventLoop* m_espera = nullptr; // the wait of gerarPdf, while it runs
 };

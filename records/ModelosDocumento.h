@@ -8,6 +8,7 @@
 
 #include <functional>
 
+class QObject;
 class QTextDocument;
 class QWidget;
 
@@ -80,6 +81,11 @@ struct Configuracao {
     // The value of each field for one record of the context (plain text).
     std::function<QHash<QString, QString>(const QString& contexto, int id)> valores;
     std::function<Cabecalho()> cabecalho;
+    // Asks for the letterhead of a document about to be issued from the
+    // window `dono`: `pronto` runs once, on the GUI thread, within the
+    // provider's own deadline, and never once `dono` is gone. When absent the
+    // letterhead of `cabecalho` is handed over at once.
+    std::function<void(QObject* dono, std::function<void(const Cabecalho&)> pronto)> pedirCabecalho;
     // Asked before an issued document is stored; answers whether changes may
     // be written now. The templates themselves never ask.
     std::function<bool(QWidget* pai)> confirmarAlteracao;
@@ -95,6 +101,7 @@ const Configuracao& configuracao();
 QList<Campo> campos(const QString& contexto);
 QHash<QString, QString> valores(const QString& contexto, int id);
 Cabecalho cabecalho();
+void pedirCabecalho(QObject* dono, std::function<void(const Cabecalho&)> pronto);
 bool confirmarAlteracao(QWidget* pai);
 
 // One stored template.

@@ -66,6 +66,14 @@ Cabecalho cabecalho()
     return guardada().cabecalho ? guardada().cabecalho() : Cabecalho();
 }
 
+void pedirCabecalho(QObject* dono, std::function<void(const Cabecalho&)> pronto)
+{
+    if (guardada().pedirCabecalho)
+        guardada().pedirCabecalho(dono, std::move(pronto));
+    else if (pronto)
+        pronto(cabecalho());
+}
+
 bool confirmarAlteracao(QWidget* pai)
 {
     return !guardada().confirmarAlteracao || guardada().confirmarAlteracao(pai);

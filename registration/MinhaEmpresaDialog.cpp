@@ -33,6 +33,7 @@ MinhaEmpresaDialog::MinhaEmpresaDialog(QWidget* parent)
     layout->setSpacing(10);
 
     m_cabecalho = new QLabel(kCarregando, this);
+    m_cabecalho->setObjectName(QStringLiteral("cabecalho"));
     m_cabecalho->setWordWrap(true);
     m_cabecalho->setTextFormat(Qt::RichText);
     layout->addWidget(m_cabecalho);

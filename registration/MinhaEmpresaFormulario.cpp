@@ -76,6 +76,7 @@ QWidget* MinhaEmpresaDialog::criarAbaDados()
 
     auto novo = [this, formulario](const QString& chave, int maximo) {
         auto* c = new QLineEdit(formulario);
+        c->setObjectName(chave);
         if (maximo > 0)
             c->setMaxLength(maximo);
         m_campos.append({ chave, c });
@@ -161,6 +162,7 @@ QWidget* MinhaEmpresaDialog::criarAbaDados()
     inscricao->setToolTip(QStringLiteral("Inscrição municipal, usada na nota fiscal de serviço."));
     form->addRow(QStringLiteral("Inscrição municipal:"), inscricao);
     m_regime = new QComboBox(formulario);
+    m_regime->setObjectName(QStringLiteral("regime_tributario"));
     m_regime->setFixedWidth(200);
     m_regime->addItem(QStringLiteral("(não informado)"), QString());
     for (const char* codigo : { "simples", "mei", "presumido", "real" })

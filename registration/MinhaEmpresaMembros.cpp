@@ -65,6 +65,7 @@ QWidget* MinhaEmpresaDialog::criarAbaProfissionais()
                                      QStringLiteral("Situação"), QStringLiteral("Emitir NF"),
                                      QStringLiteral("Receber PIX"), QStringLiteral("Convidado em") },
         aba);
+    m_tabelaMembros->setObjectName(QStringLiteral("membros"));
     m_tabelaMembros->horizontalHeaderItem(kEmitir)->setToolTip(
         QStringLiteral("Pode emitir nota fiscal em nome da empresa"));
     m_tabelaMembros->horizontalHeaderItem(kReceber)->setToolTip(
@@ -109,6 +110,7 @@ QWidget* MinhaEmpresaDialog::criarAbaConvites()
     m_tabelaConvites = novaTabela({ QStringLiteral("Empresa"), QStringLiteral("CNPJ"), QStringLiteral("Convidado por"),
                                       QStringLiteral("Permissões"), QStringLiteral("Data") },
         aba);
+    m_tabelaConvites->setObjectName(QStringLiteral("convites"));
     layout->addWidget(m_tabelaConvites, 1);
     auto* botoes = new QHBoxLayout;
     auto* aceitar = new QPushButton(QStringLiteral("Aceitar convite"), aba);

@@ -3,6 +3,7 @@
 #include "support/AmbienteTeste.h"
 #include "support/BancoTeste.h"
 #include "support/Telas.h"
+#include "support/TextoPdf.h"
 
 #include "db/DbLocal.h"
 #include "records/DocumentosOrvela.h"
@@ -16,7 +17,6 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QProcess>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTextEdit>
@@ -24,24 +24,6 @@
 using ModelosDocumento::Campo;
 
 namespace {
-
-QString textoDoPdf(const QByteArray& pdf, const QString& ferramenta = QStringLiteral("pdftotext"))
-{
-    const QString caminho = AmbienteTeste::raiz() + QStringLiteral("/saida.pdf");
-    QFile arquivo(caminho);
-    if (!arquivo.open(QIODevice::WriteOnly) || arquivo.write(pdf) != pdf.size())
-        return {};
-    arquivo.close();
-    QProcess p;
-    QStringList args;
-    if (ferramenta == QLatin1String("pdftotext"))
-        args << QStringLiteral("-enc") << QStringLiteral("UTF-8") << caminho << QStringLiteral("-");
-    else
-        args << caminho;
-    p.start(ferramenta, args);
-    p.waitForFinished(20000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
 
 int inserirPaciente(const QString& nome, const QString& cpf)
 {

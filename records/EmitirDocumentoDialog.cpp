@@ -6,11 +6,11 @@
 
 #include <QComboBox>
 #include <QEventLoop>
-#include <QProgressDialog>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTextEdit>
 #include <QVBoxLayout>
@@ -84,8 +84,8 @@ EmitirDocumentoDialog::EmitirDocumentoDialog(const QString& contexto, int id, co
 
 void EmitirDocumentoDialog::esperarCabecalho()
 {
-    QProgressDialog aviso(
-        QStringLiteral("Buscando os dados da empresa para o cabeçalho do documento..."), QString(), 0, 0, this);
+    QProgressDialog aviso(QStringLiteral("Buscando os dados da empresa para o cabeçalho do documento..."),
+        QString(), 0, 0, this);
     aviso.setWindowTitle(kTitulo);
     aviso.setWindowModality(Qt::WindowModal);
     aviso.setMinimumDuration(0);

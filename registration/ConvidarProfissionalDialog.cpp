@@ -16,17 +16,19 @@ ConvidarProfissionalDialog::ConvidarProfissionalDialog(QWidget* parent)
 {
     setWindowTitle(QStringLiteral("Convidar profissional"));
     auto* layout = new QVBoxLayout(this);
-    auto* texto = new QLabel(QStringLiteral("Informe o <b>ID Sistema</b> do profissional. Ele aparece no \"Meu "
-                                            "Cadastro\" e na barra de status do sistema dele.<br>O profissional verá "
-                                            "o convite ao abrir o sistema e poderá aceitar ou recusar."),
-        this);
+    auto* texto
+        = new QLabel(QStringLiteral("Informe o <b>ID Sistema</b> do profissional. Ele aparece no \"Meu "
+                                    "Cadastro\" e na barra de status do sistema dele.<br>O profissional verá "
+                                    "o convite ao abrir o sistema e poderá aceitar ou recusar."),
+            this);
     texto->setWordWrap(true);
     texto->setTextFormat(Qt::RichText);
     layout->addWidget(texto);
 
     m_id = new QLineEdit(this);
     m_id->setMaxLength(12);
-    m_id->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[A-Za-z0-9]{0,12}")), m_id));
+    m_id->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[A-Za-z0-9]{0,12}")), m_id));
     m_id->setPlaceholderText(QStringLiteral("12 caracteres"));
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("ID Sistema:"), m_id);

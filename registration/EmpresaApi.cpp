@@ -17,7 +17,8 @@ const QString kMuitasTentativas
 const QHash<QString, QString>& mensagensPorCodigo()
 {
     static const QHash<QString, QString> tabela {
-        { QStringLiteral("consultorio_inativo"), QStringLiteral("Este consultório está inativo no servidor.") },
+        { QStringLiteral("consultorio_inativo"),
+            QStringLiteral("Este consultório está inativo no servidor.") },
         { QStringLiteral("muitas_requisicoes"), kMuitasTentativas },
         { QStringLiteral("muitos_convites"), kMuitasTentativas },
         { QStringLiteral("cnpj_invalido"),
@@ -41,9 +42,11 @@ const QHash<QString, QString>& mensagensPorCodigo()
             QStringLiteral("Este profissional já participa de outra empresa.") },
         { QStringLiteral("convite_nao_encontrado"),
             QStringLiteral("O convite não foi encontrado (talvez tenha sido cancelado).") },
-        { QStringLiteral("convite_ja_respondido"), QStringLiteral("Este convite já foi respondido ou cancelado.") },
+        { QStringLiteral("convite_ja_respondido"),
+            QStringLiteral("Este convite já foi respondido ou cancelado.") },
         { QStringLiteral("empresa_encerrada"), QStringLiteral("A empresa foi encerrada depois do convite.") },
-        { QStringLiteral("membro_nao_encontrado"), QStringLiteral("Este profissional não faz parte da empresa.") },
+        { QStringLiteral("membro_nao_encontrado"),
+            QStringLiteral("Este profissional não faz parte da empresa.") },
         { QStringLiteral("dono_nao_pode_sair"),
             QStringLiteral("O responsável não pode sair enquanto houver outros profissionais ativos na "
                            "empresa.\n\nRemova os outros profissionais primeiro.") },
@@ -65,7 +68,8 @@ QString mensagem(int status, const QJsonObject& corpo, const QString& erroRede)
     if (status >= 200 && status <= 299)
         return QString();
     if (status == 0)
-        return QStringLiteral("Sem conexão com o servidor do Orvela da Dolvek (") + erroRede + QStringLiteral(").");
+        return QStringLiteral("Sem conexão com o servidor do Orvela da Dolvek (") + erroRede
+            + QStringLiteral(").");
     const QString codigo = corpo.value(QLatin1String("erro")).toString();
     // The inactive practice is the only code that outranks the rate limit.
     if (codigo == QLatin1String("consultorio_inativo"))

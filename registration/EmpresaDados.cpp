@@ -3,8 +3,8 @@
 #include "registration/EmpresaApi.h"
 
 #include <QDateTime>
-#include <QVariant>
 #include <QStringList>
+#include <QVariant>
 
 namespace EmpresaDados {
 
@@ -45,7 +45,8 @@ QString dataDoConvite(const QJsonObject& o)
     QDateTime quando = QDateTime::fromString(valor, Qt::ISODateWithMs);
     if (!quando.isValid())
         quando = QDateTime::fromString(valor, Qt::ISODate);
-    return quando.isValid() ? quando.toLocalTime().toString(QStringLiteral("dd/MM/yyyy")) : QStringLiteral("-");
+    return quando.isValid() ? quando.toLocalTime().toString(QStringLiteral("dd/MM/yyyy"))
+                            : QStringLiteral("-");
 }
 
 bool Membro::vigente() const

@@ -117,12 +117,13 @@ void MinhaEmpresaDialog::mostrarEmpresa(const QJsonObject& resposta)
         preencherFormulario(empresa);
         habilitarEdicao(false);
         definirBotaoPrincipal(QStringLiteral("Alterar"), m_souDono);
-        const QString papel = m_souDono ? QStringLiteral("Você é o <b>responsável</b> pela empresa.")
-                                        : QStringLiteral("Você participa como <b>profissional associado</b>.");
-        m_cabecalho->setText(QStringLiteral("<b>%1</b> — CNPJ %2<br>%3")
-                                 .arg(EmpresaDados::nomeDaEmpresa(empresa).toHtmlEscaped(),
-                                     EmpresaApi::formatarCnpj(EmpresaDados::texto(empresa, QStringLiteral("cnpj"))),
-                                     papel));
+        const QString papel = m_souDono
+            ? QStringLiteral("Você é o <b>responsável</b> pela empresa.")
+            : QStringLiteral("Você participa como <b>profissional associado</b>.");
+        m_cabecalho->setText(
+            QStringLiteral("<b>%1</b> — CNPJ %2<br>%3")
+                .arg(EmpresaDados::nomeDaEmpresa(empresa).toHtmlEscaped(),
+                    EmpresaApi::formatarCnpj(EmpresaDados::texto(empresa, QStringLiteral("cnpj"))), papel));
         m_abas->setTabVisible(m_abaProfissionais, true);
         m_abas->setTabVisible(m_abaConvites, false);
         mostrarPermissoes(resposta);
@@ -168,8 +169,8 @@ void MinhaEmpresaDialog::alterarOuSalvar()
                 Caixa::aviso(this, QStringLiteral("Salvar empresa"), mensagem);
                 return;
             }
-            Caixa::informacao(
-                this, QStringLiteral("Salvar empresa"), QStringLiteral("Dados da empresa salvos com sucesso!"));
+            Caixa::informacao(this, QStringLiteral("Salvar empresa"),
+                QStringLiteral("Dados da empresa salvos com sucesso!"));
             carregar();
         });
         return;

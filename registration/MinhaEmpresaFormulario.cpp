@@ -87,8 +87,9 @@ QWidget* MinhaEmpresaDialog::criarAbaDados()
     m_cnpj = novo(QStringLiteral("cnpj"), 18);
     aceitarSo(m_cnpj, QStringLiteral("[0-9A-Za-z./-]{0,18}"));
     m_cnpj->setPlaceholderText(QStringLiteral("00.000.000/0000-00"));
-    m_cnpj->setToolTip(QStringLiteral("CNPJ da empresa. Aceita também o formato alfanumérico novo da Receita.\n"
-                                      "Depois de cadastrado, não pode ser alterado."));
+    m_cnpj->setToolTip(
+        QStringLiteral("CNPJ da empresa. Aceita também o formato alfanumérico novo da Receita.\n"
+                       "Depois de cadastrado, não pode ser alterado."));
     connect(m_cnpj, &QLineEdit::textEdited, this, &MinhaEmpresaDialog::aplicarFormaDeDigitacaoCnpj);
     connect(m_cnpj, &QLineEdit::textChanged, this, [this] { Fmt::marcarCnpjInvalido(m_cnpj); });
     Fmt::conectarAvisoCnpjInvalido(m_cnpj);
@@ -102,7 +103,8 @@ QWidget* MinhaEmpresaDialog::criarAbaDados()
     crpPj->setToolTip(
         QStringLiteral("Registro da empresa (pessoa jurídica) no Conselho Regional de Psicologia."));
     form->addRow(QStringLiteral("CRP da clínica:"), crpPj);
-    form->addRow(QStringLiteral("Responsável técnico:"), novo(QStringLiteral("responsavel_tecnico_nome"), 120));
+    form->addRow(
+        QStringLiteral("Responsável técnico:"), novo(QStringLiteral("responsavel_tecnico_nome"), 120));
     QLineEdit* crpResp = novo(QStringLiteral("responsavel_tecnico_crp"), 10);
     crpResp->setFixedWidth(120);
     crpResp->setPlaceholderText(QStringLiteral("RR/SSSSSS"));
@@ -171,8 +173,9 @@ QWidget* MinhaEmpresaDialog::criarAbaDados()
     QLineEdit* servico = novo(QStringLiteral("codigo_servico"), 20);
     servico->setFixedWidth(160);
     servico->setPlaceholderText(QStringLiteral("ex.: 04.16"));
-    servico->setToolTip(QStringLiteral("Código do serviço na lista da Lei Complementar 116 (psicologia: 04.16).\n"
-                                       "Usado na nota fiscal. Na dúvida, confirme com a contabilidade."));
+    servico->setToolTip(
+        QStringLiteral("Código do serviço na lista da Lei Complementar 116 (psicologia: 04.16).\n"
+                       "Usado na nota fiscal. Na dúvida, confirme com a contabilidade."));
     form->addRow(QStringLiteral("Código do serviço:"), servico);
     QLineEdit* pix = novo(QStringLiteral("chave_pix"), 77);
     pix->setToolTip(QStringLiteral("Chave PIX da empresa, para os pacientes pagarem na conta da clínica."));
@@ -255,11 +258,13 @@ bool MinhaEmpresaDialog::validar()
         return falha(m_cnpj, QStringLiteral("CNPJ inválido"), QStringLiteral("Informe um CNPJ válido."));
     QLineEdit* razao = campo(QStringLiteral("razao_social"));
     if (razao->text().trimmed().isEmpty())
-        return falha(razao, QStringLiteral("Razão social"), QStringLiteral("Informe a razão social da empresa."));
+        return falha(
+            razao, QStringLiteral("Razão social"), QStringLiteral("Informe a razão social da empresa."));
     QLineEdit* email = campo(QStringLiteral("email"));
     const QString e = email->text().trimmed();
     if (!e.isEmpty() && !Fmt::emailValido(e))
-        return falha(email, QStringLiteral("E-mail inválido"), QStringLiteral("Confira o e-mail da empresa."));
+        return falha(
+            email, QStringLiteral("E-mail inválido"), QStringLiteral("Confira o e-mail da empresa."));
     QLineEdit* uf = campo(kEndereco + QStringLiteral("uf"));
     const QString u = uf->text().trimmed().toUpper();
     if (!u.isEmpty() && !Fmt::ufValida(u))
@@ -270,7 +275,8 @@ bool MinhaEmpresaDialog::validar()
     QLineEdit* ibge = campo(kEndereco + QStringLiteral("municipio_ibge"));
     const int tamanhoIbge = int(ibge->text().trimmed().size());
     if (tamanhoIbge != 0 && tamanhoIbge != 7)
-        return falha(ibge, QStringLiteral("Código IBGE"), QStringLiteral("O código IBGE do município tem 7 dígitos."));
+        return falha(
+            ibge, QStringLiteral("Código IBGE"), QStringLiteral("O código IBGE do município tem 7 dígitos."));
     return true;
 }
 
@@ -311,7 +317,8 @@ void MinhaEmpresaDialog::buscarCep()
         if (!guarda || guarda->m_vez != vez)
             return;
         const QList<QPair<const char*, const char*>> destinos { { "logradouro", "logradouro" },
-            { "bairro", "bairro" }, { "cidade", "localidade" }, { "uf", "uf" }, { "municipio_ibge", "ibge" } };
+            { "bairro", "bairro" }, { "cidade", "localidade" }, { "uf", "uf" },
+            { "municipio_ibge", "ibge" } };
         for (const auto& [chave, doServico] : destinos)
             guarda->campo(kEndereco + QLatin1String(chave))
                 ->setText(EmpresaDados::texto(achado, QLatin1String(doServico)));
@@ -321,15 +328,17 @@ void MinhaEmpresaDialog::buscarCep()
 void MinhaEmpresaDialog::copiarEnderecoDoCadastro()
 {
     QSqlQuery q;
-    const bool leu = q.exec(QStringLiteral(
-                         "SELECT endereco, nr, bairro, cep, cidade, uf FROM meu_cadastro WHERE id = 1 LIMIT 1"))
+    const bool leu
+        = q.exec(QStringLiteral(
+              "SELECT endereco, nr, bairro, cep, cidade, uf FROM meu_cadastro WHERE id = 1 LIMIT 1"))
         && q.next();
     if (!leu) {
-        Caixa::aviso(this, QStringLiteral("Endereço"), QStringLiteral("Não encontrei o seu endereço no Meu Cadastro."));
+        Caixa::aviso(this, QStringLiteral("Endereço"),
+            QStringLiteral("Não encontrei o seu endereço no Meu Cadastro."));
         return;
     }
-    const QStringList chaves { QStringLiteral("logradouro"), QStringLiteral("numero"), QStringLiteral("bairro"),
-        QStringLiteral("cep"), QStringLiteral("cidade"), QStringLiteral("uf") };
+    const QStringList chaves { QStringLiteral("logradouro"), QStringLiteral("numero"),
+        QStringLiteral("bairro"), QStringLiteral("cep"), QStringLiteral("cidade"), QStringLiteral("uf") };
     for (int i = 0; i < chaves.size(); ++i)
         campo(kEndereco + chaves[i])->setText(q.value(i).toString());
     if (Fmt::digitos(m_cep->text()).size() != 8)

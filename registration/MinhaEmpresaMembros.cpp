@@ -45,8 +45,8 @@ QTableWidgetItem* item(const QString& texto)
     return new QTableWidgetItem(texto);
 }
 
-const QString kIdInvalidoMembro
-    = QStringLiteral("O ID Sistema deste profissional, como veio do servidor, não é válido. Nada foi enviado.");
+const QString kIdInvalidoMembro = QStringLiteral(
+    "O ID Sistema deste profissional, como veio do servidor, não é válido. Nada foi enviado.");
 const QString kIdInvalidoConvite
     = QStringLiteral("O identificador deste convite, como veio do servidor, não é válido. Nada foi enviado.");
 
@@ -61,21 +61,25 @@ QWidget* MinhaEmpresaDialog::criarAbaProfissionais()
     m_permissoes->setTextFormat(Qt::RichText);
     layout->addWidget(m_permissoes);
 
-    m_tabelaMembros = novaTabela({ QStringLiteral("Nome"), QStringLiteral("ID Sistema"), QStringLiteral("Papel"),
-                                     QStringLiteral("Situação"), QStringLiteral("Emitir NF"),
-                                     QStringLiteral("Receber PIX"), QStringLiteral("Convidado em") },
-        aba);
+    m_tabelaMembros
+        = novaTabela({ QStringLiteral("Nome"), QStringLiteral("ID Sistema"), QStringLiteral("Papel"),
+                         QStringLiteral("Situação"), QStringLiteral("Emitir NF"),
+                         QStringLiteral("Receber PIX"), QStringLiteral("Convidado em") },
+            aba);
     m_tabelaMembros->setObjectName(QStringLiteral("membros"));
     m_tabelaMembros->horizontalHeaderItem(kEmitir)->setToolTip(
         QStringLiteral("Pode emitir nota fiscal em nome da empresa"));
     m_tabelaMembros->horizontalHeaderItem(kReceber)->setToolTip(
         QStringLiteral("Pode receber PIX dos pacientes na conta da empresa"));
-    connect(m_tabelaMembros, &QTableWidget::itemSelectionChanged, this, &MinhaEmpresaDialog::selecaoMembroMudou);
-    connect(m_tabelaMembros, &QTableWidget::currentCellChanged, this, &MinhaEmpresaDialog::selecaoMembroMudou);
+    connect(
+        m_tabelaMembros, &QTableWidget::itemSelectionChanged, this, &MinhaEmpresaDialog::selecaoMembroMudou);
+    connect(
+        m_tabelaMembros, &QTableWidget::currentCellChanged, this, &MinhaEmpresaDialog::selecaoMembroMudou);
     layout->addWidget(m_tabelaMembros, 1);
 
-    auto* aviso = new QLabel(QStringLiteral("<i>Os profissionais associados compartilham só os dados da empresa. "
-                                            "Pacientes, agenda e prontuários de cada um continuam sendo só dele.</i>"),
+    auto* aviso = new QLabel(
+        QStringLiteral("<i>Os profissionais associados compartilham só os dados da empresa. "
+                       "Pacientes, agenda e prontuários de cada um continuam sendo só dele.</i>"),
         aba);
     aviso->setWordWrap(true);
     layout->addWidget(aviso);
@@ -102,14 +106,16 @@ QWidget* MinhaEmpresaDialog::criarAbaConvites()
 {
     auto* aba = new QWidget(this);
     auto* layout = new QVBoxLayout(aba);
-    auto* texto = new QLabel(QStringLiteral("Convites para você fazer parte da empresa de outro profissional. Ao "
-                                            "aceitar, os seus pacientes, agenda e prontuários continuam sendo só seus."),
+    auto* texto = new QLabel(
+        QStringLiteral("Convites para você fazer parte da empresa de outro profissional. Ao "
+                       "aceitar, os seus pacientes, agenda e prontuários continuam sendo só seus."),
         aba);
     texto->setWordWrap(true);
     layout->addWidget(texto);
-    m_tabelaConvites = novaTabela({ QStringLiteral("Empresa"), QStringLiteral("CNPJ"), QStringLiteral("Convidado por"),
-                                      QStringLiteral("Permissões"), QStringLiteral("Data") },
-        aba);
+    m_tabelaConvites
+        = novaTabela({ QStringLiteral("Empresa"), QStringLiteral("CNPJ"), QStringLiteral("Convidado por"),
+                         QStringLiteral("Permissões"), QStringLiteral("Data") },
+            aba);
     m_tabelaConvites->setObjectName(QStringLiteral("convites"));
     layout->addWidget(m_tabelaConvites, 1);
     auto* botoes = new QHBoxLayout;
@@ -139,11 +145,13 @@ void MinhaEmpresaDialog::mostrarPermissoes(const QJsonObject& resposta)
 {
     const QJsonObject minhas = EmpresaDados::objeto(resposta, QStringLiteral("minhas_permissoes"));
     auto simNao = [&minhas](const char* chave) {
-        return EmpresaDados::sim(minhas, QLatin1String(chave)) ? QStringLiteral("Sim") : QStringLiteral("Não");
+        return EmpresaDados::sim(minhas, QLatin1String(chave)) ? QStringLiteral("Sim")
+                                                               : QStringLiteral("Não");
     };
-    m_permissoes->setText(QStringLiteral("Suas permissões: emitir nota fiscal em nome da empresa: <b>%1</b> · "
-                                         "receber PIX na conta da empresa: <b>%2</b>")
-                              .arg(simNao("pode_emitir_nf"), simNao("pode_receber_pix")));
+    m_permissoes->setText(
+        QStringLiteral("Suas permissões: emitir nota fiscal em nome da empresa: <b>%1</b> · "
+                       "receber PIX na conta da empresa: <b>%2</b>")
+            .arg(simNao("pode_emitir_nf"), simNao("pode_receber_pix")));
     m_tabelaMembros->setVisible(m_souDono);
     m_convidar->setVisible(m_souDono);
     m_remover->setVisible(m_souDono);
@@ -177,7 +185,8 @@ void MinhaEmpresaDialog::preencherMembros(const QJsonArray& membros)
         }
         m_tabelaMembros->setItem(r, kConvidadoEm, item(m.convidadoEm));
 
-        const QList<QPair<int, QPair<const char*, bool>>> caixas { { kEmitir, { "pode_emitir_nf", m.podeEmitirNf } },
+        const QList<QPair<int, QPair<const char*, bool>>> caixas { { kEmitir,
+                                                                       { "pode_emitir_nf", m.podeEmitirNf } },
             { kReceber, { "pode_receber_pix", m.podeReceberPix } } };
         for (const auto& [coluna, permissao] : caixas) {
             auto* celula = new QWidget(m_tabelaMembros);
@@ -227,7 +236,8 @@ void MinhaEmpresaDialog::removerSelecionado()
     const QString nome = primeira->text();
     const bool convite = primeira->data(kRoleStatus).toString() == QLatin1String("convidado");
     const bool sim = convite
-        ? Caixa::perguntar(this, QStringLiteral("Cancelar convite"), QStringLiteral("Cancelar o convite de %1?").arg(nome))
+        ? Caixa::perguntar(
+            this, QStringLiteral("Cancelar convite"), QStringLiteral("Cancelar o convite de %1?").arg(nome))
         : Caixa::perguntar(this, QStringLiteral("Remover profissional"),
             QStringLiteral("Remover %1 da empresa?\n\nEle(a) perde as permissões na hora. Os pacientes e "
                            "prontuários dele(a) não são afetados.")
@@ -277,13 +287,16 @@ void MinhaEmpresaDialog::convidarProfissional()
             Caixa::aviso(this, titulo, mensagem);
             return;
         }
-        const QString nome
-            = EmpresaDados::texto(EmpresaDados::objeto(resposta, QStringLiteral("convite")), QStringLiteral("nome"));
+        const QString nome = EmpresaDados::texto(
+            EmpresaDados::objeto(resposta, QStringLiteral("convite")), QStringLiteral("nome"));
         if (EmpresaDados::sim(resposta, QStringLiteral("ja_convidado")))
-            Caixa::informacao(this, titulo, QStringLiteral("%1 já tinha um convite pendente. Nada foi alterado.").arg(nome));
+            Caixa::informacao(this, titulo,
+                QStringLiteral("%1 já tinha um convite pendente. Nada foi alterado.").arg(nome));
         else
             Caixa::informacao(this, titulo,
-                QStringLiteral("Convite enviado para %1.\nO convite aparece quando o sistema dele for aberto.").arg(nome));
+                QStringLiteral(
+                    "Convite enviado para %1.\nO convite aparece quando o sistema dele for aberto.")
+                    .arg(nome));
         carregar();
     });
 }
@@ -292,11 +305,13 @@ void MinhaEmpresaDialog::sairDaEmpresa()
 {
     const QString titulo = QStringLiteral("Sair da empresa");
     const QString pergunta = m_souDono
-        ? QStringLiteral("Sair da empresa?\n\nComo você é o responsável e está sozinho(a), a empresa será ENCERRADA, "
-                         "e os convites pendentes serão cancelados.\n\nSe houver outros profissionais ativos, "
-                         "remova-os antes.")
-        : QStringLiteral("Sair da empresa?\n\nVocê perde as permissões da empresa (nota fiscal e PIX). Os seus "
-                         "pacientes, agenda e prontuários não são afetados.");
+        ? QStringLiteral(
+            "Sair da empresa?\n\nComo você é o responsável e está sozinho(a), a empresa será ENCERRADA, "
+            "e os convites pendentes serão cancelados.\n\nSe houver outros profissionais ativos, "
+            "remova-os antes.")
+        : QStringLiteral(
+            "Sair da empresa?\n\nVocê perde as permissões da empresa (nota fiscal e PIX). Os seus "
+            "pacientes, agenda e prontuários não são afetados.");
     if (!Caixa::perguntar(this, titulo, pergunta))
         return;
     QString caminho;
@@ -305,17 +320,18 @@ void MinhaEmpresaDialog::sairDaEmpresa()
             QStringLiteral("O seu ID Sistema não foi encontrado no Meu Cadastro. Nada foi enviado."));
         return;
     }
-    pedir("DELETE", caminho, nullptr, [this, titulo](int, const QJsonObject& resposta, const QString& mensagem) {
-        if (!mensagem.isEmpty()) {
-            Caixa::aviso(this, titulo, mensagem);
-            return;
-        }
-        Caixa::informacao(this, titulo,
-            EmpresaDados::sim(resposta, QStringLiteral("empresa_encerrada"))
-                ? QStringLiteral("Você saiu, e a empresa foi encerrada.")
-                : QStringLiteral("Você saiu da empresa."));
-        carregar();
-    });
+    pedir("DELETE", caminho, nullptr,
+        [this, titulo](int, const QJsonObject& resposta, const QString& mensagem) {
+            if (!mensagem.isEmpty()) {
+                Caixa::aviso(this, titulo, mensagem);
+                return;
+            }
+            Caixa::informacao(this, titulo,
+                EmpresaDados::sim(resposta, QStringLiteral("empresa_encerrada"))
+                    ? QStringLiteral("Você saiu, e a empresa foi encerrada.")
+                    : QStringLiteral("Você saiu da empresa."));
+            carregar();
+        });
 }
 
 void MinhaEmpresaDialog::carregarConvites()
@@ -349,10 +365,11 @@ void MinhaEmpresaDialog::preencherConvites(const QJsonArray& convites)
     m_abas->setTabVisible(m_abaConvites, !m_temEmpresa);
     if (m_temEmpresa)
         return;
-    m_cabecalho->setText(QStringLiteral("<b>Você recebeu %1 convite(s) para fazer parte de uma empresa.</b><br>"
-                                        "Selecione o convite e clique em <b>Aceitar</b> ou <b>Recusar</b>. Se "
-                                        "preferir ter a sua própria empresa, use a aba \"Dados da empresa\".")
-                             .arg(linhas.size()));
+    m_cabecalho->setText(
+        QStringLiteral("<b>Você recebeu %1 convite(s) para fazer parte de uma empresa.</b><br>"
+                       "Selecione o convite e clique em <b>Aceitar</b> ou <b>Recusar</b>. Se "
+                       "preferir ter a sua própria empresa, use a aba \"Dados da empresa\".")
+            .arg(linhas.size()));
     m_abas->setCurrentIndex(m_abaConvites);
     m_tabelaConvites->selectRow(0);
 }
@@ -378,14 +395,17 @@ void MinhaEmpresaDialog::responderConvite(bool aceitar)
     const QString nome = primeira->text();
     const bool sim = aceitar
         ? Caixa::perguntar(this, QStringLiteral("Aceitar convite"),
-            QStringLiteral("Aceitar o convite para fazer parte de %1?\n\nOs seus pacientes, agenda e prontuários "
-                           "continuam sendo só seus.")
+            QStringLiteral(
+                "Aceitar o convite para fazer parte de %1?\n\nOs seus pacientes, agenda e prontuários "
+                "continuam sendo só seus.")
                 .arg(nome))
-        : Caixa::perguntar(this, QStringLiteral("Recusar convite"), QStringLiteral("Recusar o convite de %1?").arg(nome));
+        : Caixa::perguntar(
+            this, QStringLiteral("Recusar convite"), QStringLiteral("Recusar o convite de %1?").arg(nome));
     if (!sim)
         return;
     QString caminho;
-    if (!EmpresaApi::caminhoCom(kConvites + QLatin1Char('/'), primeira->data(Qt::UserRole).toString(), &caminho)) {
+    if (!EmpresaApi::caminhoCom(
+            kConvites + QLatin1Char('/'), primeira->data(Qt::UserRole).toString(), &caminho)) {
         Caixa::aviso(this, QStringLiteral("Convites"), kIdInvalidoConvite);
         return;
     }

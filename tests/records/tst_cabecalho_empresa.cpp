@@ -87,7 +87,8 @@ private Q_SLOTS:
         QString erro;
         QVERIFY2(DbLocal::abrir(&erro), qPrintable(erro));
         QVERIFY(BancoTeste::executar(
-            QStringLiteral("INSERT INTO meu_cadastro (nome, crp, profissao) VALUES (?, '06/123456', 'psicologia')"),
+            QStringLiteral(
+                "INSERT INTO meu_cadastro (nome, crp, profissao) VALUES (?, '06/123456', 'psicologia')"),
             { kProprio }));
         paciente = BancoTeste::inserir(QStringLiteral("INSERT INTO meus_pacientes (nome) VALUES ('Maria')"));
         DocumentosOrvela::configurar();
@@ -118,7 +119,8 @@ private Q_SLOTS:
             << S::empresa("Clínica Viva & <Cia>", "Viva Ltda", "11222333000181") << "Clínica Viva & <Cia>"
             << "CNPJ 11.222.333/0001-81";
         QTest::newRow("registered name when no trade name")
-            << S::empresa("", "Viva Saúde Ltda", "12abc34501de35") << "Viva Saúde Ltda" << "CNPJ 12.ABC.345/01DE-35";
+            << S::empresa("", "Viva Saúde Ltda", "12abc34501de35") << "Viva Saúde Ltda"
+            << "CNPJ 12.ABC.345/01DE-35";
     }
     void cabecalhoDaEmpresa()
     {
@@ -156,7 +158,8 @@ private Q_SLOTS:
         if (caso == QLatin1String("sem token"))
             ServidorApiTeste::usarToken(QString());
         if (caso == QLatin1String("desligado"))
-            Preferencias::loja().setValue(QStringLiteral("servidor/url_api"), QStringLiteral("http://127.0.0.1:1"));
+            Preferencias::loja().setValue(
+                QStringLiteral("servidor/url_api"), QStringLiteral("http://127.0.0.1:1"));
         servidor->quandoEmpresa(resposta);
         const QString texto = emitir();
         QVERIFY2(texto.contains(kProprio), qPrintable(texto));
@@ -171,7 +174,9 @@ private Q_SLOTS:
     {
         QTest::addColumn<Resposta>("resposta");
         QTest::addColumn<bool>("daEmpresa");
-        QTest::newRow("slow answer arrives") << Resposta::json(200, S::resposta(S::empresa("Clínica Lenta", "x", "11222333000181"), "dono"), 400) << true;
+        QTest::newRow("slow answer arrives") << Resposta::json(
+            200, S::resposta(S::empresa("Clínica Lenta", "x", "11222333000181"), "dono"), 400)
+                                             << true;
         QTest::newRow("answer never comes") << Resposta::nenhuma() << false;
     }
     void esperaVisivelPelaResposta()
@@ -197,13 +202,15 @@ private Q_SLOTS:
     // Once the answer is in, issuing does not wait, and a closed dialog gets nothing.
     void respostaJaRecebidaOuDialogoFechado()
     {
-        servidor->quandoEmpresa(Resposta::json(200, S::resposta(S::empresa("Clínica Viva", "x", "11222333000181"), "dono"), 200));
+        servidor->quandoEmpresa(
+            Resposta::json(200, S::resposta(S::empresa("Clínica Viva", "x", "11222333000181"), "dono"), 200));
         {
             auto d = novoDialogo();
             QVERIFY(servidor->esperarPedidos(1));
         } // gone before the answer
         QTest::qWait(400);
-        servidor->quandoEmpresa(Resposta::json(200, S::resposta(S::empresa("Clínica Viva", "x", "11222333000181"), "dono")));
+        servidor->quandoEmpresa(
+            Resposta::json(200, S::resposta(S::empresa("Clínica Viva", "x", "11222333000181"), "dono")));
         auto d = novoDialogo();
         QTest::qWait(300);
         bool espera = true;

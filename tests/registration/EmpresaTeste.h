@@ -38,8 +38,9 @@ inline bool prepararBanco(const QString& idSistema = kMeuId)
     if (!DbLocal::abrir(&erro))
         return false;
     return BancoTeste::executar(
-        QStringLiteral("INSERT INTO meu_cadastro (id, nome, id_sistema, endereco, nr, bairro, cep, cidade, uf) "
-                       "VALUES (1, 'Ana', ?, 'Rua das Flores', '12', 'Centro', '88010-000', 'Florianópolis', 'SC')"),
+        QStringLiteral(
+            "INSERT INTO meu_cadastro (id, nome, id_sistema, endereco, nr, bairro, cep, cidade, uf) "
+            "VALUES (1, 'Ana', ?, 'Rua das Flores', '12', 'Centro', '88010-000', 'Florianópolis', 'SC')"),
         { idSistema });
 }
 
@@ -102,7 +103,8 @@ inline QString abasVisiveis(MinhaEmpresaDialog* d)
 // The main button of the data tab, whatever it reads now.
 inline QPushButton* principal(MinhaEmpresaDialog* d)
 {
-    for (const char* t : { "Cadastrar empresa", "Cadastrar minha empresa", "Alterar", "Salvar", "Salvar cadastro" }) {
+    for (const char* t :
+        { "Cadastrar empresa", "Cadastrar minha empresa", "Alterar", "Salvar", "Salvar cadastro" }) {
         if (QPushButton* b = Telas::botao(d, QString::fromUtf8(t)))
             return b;
     }

@@ -19,7 +19,8 @@ Q_DECLARE_METATYPE(ServidorHttpTeste::Resposta)
 
 namespace {
 
-const QString kMuitas = QStringLiteral("Muitas tentativas em pouco tempo. Aguarde alguns minutos e tente de novo.");
+const QString kMuitas
+    = QStringLiteral("Muitas tentativas em pouco tempo. Aguarde alguns minutos e tente de novo.");
 const QString kPayload = QStringLiteral("Algum dado está faltando ou em formato inválido.");
 
 } // namespace
@@ -60,7 +61,8 @@ private Q_SLOTS:
                 "Já existe uma empresa cadastrada com este CNPJ.\n\nSe ela é sua, peça ao responsável para "
                 "convidar você, ou fale com o suporte." },
             { "ja_tem_empresa",
-                "Você já participa de uma empresa. Para cadastrar ou entrar em outra, saia da atual primeiro." },
+                "Você já participa de uma empresa. Para cadastrar ou entrar em outra, saia da atual "
+                "primeiro." },
             { "cnpj_nao_alteravel", "O CNPJ da empresa não pode ser alterado." },
             { "sem_empresa", "Você não participa de nenhuma empresa." },
             { "somente_dono", "Só o responsável pela empresa pode fazer isso." },
@@ -87,29 +89,30 @@ private Q_SLOTS:
         QTest::newRow("200 not JSON") << Resposta::texto(200, "<html>ok</html>") << QString();
         QTest::newRow("429 outranks a CNPJ code") << ServidorApiTeste::erro(429, "cnpj_invalido") << kMuitas;
         QTest::newRow("429 with no code") << Resposta::texto(429, "slow down") << kMuitas;
-        QTest::newRow("429 does not outrank the inactive practice")
-            << ServidorApiTeste::erro(429, "consultorio_inativo")
-            << "Este consultório está inativo no servidor.";
+        QTest::newRow("429 does not outrank the inactive practice") << ServidorApiTeste::erro(
+            429, "consultorio_inativo") << "Este consultório está inativo no servidor.";
         QTest::newRow("code in the wrong case")
             << ServidorApiTeste::erro(409, "CNPJ_INVALIDO") << "Erro no servidor (código 409).";
-        QTest::newRow("code with a blank") << ServidorApiTeste::erro(400, "sem_empresa ")
-                                           << "Erro no servidor (código 400).";
+        QTest::newRow("code with a blank")
+            << ServidorApiTeste::erro(400, "sem_empresa ") << "Erro no servidor (código 400).";
         QTest::newRow("code that is not a text")
             << Resposta::json(400, { { "erro", 7 } }) << "Erro no servidor (código 400).";
-        QTest::newRow("500 not JSON") << Resposta::texto(500, "Internal Server Error")
-                                      << "Erro no servidor (código 500).";
-        QTest::newRow("404 JSON array") << Resposta::texto(404, "[\"sem_empresa\"]")
-                                        << "Erro no servidor (código 404).";
-        QTest::newRow("unknown code") << ServidorApiTeste::erro(418, "bule") << "Erro no servidor (código 418).";
+        QTest::newRow("500 not JSON")
+            << Resposta::texto(500, "Internal Server Error") << "Erro no servidor (código 500).";
+        QTest::newRow("404 JSON array")
+            << Resposta::texto(404, "[\"sem_empresa\"]") << "Erro no servidor (código 404).";
+        QTest::newRow("unknown code")
+            << ServidorApiTeste::erro(418, "bule") << "Erro no servidor (código 418).";
         QTest::newRow("details as an object, compact")
-            << ServidorApiTeste::erro(
-                   422, "payload_invalido", { { "detalhes", QJsonObject { { "campo", "cnpj" }, { "n", 2 } } } })
+            << ServidorApiTeste::erro(422, "payload_invalido",
+                   { { "detalhes", QJsonObject { { "campo", "cnpj" }, { "n", 2 } } } })
             << kPayload + "\n\nDetalhe: {\"campo\":\"cnpj\",\"n\":2}";
         QTest::newRow("details as a text")
             << ServidorApiTeste::erro(422, "payload_invalido", { { "detalhes", "uf: 3 letras" } })
             << kPayload + "\n\nDetalhe: uf: 3 letras";
-        QTest::newRow("details as an array") << ServidorApiTeste::erro(
-            422, "payload_invalido", { { "detalhes", QJsonArray { "a" } } }) << kPayload;
+        QTest::newRow("details as an array")
+            << ServidorApiTeste::erro(422, "payload_invalido", { { "detalhes", QJsonArray { "a" } } })
+            << kPayload;
         QTest::newRow("details as a number")
             << ServidorApiTeste::erro(422, "payload_invalido", { { "detalhes", 3 } }) << kPayload;
         QTest::newRow("details as an empty text")
@@ -135,10 +138,11 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("endereco");
         QTest::addColumn<QString>("mensagem");
-        QTest::newRow("server down") << "http://127.0.0.1:1"
-                                     << "Sem conexão com o servidor do Orvela da Dolvek (Connection refused).";
-        QTest::newRow("plain http to another host")
-            << "http://exemplo.com.br" << "Sem conexão com o servidor do Orvela da Dolvek (";
+        QTest::newRow("server down")
+            << "http://127.0.0.1:1"
+            << "Sem conexão com o servidor do Orvela da Dolvek (Connection refused).";
+        QTest::newRow("plain http to another host") << "http://exemplo.com.br"
+                                                    << "Sem conexão com o servidor do Orvela da Dolvek (";
     }
     void semResposta()
     {
@@ -172,7 +176,8 @@ private Q_SLOTS:
         servidor->quando("PATCH", ServidorEmpresaTeste::kMembros + "*", Resposta::json(200, {}));
         const QJsonObject corpo { { "pode_receber_pix", false } };
         auto c = CapturaRetorno::nova();
-        EmpresaApi::chamar(nam, "PATCH", ServidorEmpresaTeste::kMembros + "ABCDEF123456", &corpo, CapturaRetorno::em(c));
+        EmpresaApi::chamar(
+            nam, "PATCH", ServidorEmpresaTeste::kMembros + "ABCDEF123456", &corpo, CapturaRetorno::em(c));
         QVERIFY(c->esperar());
         QCOMPARE(c->erro, QString());
         const auto pedidos = servidor->pedidosDe("PATCH", ServidorEmpresaTeste::kMembros);
@@ -213,12 +218,14 @@ private Q_SLOTS:
     {
         servidor->quando("DELETE", ServidorEmpresaTeste::kMembros + "*", Resposta::json(200, {}));
         QString caminho;
-        QVERIFY(EmpresaApi::caminhoCom(ServidorEmpresaTeste::kMembros, QStringLiteral("x/../../sessao?y#z%"), &caminho));
+        QVERIFY(EmpresaApi::caminhoCom(
+            ServidorEmpresaTeste::kMembros, QStringLiteral("x/../../sessao?y#z%"), &caminho));
         auto c = CapturaRetorno::nova();
         EmpresaApi::chamar(nam, "DELETE", caminho, nullptr, CapturaRetorno::em(c));
         QVERIFY(c->esperar());
         QCOMPARE(servidor->pedidos().size(), 1);
-        QCOMPARE(servidor->pedidos()[0].caminho, ServidorEmpresaTeste::kMembros + "x%2F..%2F..%2Fsessao%3Fy%23z%25");
+        QCOMPARE(servidor->pedidos()[0].caminho,
+            ServidorEmpresaTeste::kMembros + "x%2F..%2F..%2Fsessao%3Fy%23z%25");
         QCOMPARE(servidor->pedidos()[0].consulta, QString());
     }
 
@@ -228,19 +235,46 @@ private Q_SLOTS:
         QTest::addColumn<QString>("normalizado");
         QTest::addColumn<QString>("mascarado");
         QTest::addColumn<QString>("formatado");
-        QTest::newRow("alphanumeric with blanks and separators")
-            << " ab12.cd3/4ef5-601 " << "AB12CD34EF5601" << "AB.12C.D34/EF56-01" << "AB.12C.D34/EF56-01";
-        QTest::newRow("short") << "123" << "123" << "12.3" << "123";
-        QTest::newRow("partial with separators") << "12.345/6" << "123456" << "12.345.6" << "123456";
-        QTest::newRow("four") << "1234" << "1234" << "12.34" << "1234";
-        QTest::newRow("eight, no separator at the end") << "12345678" << "12345678" << "12.345.678" << "12345678";
-        QTest::newRow("nine") << "123456789" << "123456789" << "12.345.678/9" << "123456789";
-        QTest::newRow("sixteen, cut at fourteen when masking")
-            << "1234567890123456" << "1234567890123456" << "12.345.678/9012-34" << "1234567890123456";
-        QTest::newRow("twelve, no hyphen yet") << "123456789012" << "123456789012" << "12.345.678/9012"
+        QTest::newRow("alphanumeric with blanks and separators") << " ab12.cd3/4ef5-601 "
+                                                                 << "AB12CD34EF5601"
+                                                                 << "AB.12C.D34/EF56-01"
+                                                                 << "AB.12C.D34/EF56-01";
+        QTest::newRow("short") << "123"
+                               << "123"
+                               << "12.3"
+                               << "123";
+        QTest::newRow("partial with separators") << "12.345/6"
+                                                 << "123456"
+                                                 << "12.345.6"
+                                                 << "123456";
+        QTest::newRow("four") << "1234"
+                              << "1234"
+                              << "12.34"
+                              << "1234";
+        QTest::newRow("eight, no separator at the end") << "12345678"
+                                                        << "12345678"
+                                                        << "12.345.678"
+                                                        << "12345678";
+        QTest::newRow("nine") << "123456789"
+                              << "123456789"
+                              << "12.345.678/9"
+                              << "123456789";
+        QTest::newRow("sixteen, cut at fourteen when masking") << "1234567890123456"
+                                                               << "1234567890123456"
+                                                               << "12.345.678/9012-34"
+                                                               << "1234567890123456";
+        QTest::newRow("twelve, no hyphen yet") << "123456789012"
+                                               << "123456789012"
+                                               << "12.345.678/9012"
                                                << "123456789012";
-        QTest::newRow("emoji and accents dropped") << "1\U0001F600é2" << "12" << "12" << "12";
-        QTest::newRow("empty") << "" << "" << "" << "";
+        QTest::newRow("emoji and accents dropped") << "1\U0001F600é2"
+                                                   << "12"
+                                                   << "12"
+                                                   << "12";
+        QTest::newRow("empty") << ""
+                               << ""
+                               << ""
+                               << "";
     }
     void cnpj()
     {
@@ -276,17 +310,39 @@ private Q_SLOTS:
         QTest::addColumn<QString>("codigo");
         QTest::addColumn<QString>("regime");
         QTest::addColumn<QString>("situacao");
-        QTest::newRow("simples") << "simples" << "Simples Nacional" << "simples";
-        QTest::newRow("mei") << "mei" << "MEI" << "mei";
-        QTest::newRow("presumido") << "presumido" << "Lucro Presumido" << "presumido";
-        QTest::newRow("real") << "real" << "Lucro Real" << "real";
-        QTest::newRow("capital S") << "Simples" << "" << "Simples";
-        QTest::newRow("ativo") << "ativo" << "" << "Ativo";
-        QTest::newRow("convidado") << "convidado" << "" << "Convite pendente";
-        QTest::newRow("recusado") << "recusado" << "" << "Recusou o convite";
-        QTest::newRow("removido") << "removido" << "" << "Removido";
-        QTest::newRow("unknown state kept") << "suspenso" << "" << "suspenso";
-        QTest::newRow("state in the wrong case") << "Ativo" << "" << "Ativo";
+        QTest::newRow("simples") << "simples"
+                                 << "Simples Nacional"
+                                 << "simples";
+        QTest::newRow("mei") << "mei"
+                             << "MEI"
+                             << "mei";
+        QTest::newRow("presumido") << "presumido"
+                                   << "Lucro Presumido"
+                                   << "presumido";
+        QTest::newRow("real") << "real"
+                              << "Lucro Real"
+                              << "real";
+        QTest::newRow("capital S") << "Simples"
+                                   << ""
+                                   << "Simples";
+        QTest::newRow("ativo") << "ativo"
+                               << ""
+                               << "Ativo";
+        QTest::newRow("convidado") << "convidado"
+                                   << ""
+                                   << "Convite pendente";
+        QTest::newRow("recusado") << "recusado"
+                                  << ""
+                                  << "Recusou o convite";
+        QTest::newRow("removido") << "removido"
+                                  << ""
+                                  << "Removido";
+        QTest::newRow("unknown state kept") << "suspenso"
+                                            << ""
+                                            << "suspenso";
+        QTest::newRow("state in the wrong case") << "Ativo"
+                                                 << ""
+                                                 << "Ativo";
     }
     void rotulos()
     {

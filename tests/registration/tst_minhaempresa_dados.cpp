@@ -112,28 +112,35 @@ private Q_SLOTS:
         QTest::addColumn<QString>("botao"); // empty: hidden
         QTest::addColumn<QString>("abasEsperadas");
 
-        QTest::newRow("no company, no invitation")
-            << S::semEmpresa()
-            << "Você ainda não participa de nenhuma empresa.<br>Para cadastrar a sua (você será o responsável), "
-               "clique em <b>Cadastrar minha empresa</b>."
-            << "Cadastrar minha empresa" << "D - -";
-        QTest::newRow("no key at all") << QJsonObject() << "Você ainda não participa" << "Cadastrar minha empresa"
+        QTest::newRow("no company, no invitation") << S::semEmpresa()
+                                                   << "Você ainda não participa de nenhuma empresa.<br>Para "
+                                                      "cadastrar a sua (você será o responsável), "
+                                                      "clique em <b>Cadastrar minha empresa</b>."
+                                                   << "Cadastrar minha empresa"
+                                                   << "D - -";
+        QTest::newRow("no key at all") << QJsonObject() << "Você ainda não participa"
+                                       << "Cadastrar minha empresa"
                                        << "D - -";
         QTest::newRow("owner")
             << S::resposta(empresaCompleta(), "dono")
             << "<b>Clínica Viva</b> — CNPJ 11.222.333/0001-81<br>Você é o <b>responsável</b> pela empresa."
-            << "Alterar" << "D P -";
+            << "Alterar"
+            << "D P -";
         QTest::newRow("associate, registered name when no trade name")
             << S::resposta(S::empresa("", "Viva Saúde Ltda", "12abc34501de35"), "profissional")
             << "<b>Viva Saúde Ltda</b> — CNPJ 12.ABC.345/01DE-35<br>Você participa como <b>profissional "
                "associado</b>."
-            << "" << "D P -";
+            << ""
+            << "D P -";
         QTest::newRow("markup in the name is escaped")
             << S::resposta(S::empresa("Clínica <i>A</i> & B", "x", kCnpj), "dono")
-            << "<b>Clínica &lt;i&gt;A&lt;/i&gt; &amp; B</b>" << "Alterar" << "D P -";
+            << "<b>Clínica &lt;i&gt;A&lt;/i&gt; &amp; B</b>"
+            << "Alterar"
+            << "D P -";
         QTest::newRow("company as a text reads as none")
             << QJsonObject { { "empresa", "Clínica" }, { "papel", "dono" } } << "Você ainda não participa"
-            << "Cadastrar minha empresa" << "D - -";
+            << "Cadastrar minha empresa"
+            << "D - -";
     }
     void estadosDaCarga()
     {
@@ -159,12 +166,14 @@ private Q_SLOTS:
     {
         MinhaEmpresaDialog* d = abrir(Resposta::json(200, S::resposta(empresaCompleta(), "dono")));
         const QList<QPair<QString, QString>> esperado { { "cnpj", "11.222.333/0001-81" },
-            { "razao_social", "Viva Saúde Ltda" }, { "nome_fantasia", "Clínica Viva" }, { "crp_pj", "12/3456" },
-            { "responsavel_tecnico_nome", "Bia" }, { "responsavel_tecnico_crp", "12/345678" },
-            { "endereco/cep", "88010-000" }, { "endereco/logradouro", "Rua Felipe Schmidt" },
-            { "endereco/numero", "100" }, { "endereco/complemento", "sala 2" }, { "endereco/bairro", "Centro" },
-            { "endereco/cidade", "Florianópolis" }, { "endereco/uf", "SC" }, { "endereco/municipio_ibge", "4205407" },
-            { "telefone", "(48) 3333-4444" }, { "email", "contato@viva.com.br" }, { "inscricao_municipal", "12345" },
+            { "razao_social", "Viva Saúde Ltda" }, { "nome_fantasia", "Clínica Viva" },
+            { "crp_pj", "12/3456" }, { "responsavel_tecnico_nome", "Bia" },
+            { "responsavel_tecnico_crp", "12/345678" }, { "endereco/cep", "88010-000" },
+            { "endereco/logradouro", "Rua Felipe Schmidt" }, { "endereco/numero", "100" },
+            { "endereco/complemento", "sala 2" }, { "endereco/bairro", "Centro" },
+            { "endereco/cidade", "Florianópolis" }, { "endereco/uf", "SC" },
+            { "endereco/municipio_ibge", "4205407" }, { "telefone", "(48) 3333-4444" },
+            { "email", "contato@viva.com.br" }, { "inscricao_municipal", "12345" },
             { "codigo_servico", "04.16" }, { "chave_pix", "contato@viva.com.br" } };
         for (const auto& [chave, texto] : esperado)
             QCOMPARE(campo(d, chave)->text(), texto);
@@ -193,7 +202,8 @@ private Q_SLOTS:
         regime(d)->setCurrentIndex(regime(d)->findData("mei"));
 
         srv->api->quando("POST", S::kEmpresa,
-            Resposta::json(201, S::resposta(S::empresa("Clínica <Viva>", "Viva Saúde Ltda", kCnpj), "dono", true, true)));
+            Resposta::json(201,
+                S::resposta(S::empresa("Clínica <Viva>", "Viva Saúde Ltda", kCnpj), "dono", true, true)));
         srv->api->limparPedidos();
         principal(d)->click();
         QVERIFY(!principal(d)->isEnabled());
@@ -209,15 +219,15 @@ private Q_SLOTS:
         QCOMPARE(abasVisiveis(d), QStringLiteral("D P -"));
 
         const QJsonObject corpo = srv->api->pedidosDe("POST", S::kEmpresa).value(0).json();
-        const QJsonObject endereco { { "cep", "88010000" }, { "logradouro", QJsonValue() }, { "numero", QJsonValue() },
-            { "complemento", QJsonValue() }, { "bairro", QJsonValue() }, { "cidade", QJsonValue() }, { "uf", "SC" },
-            { "municipio_ibge", QJsonValue() } };
+        const QJsonObject endereco { { "cep", "88010000" }, { "logradouro", QJsonValue() },
+            { "numero", QJsonValue() }, { "complemento", QJsonValue() }, { "bairro", QJsonValue() },
+            { "cidade", QJsonValue() }, { "uf", "SC" }, { "municipio_ibge", QJsonValue() } };
         const QJsonObject esperado { { "cnpj", kCnpj }, { "razao_social", "Viva Saúde Ltda" },
             { "nome_fantasia", "Clínica <Viva>" }, { "crp_pj", QJsonValue() },
             { "responsavel_tecnico_nome", QJsonValue() }, { "responsavel_tecnico_crp", QJsonValue() },
             { "endereco", endereco }, { "telefone", "4833334444" }, { "email", QJsonValue() },
-            { "inscricao_municipal", QJsonValue() }, { "regime_tributario", "mei" }, { "codigo_servico", QJsonValue() },
-            { "chave_pix", QJsonValue() } };
+            { "inscricao_municipal", QJsonValue() }, { "regime_tributario", "mei" },
+            { "codigo_servico", QJsonValue() }, { "chave_pix", QJsonValue() } };
         QCOMPARE(corpo, esperado);
     }
 
@@ -239,14 +249,16 @@ private Q_SLOTS:
         else
             preencherValido(d);
         campo(d, "nome_fantasia")->setText("Novo nome");
-        srv->api->quando(temEmpresa ? "PUT" : "POST", S::kEmpresa, ServidorApiTeste::erro(409, "cnpj_ja_cadastrado"));
+        srv->api->quando(
+            temEmpresa ? "PUT" : "POST", S::kEmpresa, ServidorApiTeste::erro(409, "cnpj_ja_cadastrado"));
         const QString botao = principal(d)->text();
         principal(d)->click();
         QVERIFY(esperar([d] { return principal(d)->isEnabled(); }));
         QTest::qWait(30);
         const QStringList vistas = caixas();
         QCOMPARE(vistas.size(), 1);
-        QVERIFY2(vistas[0].startsWith(titulo + " | Já existe uma empresa cadastrada com este CNPJ."), qPrintable(vistas[0]));
+        QVERIFY2(vistas[0].startsWith(titulo + " | Já existe uma empresa cadastrada com este CNPJ."),
+            qPrintable(vistas[0]));
         QCOMPARE(principal(d)->text(), botao);
         QCOMPARE(campo(d, "nome_fantasia")->text(), QStringLiteral("Novo nome"));
         QVERIFY(!campo(d, "nome_fantasia")->isReadOnly());
@@ -302,17 +314,35 @@ private Q_SLOTS:
         QTest::addColumn<QString>("valor");
         QTest::addColumn<QString>("caixa");
 
-        QTest::newRow("CNPJ with a wrong digit") << "cnpj" << "11.222.333/0001-82" << "CNPJ inválido | Informe um CNPJ válido.";
-        QTest::newRow("CNPJ empty") << "cnpj" << "" << "CNPJ inválido | Informe um CNPJ válido.";
-        QTest::newRow("blank registered name") << "razao_social" << "   "
+        QTest::newRow("CNPJ with a wrong digit") << "cnpj"
+                                                 << "11.222.333/0001-82"
+                                                 << "CNPJ inválido | Informe um CNPJ válido.";
+        QTest::newRow("CNPJ empty") << "cnpj"
+                                    << ""
+                                    << "CNPJ inválido | Informe um CNPJ válido.";
+        QTest::newRow("blank registered name") << "razao_social"
+                                               << "   "
                                                << "Razão social | Informe a razão social da empresa.";
-        QTest::newRow("e-mail domain without a dot") << "email" << "a@b" << "E-mail inválido | Confira o e-mail da empresa.";
-        QTest::newRow("e-mail blank passes") << "email" << "  " << "";
-        QTest::newRow("state that does not exist") << "endereco/uf" << "XX" << "UF inválida | Confira a UF (ex.: SC).";
-        QTest::newRow("state in lower case passes") << "endereco/uf" << "sp" << "";
-        QTest::newRow("CEP of 7 digits") << "endereco/cep" << "8801000" << "CEP inválido | O CEP deve ter 8 dígitos.";
-        QTest::newRow("CEP empty passes") << "endereco/cep" << "" << "";
-        QTest::newRow("IBGE of 6 digits") << "endereco/municipio_ibge" << "420540"
+        QTest::newRow("e-mail domain without a dot") << "email"
+                                                     << "a@b"
+                                                     << "E-mail inválido | Confira o e-mail da empresa.";
+        QTest::newRow("e-mail blank passes") << "email"
+                                             << "  "
+                                             << "";
+        QTest::newRow("state that does not exist") << "endereco/uf"
+                                                   << "XX"
+                                                   << "UF inválida | Confira a UF (ex.: SC).";
+        QTest::newRow("state in lower case passes") << "endereco/uf"
+                                                    << "sp"
+                                                    << "";
+        QTest::newRow("CEP of 7 digits") << "endereco/cep"
+                                         << "8801000"
+                                         << "CEP inválido | O CEP deve ter 8 dígitos.";
+        QTest::newRow("CEP empty passes") << "endereco/cep"
+                                          << ""
+                                          << "";
+        QTest::newRow("IBGE of 6 digits") << "endereco/municipio_ibge"
+                                          << "420540"
                                           << "Código IBGE | O código IBGE do município tem 7 dígitos.";
     }
     void validacao()
@@ -388,12 +418,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("colado");
         QTest::addColumn<QString>("depois");
         QTest::addColumn<int>("cursorDepois");
-        QTest::newRow("bare digits") << "" << 0 << "11222333000181" << "11.222.333/0001-81" << 18;
-        QTest::newRow("already formatted") << "" << 0 << "11.222.333/0001-81" << "11.222.333/0001-81" << 18;
-        QTest::newRow("in the middle") << "11.222" << 2 << "99" << "11.992.22" << 5;
-        QTest::newRow("very long, cut") << "" << 0 << QString(5000, QLatin1Char('7')) << "77.777.777/7777-77" << 18;
-        QTest::newRow("emoji refused") << "11.2" << 4 << "\U0001F600" << "11.2" << 4;
-        QTest::newRow("blanks refused") << "11.2" << 4 << "3 4" << "11.2" << 4;
+        QTest::newRow("bare digits") << "" << 0 << "11222333000181"
+                                     << "11.222.333/0001-81" << 18;
+        QTest::newRow("already formatted") << "" << 0 << "11.222.333/0001-81"
+                                           << "11.222.333/0001-81" << 18;
+        QTest::newRow("in the middle") << "11.222" << 2 << "99"
+                                       << "11.992.22" << 5;
+        QTest::newRow("very long, cut")
+            << "" << 0 << QString(5000, QLatin1Char('7')) << "77.777.777/7777-77" << 18;
+        QTest::newRow("emoji refused") << "11.2" << 4 << "\U0001F600"
+                                       << "11.2" << 4;
+        QTest::newRow("blanks refused") << "11.2" << 4 << "3 4"
+                                        << "11.2" << 4;
     }
     void cnpjColado()
     {
@@ -448,7 +484,8 @@ private Q_SLOTS:
         cep->clear();
         digitar(cep, "88010000");
         QTest::keyClick(cep, Qt::Key_Return);
-        QVERIFY(esperar([d] { return campo(d, "endereco/municipio_ibge")->text() == QLatin1String("4205407"); }));
+        QVERIFY(
+            esperar([d] { return campo(d, "endereco/municipio_ibge")->text() == QLatin1String("4205407"); }));
         QCOMPARE(campo(d, "endereco/logradouro")->text(), QStringLiteral("Rua Felipe Schmidt"));
         QCOMPARE(campo(d, "endereco/bairro")->text(), QString()); // overwritten, even empty
         QCOMPARE(campo(d, "endereco/cidade")->text(), QStringLiteral("Florianópolis"));
@@ -463,9 +500,15 @@ private Q_SLOTS:
         QTest::addColumn<QString>("ibge");
         QTest::addColumn<int>("buscas");
         QTest::addColumn<QStringList>("vistas");
-        QTest::newRow("full row, IBGE looked up") << "completa" << "Rua das Flores" << "4205407" << 1 << QStringList();
-        QTest::newRow("empty row, no lookup") << "vazia" << "" << "1234567" << 0 << QStringList();
-        QTest::newRow("no row") << "nenhuma" << "Rua digitada" << "1234567" << 0
+        QTest::newRow("full row, IBGE looked up") << "completa"
+                                                  << "Rua das Flores"
+                                                  << "4205407" << 1 << QStringList();
+        QTest::newRow("empty row, no lookup") << "vazia"
+                                              << ""
+                                              << "1234567" << 0 << QStringList();
+        QTest::newRow("no row") << "nenhuma"
+                                << "Rua digitada"
+                                << "1234567" << 0
                                 << QStringList { "Endereço | Não encontrei o seu endereço no Meu Cadastro." };
     }
     void enderecoDoMeuCadastro()
@@ -476,8 +519,9 @@ private Q_SLOTS:
         QFETCH(int, buscas);
         QFETCH(QStringList, vistas);
         if (linha == QLatin1String("vazia"))
-            QVERIFY(BancoTeste::executar("UPDATE meu_cadastro SET endereco = '', nr = '', bairro = '', cep = '', "
-                                         "cidade = '', uf = '' WHERE id = 1"));
+            QVERIFY(
+                BancoTeste::executar("UPDATE meu_cadastro SET endereco = '', nr = '', bairro = '', cep = '', "
+                                     "cidade = '', uf = '' WHERE id = 1"));
         else if (linha == QLatin1String("nenhuma"))
             QVERIFY(BancoTeste::executar("DELETE FROM meu_cadastro"));
         srv->conhecerCep("88010000", { { "logradouro", "outra" }, { "ibge", "4205407" } });
@@ -505,12 +549,14 @@ private Q_SLOTS:
     {
         QTest::addColumn<Resposta>("resposta");
         QTest::addColumn<QString>("cabecalhoEsperado");
-        QTest::newRow("refused") << ServidorApiTeste::erro(403, "consultorio_inativo")
-                                 << "Não foi possível carregar a empresa: Este consultório está inativo no servidor.";
-        QTest::newRow("server error, markup in the body") << Resposta::texto(502, "<b>bad</b>")
-                                                          << "Não foi possível carregar a empresa: Erro no servidor (código 502).";
+        QTest::newRow("refused")
+            << ServidorApiTeste::erro(403, "consultorio_inativo")
+            << "Não foi possível carregar a empresa: Este consultório está inativo no servidor.";
+        QTest::newRow("server error, markup in the body") << Resposta::texto(
+            502, "<b>bad</b>") << "Não foi possível carregar a empresa: Erro no servidor (código 502).";
         QTest::newRow("no answer within the deadline")
-            << Resposta::nenhuma() << "Não foi possível carregar a empresa: Sem conexão com o servidor do Orvela da Dolvek (";
+            << Resposta::nenhuma()
+            << "Não foi possível carregar a empresa: Sem conexão com o servidor do Orvela da Dolvek (";
     }
     void cargaQueFalha()
     {

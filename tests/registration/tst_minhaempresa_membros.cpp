@@ -71,10 +71,7 @@ class TesteMinhaEmpresaMembros : public QObject {
     std::unique_ptr<Servidores> srv;
     std::unique_ptr<MinhaEmpresaDialog> dialogo;
 
-    MinhaEmpresaDialog* abrir(const QJsonObject& carga)
-    {
-        return abrir(Resposta::json(200, carga));
-    }
+    MinhaEmpresaDialog* abrir(const QJsonObject& carga) { return abrir(Resposta::json(200, carga)); }
     MinhaEmpresaDialog* abrir(const Resposta& carga)
     {
         srv->api->quandoEmpresa(carga);
@@ -118,8 +115,11 @@ private Q_SLOTS:
         QStringList titulos;
         for (int c = 0; c < 7; ++c)
             titulos << t->horizontalHeaderItem(c)->text();
-        QCOMPARE(titulos, (QStringList { "Nome", "ID Sistema", "Papel", "Situação", "Emitir NF", "Receber PIX", "Convidado em" }));
-        QCOMPARE(t->horizontalHeaderItem(4)->toolTip(), QStringLiteral("Pode emitir nota fiscal em nome da empresa"));
+        QCOMPARE(titulos,
+            (QStringList {
+                "Nome", "ID Sistema", "Papel", "Situação", "Emitir NF", "Receber PIX", "Convidado em" }));
+        QCOMPARE(t->horizontalHeaderItem(4)->toolTip(),
+            QStringLiteral("Pode emitir nota fiscal em nome da empresa"));
         QCOMPARE(t->rowCount(), 1);
         QCOMPARE(celula(t, 0, 0), QStringLiteral("Ana (você)"));
         QCOMPARE(t->item(0, 0)->data(Qt::UserRole).toString(), kMeuId);
@@ -145,11 +145,16 @@ private Q_SLOTS:
         QTest::addColumn<bool>("vigente");
         QTest::addColumn<QString>("botao");
         QTest::addColumn<bool>("botaoAtivo");
-        QTest::newRow("active") << "ativo" << "Ativo" << true << "Remover" << true;
-        QTest::newRow("pending invitation") << "convidado" << "Convite pendente" << true << "Cancelar convite" << true;
-        QTest::newRow("refused") << "recusado" << "Recusou o convite" << false << "Remover" << false;
-        QTest::newRow("removed") << "removido" << "Removido" << false << "Remover" << false;
-        QTest::newRow("unknown state") << "suspenso" << "suspenso" << false << "Remover" << false;
+        QTest::newRow("active") << "ativo"
+                                << "Ativo" << true << "Remover" << true;
+        QTest::newRow("pending invitation") << "convidado"
+                                            << "Convite pendente" << true << "Cancelar convite" << true;
+        QTest::newRow("refused") << "recusado"
+                                 << "Recusou o convite" << false << "Remover" << false;
+        QTest::newRow("removed") << "removido"
+                                 << "Removido" << false << "Remover" << false;
+        QTest::newRow("unknown state") << "suspenso"
+                                       << "suspenso" << false << "Remover" << false;
     }
     void linhaPorSituacao()
     {
@@ -158,7 +163,8 @@ private Q_SLOTS:
         QFETCH(bool, vigente);
         QFETCH(QString, botao);
         QFETCH(bool, botaoAtivo);
-        MinhaEmpresaDialog* d = abrir(dono({ eu(), S::membro("OUTRO0000002", "Bruno", "profissional", status, false, true) }));
+        MinhaEmpresaDialog* d
+            = abrir(dono({ eu(), S::membro("OUTRO0000002", "Bruno", "profissional", status, false, true) }));
         QTableWidget* t = membros(d);
         QCOMPARE(celula(t, 1, 0), QStringLiteral("Bruno"));
         QCOMPARE(celula(t, 1, 2), QStringLiteral("Profissional"));
@@ -182,15 +188,17 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("vistas");
         QTest::addColumn<int>("recargas");
         QTest::newRow("accepted") << Resposta::json(200, {}) << QStringList() << 0;
-        QTest::newRow("refused") << ServidorApiTeste::erro(403, "somente_dono")
-                                 << QStringList { "Permissões | Só o responsável pela empresa pode fazer isso." } << 1;
+        QTest::newRow("refused") << ServidorApiTeste::erro(403,
+            "somente_dono") << QStringList { "Permissões | Só o responsável pela empresa pode fazer isso." }
+                                 << 1;
     }
     void permissao()
     {
         QFETCH(Resposta, resposta);
         QFETCH(QStringList, vistas);
         QFETCH(int, recargas);
-        MinhaEmpresaDialog* d = abrir(dono({ eu(), S::membro("OUTRO0000002", "Bruno", "profissional", "ativo", false, true) }));
+        MinhaEmpresaDialog* d
+            = abrir(dono({ eu(), S::membro("OUTRO0000002", "Bruno", "profissional", "ativo", false, true) }));
         srv->api->quandoMembro("PATCH", resposta);
         caixaDe(membros(d), 1, 5)->click();
         QVERIFY(srv->api->esperarPedidos(1));
@@ -211,7 +219,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("status");
         QTest::addColumn<Resposta>("resposta");
         QTest::addColumn<QStringList>("vistas");
-        QTest::newRow("cancel a pending invitation") << "convidado" << Resposta::json(200, {}) << QStringList();
+        QTest::newRow("cancel a pending invitation")
+            << "convidado" << Resposta::json(200, {}) << QStringList();
         QTest::newRow("remove, refused")
             << "ativo" << ServidorApiTeste::erro(404, "membro_nao_encontrado")
             << QStringList { "Profissionais | Este profissional não faz parte da empresa." };
@@ -221,7 +230,8 @@ private Q_SLOTS:
         QFETCH(QString, status);
         QFETCH(Resposta, resposta);
         QFETCH(QStringList, vistas);
-        MinhaEmpresaDialog* d = abrir(dono({ eu(), S::membro("OUTRO0000002", "Bruno <b>", "profissional", status) }));
+        MinhaEmpresaDialog* d
+            = abrir(dono({ eu(), S::membro("OUTRO0000002", "Bruno <b>", "profissional", status) }));
         srv->api->quandoMembro("DELETE", resposta);
         membros(d)->selectRow(1);
         Caixa::responder(QMessageBox::No);
@@ -234,7 +244,8 @@ private Q_SLOTS:
             QCOMPARE(pergunta.texto, QStringLiteral("Cancelar o convite de Bruno <b>?"));
         } else {
             QCOMPARE(pergunta.titulo, QStringLiteral("Remover profissional"));
-            QVERIFY(pergunta.texto.startsWith("Remover Bruno <b> da empresa?\n\nEle(a) perde as permissões na hora."));
+            QVERIFY(pergunta.texto.startsWith(
+                "Remover Bruno <b> da empresa?\n\nEle(a) perde as permissões na hora."));
         }
         QCOMPARE(pergunta.formato, Qt::PlainText);
 
@@ -255,10 +266,14 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("id");
         QTest::addColumn<QString>("caminho"); // empty: refused, nothing sent
-        QTest::newRow("slash and dots") << "../../sessao/fechar" << "..%2F..%2Fsessao%2Ffechar";
-        QTest::newRow("query, fragment, percent") << "a?b#c%d" << "a%3Fb%23c%25d";
-        QTest::newRow("two dots") << ".." << "";
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("slash and dots") << "../../sessao/fechar"
+                                        << "..%2F..%2Fsessao%2Ffechar";
+        QTest::newRow("query, fragment, percent") << "a?b#c%d"
+                                                  << "a%3Fb%23c%25d";
+        QTest::newRow("two dots") << ".."
+                                  << "";
+        QTest::newRow("empty") << ""
+                               << "";
     }
     void idsComCaracteresDeCaminho()
     {
@@ -281,13 +296,16 @@ private Q_SLOTS:
         if (caminho.isEmpty()) {
             QCOMPARE(caminhos, QStringList());
             const QStringList vistas = caixas();
-            QVERIFY2(vistas.contains("Permissões | O ID Sistema deste profissional, como veio do servidor, não é "
-                                     "válido. Nada foi enviado."),
+            QVERIFY2(
+                vistas.contains("Permissões | O ID Sistema deste profissional, como veio do servidor, não é "
+                                "válido. Nada foi enviado."),
                 qPrintable(vistas.join('\n')));
-            QVERIFY(vistas.contains("Profissionais | O ID Sistema deste profissional, como veio do servidor, não "
-                                    "é válido. Nada foi enviado."));
+            QVERIFY(
+                vistas.contains("Profissionais | O ID Sistema deste profissional, como veio do servidor, não "
+                                "é válido. Nada foi enviado."));
         } else {
-            QCOMPARE(caminhos, (QStringList { "DELETE " + S::kMembros + caminho, "PATCH " + S::kMembros + caminho }));
+            QCOMPARE(caminhos,
+                (QStringList { "DELETE " + S::kMembros + caminho, "PATCH " + S::kMembros + caminho }));
         }
     }
 
@@ -299,21 +317,28 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("vistas");
         QTest::addColumn<int>("recargas");
         QTest::newRow("eleven characters")
-            << "abcdef12345" << Resposta::json(200, {}) << "" << QStringList { "ID Sistema | O ID Sistema tem 12 caracteres." } << 0;
+            << "abcdef12345" << Resposta::json(200, {}) << ""
+            << QStringList { "ID Sistema | O ID Sistema tem 12 caracteres." } << 0;
         QTest::newRow("twelve in lower case, sent in upper case")
-            << "abcdef123456" << Resposta::json(201, { { "convite", QJsonObject { { "nome", "Bruno <b>" } } } })
+            << "abcdef123456"
+            << Resposta::json(201, { { "convite", QJsonObject { { "nome", "Bruno <b>" } } } })
             << "ABCDEF123456"
-            << QStringList { "Convidar profissional | Convite enviado para Bruno <b>.\nO convite aparece quando o "
+            << QStringList { "Convidar profissional | Convite enviado para Bruno <b>.\nO convite aparece "
+                             "quando o "
                              "sistema dele for aberto." }
             << 1;
         QTest::newRow("already invited")
             << "ABCDEF123456"
-            << Resposta::json(200, { { "convite", QJsonObject { { "nome", "Bruno" } } }, { "ja_convidado", true } })
-            << "ABCDEF123456" << QStringList { "Convidar profissional | Bruno já tinha um convite pendente. Nada foi alterado." }
+            << Resposta::json(
+                   200, { { "convite", QJsonObject { { "nome", "Bruno" } } }, { "ja_convidado", true } })
+            << "ABCDEF123456"
+            << QStringList { "Convidar profissional | Bruno já tinha um convite pendente. Nada foi "
+                             "alterado." }
             << 1;
         QTest::newRow("refused, no reload")
             << "ABCDEF123456" << ServidorApiTeste::erro(429, "muitos_convites") << "ABCDEF123456"
-            << QStringList { "Convidar profissional | Muitas tentativas em pouco tempo. Aguarde alguns minutos e tente de novo." }
+            << QStringList { "Convidar profissional | Muitas tentativas em pouco tempo. Aguarde alguns "
+                             "minutos e tente de novo." }
             << 0;
         QTest::newRow("path characters and emoji are not typed")
             << "ab/c?d#\U0001F600efgh" << Resposta::json(200, {}) << ""
@@ -354,8 +379,9 @@ private Q_SLOTS:
             QVERIFY(pedidos.isEmpty());
         } else {
             QCOMPARE(pedidos.size(), 1);
-            QCOMPARE(pedidos[0].json(), (QJsonObject { { "id_sistema", enviado }, { "pode_emitir_nf", false },
-                                            { "pode_receber_pix", true } }));
+            QCOMPARE(pedidos[0].json(),
+                (QJsonObject {
+                    { "id_sistema", enviado }, { "pode_emitir_nf", false }, { "pode_receber_pix", true } }));
         }
         QCOMPARE(caixas(), vistas);
         QCOMPARE(srv->quantos("GET", S::kEmpresa), recargas);
@@ -367,7 +393,8 @@ private Q_SLOTS:
         QTest::addColumn<Resposta>("resposta");
         QTest::addColumn<QString>("resultado");
         QTest::addColumn<int>("recargas");
-        QTest::newRow("associate") << "profissional" << Resposta::json(200, {}) << "Sair da empresa | Você saiu da empresa." << 1;
+        QTest::newRow("associate") << "profissional" << Resposta::json(200, {})
+                                   << "Sair da empresa | Você saiu da empresa." << 1;
         QTest::newRow("owner alone, company closed")
             << "dono" << Resposta::json(200, { { "empresa_encerrada", true } })
             << "Sair da empresa | Você saiu, e a empresa foi encerrada." << 1;
@@ -415,8 +442,9 @@ private Q_SLOTS:
         bool achou = false;
         for (QLabel* l : d->findChildren<QLabel*>())
             achou |= l->text()
-                == QStringLiteral("Suas permissões: emitir nota fiscal em nome da empresa: <b>Sim</b> · receber PIX "
-                                 "na conta da empresa: <b>Não</b>");
+                == QStringLiteral(
+                    "Suas permissões: emitir nota fiscal em nome da empresa: <b>Sim</b> · receber PIX "
+                    "na conta da empresa: <b>Não</b>");
         QVERIFY(achou);
     }
 
@@ -429,7 +457,8 @@ private Q_SLOTS:
         QVERIFY(esperar([d] { return convites(d)->rowCount() == 3; }));
         QCOMPARE(abasVisiveis(d), QStringLiteral("D - C"));
         QCOMPARE(abas(d)->currentIndex(), 2);
-        QVERIFY(cabecalho(d)->text().startsWith("<b>Você recebeu 3 convite(s) para fazer parte de uma empresa.</b>"));
+        QVERIFY(cabecalho(d)->text().startsWith(
+            "<b>Você recebeu 3 convite(s) para fazer parte de uma empresa.</b>"));
         QCOMPARE(convites(d)->currentRow(), 0);
         QVERIFY(convites(d)->item(0, 0)->isSelected());
         QTableWidget* t = convites(d);
@@ -456,15 +485,17 @@ private Q_SLOTS:
                                 << "Convites | Pronto! Agora você faz parte de Clínica <A>.";
         QTest::newRow("refuse") << false << "c1" << Resposta::json(200, {}) << S::kConvites + "/c1/recusar"
                                 << "Convites | Convite de Clínica <A> recusado.";
-        QTest::newRow("answered already") << true << "c1" << ServidorApiTeste::erro(409, "convite_ja_respondido")
-                                          << S::kConvites + "/c1/aceitar"
-                                          << "Convites | Este convite já foi respondido ou cancelado.";
+        QTest::newRow("answered already")
+            << true << "c1" << ServidorApiTeste::erro(409, "convite_ja_respondido")
+            << S::kConvites + "/c1/aceitar"
+            << "Convites | Este convite já foi respondido ou cancelado.";
         QTest::newRow("id with a path") << false << "x/../../empresa" << Resposta::json(200, {})
                                         << S::kConvites + "/x%2F..%2F..%2Fempresa/recusar"
                                         << "Convites | Convite de Clínica <A> recusado.";
-        QTest::newRow("id that is a dot") << true << "." << Resposta::json(200, {}) << ""
-                                          << "Convites | O identificador deste convite, como veio do servidor, não é "
-                                             "válido. Nada foi enviado.";
+        QTest::newRow("id that is a dot")
+            << true << "." << Resposta::json(200, {}) << ""
+            << "Convites | O identificador deste convite, como veio do servidor, não é "
+               "válido. Nada foi enviado.";
     }
     void responderConvite()
     {
@@ -486,7 +517,8 @@ private Q_SLOTS:
             QTest::qWait(200);
         const QList<Caixa::Registro> vistas = Caixa::mostradas();
         QCOMPARE(vistas.size(), 2);
-        QCOMPARE(vistas[0].titulo, aceitar ? QStringLiteral("Aceitar convite") : QStringLiteral("Recusar convite"));
+        QCOMPARE(vistas[0].titulo,
+            aceitar ? QStringLiteral("Aceitar convite") : QStringLiteral("Recusar convite"));
         QCOMPARE(vistas[0].texto.contains("Clínica <A>"), true);
         QCOMPARE(vistas[1].titulo + " | " + vistas[1].texto, resultado);
         const auto pedidos = srv->api->pedidosDe("POST", S::kConvites);
@@ -543,22 +575,28 @@ private Q_SLOTS:
         QTest::addColumn<int>("linhasConvites");
 
         const QJsonObject semConvites { { "convites", QJsonArray() } };
-        QTest::newRow("200 not JSON") << Resposta::texto(200, "<html>") << Resposta::texto(200, "x") << "D - -" << 0 << 0;
+        QTest::newRow("200 not JSON")
+            << Resposta::texto(200, "<html>") << Resposta::texto(200, "x") << "D - -" << 0 << 0;
         QTest::newRow("200 array") << Resposta::texto(200, "[{\"empresa\":{}}]") << Resposta::texto(200, "[]")
                                    << "D - -" << 0 << 0;
-        QTest::newRow("members as an object")
-            << Resposta::json(200, QJsonObject { { "empresa", empresaViva() }, { "papel", "dono" }, { "membros", QJsonObject { { "a", 1 } } } })
-            << Resposta::json(200, semConvites) << "D P -" << 0 << 0;
-        QTest::newRow("members of other types")
-            << Resposta::json(200, dono({ 1, "x", QJsonValue(), QJsonArray(),
-                                       QJsonObject { { "nome", 5 }, { "id_sistema", true }, { "status", QJsonArray() },
-                                           { "pode_emitir_nf", "true" }, { "convidado_em", 12 } } }))
-            << Resposta::json(200, semConvites) << "D P -" << 1 << 0;
+        QTest::newRow("members as an object") << Resposta::json(200,
+            QJsonObject { { "empresa", empresaViva() }, { "papel", "dono" },
+                { "membros", QJsonObject { { "a", 1 } } } })
+                                              << Resposta::json(200, semConvites) << "D P -" << 0 << 0;
+        QTest::newRow("members of other types") << Resposta::json(200,
+            dono({ 1, "x", QJsonValue(), QJsonArray(),
+                QJsonObject { { "nome", 5 }, { "id_sistema", true }, { "status", QJsonArray() },
+                    { "pode_emitir_nf", "true" }, { "convidado_em", 12 } } }))
+                                                << Resposta::json(200, semConvites) << "D P -" << 1 << 0;
         QTest::newRow("invitations as a text")
-            << Resposta::json(200, S::semEmpresa()) << Resposta::json(200, { { "convites", "c1" } }) << "D - -" << 0 << 0;
+            << Resposta::json(200, S::semEmpresa()) << Resposta::json(200, { { "convites", "c1" } })
+            << "D - -" << 0 << 0;
         QTest::newRow("invitation of other types")
             << Resposta::json(200, S::semEmpresa())
-            << Resposta::json(200, { { "convites", QJsonArray { 3, QJsonObject { { "empresa", "x" }, { "convidado_por", 2 }, { "id", 7 } } } } })
+            << Resposta::json(200,
+                   { { "convites",
+                       QJsonArray {
+                           3, QJsonObject { { "empresa", "x" }, { "convidado_por", 2 }, { "id", 7 } } } } })
             << "D - C" << 0 << 1;
     }
     void respostasMalFormadas()
@@ -597,7 +635,8 @@ private Q_SLOTS:
     {
         QJsonArray muitos { eu() };
         for (int i = 0; i < 20000; ++i)
-            muitos.append(S::membro(QStringLiteral("ID%1").arg(i, 10, 10, QLatin1Char('0')), "M", "profissional", "ativo"));
+            muitos.append(S::membro(
+                QStringLiteral("ID%1").arg(i, 10, 10, QLatin1Char('0')), "M", "profissional", "ativo"));
         QElapsedTimer relogio;
         relogio.start();
         MinhaEmpresaDialog* d = abrir(dono(muitos));

@@ -14,8 +14,8 @@ QJsonObject ServidorEmpresaTeste::empresa(
     return e;
 }
 
-QJsonObject ServidorEmpresaTeste::resposta(
-    const QJsonObject& empresa, const QString& papel, bool podeEmitirNf, bool podeReceberPix, const QJsonArray& membros)
+QJsonObject ServidorEmpresaTeste::resposta(const QJsonObject& empresa, const QString& papel,
+    bool podeEmitirNf, bool podeReceberPix, const QJsonArray& membros)
 {
     return { { QStringLiteral("empresa"), empresa }, { QStringLiteral("papel"), papel },
         { QStringLiteral("minhas_permissoes"),
@@ -47,11 +47,13 @@ QJsonObject ServidorEmpresaTeste::convite(const QString& id, const QString& nome
                 { QStringLiteral("razao_social"), nomeFantasia + QStringLiteral(" Ltda") },
                 { QStringLiteral("cnpj"), cnpj } } },
         { QStringLiteral("convidado_por"), QJsonObject { { QStringLiteral("nome"), convidadoPor } } },
-        { QStringLiteral("pode_emitir_nf"), podeEmitirNf }, { QStringLiteral("pode_receber_pix"), podeReceberPix },
+        { QStringLiteral("pode_emitir_nf"), podeEmitirNf },
+        { QStringLiteral("pode_receber_pix"), podeReceberPix },
         { QStringLiteral("convidado_em"), convidadoEm } };
 }
 
-QList<ServidorHttpTeste::Pedido> ServidorEmpresaTeste::pedidosDe(const QByteArray& metodo, const QString& prefixo) const
+QList<ServidorHttpTeste::Pedido> ServidorEmpresaTeste::pedidosDe(
+    const QByteArray& metodo, const QString& prefixo) const
 {
     QList<Pedido> r;
     for (const Pedido& p : pedidos()) {

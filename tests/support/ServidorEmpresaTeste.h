@@ -35,7 +35,10 @@ public:
         quando("GET", kConvites, Resposta::json(200, { { QStringLiteral("convites"), convites } }));
     }
     // Every `metodo` request under "/v1/empresa/membros/".
-    void quandoMembro(const QByteArray& metodo, const Resposta& r) { quando(metodo, kMembros + QLatin1Char('*'), r); }
+    void quandoMembro(const QByteArray& metodo, const Resposta& r)
+    {
+        quando(metodo, kMembros + QLatin1Char('*'), r);
+    }
 
     // The requests received with `metodo` whose path begins with `prefixo`.
     QList<Pedido> pedidosDe(const QByteArray& metodo, const QString& prefixo) const;

@@ -54,53 +54,63 @@ bool Membro::vigente() const
     return status == QLatin1String("ativo") || status == QLatin1String("convidado");
 }
 
-QList<Membro> membros(const QJsonArray& lista)
+namespace {
+
+Membro membroDe(const QJsonObject& o)
 {
-    QList<Membro> r;
+    Membro m;
+    m.idSistema = texto(o, QStringLiteral("id_sistema"));
+    m.nome = texto(o, QStringLiteral("nome"));
+    m.dono = texto(o, QStringLiteral("papel")) == QLatin1String("dono");
+    m.status = texto(o, QStringLiteral("status"));
+    m.convidadoEm = dataDoConvite(o);
+    m.podeEmitirNf = sim(o, QStringLiteral("pode_emitir_nf"));
+    m.podeReceberPix = sim(o, QStringLiteral("pode_receber_pix"));
+    return m;
+}
+
+Convite conviteDe(const QJsonObject& o)
+{
+    const QJsonObject empresa = objeto(o, QStringLiteral("empresa"));
+    Convite c;
+    c.id = texto(o, QStringLiteral("id"));
+    c.empresa = nomeDaEmpresa(empresa);
+    c.cnpj = EmpresaApi::formatarCnpj(texto(empresa, QStringLiteral("cnpj")));
+    c.convidadoPor = texto(objeto(o, QStringLiteral("convidado_por")), QStringLiteral("nome"));
+    QStringList p;
+    if (sim(o, QStringLiteral("pode_emitir_nf")))
+        p << QStringLiteral("emitir NF");
+    if (sim(o, QStringLiteral("pode_receber_pix")))
+        p << QStringLiteral("receber PIX");
+    c.permissoes = p.isEmpty() ? QStringLiteral("nenhuma") : p.join(QStringLiteral(", "));
+    c.data = dataDoConvite(o);
+    return c;
+}
+
+// The objects of `lista`, read by `ler`, at most kMaxLinhas of them.
+template <typename T> QList<T> ler(const QJsonArray& lista, T (*ler)(const QJsonObject&))
+{
+    QList<T> r;
     for (const QJsonValue& v : lista) {
         if (!v.isObject())
             continue;
         if (r.size() == kMaxLinhas)
             break;
-        const QJsonObject o = v.toObject();
-        Membro m;
-        m.idSistema = texto(o, QStringLiteral("id_sistema"));
-        m.nome = texto(o, QStringLiteral("nome"));
-        m.dono = texto(o, QStringLiteral("papel")) == QLatin1String("dono");
-        m.status = texto(o, QStringLiteral("status"));
-        m.convidadoEm = dataDoConvite(o);
-        m.podeEmitirNf = sim(o, QStringLiteral("pode_emitir_nf"));
-        m.podeReceberPix = sim(o, QStringLiteral("pode_receber_pix"));
-        r.append(m);
+        r.append(ler(v.toObject()));
     }
     return r;
 }
 
+} // namespace
+
+QList<Membro> membros(const QJsonArray& lista)
+{
+    return ler(lista, membroDe);
+}
+
 QList<Convite> convites(const QJsonArray& lista)
 {
-    QList<Convite> r;
-    for (const QJsonValue& v : lista) {
-        if (!v.isObject())
-            continue;
-        if (r.size() == kMaxLinhas)
-            break;
-        const QJsonObject o = v.toObject();
-        const QJsonObject empresa = objeto(o, QStringLiteral("empresa"));
-        Convite c;
-        c.id = texto(o, QStringLiteral("id"));
-        c.empresa = nomeDaEmpresa(empresa);
-        c.cnpj = EmpresaApi::formatarCnpj(texto(empresa, QStringLiteral("cnpj")));
-        c.convidadoPor = texto(objeto(o, QStringLiteral("convidado_por")), QStringLiteral("nome"));
-        QStringList p;
-        if (sim(o, QStringLiteral("pode_emitir_nf")))
-            p << QStringLiteral("emitir NF");
-        if (sim(o, QStringLiteral("pode_receber_pix")))
-            p << QStringLiteral("receber PIX");
-        c.permissoes = p.isEmpty() ? QStringLiteral("nenhuma") : p.join(QStringLiteral(", "));
-        c.data = dataDoConvite(o);
-        r.append(c);
-    }
-    return r;
+    return ler(lista, conviteDe);
 }
 
 } // namespace EmpresaDados

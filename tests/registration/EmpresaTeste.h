@@ -74,6 +74,25 @@ struct Servidores {
     }
 };
 
+// The start of every test function: database, stand-ins, no boxes left.
+inline bool comecar(std::unique_ptr<Servidores>* srv)
+{
+    if (!prepararBanco())
+        return false;
+    *srv = std::make_unique<Servidores>();
+    Caixa::limpar();
+    return (*srv)->ligar();
+}
+
+// The end of every test function, once the dialog and the stand-ins are gone.
+inline void terminar()
+{
+    Sessao::detalhe::zerar();
+    ApiHttp::definirTempoLimiteMs(30000);
+    Caixa::limpar();
+    AmbienteTeste::limparDados();
+}
+
 inline QLabel* cabecalho(MinhaEmpresaDialog* d)
 {
     return d->findChild<QLabel*>(QStringLiteral("cabecalho"));
@@ -132,6 +151,19 @@ inline QStringList caixas()
     for (const Caixa::Registro& c : Caixa::mostradas())
         r << c.titulo + QStringLiteral(" | ") + c.texto;
     return r;
+}
+
+// Opens the dialog into `dialogo` with `carga` as the answer of its first
+// load, and waits until that load has been shown.
+inline MinhaEmpresaDialog* abrir(
+    Servidores* srv, std::unique_ptr<MinhaEmpresaDialog>* dialogo, const ServidorHttpTeste::Resposta& carga)
+{
+    srv->api->quandoEmpresa(carga);
+    *dialogo = std::make_unique<MinhaEmpresaDialog>();
+    (*dialogo)->show();
+    if (!esperarCarga(dialogo->get()))
+        qWarning("the first load did not end");
+    return dialogo->get();
 }
 
 } // namespace EmpresaTeste

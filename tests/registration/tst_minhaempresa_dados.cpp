@@ -53,12 +53,7 @@ class TesteMinhaEmpresaDados : public QObject {
 
     MinhaEmpresaDialog* abrir(const Resposta& carga)
     {
-        srv->api->quandoEmpresa(carga);
-        dialogo = std::make_unique<MinhaEmpresaDialog>();
-        dialogo->show();
-        if (!esperarCarga(dialogo.get()))
-            qWarning("the first load did not end");
-        return dialogo.get();
+        return EmpresaTeste::abrir(srv.get(), &dialogo, carga);
     }
 
     // Enters the registering state and fills a valid form.
@@ -70,23 +65,14 @@ class TesteMinhaEmpresaDados : public QObject {
     }
 
 private Q_SLOTS:
-    void init()
-    {
-        QVERIFY(prepararBanco());
-        srv = std::make_unique<Servidores>();
-        QVERIFY(srv->ligar());
-        Caixa::limpar();
-    }
+    void init() { QVERIFY(comecar(&srv)); }
     void cleanup()
     {
         if (dialogo)
             Caixa::responder(QMessageBox::Yes); // a close question, if any
         dialogo.reset();
         srv.reset();
-        Sessao::detalhe::zerar();
-        ApiHttp::definirTempoLimiteMs(30000);
-        Caixa::limpar();
-        AmbienteTeste::limparDados();
+        terminar();
     }
 
     // Before the first answer the window is up, typing is possible and nothing left yet.

@@ -72,15 +72,12 @@ class TesteMinhaEmpresaMembros : public QObject {
     std::unique_ptr<MinhaEmpresaDialog> dialogo;
 
     MinhaEmpresaDialog* abrir(const QJsonObject& carga) { return abrir(Resposta::json(200, carga)); }
+    // The requests of the first load are forgotten.
     MinhaEmpresaDialog* abrir(const Resposta& carga)
     {
-        srv->api->quandoEmpresa(carga);
-        dialogo = std::make_unique<MinhaEmpresaDialog>();
-        dialogo->show();
-        if (!esperarCarga(dialogo.get()))
-            qWarning("the first load did not end");
+        MinhaEmpresaDialog* d = EmpresaTeste::abrir(srv.get(), &dialogo, carga);
         srv->api->limparPedidos();
-        return dialogo.get();
+        return d;
     }
     // Waits until `n` GET "/v1/empresa" (reloads) arrived and were shown.
     bool esperarRecargas(int n)
@@ -90,21 +87,12 @@ class TesteMinhaEmpresaMembros : public QObject {
     }
 
 private Q_SLOTS:
-    void init()
-    {
-        QVERIFY(prepararBanco());
-        srv = std::make_unique<Servidores>();
-        QVERIFY(srv->ligar());
-        Caixa::limpar();
-    }
+    void init() { QVERIFY(comecar(&srv)); }
     void cleanup()
     {
         dialogo.reset();
         srv.reset();
-        Sessao::detalhe::zerar();
-        ApiHttp::definirTempoLimiteMs(30000);
-        Caixa::limpar();
-        AmbienteTeste::limparDados();
+        terminar();
     }
 
     void donoSozinho()

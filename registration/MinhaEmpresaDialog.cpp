@@ -88,8 +88,8 @@ void MinhaEmpresaDialog::carregar()
     m_cabecalho->setText(kCarregando);
     pedir("GET", kEmpresa, nullptr, [this](int, const QJsonObject& corpo, const QString& mensagem) {
         if (!mensagem.isEmpty()) {
-            m_cabecalho->setText(
-                QStringLiteral("Não foi possível carregar a empresa: ") + mensagem.toHtmlEscaped());
+            m_cabecalho->setText(QStringLiteral("Não foi possível carregar a empresa: ")
+                + mensagem.toHtmlEscaped().replace(QLatin1Char('\n'), QLatin1String("<br>")));
             return;
         }
         mostrarEmpresa(corpo);

@@ -61,8 +61,9 @@ QString detalheDe(const QJsonValue& detalhes)
     return detalhes.isString() ? detalhes.toString() : QString();
 }
 
-} // namespace
-
+// The one sentence of a reply, checked in this order: success, no reply,
+// then the server's code (the rate limit outranked only by the inactive
+// practice).
 QString mensagem(int status, const QJsonObject& corpo, const QString& erroRede)
 {
     if (status >= 200 && status <= 299)
@@ -88,6 +89,8 @@ QString mensagem(int status, const QJsonObject& corpo, const QString& erroRede)
     }
     return QStringLiteral("Erro no servidor (código %1).").arg(status);
 }
+
+} // namespace
 
 void chamar(QNetworkAccessManager* nam, const QByteArray& metodo, const QString& caminho,
     const QJsonObject* corpo, ApiHttp::Retorno retorno)

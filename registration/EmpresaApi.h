@@ -23,9 +23,6 @@ namespace EmpresaApi {
 void chamar(QNetworkAccessManager* nam, const QByteArray& metodo, const QString& caminho,
     const QJsonObject* corpo, ApiHttp::Retorno retorno);
 
-// The message of a reply, as `chamar` gives it.
-QString mensagem(int status, const QJsonObject& corpo, const QString& erroRede);
-
 // `prefixo` followed by `id` percent-encoded as one path segment, in
 // `caminho`. An id taken from a reply could otherwise change the request's
 // path; an empty id, "." or ".." is refused (false) and nothing must be sent.

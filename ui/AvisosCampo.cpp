@@ -53,6 +53,10 @@ public:
             // The field's own context menu does not take the user away from it.
             if (static_cast<QFocusEvent*>(ev)->reason() == Qt::PopupFocusReason)
                 return false;
+            // A read-only field cannot be corrected: warning there would only
+            // hold the focus in it for ever.
+            if (campo->isReadOnly())
+                return false;
             if (vazio(campo) || valido(campo)) {
                 marcar(campo, false);
                 return false;

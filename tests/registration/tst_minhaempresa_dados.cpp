@@ -283,6 +283,33 @@ private Q_SLOTS:
         QCOMPARE(principal(d)->text(), QStringLiteral("Alterar"));
     }
 
+    // A CNPJ the server holds that fails the check does not hold the focus of
+    // a field that cannot be changed; while registering it does.
+    void cnpjInvalidoSoAvisaQuandoEditavel()
+    {
+        MinhaEmpresaDialog* d
+            = abrir(Resposta::json(200, S::resposta(S::empresa("A", "B", "11222333000182"), "dono")));
+        d->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(d));
+        QLineEdit* cnpj = campo(d, "cnpj");
+        cnpj->setFocus();
+        QVERIFY(esperar([cnpj] { return cnpj->hasFocus(); }));
+        campo(d, "razao_social")->setFocus();
+        QTest::qWait(50);
+        QVERIFY(campo(d, "razao_social")->hasFocus());
+        QCOMPARE(caixas(), QStringList());
+
+        srv->api->quandoEmpresa(Resposta::json(200, S::semEmpresa()));
+        d->carregar();
+        QVERIFY(esperar([d] { return principal(d)->text() == QLatin1String("Cadastrar minha empresa"); }));
+        principal(d)->click();
+        cnpj->setText("11.222.333/0001-82");
+        QVERIFY(esperar([cnpj] { return cnpj->hasFocus(); }));
+        campo(d, "razao_social")->setFocus();
+        QVERIFY(esperar([cnpj] { return cnpj->hasFocus(); }));
+        QCOMPARE(caixas(), QStringList { "CNPJ Inválido ! | CNPJ Inválido !" });
+    }
+
     // A code the list does not know selects "(não informado)" and goes back as null.
     void regimeDesconhecidoViraNulo()
     {

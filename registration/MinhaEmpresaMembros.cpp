@@ -33,6 +33,8 @@ QTableWidget* novaTabela(const QStringList& titulos, QWidget* pai)
     t->setEditTriggers(QAbstractItemView::NoEditTriggers);
     t->setSelectionBehavior(QAbstractItemView::SelectRows);
     t->setSelectionMode(QAbstractItemView::SingleSelection);
+    // Tab leaves the table, so the keyboard reaches the permission boxes and the buttons.
+    t->setTabKeyNavigation(false);
     t->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     for (int c = 1; c < titulos.size(); ++c)
         t->horizontalHeader()->setSectionResizeMode(c, QHeaderView::ResizeToContents);

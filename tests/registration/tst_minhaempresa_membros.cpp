@@ -7,6 +7,7 @@
 #include "support/Digitar.h"
 #include "support/Modal.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QElapsedTimer>
@@ -167,6 +168,25 @@ private Q_SLOTS:
         t->clearSelection();
         QCOMPARE(botaoRemover(d)->text(), QStringLiteral("Remover"));
         QVERIFY(!botaoRemover(d)->isEnabled());
+    }
+
+    // Without the mouse: Tab reaches a member's box, and the space bar ticks it.
+    void permissaoPeloTeclado()
+    {
+        MinhaEmpresaDialog* d
+            = abrir(dono({ eu(), S::membro("OUTRO0000002", "Bruno", "profissional", "ativo") }));
+        srv->api->quandoMembro("PATCH", Resposta::json(200, {}));
+        abas(d)->setCurrentIndex(1);
+        d->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(d));
+        membros(d)->setFocus();
+        QCheckBox* alvo = caixaDe(membros(d), 1, 4);
+        for (int i = 0; i < 12 && QApplication::focusWidget() != alvo; ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), alvo);
+        QTest::keyClick(alvo, Qt::Key_Space);
+        QVERIFY(srv->api->esperarPedidos(1));
+        QCOMPARE(srv->api->pedidos()[0].corpo, QByteArray("{\"pode_emitir_nf\":true}"));
     }
 
     // A click on a box sends one key; a refusal is shown and the reload puts the box back.

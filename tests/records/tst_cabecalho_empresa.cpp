@@ -7,6 +7,7 @@
 #include "support/ServidorEmpresaTeste.h"
 #include "support/TextoPdf.h"
 
+#include "app/Preferencias.h"
 #include "db/DbLocal.h"
 #include "records/DocumentosOrvela.h"
 #include "records/EmitirDocumentoDialog.h"
@@ -21,8 +22,6 @@
 #include <QSettings>
 #include <QSqlQuery>
 #include <QTimer>
-
-#include "app/Preferencias.h"
 
 #include <memory>
 

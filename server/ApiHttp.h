@@ -7,6 +7,7 @@
 #include <functional>
 
 class QNetworkAccessManager;
+class QNetworkReply;
 class QNetworkRequest;
 
 // The server token of this computer (kept by CofreToken). Empty while this
@@ -34,6 +35,12 @@ QString urlBase();
 // False, with `erro`, when the base address may not be used (plain http to a
 // host that is not this computer): nothing must be sent then.
 bool montarPedido(const QString& caminho, QNetworkRequest* pedido, QString* erro = nullptr);
+
+// Reads `resposta` (a request built with montarPedido) the way the envelope
+// reads its own: a body above kMaxCorpoResposta is dropped unread, then, when
+// it finishes, `retorno` gets the status, the JSON object and the network
+// error text once, and the reply is deleted later.
+void lerResposta(QNetworkReply* resposta, Retorno retorno);
 
 // Sends `metodo` (GET, POST, PUT, DELETE...) to `caminho` (beginning with
 // "/v1/") with `corpo` as JSON (null for no body) and calls `retorno` once

@@ -97,7 +97,17 @@ void enviar(const Chamada& c)
         r = c.nam->post(pedido, dados);
     else
         r = c.nam->sendCustomRequest(pedido, c.metodo, dados);
+    lerResposta(r, [c](int status, const QJsonObject& corpo, const QString& erroRede) {
+        tratar(c, Recebido { status, corpo, erroRede });
+    });
+}
 
+} // namespace ApiHttp::detalhe
+
+namespace ApiHttp {
+
+void lerResposta(QNetworkReply* r, Retorno retorno)
+{
     auto grandeDemais = std::make_shared<bool>(false);
     QObject::connect(
         r, &QNetworkReply::downloadProgress, r, [r, grandeDemais](qint64 recebidos, qint64 total) {
@@ -106,10 +116,13 @@ void enviar(const Chamada& c)
                 r->abort();
             }
         });
-    QObject::connect(r, &QNetworkReply::finished, r, [r, c, grandeDemais] {
+    QObject::connect(r, &QNetworkReply::finished, r, [r, retorno = std::move(retorno), grandeDemais] {
         r->deleteLater();
-        tratar(c, ler(r, *grandeDemais));
+        const detalhe::Recebido x = detalhe::ler(r, *grandeDemais);
+        if (retorno)
+            retorno(x.status, x.corpo, x.erroRede);
     });
 }
 
-} // namespace ApiHttp::detalhe
+
+} // namespace ApiHttp

@@ -16,6 +16,8 @@ const QString ServidorApiTeste::kCadastro = QStringLiteral("/v1/consultorio/cada
 const QString ServidorApiTeste::kSenhaSolicitar = QStringLiteral("/v1/consultorio/senha/solicitar");
 const QString ServidorApiTeste::kSenhaConfirmar = QStringLiteral("/v1/consultorio/senha/confirmar");
 const QString ServidorApiTeste::kSenhaConcluir = QStringLiteral("/v1/consultorio/senha/concluir");
+const QString ServidorApiTeste::kAvisosWhatsApp = QStringLiteral("/v1/avisos/whatsapp");
+const QString ServidorApiTeste::kAvisosEmail = QStringLiteral("/v1/avisos/email");
 
 ServidorApiTeste::ServidorApiTeste(QObject* pai)
     : ServidorHttpTeste(pai)
@@ -83,6 +85,14 @@ ServidorHttpTeste::Resposta ServidorApiTeste::erro(int status, const QString& co
     QJsonObject c = mais;
     c.insert(QStringLiteral("erro"), codigo);
     return Resposta::json(status, c);
+}
+
+ServidorHttpTeste::Resposta ServidorApiTeste::avisoAceito(const QString& avisoId, const QJsonObject& mais)
+{
+    QJsonObject c = mais;
+    c.insert(QStringLiteral("ok"), true);
+    c.insert(QStringLiteral("aviso_id"), avisoId);
+    return Resposta::json(200, c);
 }
 
 void ServidorApiTeste::concederCracha(int renovarACadaS)

@@ -15,6 +15,9 @@ public:
     static const QString kSenhaSolicitar; // "/v1/consultorio/senha/solicitar"
     static const QString kSenhaConfirmar; // "/v1/consultorio/senha/confirmar"
     static const QString kSenhaConcluir; // "/v1/consultorio/senha/concluir"
+    // The notice relay (WhatsApp, and e-mail with the invoice e-mail).
+    static const QString kAvisosWhatsApp; // "/v1/avisos/whatsapp"
+    static const QString kAvisosEmail; // "/v1/avisos/email"
 
     explicit ServidorApiTeste(QObject* pai = nullptr);
 
@@ -35,12 +38,19 @@ public:
     // An error reply: `status` with {"erro": codigo} and the keys of `mais`.
     static Resposta erro(int status, const QString& codigo, const QJsonObject& mais = QJsonObject());
 
+    // A notice the relay took: 200 {"ok": true, "aviso_id": avisoId} with the keys of `mais`.
+    static Resposta avisoAceito(const QString& avisoId, const QJsonObject& mais = QJsonObject());
+
     // Opening and renewal both grant the badge; the release answers 200.
     void concederCracha(int renovarACadaS = 0);
     void quandoAbrir(const Resposta& r) { quando("POST", kAbrir, r); }
     void quandoRenovar(const Resposta& r) { quando("POST", kRenovar, r); }
     void quandoEnviarCadastro(const Resposta& r) { quando("PUT", kCadastro, r); }
     void quandoBuscarCadastro(const Resposta& r) { quando("GET", kCadastro, r); }
+
+    // The relay's answers to successive posts; the last one repeats.
+    void quandoWhatsApp(const QList<Resposta>& rs) { quandoSequencia("POST", kAvisosWhatsApp, rs); }
+    void quandoEmail(const QList<Resposta>& rs) { quandoSequencia("POST", kAvisosEmail, rs); }
 
     // A reset the server goes along with: the code went to `emailMascarado`,
     // its confirmation gives `autorizacao`, and the conclusion answers 200.

@@ -57,7 +57,9 @@ public:
         : QObject(nam)
         , m_post(std::move(p))
     {
-        QTimer::singleShot(espera(), this, [this] {
+        // Precise: a coarse timer may fire a twentieth early, and the server
+        // is promised the full wait.
+        QTimer::singleShot(espera(), Qt::PreciseTimer, this, [this] {
             m_feito = true;
             Post seguinte = m_post;
             ++seguinte.tentativa;

@@ -67,8 +67,9 @@ bool aceito(int status, const QJsonObject& corpo)
     return status == 200 && corpo.value(QLatin1String("ok")).toBool();
 }
 
-void postarEmail(QNetworkAccessManager* nam, const QString& token, const QString& tipo, const QString& destino,
-    const DadosAviso& dados, const ReferenciaConsulta& referencia, RetornoEmail retorno)
+void postarEmail(QNetworkAccessManager* nam, const QString& token, const QString& tipo,
+    const QString& destino, const DadosAviso& dados, const ReferenciaConsulta& referencia,
+    RetornoEmail retorno)
 {
     const QString recusa = recusaLocal(nam, token);
     if (!recusa.isEmpty()) {
@@ -149,8 +150,8 @@ void enviarWhatsAppConfirmacao(QNetworkAccessManager* nam, const QString& token,
                 // confirmation's send key nor claim its appointment.
                 DadosAviso lembrete = dados;
                 lembrete.chaveEnvio.clear();
-                enviarWhatsAppDetalhado(gerenciador, token, kLembrete, destino, lembrete, ReferenciaConsulta(),
-                    OpcoesEnvio(), [retorno](const ResultadoAviso& s) {
+                enviarWhatsAppDetalhado(gerenciador, token, kLembrete, destino, lembrete,
+                    ReferenciaConsulta(), OpcoesEnvio(), [retorno](const ResultadoAviso& s) {
                         if (retorno)
                             retorno(s.ok, s.mensagem, false, s.avisoId, s.tentarDeNovo);
                     });
@@ -162,13 +163,14 @@ void enviarWhatsAppConfirmacao(QNetworkAccessManager* nam, const QString& token,
 }
 
 void enviarEmailDetalhado(QNetworkAccessManager* nam, const QString& token, const QString& tipo,
-    const QString& destino, const DadosAviso& dados, RetornoEmail retorno, const ReferenciaConsulta& referencia)
+    const QString& destino, const DadosAviso& dados, RetornoEmail retorno,
+    const ReferenciaConsulta& referencia)
 {
     postarEmail(nam, token, tipo, destino, dados, referencia, std::move(retorno));
 }
 
-void enviarEmail(QNetworkAccessManager* nam, const QString& token, const QString& tipo, const QString& destino,
-    const DadosAviso& dados, RetornoSimples retorno)
+void enviarEmail(QNetworkAccessManager* nam, const QString& token, const QString& tipo,
+    const QString& destino, const DadosAviso& dados, RetornoSimples retorno)
 {
     postarEmail(nam, token, tipo, destino, dados, ReferenciaConsulta(),
         [retorno](bool ok, const QString& mensagem, const QString&, const QString&) {

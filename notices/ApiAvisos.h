@@ -20,8 +20,8 @@ namespace ApiAvisos {
 
 using RetornoDetalhado = std::function<void(const ResultadoAviso& resultado)>;
 using RetornoSimples = std::function<void(bool ok, const QString& mensagem)>;
-using RetornoConfirmacao = std::function<void(
-    bool ok, const QString& mensagem, bool comConfirmacao, const QString& avisoId, const QString& tentarDeNovo)>;
+using RetornoConfirmacao = std::function<void(bool ok, const QString& mensagem, bool comConfirmacao,
+    const QString& avisoId, const QString& tentarDeNovo)>;
 // E-mails: ok; the message for the user (empty on success); the server's
 // notice number (also on failure when it gave one); the retry hint (empty on
 // success).
@@ -45,8 +45,8 @@ void enviarWhatsAppConfirmacao(QNetworkAccessManager* nam, const QString& token,
 void enviarEmailDetalhado(QNetworkAccessManager* nam, const QString& token, const QString& tipo,
     const QString& destino, const DadosAviso& dados, RetornoEmail retorno,
     const ReferenciaConsulta& referencia = ReferenciaConsulta());
-void enviarEmail(QNetworkAccessManager* nam, const QString& token, const QString& tipo, const QString& destino,
-    const DadosAviso& dados, RetornoSimples retorno);
+void enviarEmail(QNetworkAccessManager* nam, const QString& token, const QString& tipo,
+    const QString& destino, const DadosAviso& dados, RetornoSimples retorno);
 void enviarEmailConfirmacao(QNetworkAccessManager* nam, const QString& token, const QString& destino,
     const DadosAviso& dados, const ReferenciaConsulta& referencia, RetornoEmail retorno);
 // The e-mail that carries an issued invoice with its PDF. The early refusals

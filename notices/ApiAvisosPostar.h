@@ -26,7 +26,8 @@ void postarAviso(QNetworkAccessManager* nam, const QString& token, const QString
 // Whether a finished post should make the failure list fetch itself again
 // soon: a real send (neither "teste" nor "simular") whose reply names a
 // notice, when it failed or when the list already holds failures.
-bool pedeAtualizarFalhas(const QJsonObject& envelope, int status, const QJsonObject& corpo, int falhasNaLista);
+bool pedeAtualizarFalhas(
+    const QJsonObject& envelope, int status, const QJsonObject& corpo, int falhasNaLista);
 
 // The failure list tells the posts how many failures it holds and how to
 // arm its delayed refresh. Until it does, no post asks for one.

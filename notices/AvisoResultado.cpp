@@ -59,8 +59,8 @@ QString mensagemDadosIncompletos(const QJsonObject& corpo)
     }
     if (rotulos.isEmpty())
         return QStringLiteral("Dados do aviso incompletos ou inválidos.");
-    return QStringLiteral("Dados do aviso incompletos ou inválidos. Confira: ") + rotulos.join(QStringLiteral(", "))
-        + QLatin1Char('.');
+    return QStringLiteral("Dados do aviso incompletos ou inválidos. Confira: ")
+        + rotulos.join(QStringLiteral(", ")) + QLatin1Char('.');
 }
 
 struct Base {
@@ -71,13 +71,17 @@ struct Base {
 // Codes whose sentence takes the server's "detalhes" after it.
 const Base kBases[] = {
     { "whatsapp_nao_cadastrado",
-        "O celular (WhatsApp) do profissional não está cadastrado no servidor. Abra o Meu Cadastro, confira o "
+        "O celular (WhatsApp) do profissional não está cadastrado no servidor. Abra o Meu Cadastro, confira "
+        "o "
         "campo \"Celular\" e clique em Salvar." },
-    { "confirmacao_nao_configurada", "O modelo de lembrete com confirmação ainda está aguardando aprovação na Meta." },
-    { "tipo_indisponivel", "Este modelo de aviso ainda está aguardando a aprovação da Meta. Pelo e-mail ele já sai." },
+    { "confirmacao_nao_configurada",
+        "O modelo de lembrete com confirmação ainda está aguardando aprovação na Meta." },
+    { "tipo_indisponivel",
+        "Este modelo de aviso ainda está aguardando a aprovação da Meta. Pelo e-mail ele já sai." },
     { "whatsapp_nao_configurado", "O WhatsApp ainda não está configurado no servidor." },
     { "consultorio_inativo", "Este consultório está inativo no servidor." },
-    { "muitas_simulacoes", "Muitas pré-visualizações em pouco tempo. Aguarde alguns minutos e tente de novo." },
+    { "muitas_simulacoes",
+        "Muitas pré-visualizações em pouco tempo. Aguarde alguns minutos e tente de novo." },
 };
 
 const Base kBasesDepoisDoLimite[] = {
@@ -104,7 +108,8 @@ QString textoBase(int status, const QJsonObject& corpo, const QString& erro)
     if (!base.isEmpty())
         return base;
     if (status == 429 || erro == QLatin1String("muitos_avisos"))
-        return QStringLiteral("Limite de avisos por hora atingido. Os restantes serão tentados na próxima abertura.");
+        return QStringLiteral(
+            "Limite de avisos por hora atingido. Os restantes serão tentados na próxima abertura.");
     base = procurar(std::begin(kBasesDepoisDoLimite), std::end(kBasesDepoisDoLimite), erro);
     if (!base.isEmpty())
         return base;
@@ -172,15 +177,17 @@ ResultadoAviso lerResultadoAviso(int status, const QJsonObject& corpo, const QSt
 QString mensagemDeErro(int status, const QJsonObject& corpo, const QString& erroRede)
 {
     if (status == 0)
-        return QStringLiteral("Sem conexão com o servidor do Orvela da Dolvek (") + erroRede + QStringLiteral(").");
+        return QStringLiteral("Sem conexão com o servidor do Orvela da Dolvek (") + erroRede
+            + QStringLiteral(").");
     const QString erro = texto(corpo, "erro");
     if (erro == QLatin1String("chave_em_processamento"))
         return QStringLiteral("O servidor ainda está terminando o envio anterior deste mesmo aviso. Ele será "
                               "conferido de novo em alguns minutos.");
     if (erro == QLatin1String("chave_envio_conflito"))
-        return QStringLiteral("Este aviso não foi enviado para não repetir um envio anterior com dados "
-                              "diferentes. Confira com o paciente se ele recebeu e, se precisar, mande de novo "
-                              "pela Agenda do Dia.");
+        return QStringLiteral(
+            "Este aviso não foi enviado para não repetir um envio anterior com dados "
+            "diferentes. Confira com o paciente se ele recebeu e, se precisar, mande de novo "
+            "pela Agenda do Dia.");
     if (erro == QLatin1String("meta_recusou") || erro == QLatin1String("smtp_recusou")
         || erro == QLatin1String("whatsapp_indisponivel")) {
         const QString doServidor = texto(corpo, "mensagem").trimmed();
@@ -188,17 +195,21 @@ QString mensagemDeErro(int status, const QJsonObject& corpo, const QString& erro
             return doServidor;
     }
     if (erro == QLatin1String("whatsapp_indisponivel"))
-        return QStringLiteral("O WhatsApp do Orvela está fora do ar no momento. O aviso ficou na lista \"Avisos "
-                              "não enviados\", para reenviar quando voltar.");
+        return QStringLiteral(
+            "O WhatsApp do Orvela está fora do ar no momento. O aviso ficou na lista \"Avisos "
+            "não enviados\", para reenviar quando voltar.");
     if (status == 401)
-        return QStringLiteral("O servidor do Orvela da Dolvek não aceitou o acesso deste computador (token "
-                              "ausente ou inválido). Os avisos só voltam a sair quando o acesso for refeito.");
-    if (erro == QLatin1String("muitos_avisos") && texto(corpo, "motivo") == QLatin1String("consultorio_novo")) {
+        return QStringLiteral(
+            "O servidor do Orvela da Dolvek não aceitou o acesso deste computador (token "
+            "ausente ou inválido). Os avisos só voltam a sair quando o acesso for refeito.");
+    if (erro == QLatin1String("muitos_avisos")
+        && texto(corpo, "motivo") == QLatin1String("consultorio_novo")) {
         const QString detalhes = texto(corpo, "detalhes").trimmed();
         if (!detalhes.isEmpty())
             return detalhes;
-        return QStringLiteral("Limite de avisos do consultório novo atingido. Para liberar, fale com o suporte do "
-                              "Orvela.");
+        return QStringLiteral(
+            "Limite de avisos do consultório novo atingido. Para liberar, fale com o suporte do "
+            "Orvela.");
     }
     if (erro == QLatin1String("payload_invalido") || erro == QLatin1String("dado_faltando"))
         return mensagemDadosIncompletos(corpo);
@@ -266,8 +277,9 @@ QString avisoCancelamentoIgnorado(const ResultadoAviso& r)
     if (r.cancelamentoIgnorado.isEmpty())
         return QString();
     if (r.cancelamentoIgnorado == QLatin1String("template_desligado"))
-        return QStringLiteral("A regra de cancelamento não foi junto no WhatsApp: o modelo novo ainda aguarda a "
-                              "aprovação da Meta. O pedido de confirmação saiu pelo modelo de sempre.");
+        return QStringLiteral(
+            "A regra de cancelamento não foi junto no WhatsApp: o modelo novo ainda aguarda a "
+            "aprovação da Meta. O pedido de confirmação saiu pelo modelo de sempre.");
     return QStringLiteral("A regra de cancelamento não foi junto no WhatsApp (") + r.cancelamentoIgnorado
         + QStringLiteral(").");
 }

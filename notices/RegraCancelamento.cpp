@@ -29,8 +29,9 @@ int lerCancelamentoHoras()
 void gravarCancelamentoHoras(int horas)
 {
     QSqlQuery q;
-    q.prepare(QStringLiteral("INSERT INTO cfg_confirmacao (id, cancelamento_horas) VALUES (1, ?) "
-                             "ON CONFLICT(id) DO UPDATE SET cancelamento_horas = excluded.cancelamento_horas"));
+    q.prepare(
+        QStringLiteral("INSERT INTO cfg_confirmacao (id, cancelamento_horas) VALUES (1, ?) "
+                       "ON CONFLICT(id) DO UPDATE SET cancelamento_horas = excluded.cancelamento_horas"));
     q.addBindValue(dentroDoPrazo(horas) ? horas : 0);
     q.exec();
 }

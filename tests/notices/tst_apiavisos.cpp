@@ -27,7 +27,15 @@ Q_DECLARE_METATYPE(ServidorHttpTeste::Resposta)
 namespace {
 
 // Every public call of the client, so one table can run through them all.
-enum class Operacao { WhatsAppDetalhado, WhatsApp, WhatsAppConfirmacao, EmailDetalhado, Email, EmailConfirmacao, NotaFiscal };
+enum class Operacao {
+    WhatsAppDetalhado,
+    WhatsApp,
+    WhatsAppConfirmacao,
+    EmailDetalhado,
+    Email,
+    EmailConfirmacao,
+    NotaFiscal
+};
 
 // What a call's callback received, whatever its form.
 struct Recebido {
@@ -105,7 +113,8 @@ void chamar(Operacao op, QNetworkAccessManager* nam, const QString& token, const
     const QString email = QStringLiteral("joao@exemplo.com.br");
     switch (op) {
     case Operacao::WhatsAppDetalhado:
-        enviarWhatsAppDetalhado(nam, token, QStringLiteral("lembrete"), celular, d, r, OpcoesEnvio(), emWhatsApp(c));
+        enviarWhatsAppDetalhado(
+            nam, token, QStringLiteral("lembrete"), celular, d, r, OpcoesEnvio(), emWhatsApp(c));
         break;
     case Operacao::WhatsApp:
         enviarWhatsApp(nam, token, QStringLiteral("lembrete"), celular, d, [c](bool ok, const QString& m) {
@@ -156,9 +165,9 @@ QString caminhoDe(Operacao op)
     }
 }
 
-const QString kEmProcessamento = QStringLiteral(
-    "O servidor ainda está terminando o envio anterior deste mesmo aviso. Ele será conferido de novo em alguns "
-    "minutos.");
+const QString kEmProcessamento = QStringLiteral("O servidor ainda está terminando o envio anterior deste "
+                                                "mesmo aviso. Ele será conferido de novo em alguns "
+                                                "minutos.");
 const QString kCancelado = QStringLiteral("Sem conexão com o servidor do Orvela da Dolvek (cancelado).");
 
 Resposta emProcessamento()
@@ -211,8 +220,10 @@ private Q_SLOTS:
         QTest::addColumn<int>("regraHoras");
         QTest::addColumn<QByteArray>("esperado");
 
-        const QByteArray wDados = R"("dados":{"data_iso":"2025-03-03","horario_iso":"09:05","paciente":"João","whatsapp":"5511999990000"})";
-        const QByteArray eDados = R"("dados":{"data_iso":"2025-03-03","horario_iso":"09:05","paciente":"João","telefone":"1133334444"})";
+        const QByteArray wDados
+            = R"("dados":{"data_iso":"2025-03-03","horario_iso":"09:05","paciente":"João","whatsapp":"5511999990000"})";
+        const QByteArray eDados
+            = R"("dados":{"data_iso":"2025-03-03","horario_iso":"09:05","paciente":"João","telefone":"1133334444"})";
         const QByteArray wDestino = R"("destino":"5511988887777")";
         const QByteArray eDestino = R"("destino":"joao@exemplo.com.br")";
         ReferenciaConsulta semData;
@@ -226,47 +237,59 @@ private Q_SLOTS:
         nenhuma.data = QDate(2025, 3, 3);
 
         QTest::newRow("WhatsApp reminder, patient without date: no reference")
-            << "whatsapp" << "lembrete" << semData << false << false << "k-1" << 0
+            << "whatsapp"
+            << "lembrete" << semData << false << false << "k-1" << 0
             << R"({"chave_envio":"k-1",)" + wDados + "," + wDestino + R"(,"tipo":"lembrete"})";
-        QTest::newRow("WhatsApp reminder with date")
-            << "whatsapp" << "lembrete" << comData << false << false << "k-1" << 0
-            << R"({"chave_envio":"k-1",)" + wDados + "," + wDestino
+        QTest::newRow("WhatsApp reminder with date") << "whatsapp"
+                                                     << "lembrete" << comData << false << false << "k-1" << 0
+                                                     << R"({"chave_envio":"k-1",)" + wDados + "," + wDestino
                 + R"(,"referencia":{"data":"2025-03-03","horario":"09:05","id_paciente":"7"},"tipo":"lembrete"})";
         QTest::newRow("WhatsApp confirmation without date: no reference")
-            << "whatsapp" << "confirmacao" << semData << false << false << "" << 0
+            << "whatsapp"
+            << "confirmacao" << semData << false << false << "" << 0
             << "{" + wDados + "," + wDestino + R"(,"tipo":"confirmacao"})";
         QTest::newRow("WhatsApp charge, patient without date")
-            << "whatsapp" << "cobranca" << mes << false << false << "" << 0
-            << "{" + wDados + "," + wDestino + R"(,"referencia":{"competencia":"2025-02","id_paciente":"7"},"tipo":"cobranca"})";
+            << "whatsapp"
+            << "cobranca" << mes << false << false << "" << 0
+            << "{" + wDados + "," + wDestino
+                + R"(,"referencia":{"competencia":"2025-02","id_paciente":"7"},"tipo":"cobranca"})";
         QTest::newRow("WhatsApp charge without patient: no reference")
-            << "whatsapp" << "cobranca" << nenhuma << false << false << "" << 0
+            << "whatsapp"
+            << "cobranca" << nenhuma << false << false << "" << 0
             << "{" + wDados + "," + wDestino + R"(,"tipo":"cobranca"})";
         QTest::newRow("WhatsApp test send and preview, with the rule")
-            << "whatsapp" << "confirmacao" << comData << true << true << "k-2" << 24
+            << "whatsapp"
+            << "confirmacao" << comData << true << true << "k-2" << 24
             << R"({"chave_envio":"k-2","dados":{"cancelamento_horas":24,"data_iso":"2025-03-03","horario_iso":"09:05",)"
-               R"("paciente":"João","whatsapp":"5511999990000"},)" + wDestino
+               R"("paciente":"João","whatsapp":"5511999990000"},)"
+                + wDestino
                 + R"(,"referencia":{"data":"2025-03-03","horario":"09:05","id_paciente":"7"},"simular":true,"teste":true,"tipo":"confirmacao"})";
         QTest::newRow("WhatsApp preview only")
-            << "whatsapp" << "valor_mes" << ReferenciaConsulta() << false << true << "" << 24
+            << "whatsapp"
+            << "valor_mes" << ReferenciaConsulta() << false << true << "" << 24
             << "{" + wDados + "," + wDestino + R"(,"simular":true,"tipo":"valor_mes"})";
         QTest::newRow("e-mail confirmation always carries its reference")
-            << "email" << "confirmacao" << ReferenciaConsulta() << false << false << "k-3" << 48
+            << "email"
+            << "confirmacao" << ReferenciaConsulta() << false << false << "k-3" << 48
             << R"({"chave_envio":"k-3","dados":{"cancelamento_horas":48,"data_iso":"2025-03-03","horario_iso":"09:05",)"
-               R"("paciente":"João","telefone":"1133334444"},)" + eDestino
-                + R"(,"referencia":{"id_paciente":"0"},"tipo":"confirmacao"})";
+               R"("paciente":"João","telefone":"1133334444"},)"
+                + eDestino + R"(,"referencia":{"id_paciente":"0"},"tipo":"confirmacao"})";
         QTest::newRow("e-mail reminder, patient without date: no reference")
-            << "email" << "lembrete" << semData << false << false << "" << 0
+            << "email"
+            << "lembrete" << semData << false << false << "" << 0
             << "{" + eDados + "," + eDestino + R"(,"tipo":"lembrete"})";
-        QTest::newRow("e-mail reminder with date")
-            << "email" << "lembrete" << comData << false << false << "" << 0
-            << "{" + eDados + "," + eDestino
+        QTest::newRow("e-mail reminder with date") << "email"
+                                                   << "lembrete" << comData << false << false << "" << 0
+                                                   << "{" + eDados + "," + eDestino
                 + R"(,"referencia":{"data":"2025-03-03","horario":"09:05","id_paciente":"7"},"tipo":"lembrete"})";
         QTest::newRow("e-mail monthly statement of a patient")
-            << "email" << "valor_mes" << mes << false << false << "k-4" << 0
+            << "email"
+            << "valor_mes" << mes << false << false << "k-4" << 0
             << R"({"chave_envio":"k-4",)" + eDados + "," + eDestino
                 + R"(,"referencia":{"competencia":"2025-02","id_paciente":"7"},"tipo":"valor_mes"})";
         QTest::newRow("e-mail without patient: no reference")
-            << "email" << "inadimplencia" << nenhuma << false << false << "" << 0
+            << "email"
+            << "inadimplencia" << nenhuma << false << false << "" << 0
             << "{" + eDados + "," + eDestino + R"(,"tipo":"inadimplencia"})";
     }
     void envelopes()
@@ -291,9 +314,11 @@ private Q_SLOTS:
             OpcoesEnvio o;
             o.teste = teste;
             o.simular = simular;
-            enviarWhatsAppDetalhado(nam, token, tipo, QStringLiteral("5511988887777"), d, referencia, o, emWhatsApp(c));
+            enviarWhatsAppDetalhado(
+                nam, token, tipo, QStringLiteral("5511988887777"), d, referencia, o, emWhatsApp(c));
         } else {
-            enviarEmailDetalhado(nam, token, tipo, QStringLiteral("joao@exemplo.com.br"), d, emEmail(c), referencia);
+            enviarEmailDetalhado(
+                nam, token, tipo, QStringLiteral("joao@exemplo.com.br"), d, emEmail(c), referencia);
         }
         QVERIFY(c->esperar());
         QCOMPARE(c->vezes, 1);
@@ -303,7 +328,9 @@ private Q_SLOTS:
         QCOMPARE(pedidos.size(), 1);
         const auto& p = pedidos.first();
         QCOMPARE(p.metodo, QByteArray("POST"));
-        QCOMPARE(p.caminho, canal == QLatin1String("whatsapp") ? ServidorApiTeste::kAvisosWhatsApp : ServidorApiTeste::kAvisosEmail);
+        QCOMPARE(p.caminho,
+            canal == QLatin1String("whatsapp") ? ServidorApiTeste::kAvisosWhatsApp
+                                               : ServidorApiTeste::kAvisosEmail);
         QCOMPARE(p.cabecalho("Authorization"), ("Bearer " + token).toUtf8());
         QCOMPARE(p.cabecalho("X-Instalacao"), Sessao::idInstalacao().toLatin1());
         QCOMPARE(p.cabecalho("Content-Type"), QByteArray("application/json"));
@@ -327,8 +354,9 @@ private Q_SLOTS:
         QCOMPARE(e.keys(), QStringList({ "anexo", "dados", "destino", "tipo" }));
         QCOMPARE(e.value("tipo").toString(), QStringLiteral("nota_fiscal"));
         QCOMPARE(QJsonDocument(e.value("dados").toObject()).toJson(QJsonDocument::Compact),
-            QByteArray(R"({"chave_acesso":"3550308","competencia":"2025-02","nota_teste":true,"numero_nfse":"123",)"
-                       R"("paciente":"Maria","valor_centavos":30000})"));
+            QByteArray(
+                R"({"chave_acesso":"3550308","competencia":"2025-02","nota_teste":true,"numero_nfse":"123",)"
+                R"("paciente":"Maria","valor_centavos":30000})"));
         const QJsonObject anexo = e.value("anexo").toObject();
         QCOMPARE(anexo.value("nome").toString(), QStringLiteral("nfse-123.pdf"));
         QCOMPARE(anexo.value("tipo").toString(), QStringLiteral("application/pdf"));
@@ -376,7 +404,8 @@ private Q_SLOTS:
         chamar(op, comGerenciador ? nam : nullptr, comGerenciador ? QString() : token, c);
         QCOMPARE(c->vezes, 1);
         QVERIFY(!c->ok);
-        QCOMPARE(c->mensagem, comGerenciador ? textoSemToken() : QStringLiteral("QNetworkAccessManager não fornecido."));
+        QCOMPARE(c->mensagem,
+            comGerenciador ? textoSemToken() : QStringLiteral("QNetworkAccessManager não fornecido."));
         QVERIFY(c->avisoId.isEmpty());
         QCOMPARE(c->dica, dica);
         QVERIFY(!c->comConfirmacao);
@@ -458,11 +487,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("dica");
         QTest::newRow("409 other code") << ServidorApiTeste::erro(409, "tipo_indisponivel") << "";
         QTest::newRow("409 without code") << Resposta::json(409, {}) << "";
-        QTest::newRow("409 with the server's hint") << ServidorApiTeste::erro(409, "x", { { "tentar_de_novo", "horas" } }) << "horas";
+        QTest::newRow("409 with the server's hint")
+            << ServidorApiTeste::erro(409, "x", { { "tentar_de_novo", "horas" } }) << "horas";
         QTest::newRow("422 key conflict") << ServidorApiTeste::erro(422, "chave_envio_conflito") << "nao";
         QTest::newRow("422 key conflict overrides the hint")
-            << ServidorApiTeste::erro(422, "chave_envio_conflito", { { "tentar_de_novo", "minutos" } }) << "nao";
-        QTest::newRow("processing key under another status") << ServidorApiTeste::erro(500, "chave_em_processamento") << "";
+            << ServidorApiTeste::erro(422, "chave_envio_conflito", { { "tentar_de_novo", "minutos" } })
+            << "nao";
+        QTest::newRow("processing key under another status")
+            << ServidorApiTeste::erro(500, "chave_em_processamento") << "";
     }
     void outrasRecusasNaoVoltam()
     {
@@ -515,7 +547,8 @@ private Q_SLOTS:
             servidor->quandoAbrir(lenta);
             servidor->quandoRenovar(lenta);
         } else {
-            servidor->quando("POST", caminhoDe(op), momento == QLatin1String("voo") ? Resposta::nenhuma() : emProcessamento());
+            servidor->quando("POST", caminhoDe(op),
+                momento == QLatin1String("voo") ? Resposta::nenhuma() : emProcessamento());
         }
         auto c = std::make_shared<Recebido>();
         chamar(op, nam, token, c);
@@ -554,7 +587,8 @@ private Q_SLOTS:
         QCOMPARE(c->vezes, 1);
         QVERIFY(!c->ok);
         QCOMPARE(c->dica, QStringLiteral("minutos"));
-        QVERIFY2(c->mensagem.startsWith(QStringLiteral("Sem conexão com o servidor")), qPrintable(c->mensagem));
+        QVERIFY2(
+            c->mensagem.startsWith(QStringLiteral("Sem conexão com o servidor")), qPrintable(c->mensagem));
         QCOMPARE(servidor->pedidos().size(), 1);
     }
 
@@ -566,19 +600,28 @@ private Q_SLOTS:
         QTest::addColumn<bool>("comConfirmacao");
         QTest::addColumn<QString>("avisoId");
         QTest::addColumn<QString>("dica");
-        QTest::newRow("taken") << QList<Resposta> { ServidorApiTeste::avisoAceito("10") } << 1 << true << true << "10" << "";
+        QTest::newRow("taken") << QList<Resposta> { ServidorApiTeste::avisoAceito("10") } << 1 << true << true
+                               << "10"
+                               << "";
         QTest::newRow("no confirmation model: plain reminder")
-            << QList<Resposta> { ServidorApiTeste::erro(409, "confirmacao_nao_configurada"), ServidorApiTeste::avisoAceito("11") }
-            << 2 << true << false << "11" << "";
+            << QList<Resposta> { ServidorApiTeste::erro(409, "confirmacao_nao_configurada"),
+                   ServidorApiTeste::avisoAceito("11") }
+            << 2 << true << false << "11"
+            << "";
         QTest::newRow("no confirmation model, reminder fails too")
             << QList<Resposta> { ServidorApiTeste::erro(409, "confirmacao_nao_configurada"),
-                   ServidorApiTeste::erro(503, "whatsapp_indisponivel", { { "aviso_id", 12 }, { "tentar_de_novo", "horas" } }) }
-            << 2 << false << false << "12" << "horas";
+                   ServidorApiTeste::erro(
+                       503, "whatsapp_indisponivel", { { "aviso_id", 12 }, { "tentar_de_novo", "horas" } }) }
+            << 2 << false << false << "12"
+            << "horas";
         QTest::newRow("same code under another status: no fallback")
-            << QList<Resposta> { ServidorApiTeste::erro(422, "confirmacao_nao_configurada", { { "aviso_id", "13" } }) }
-            << 1 << false << false << "13" << "";
+            << QList<Resposta> { ServidorApiTeste::erro(
+                   422, "confirmacao_nao_configurada", { { "aviso_id", "13" } }) }
+            << 1 << false << false << "13"
+            << "";
         QTest::newRow("other failure")
-            << QList<Resposta> { ServidorApiTeste::erro(500, "x", { { "tentar_de_novo", "minutos" } }) } << 1 << false << false << ""
+            << QList<Resposta> { ServidorApiTeste::erro(500, "x", { { "tentar_de_novo", "minutos" } }) } << 1
+            << false << false << ""
             << "minutos";
     }
     void confirmacaoWhatsApp()
@@ -632,58 +675,121 @@ private Q_SLOTS:
         const Operacao W = Operacao::WhatsAppDetalhado;
         const Operacao E = Operacao::EmailDetalhado;
         const Operacao N = Operacao::NotaFiscal;
-        const QString limite = QStringLiteral("Limite de avisos por hora atingido. Os restantes serão tentados na próxima abertura.");
+        const QString limite = QStringLiteral(
+            "Limite de avisos por hora atingido. Os restantes serão tentados na próxima abertura.");
 
-        QTest::newRow("WhatsApp taken, number id") << W << Resposta::json(200, { { "ok", true }, { "aviso_id", 981 } }) << true << "" << "981" << "";
-        QTest::newRow("WhatsApp 200 without ok") << W << Resposta::json(200, { { "aviso_id", "5" } }) << false
-                                                 << "Erro no servidor (código 200)." << "5" << "";
-        QTest::newRow("WhatsApp HTML") << W << Resposta::texto(502, "<html><b>Bad Gateway</b></html>") << false
-                                       << "Erro no servidor (código 502)." << "" << "";
-        QTest::newRow("WhatsApp array") << W << Resposta::texto(200, R"([{"ok":true}])") << false
-                                        << "Erro no servidor (código 200)." << "" << "";
-        QTest::newRow("WhatsApp empty") << W << Resposta::texto(500, "") << false << "Erro no servidor (código 500)." << "" << "";
-        QTest::newRow("WhatsApp 401") << W << Resposta::json(401, {}) << false
-                                      << "O servidor do Orvela da Dolvek não aceitou o acesso deste computador (token ausente ou "
-                                         "inválido). Os avisos só voltam a sair quando o acesso for refeito."
-                                      << "" << "";
-        QTest::newRow("WhatsApp 429") << W << Resposta::json(429, { { "tentar_de_novo", "horas" } }) << false << limite << "" << "horas";
+        QTest::newRow("WhatsApp taken, number id")
+            << W << Resposta::json(200, { { "ok", true }, { "aviso_id", 981 } }) << true << ""
+            << "981"
+            << "";
+        QTest::newRow("WhatsApp 200 without ok")
+            << W << Resposta::json(200, { { "aviso_id", "5" } }) << false << "Erro no servidor (código 200)."
+            << "5"
+            << "";
+        QTest::newRow("WhatsApp HTML") << W << Resposta::texto(502, "<html><b>Bad Gateway</b></html>")
+                                       << false << "Erro no servidor (código 502)."
+                                       << ""
+                                       << "";
+        QTest::newRow("WhatsApp array")
+            << W << Resposta::texto(200, R"([{"ok":true}])") << false << "Erro no servidor (código 200)."
+            << ""
+            << "";
+        QTest::newRow("WhatsApp empty")
+            << W << Resposta::texto(500, "") << false << "Erro no servidor (código 500)."
+            << ""
+            << "";
+        QTest::newRow("WhatsApp 401")
+            << W << Resposta::json(401, {}) << false
+            << "O servidor do Orvela da Dolvek não aceitou o acesso deste computador (token ausente ou "
+               "inválido). Os avisos só voltam a sair quando o acesso for refeito."
+            << ""
+            << "";
+        QTest::newRow("WhatsApp 429")
+            << W << Resposta::json(429, { { "tentar_de_novo", "horas" } }) << false << limite << ""
+            << "horas";
         QTest::newRow("WhatsApp new practice")
-            << W << ServidorApiTeste::erro(429, "muitos_avisos", { { "motivo", "consultorio_novo" }, { "tentar_de_novo", "minutos" } })
-            << false << "Limite de avisos do consultório novo atingido. Para liberar, fale com o suporte do Orvela." << "" << "nao";
+            << W
+            << ServidorApiTeste::erro(429, "muitos_avisos",
+                   { { "motivo", "consultorio_novo" }, { "tentar_de_novo", "minutos" } })
+            << false
+            << "Limite de avisos do consultório novo atingido. Para liberar, fale com o suporte do Orvela."
+            << ""
+            << "nao";
         QTest::newRow("WhatsApp wrong types")
-            << W << Resposta::json(200, { { "ok", "sim" }, { "aviso_id", QJsonArray { 1 } }, { "erro", 3 } }) << false
-            << "Erro no servidor (código 200)." << "" << "";
+            << W << Resposta::json(200, { { "ok", "sim" }, { "aviso_id", QJsonArray { 1 } }, { "erro", 3 } })
+            << false << "Erro no servidor (código 200)."
+            << ""
+            << "";
 
-        QTest::newRow("e-mail taken") << E << ServidorApiTeste::avisoAceito("E-1") << true << "" << "E-1" << "";
+        QTest::newRow("e-mail taken") << E << ServidorApiTeste::avisoAceito("E-1") << true << ""
+                                      << "E-1"
+                                      << "";
         QTest::newRow("e-mail refused with id and hint")
-            << E << ServidorApiTeste::erro(502, "smtp_recusou", { { "aviso_id", 44 }, { "tentar_de_novo", "horas" } }) << false
-            << "O servidor de e-mail recusou a mensagem." << "44" << "horas";
-        QTest::newRow("e-mail not JSON") << E << Resposta::texto(200, "ok") << false << "Erro no servidor (código 200)." << "" << "";
-        QTest::newRow("e-mail 413 keeps the general text") << E << Resposta::json(413, {}) << false
-                                                           << "Erro no servidor (código 413)." << "" << "";
+            << E
+            << ServidorApiTeste::erro(
+                   502, "smtp_recusou", { { "aviso_id", 44 }, { "tentar_de_novo", "horas" } })
+            << false << "O servidor de e-mail recusou a mensagem."
+            << "44"
+            << "horas";
+        QTest::newRow("e-mail not JSON")
+            << E << Resposta::texto(200, "ok") << false << "Erro no servidor (código 200)."
+            << ""
+            << "";
+        QTest::newRow("e-mail 413 keeps the general text")
+            << E << Resposta::json(413, {}) << false << "Erro no servidor (código 413)."
+            << ""
+            << "";
         QTest::newRow("e-mail new practice")
-            << E << Resposta::json(403, { { "motivo", "consultorio_novo" }, { "tentar_de_novo", "horas" } }) << false
-            << "Erro no servidor (código 403)." << "" << "nao";
+            << E << Resposta::json(403, { { "motivo", "consultorio_novo" }, { "tentar_de_novo", "horas" } })
+            << false << "Erro no servidor (código 403)."
+            << ""
+            << "nao";
 
-        QTest::newRow("invoice taken") << N << ServidorApiTeste::avisoAceito("N-1") << true << "" << "N-1" << "";
-        QTest::newRow("invoice 503: minutes") << N << Resposta::json(503, {}) << false << "Erro no servidor (código 503)." << "" << "minutos";
-        QTest::newRow("invoice 404: never") << N << Resposta::json(404, {}) << false << "Erro no servidor (código 404)." << "" << "nao";
-        QTest::newRow("invoice 429: minutes") << N << Resposta::json(429, {}) << false << limite << "" << "minutos";
-        QTest::newRow("invoice server's hint") << N << Resposta::json(404, { { "tentar_de_novo", "horas" } }) << false
-                                               << "Erro no servidor (código 404)." << "" << "horas";
+        QTest::newRow("invoice taken") << N << ServidorApiTeste::avisoAceito("N-1") << true << ""
+                                       << "N-1"
+                                       << "";
+        QTest::newRow("invoice 503: minutes")
+            << N << Resposta::json(503, {}) << false << "Erro no servidor (código 503)."
+            << ""
+            << "minutos";
+        QTest::newRow("invoice 404: never")
+            << N << Resposta::json(404, {}) << false << "Erro no servidor (código 404)."
+            << ""
+            << "nao";
+        QTest::newRow("invoice 429: minutes") << N << Resposta::json(429, {}) << false << limite << ""
+                                              << "minutos";
+        QTest::newRow("invoice server's hint") << N << Resposta::json(404, { { "tentar_de_novo", "horas" } })
+                                               << false << "Erro no servidor (código 404)."
+                                               << ""
+                                               << "horas";
         QTest::newRow("invoice new practice")
-            << N << Resposta::json(503, { { "motivo", "consultorio_novo" } }) << false << "Erro no servidor (código 503)." << "" << "nao";
+            << N << Resposta::json(503, { { "motivo", "consultorio_novo" } }) << false
+            << "Erro no servidor (código 503)."
+            << ""
+            << "nao";
         QTest::newRow("invoice 413") << N << Resposta::json(413, { { "aviso_id", "9" } }) << false
-                                     << "O PDF da nota ficou grande demais para enviar por e-mail." << "9" << "nao";
+                                     << "O PDF da nota ficou grande demais para enviar por e-mail."
+                                     << "9"
+                                     << "nao";
         QTest::newRow("invoice 413 as HTML") << N << Resposta::texto(413, "<html>too large</html>") << false
-                                             << "O PDF da nota ficou grande demais para enviar por e-mail." << "" << "nao";
+                                             << "O PDF da nota ficou grande demais para enviar por e-mail."
+                                             << ""
+                                             << "nao";
         QTest::newRow("invoice 400 about the attachment")
-            << N << ServidorApiTeste::erro(400, "payload_invalido", { { "detalhes", "anexo.conteudo_base64" } }) << false
-            << "O servidor recusou o PDF da nota (grande demais ou não é um PDF válido)." << "" << "nao";
+            << N
+            << ServidorApiTeste::erro(400, "payload_invalido", { { "detalhes", "anexo.conteudo_base64" } })
+            << false << "O servidor recusou o PDF da nota (grande demais ou não é um PDF válido)."
+            << ""
+            << "nao";
         QTest::newRow("invoice 400 about the kind")
-            << N << ServidorApiTeste::erro(400, "payload_invalido", { { "detalhes", QJsonObject { { "tipo", "nota_fiscal" } } } })
-            << false << "O servidor do Orvela da Dolvek não aceitou o e-mail de nota fiscal (falta atualizar o servidor)."
-            << "" << "nao";
+            << N
+            << ServidorApiTeste::erro(
+                   400, "payload_invalido", { { "detalhes", QJsonObject { { "tipo", "nota_fiscal" } } } })
+            << false
+            << "O servidor do Orvela da Dolvek não aceitou o e-mail de nota fiscal (falta atualizar o "
+               "servidor)."
+            << ""
+            << "nao";
     }
     void respostas()
     {
@@ -732,13 +838,18 @@ private Q_SLOTS:
         QTest::newRow("taken, empty list") << W << false << false << aceito << 0 << false;
         QTest::newRow("taken, list with failures") << W << false << false << aceito << 2 << true;
         QTest::newRow("failed with id") << W << false << false << recusado << 0 << true;
-        QTest::newRow("failed without id") << W << false << false << ServidorApiTeste::erro(500, "meta_recusou") << 3 << false;
-        QTest::newRow("200 ok false with id, empty list") << W << false << false << Resposta::json(200, { { "aviso_id", "3" } }) << 0 << false;
+        QTest::newRow("failed without id")
+            << W << false << false << ServidorApiTeste::erro(500, "meta_recusou") << 3 << false;
+        QTest::newRow("200 ok false with id, empty list")
+            << W << false << false << Resposta::json(200, { { "aviso_id", "3" } }) << 0 << false;
         QTest::newRow("test send") << W << true << false << recusado << 2 << false;
         QTest::newRow("preview") << W << false << true << recusado << 2 << false;
-        QTest::newRow("e-mail failed with id") << Operacao::EmailDetalhado << false << false << recusado << 0 << true;
-        QTest::newRow("invoice taken, list with failures") << Operacao::NotaFiscal << false << false << aceito << 1 << true;
-        QTest::newRow("invoice taken, empty list") << Operacao::NotaFiscal << false << false << aceito << 0 << false;
+        QTest::newRow("e-mail failed with id")
+            << Operacao::EmailDetalhado << false << false << recusado << 0 << true;
+        QTest::newRow("invoice taken, list with failures")
+            << Operacao::NotaFiscal << false << false << aceito << 1 << true;
+        QTest::newRow("invoice taken, empty list")
+            << Operacao::NotaFiscal << false << false << aceito << 0 << false;
     }
     void atualizacaoDasFalhas()
     {
@@ -756,7 +867,8 @@ private Q_SLOTS:
             OpcoesEnvio o;
             o.teste = teste;
             o.simular = simular;
-            enviarWhatsAppDetalhado(nam, token, "cobranca", "5511988887777", dadosDeExemplo(), ReferenciaConsulta(), o, emWhatsApp(c));
+            enviarWhatsAppDetalhado(nam, token, "cobranca", "5511988887777", dadosDeExemplo(),
+                ReferenciaConsulta(), o, emWhatsApp(c));
         } else {
             chamar(op, nam, token, c);
         }

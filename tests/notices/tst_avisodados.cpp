@@ -56,28 +56,32 @@ private Q_SLOTS:
                           R"("vencimento_iso":"2025-04-10","whatsapp":"5511999990000"})");
         QTest::newRow("everything, e-mail form")
             << completo() << true
-            << QByteArray(R"({"competencia":"2025-03","data_iso":"2025-03-03","horario_iso":"14:00",)"
-                          R"("paciente":"Ana Lúcia","pix_copia_cola":"000201pix","telefone":"(11) 3333-4444",)"
-                          R"("valor_centavos":15000,"vencimento_iso":"2025-04-10"})");
-        QTest::newRow("nothing but an empty name") << DadosAviso() << false << QByteArray(R"({"paciente":""})");
+            << QByteArray(
+                   R"({"competencia":"2025-03","data_iso":"2025-03-03","horario_iso":"14:00",)"
+                   R"("paciente":"Ana Lúcia","pix_copia_cola":"000201pix","telefone":"(11) 3333-4444",)"
+                   R"("valor_centavos":15000,"vencimento_iso":"2025-04-10"})");
+        QTest::newRow("nothing but an empty name")
+            << DadosAviso() << false << QByteArray(R"({"paciente":""})");
 
         DadosAviso zero;
         zero.valorCentavos = 0;
-        QTest::newRow("zero amount is written") << zero << true
-                                                << QByteArray(R"({"paciente":"","valor_centavos":0})");
+        QTest::newRow("zero amount is written")
+            << zero << true << QByteArray(R"({"paciente":"","valor_centavos":0})");
 
         DadosAviso cobranca = completo();
         cobranca.recebimentoCobrancaId = QStringLiteral("cob-9");
         QTest::newRow("bank charge wins over the static code")
             << cobranca << false
-            << QByteArray(R"({"competencia":"2025-03","data_iso":"2025-03-03","horario_iso":"14:00",)"
-                          R"("paciente":"Ana Lúcia","recebimento_cobranca_id":"cob-9","valor_centavos":15000,)"
-                          R"("vencimento_iso":"2025-04-10","whatsapp":"5511999990000"})");
+            << QByteArray(
+                   R"({"competencia":"2025-03","data_iso":"2025-03-03","horario_iso":"14:00",)"
+                   R"("paciente":"Ana Lúcia","recebimento_cobranca_id":"cob-9","valor_centavos":15000,)"
+                   R"("vencimento_iso":"2025-04-10","whatsapp":"5511999990000"})");
 
         for (const char* h : { "7h5", "24h00", "14:60", "14h00x", "" }) {
             DadosAviso d;
             d.horario = QString::fromLatin1(h);
-            QTest::addRow("unreadable time '%s' is left out", h) << d << false << QByteArray(R"({"paciente":""})");
+            QTest::addRow("unreadable time '%s' is left out", h)
+                << d << false << QByteArray(R"({"paciente":""})");
         }
     }
     void dados()
@@ -101,7 +105,8 @@ private Q_SLOTS:
         QTest::newRow("date wins over the month")
             << r << QByteArray(R"({"data":"2025-03-03","horario":"09:05","id_paciente":"7"})");
         r.horario.clear();
-        QTest::newRow("date without time") << r << QByteArray(R"({"data":"2025-03-03","horario":"","id_paciente":"7"})");
+        QTest::newRow("date without time")
+            << r << QByteArray(R"({"data":"2025-03-03","horario":"","id_paciente":"7"})");
         r.data = QDate();
         QTest::newRow("month only") << r << QByteArray(R"({"competencia":"2025-03","id_paciente":"7"})");
     }
@@ -117,17 +122,39 @@ private Q_SLOTS:
         QTest::addColumn<QString>("texto");
         QTest::addColumn<QString>("iso");
         QTest::addColumn<QString>("local");
-        QTest::newRow("agenda form") << "14h00" << "14:00" << "14h00";
-        QTest::newRow("one-digit hour") << "9h05" << "09:05" << "09h05";
-        QTest::newRow("server form") << "09:05" << "09:05" << "09h05";
-        QTest::newRow("capital H with blanks") << "  14 H 30 " << "14:30" << "14h30";
-        QTest::newRow("7h05") << "7h05" << "07:05" << "07h05";
-        QTest::newRow("one-digit minute") << "7h5" << "" << "7h5";
-        QTest::newRow("hour 24") << "24h00" << "" << "24h00";
-        QTest::newRow("minute 60") << "14:60" << "" << "14:60";
-        QTest::newRow("three-digit hour") << "123h00" << "" << "123h00";
-        QTest::newRow("trailing text") << "14h00 ok" << "" << "14h00 ok";
-        QTest::newRow("empty") << "" << "" << "";
+        QTest::newRow("agenda form") << "14h00"
+                                     << "14:00"
+                                     << "14h00";
+        QTest::newRow("one-digit hour") << "9h05"
+                                        << "09:05"
+                                        << "09h05";
+        QTest::newRow("server form") << "09:05"
+                                     << "09:05"
+                                     << "09h05";
+        QTest::newRow("capital H with blanks") << "  14 H 30 "
+                                               << "14:30"
+                                               << "14h30";
+        QTest::newRow("7h05") << "7h05"
+                              << "07:05"
+                              << "07h05";
+        QTest::newRow("one-digit minute") << "7h5"
+                                          << ""
+                                          << "7h5";
+        QTest::newRow("hour 24") << "24h00"
+                                 << ""
+                                 << "24h00";
+        QTest::newRow("minute 60") << "14:60"
+                                   << ""
+                                   << "14:60";
+        QTest::newRow("three-digit hour") << "123h00"
+                                          << ""
+                                          << "123h00";
+        QTest::newRow("trailing text") << "14h00 ok"
+                                       << ""
+                                       << "14h00 ok";
+        QTest::newRow("empty") << ""
+                               << ""
+                               << "";
     }
     void horarios()
     {
@@ -158,8 +185,10 @@ private Q_SLOTS:
 
     void textosPequenos()
     {
-        QCOMPARE(primeiroPreenchido(QStringLiteral("  (11) 3333 "), QStringLiteral("119")), QStringLiteral("(11) 3333"));
-        QCOMPARE(primeiroPreenchido(QStringLiteral("   "), QStringLiteral(" 11999 ")), QStringLiteral("11999"));
+        QCOMPARE(primeiroPreenchido(QStringLiteral("  (11) 3333 "), QStringLiteral("119")),
+            QStringLiteral("(11) 3333"));
+        QCOMPARE(
+            primeiroPreenchido(QStringLiteral("   "), QStringLiteral(" 11999 ")), QStringLiteral("11999"));
         QCOMPARE(primeiroPreenchido(QString(), QString()), QString());
         QCOMPARE(dataPorExtenso(QDate(2025, 3, 3)), QStringLiteral("segunda-feira, 03/03/2025"));
         QCOMPARE(dataPorExtenso(QDate(2025, 3, 8)), QStringLiteral("sábado, 08/03/2025"));
@@ -208,7 +237,9 @@ private Q_SLOTS:
         QVERIFY(BancoTeste::abrirNovo());
         gravarCancelamentoHoras(48);
         gravarCancelamentoHoras(gravadas); // over an existing row
-        QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT cancelamento_horas FROM cfg_confirmacao WHERE id = 1")).toInt(),
+        QCOMPARE(
+            BancoTeste::valor(QStringLiteral("SELECT cancelamento_horas FROM cfg_confirmacao WHERE id = 1"))
+                .toInt(),
             lidas);
         QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT COUNT(*) FROM cfg_confirmacao")).toInt(), 1);
         QCOMPARE(lerCancelamentoHoras(), lidas);
@@ -220,11 +251,15 @@ private Q_SLOTS:
         QTest::addColumn<QString>("sql");
         QTest::addColumn<int>("lidas");
         QTest::newRow("no row") << QString() << 0;
-        QTest::newRow("200 hours") << "INSERT INTO cfg_confirmacao (id, cancelamento_horas) VALUES (1, 200)" << 0;
-        QTest::newRow("text") << "INSERT INTO cfg_confirmacao (id, cancelamento_horas) VALUES (1, 'doze')" << 0;
-        QTest::newRow("another row only") << "INSERT INTO cfg_confirmacao (id, cancelamento_horas) VALUES (2, 12)" << 0;
+        QTest::newRow("200 hours") << "INSERT INTO cfg_confirmacao (id, cancelamento_horas) VALUES (1, 200)"
+                                   << 0;
+        QTest::newRow("text") << "INSERT INTO cfg_confirmacao (id, cancelamento_horas) VALUES (1, 'doze')"
+                              << 0;
+        QTest::newRow("another row only")
+            << "INSERT INTO cfg_confirmacao (id, cancelamento_horas) VALUES (2, 12)" << 0;
         QTest::newRow("no table") << "DROP TABLE cfg_confirmacao" << 0;
-        QTest::newRow("12 hours") << "INSERT INTO cfg_confirmacao (id, cancelamento_horas) VALUES (1, 12)" << 12;
+        QTest::newRow("12 hours") << "INSERT INTO cfg_confirmacao (id, cancelamento_horas) VALUES (1, 12)"
+                                  << 12;
     }
     void regraCancelamentoGuardada()
     {

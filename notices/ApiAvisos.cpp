@@ -67,6 +67,41 @@ bool aceito(int status, const QJsonObject& corpo)
     return status == 200 && corpo.value(QLatin1String("ok")).toBool();
 }
 
+using Dica = QString (*)(int status, const QJsonObject& corpo);
+using Mensagem = QString (*)(int status, const QJsonObject& corpo, const QString& erroRede);
+
+QString dicaEmail(int status, const QJsonObject& corpo)
+{
+    return status == 0 ? QStringLiteral("minutos") : textoDoCorpo(corpo, "tentar_de_novo");
+}
+
+// An invoice e-mail the server gave no hint for is retried only when the
+// failure may pass by itself.
+QString dicaNotaFiscal(int status, const QJsonObject& corpo)
+{
+    const QString dica = textoDoCorpo(corpo, "tentar_de_novo");
+    if (!dica.isEmpty())
+        return dica;
+    return status == 0 || status == 429 || status >= 500 ? QStringLiteral("minutos") : QStringLiteral("nao");
+}
+
+// Reads an e-mail reply into the e-mail callback's four arguments.
+ApiHttp::Retorno lerEmail(RetornoEmail retorno, Dica dica, Mensagem mensagem)
+{
+    return [retorno = std::move(retorno), dica, mensagem](
+               int status, const QJsonObject& corpo, const QString& erroRede) {
+        if (!retorno)
+            return;
+        const QString avisoId = textoDeId(corpo.value(QLatin1String("aviso_id")));
+        if (aceito(status, corpo)) {
+            retorno(true, QString(), avisoId, QString());
+            return;
+        }
+        const QString d = motivoConsultorioNovo(corpo) ? QStringLiteral("nao") : dica(status, corpo);
+        retorno(false, mensagem(status, corpo, erroRede), avisoId, d);
+    };
+}
+
 void postarEmail(QNetworkAccessManager* nam, const QString& token, const QString& tipo,
     const QString& destino, const DadosAviso& dados, const ReferenciaConsulta& referencia,
     RetornoEmail retorno)
@@ -80,20 +115,7 @@ void postarEmail(QNetworkAccessManager* nam, const QString& token, const QString
     QJsonObject envelope = envelopeBase(tipo, destino, dados, true);
     if (levaReferenciaEmail(tipo, referencia))
         envelope.insert(QStringLiteral("referencia"), referenciaJson(referencia));
-    postarAviso(nam, token, kEmail, envelope,
-        [retorno](int status, const QJsonObject& corpo, const QString& erroRede) {
-            if (!retorno)
-                return;
-            const QString avisoId = textoDeId(corpo.value(QLatin1String("aviso_id")));
-            if (aceito(status, corpo)) {
-                retorno(true, QString(), avisoId, QString());
-                return;
-            }
-            QString dica = status == 0 ? QStringLiteral("minutos") : textoDoCorpo(corpo, "tentar_de_novo");
-            if (motivoConsultorioNovo(corpo))
-                dica = QStringLiteral("nao");
-            retorno(false, mensagemDeErro(status, corpo, erroRede), avisoId, dica);
-        });
+    postarAviso(nam, token, kEmail, envelope, lerEmail(std::move(retorno), dicaEmail, mensagemDeErro));
 }
 
 } // namespace
@@ -213,23 +235,8 @@ void enviarEmailNotaFiscal(QNetworkAccessManager* nam, const QString& token, con
         { QStringLiteral("dados"), dados },
         { QStringLiteral("anexo"), anexo },
     };
-    postarAviso(nam, token, kEmail, envelope,
-        [retorno](int status, const QJsonObject& corpo, const QString& erroRede) {
-            if (!retorno)
-                return;
-            const QString avisoId = textoDeId(corpo.value(QLatin1String("aviso_id")));
-            if (aceito(status, corpo)) {
-                retorno(true, QString(), avisoId, QString());
-                return;
-            }
-            QString dica = textoDoCorpo(corpo, "tentar_de_novo");
-            if (dica.isEmpty())
-                dica = status == 0 || status == 429 || status >= 500 ? QStringLiteral("minutos")
-                                                                     : QStringLiteral("nao");
-            if (motivoConsultorioNovo(corpo))
-                dica = QStringLiteral("nao");
-            retorno(false, mensagemDeErroNotaFiscal(status, corpo, erroRede), avisoId, dica);
-        });
+    postarAviso(
+        nam, token, kEmail, envelope, lerEmail(std::move(retorno), dicaNotaFiscal, mensagemDeErroNotaFiscal));
 }
 
 } // namespace ApiAvisos

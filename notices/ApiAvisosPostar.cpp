@@ -10,6 +10,8 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <memory>
+
 namespace ApiAvisos {
 namespace {
 
@@ -49,6 +51,17 @@ void responder(const Post& p, int status, const QJsonObject& corpo, const QStrin
         p.retorno(status, corpo, erroRede);
 }
 
+// Answers a post whose manager went, as cancelled: later, not from inside the
+// manager's destructor, since the caller may touch anything in its callback.
+void cancelar(const Post& p)
+{
+    auto responderCancelado = [p] { responder(p, 0, QJsonObject(), QStringLiteral("cancelado")); };
+    if (QCoreApplication::instance())
+        QMetaObject::invokeMethod(QCoreApplication::instance(), responderCancelado, Qt::QueuedConnection);
+    else
+        responderCancelado();
+}
+
 // The wait before a re-post lives on the manager, so the manager's end also
 // ends the wait. The post then still answers (once), as cancelled.
 class EsperaReenvio : public QObject {
@@ -70,16 +83,8 @@ public:
 
     ~EsperaReenvio() override
     {
-        if (m_feito || !m_post.retorno)
-            return;
-        // Not from inside the manager's destructor: the caller may touch
-        // anything in its callback.
-        auto retorno = m_post.retorno;
-        auto cancelar = [retorno] { retorno(0, QJsonObject(), QStringLiteral("cancelado")); };
-        if (QCoreApplication::instance())
-            QMetaObject::invokeMethod(QCoreApplication::instance(), cancelar, Qt::QueuedConnection);
-        else
-            cancelar();
+        if (!m_feito)
+            cancelar(m_post);
     }
 
 private:
@@ -119,7 +124,15 @@ void enviar(const Post& p)
     pedido.setRawHeader("Authorization", "Bearer " + p.token.toUtf8());
     pedido.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
     QNetworkReply* r = p.nam->post(pedido, QJsonDocument(p.envelope).toJson(QJsonDocument::Compact));
-    ApiHttp::lerResposta(r, [p](int status, const QJsonObject& corpo, const QString& erroRede) {
+    // A manager destroyed mid-flight takes the reply with it, and "finished"
+    // never comes: the caller must still hear once.
+    auto emVoo = std::make_shared<bool>(true);
+    QObject::connect(r, &QObject::destroyed, QCoreApplication::instance(), [p, emVoo] {
+        if (*emVoo)
+            cancelar(p);
+    });
+    ApiHttp::lerResposta(r, [p, emVoo](int status, const QJsonObject& corpo, const QString& erroRede) {
+        *emVoo = false;
         tratar(p, status, corpo, erroRede);
     });
 }

@@ -39,8 +39,7 @@ bool montarPedido(const QString& caminho, QNetworkRequest* pedido, QString* erro
 // Reads `resposta` (a request built with montarPedido) the way the envelope
 // reads its own: a body above kMaxCorpoResposta is dropped unread, then, when
 // it finishes, `retorno` gets the status, the JSON object and the network
-// error text once, and the reply is deleted later. A reply destroyed before
-// it finishes (its manager went) answers 0, {} and "cancelado", queued.
+// error text once, and the reply is deleted later.
 void lerResposta(QNetworkReply* resposta, Retorno retorno);
 
 // Sends `metodo` (GET, POST, PUT, DELETE...) to `caminho` (beginning with

@@ -2,14 +2,12 @@
 
 #include "server/Sessao.h"
 
-#include <QCoreApplication>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 
 #include <memory>
-#include <utility>
 
 namespace ApiHttp::detalhe {
 namespace {
@@ -110,7 +108,6 @@ namespace ApiHttp {
 
 void lerResposta(QNetworkReply* r, Retorno retorno)
 {
-    auto pendente = std::make_shared<Retorno>(std::move(retorno));
     auto grandeDemais = std::make_shared<bool>(false);
     QObject::connect(
         r, &QNetworkReply::downloadProgress, r, [r, grandeDemais](qint64 recebidos, qint64 total) {
@@ -119,22 +116,11 @@ void lerResposta(QNetworkReply* r, Retorno retorno)
                 r->abort();
             }
         });
-    QObject::connect(r, &QNetworkReply::finished, r, [r, pendente, grandeDemais] {
+    QObject::connect(r, &QNetworkReply::finished, r, [r, retorno = std::move(retorno), grandeDemais] {
         r->deleteLater();
-        const Retorno retorno = std::exchange(*pendente, nullptr);
         const detalhe::Recebido x = detalhe::ler(r, *grandeDemais);
         if (retorno)
             retorno(x.status, x.corpo, x.erroRede);
-    });
-    // A manager destroyed mid-flight takes its replies with it, without
-    // "finished": the caller still hears, once, and not from inside that
-    // destructor.
-    QObject::connect(r, &QObject::destroyed, QCoreApplication::instance(), [pendente] {
-        const Retorno retorno = std::exchange(*pendente, nullptr);
-        if (retorno)
-            QMetaObject::invokeMethod(
-                QCoreApplication::instance(),
-                [retorno] { retorno(0, QJsonObject(), QStringLiteral("cancelado")); }, Qt::QueuedConnection);
     });
 }
 

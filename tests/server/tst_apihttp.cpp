@@ -169,22 +169,6 @@ private Q_SLOTS:
             QVERIFY2(c->erro.contains(QStringLiteral("não respondeu")), qPrintable(c->erro));
     }
 
-    // The manager goes while the request is out: the caller still hears once.
-    void gerenciadorDestruidoEmVoo()
-    {
-        servidor->quando("GET", QStringLiteral("/v1/dados"), Resposta::nenhuma());
-        auto c = CapturaRetorno::nova();
-        ApiHttp::requisitar(nam, "GET", QStringLiteral("/v1/dados"), nullptr, CapturaRetorno::em(c));
-        QVERIFY(servidor->esperarPedidos(1));
-        delete nam;
-        nam = nullptr;
-        QVERIFY(c->esperar(2000));
-        QTest::qWait(100);
-        QCOMPARE(c->vezes, 1);
-        QCOMPARE(c->status, 0);
-        QCOMPARE(c->erro, QStringLiteral("cancelado"));
-    }
-
     void enderecoSemCriptografiaRecusado()
     {
         Preferencias::loja().setValue(

@@ -72,8 +72,7 @@ struct Base {
 const Base kBases[] = {
     { "whatsapp_nao_cadastrado",
         "O celular (WhatsApp) do profissional não está cadastrado no servidor. Abra o Meu Cadastro, confira "
-        "o "
-        "campo \"Celular\" e clique em Salvar." },
+        "o campo \"Celular\" e clique em Salvar." },
     { "confirmacao_nao_configurada",
         "O modelo de lembrete com confirmação ainda está aguardando aprovação na Meta." },
     { "tipo_indisponivel",
@@ -185,9 +184,8 @@ QString mensagemDeErro(int status, const QJsonObject& corpo, const QString& erro
                               "conferido de novo em alguns minutos.");
     if (erro == QLatin1String("chave_envio_conflito"))
         return QStringLiteral(
-            "Este aviso não foi enviado para não repetir um envio anterior com dados "
-            "diferentes. Confira com o paciente se ele recebeu e, se precisar, mande de novo "
-            "pela Agenda do Dia.");
+            "Este aviso não foi enviado para não repetir um envio anterior com dados diferentes. Confira com "
+            "o paciente se ele recebeu e, se precisar, mande de novo pela Agenda do Dia.");
     if (erro == QLatin1String("meta_recusou") || erro == QLatin1String("smtp_recusou")
         || erro == QLatin1String("whatsapp_indisponivel")) {
         const QString doServidor = texto(corpo, "mensagem").trimmed();
@@ -195,21 +193,19 @@ QString mensagemDeErro(int status, const QJsonObject& corpo, const QString& erro
             return doServidor;
     }
     if (erro == QLatin1String("whatsapp_indisponivel"))
-        return QStringLiteral(
-            "O WhatsApp do Orvela está fora do ar no momento. O aviso ficou na lista \"Avisos "
-            "não enviados\", para reenviar quando voltar.");
+        return QStringLiteral("O WhatsApp do Orvela está fora do ar no momento. O aviso ficou na lista "
+                              "\"Avisos não enviados\", para reenviar quando voltar.");
     if (status == 401)
         return QStringLiteral(
-            "O servidor do Orvela da Dolvek não aceitou o acesso deste computador (token "
-            "ausente ou inválido). Os avisos só voltam a sair quando o acesso for refeito.");
+            "O servidor do Orvela da Dolvek não aceitou o acesso deste computador (token ausente ou "
+            "inválido). Os avisos só voltam a sair quando o acesso for refeito.");
     if (erro == QLatin1String("muitos_avisos")
         && texto(corpo, "motivo") == QLatin1String("consultorio_novo")) {
         const QString detalhes = texto(corpo, "detalhes").trimmed();
         if (!detalhes.isEmpty())
             return detalhes;
         return QStringLiteral(
-            "Limite de avisos do consultório novo atingido. Para liberar, fale com o suporte do "
-            "Orvela.");
+            "Limite de avisos do consultório novo atingido. Para liberar, fale com o suporte do Orvela.");
     }
     if (erro == QLatin1String("payload_invalido") || erro == QLatin1String("dado_faltando"))
         return mensagemDadosIncompletos(corpo);
@@ -278,8 +274,8 @@ QString avisoCancelamentoIgnorado(const ResultadoAviso& r)
         return QString();
     if (r.cancelamentoIgnorado == QLatin1String("template_desligado"))
         return QStringLiteral(
-            "A regra de cancelamento não foi junto no WhatsApp: o modelo novo ainda aguarda a "
-            "aprovação da Meta. O pedido de confirmação saiu pelo modelo de sempre.");
+            "A regra de cancelamento não foi junto no WhatsApp: o modelo novo ainda aguarda a aprovação da "
+            "Meta. O pedido de confirmação saiu pelo modelo de sempre.");
     return QStringLiteral("A regra de cancelamento não foi junto no WhatsApp (") + r.cancelamentoIgnorado
         + QStringLiteral(").");
 }

@@ -38,10 +38,10 @@ void gravarCancelamentoHoras(int horas)
 
 QString textoRegraCancelamento(int horas)
 {
-    return QStringLiteral("Aviso importante: caso não possa comparecer, avise com pelo menos %1 horas de "
-                          "antecedência, para que o horário possa ser remanejado. O cancelamento fora desse "
-                          "prazo acarreta a cobrança da sessão. Agradecemos a compreensão. Estamos à "
-                          "disposição!")
+    return QStringLiteral(
+        "Aviso importante: caso não possa comparecer, avise com pelo menos %1 horas de antecedência, para "
+        "que o horário possa ser remanejado. O cancelamento fora desse prazo acarreta a cobrança da sessão. "
+        "Agradecemos a compreensão. Estamos à disposição!")
         .arg(horas);
 }
 

@@ -166,8 +166,7 @@ QString caminhoDe(Operacao op)
 }
 
 const QString kEmProcessamento = QStringLiteral("O servidor ainda está terminando o envio anterior deste "
-                                                "mesmo aviso. Ele será conferido de novo em alguns "
-                                                "minutos.");
+                                                "mesmo aviso. Ele será conferido de novo em alguns minutos.");
 const QString kCancelado = QStringLiteral("Sem conexão com o servidor do Orvela da Dolvek (cancelado).");
 
 Resposta emProcessamento()

@@ -194,10 +194,10 @@ private Q_SLOTS:
         QCOMPARE(dataPorExtenso(QDate(2025, 3, 8)), QStringLiteral("sábado, 08/03/2025"));
         QCOMPARE(dataPorExtenso(QDate(2025, 3, 9)), QStringLiteral("domingo, 09/03/2025"));
         QCOMPARE(textoRegraCancelamento(24),
-            QStringLiteral("Aviso importante: caso não possa comparecer, avise com pelo menos 24 horas de "
-                           "antecedência, para que o horário possa ser remanejado. O cancelamento fora desse "
-                           "prazo acarreta a cobrança da sessão. Agradecemos a compreensão. Estamos à "
-                           "disposição!"));
+            QStringLiteral(
+                "Aviso importante: caso não possa comparecer, avise com pelo menos 24 horas de antecedência, "
+                "para que o horário possa ser remanejado. O cancelamento fora desse prazo acarreta a "
+                "cobrança da sessão. Agradecemos a compreensão. Estamos à disposição!"));
     }
 
     void pedirConfirmacao_data()

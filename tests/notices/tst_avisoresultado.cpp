@@ -40,13 +40,11 @@ private Q_SLOTS:
         QTest::newRow("key in processing")
             << 409 << QByteArray(R"({"erro":"chave_em_processamento","detalhes":"x"})")
             << "O servidor ainda está terminando o envio anterior deste mesmo aviso. Ele será conferido de "
-               "novo em "
-               "alguns minutos.";
+               "novo em alguns minutos.";
         QTest::newRow("key conflict")
             << 422 << QByteArray(R"({"erro":"chave_envio_conflito"})")
             << "Este aviso não foi enviado para não repetir um envio anterior com dados diferentes. Confira "
-               "com o "
-               "paciente se ele recebeu e, se precisar, mande de novo pela Agenda do Dia.";
+               "com o paciente se ele recebeu e, se precisar, mande de novo pela Agenda do Dia.";
         QTest::newRow("Meta's own words, trimmed")
             << 502 << QByteArray(R"({"erro":"meta_recusou","mensagem":"  Número sem WhatsApp <b>.  "})")
             << "Número sem WhatsApp <b>.";
@@ -65,15 +63,14 @@ private Q_SLOTS:
         QTest::newRow("WhatsApp down, details not appended")
             << 503 << QByteArray(R"({"erro":"whatsapp_indisponivel","detalhes":"x"})")
             << "O WhatsApp do Orvela está fora do ar no momento. O aviso ficou na lista \"Avisos não "
-               "enviados\", "
-               "para reenviar quando voltar.";
+               "enviados\", para reenviar quando voltar.";
         QTest::newRow("message of a code that does not quote the server")
             << 500 << QByteArray(R"({"erro":"consultorio_inativo","mensagem":"ignorada"})")
             << "Este consultório está inativo no servidor.";
         QTest::newRow("401")
             << 401 << QByteArray(R"({"erro":"muitos_avisos"})")
-            << "O servidor do Orvela da Dolvek não aceitou o acesso deste computador (token "
-               "ausente ou inválido). Os avisos só voltam a sair quando o acesso for refeito.";
+            << "O servidor do Orvela da Dolvek não aceitou o acesso deste computador (token ausente ou "
+               "inválido). Os avisos só voltam a sair quando o acesso for refeito.";
         QTest::newRow("new practice limit, details")
             << 429
             << QByteArray(
@@ -114,21 +111,18 @@ private Q_SLOTS:
                    R"(competencia vencimento_iso"})")
             << kIncompletos.chopped(1)
                 + ". Confira: data do vencimento, mês das consultas, nome do paciente, referência da "
-                  "consulta, "
-                  "WhatsApp do profissional, telefone, código PIX.";
+                  "consulta, WhatsApp do profissional, telefone, código PIX.";
 
         QTest::newRow("WhatsApp not registered")
             << 409 << QByteArray(R"({"erro":"whatsapp_nao_cadastrado","detalhes":"celular"})")
             << "O celular (WhatsApp) do profissional não está cadastrado no servidor. Abra o Meu Cadastro, "
-               "confira "
-               "o campo \"Celular\" e clique em Salvar.\n\nDetalhe: celular";
+               "confira o campo \"Celular\" e clique em Salvar.\n\nDetalhe: celular";
         QTest::newRow("confirmation not configured")
             << 409 << QByteArray(R"({"erro":"confirmacao_nao_configurada"})")
             << "O modelo de lembrete com confirmação ainda está aguardando aprovação na Meta.";
         QTest::newRow("kind unavailable")
             << 409 << QByteArray(R"({"erro":"tipo_indisponivel"})")
-            << "Este modelo de aviso ainda está aguardando a aprovação da Meta. Pelo "
-               "e-mail ele já sai.";
+            << "Este modelo de aviso ainda está aguardando a aprovação da Meta. Pelo e-mail ele já sai.";
         QTest::newRow("WhatsApp not configured")
             << 503 << QByteArray(R"({"erro":"whatsapp_nao_configurado"})")
             << "O WhatsApp ainda não está configurado no servidor.";
@@ -299,8 +293,7 @@ private Q_SLOTS:
             << "template_desligado"
             << ""
             << "A regra de cancelamento não foi junto no WhatsApp: o modelo novo ainda aguarda a aprovação "
-               "da "
-               "Meta. O pedido de confirmação saiu pelo modelo de sempre.";
+               "da Meta. O pedido de confirmação saiu pelo modelo de sempre.";
         QTest::newRow("known reasons") << "sem_valor"
                                        << "sem_horas"
                                        << "A cobrança saiu SEM o botão do PIX: o código PIX não tem valor."

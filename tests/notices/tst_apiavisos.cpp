@@ -2,7 +2,6 @@
 #include "support/BancoTeste.h"
 #include "support/ServidorApiTeste.h"
 
-#include "app/Preferencias.h"
 #include "notices/ApiAvisos.h"
 #include "notices/ApiAvisosPostar.h"
 #include "notices/RegraCancelamento.h"
@@ -12,6 +11,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QProcess>

@@ -13,6 +13,7 @@
 #include "server/BotaoVersaoNova.h"
 #include "server/CadastroServidor.h"
 #include "server/Sessao.h"
+#include "shell/JanelaNaTela.h"
 #include "ui/BloqueioInatividade.h"
 #include "ui/Caixa.h"
 #include "ui/Tema.h"
@@ -26,6 +27,7 @@
 #include <QPalette>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QShortcut>
 #include <QStackedWidget>
 #include <QStatusBar>
@@ -87,9 +89,7 @@ MainWindow::MainWindow(QWidget* parent)
 
     const CfgApp cfg = CfgApp::carregar();
     aplicarTema(cfg.tema);
-    resize(cfg.janelaLargura, cfg.janelaAltura);
-    if (cfg.janelaPosX != -1 && cfg.janelaPosY != -1)
-        move(cfg.janelaPosX, cfg.janelaPosY);
+    aplicarGeometria(cfg.janelaPosX, cfg.janelaPosY, cfg.janelaLargura, cfg.janelaAltura);
 
     // Building the version button also puts a waiting updater in place.
     DolvekVersao::Configuracao versao;
@@ -194,6 +194,24 @@ void MainWindow::aplicarTema(const QString& chaveGuardada)
         fonte.setFamilies(fontes);
         QApplication::setFont(fonte);
     }
+}
+
+void MainWindow::aplicarGeometria(int x, int y, int largura, int altura)
+{
+    const bool posicaoGuardada = x != -1 && y != -1;
+    QScreen* tela = posicaoGuardada ? QGuiApplication::screenAt(QPoint(x, y)) : nullptr;
+    if (!tela)
+        tela = QGuiApplication::primaryScreen();
+    const QRect disponivel = tela ? tela->availableGeometry() : QRect();
+    // The frame is not known before the window is shown; the title bar is
+    // what it adds most, so it is counted in.
+    const int barraDeTitulo = style()->pixelMetric(QStyle::PM_TitleBarHeight);
+    const QPoint canto = posicaoGuardada ? QPoint(x, y) : disponivel.topLeft();
+    const QRect ajustada
+        = JanelaNaTela::ajustar(QRect(canto, QSize(largura, altura + barraDeTitulo)), disponivel);
+    resize(ajustada.width(), ajustada.height() - barraDeTitulo);
+    if (posicaoGuardada)
+        move(ajustada.topLeft());
 }
 
 void MainWindow::closeEvent(QCloseEvent* evento)

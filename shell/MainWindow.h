@@ -45,6 +45,9 @@ private slots:
     void tarefasPeriodicas();
 
 private:
+    // The saved size and position (-1, -1: none), brought inside the
+    // screen's free area when they do not fit it.
+    void aplicarGeometria(int x, int y, int largura, int altura);
     // Shows a new page of type `Pagina`, which goes away again when it asks
     // to close.
     template <typename Pagina> void abrirPagina()

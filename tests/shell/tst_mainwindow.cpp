@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 
 namespace {
 
@@ -73,13 +74,15 @@ private slots:
 
     void geometriaGuardadaEFechamento()
     {
-        CfgApp::salvarJanela(30, 40, 900, 650);
+        // Sizes that fit the test screen (800 x 600 offscreen).
+        CfgApp::salvarJanela(30, 40, 600, 450);
         {
             MainWindow janela;
-            QCOMPARE(janela.size(), QSize(900, 650));
+            QCOMPARE(janela.size(), QSize(600, 450));
+            QCOMPARE(janela.pos(), QPoint(30, 40));
             janela.show();
             QVERIFY(QTest::qWaitForWindowExposed(&janela));
-            janela.resize(1000, 700);
+            janela.resize(640, 480);
 
             QDir().mkpath(Documentos::pastaTemporaria() + QStringLiteral("/aberto"));
             Relogio::fixar(QDateTime(QDate(2024, 3, 5), QTime(18, 45)));
@@ -87,11 +90,36 @@ private slots:
             QVERIFY(!janela.isVisible());
         }
         const CfgApp cfg = CfgApp::carregar();
-        QCOMPARE(cfg.janelaLargura, 1000);
-        QCOMPARE(cfg.janelaAltura, 700);
+        QCOMPARE(cfg.janelaLargura, 640);
+        QCOMPARE(cfg.janelaAltura, 480);
         QCOMPARE(copiasDiarias(), QStringList { QStringLiteral("db-05-18h45.db") });
         QVERIFY(!QFileInfo::exists(Documentos::pastaTemporaria()));
         QVERIFY(Caixa::mostradas().isEmpty());
+    }
+
+    // A saved size or place the screen cannot hold (a smaller screen than the
+    // one it was saved on) is brought inside the free area, not reset.
+    void geometriaQueNaoCabeEntraNaTela_data()
+    {
+        QTest::addColumn<QRect>("guardada");
+        QTest::newRow("alta demais, sem posição") << QRect(-1, -1, 700, 5000);
+        QTest::newRow("larga e alta demais") << QRect(0, 0, 5000, 5000);
+        QTest::newRow("posição fora da tela") << QRect(3000, 2000, 400, 300);
+        QTest::newRow("posição negativa") << QRect(-900, -700, 400, 300);
+    }
+
+    void geometriaQueNaoCabeEntraNaTela()
+    {
+        QFETCH(QRect, guardada);
+        CfgApp::salvarJanela(guardada.x(), guardada.y(), guardada.width(), guardada.height());
+        MainWindow janela;
+        const QRect livre = QGuiApplication::primaryScreen()->availableGeometry();
+        QVERIFY(janela.height() < livre.height());
+        QVERIFY(janela.width() <= livre.width());
+        if (guardada.x() != -1)
+            QVERIFY(livre.contains(QRect(janela.pos(), janela.size())));
+        if (guardada.width() <= livre.width())
+            QCOMPARE(janela.width(), guardada.width());
     }
 
     void fechamentoComCopiaFalhandoAvisaEFecha()

@@ -52,6 +52,16 @@ QString textoSenhaVazia()
 {
     return QStringLiteral("A senha do prontuário não pode ficar vazia.");
 }
+// Empty when `senha` may be a new record password, else why not.
+QString recusaDeSenhaNova(const QString& senha)
+{
+    if (senha.isEmpty())
+        return textoSenhaVazia();
+    if (senha.toUcs4().size() < CryptoProntuario::kMinimoSenha)
+        return QStringLiteral("A senha do prontuário precisa ter pelo menos %1 caracteres.")
+            .arg(CryptoProntuario::kMinimoSenha);
+    return QString();
+}
 QString textoParametros()
 {
     return QStringLiteral("A configuração da senha do prontuário está danificada.");
@@ -401,8 +411,8 @@ bool CryptoProntuario::criarSenha(const QString& senha, QString* erro)
         definirErro(erro, textoIndisponivel());
         return false;
     }
-    if (senha.isEmpty()) {
-        definirErro(erro, textoSenhaVazia());
+    if (const QString recusa = recusaDeSenhaNova(senha); !recusa.isEmpty()) {
+        definirErro(erro, recusa);
         return false;
     }
     Parametros atuais;
@@ -462,8 +472,8 @@ bool CryptoProntuario::trocarSenha(const QString& atual, const QString& nova, QS
         definirErro(erro, textoIndisponivel());
         return false;
     }
-    if (nova.isEmpty()) {
-        definirErro(erro, textoSenhaVazia());
+    if (const QString recusa = recusaDeSenhaNova(nova); !recusa.isEmpty()) {
+        definirErro(erro, recusa);
         return false;
     }
     const SenhaUtf8 senhaAtual(atual);

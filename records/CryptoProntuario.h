@@ -36,9 +36,13 @@ public:
     // Whether a record password was ever created on this database.
     bool temSenha() const;
 
+    // The fewest characters a new record password may have. Passwords
+    // created before this rule keep opening the record.
+    static constexpr int kMinimoSenha = 8;
+
     // Creates the first record password and leaves the record unlocked
     // (`desbloqueado` is emitted). Refused when a password already exists or
-    // the text is empty.
+    // the text is shorter than `kMinimoSenha`.
     bool criarSenha(const QString& senha, QString* erro = nullptr);
 
     // Checks the password and, when right, derives the key and unlocks.
@@ -50,7 +54,9 @@ public:
     // Replaces the password: every enciphered record entry, intake form and
     // record attachment is re-enciphered under the new key, together with the
     // new salt and verifier, in one transaction. On any failure nothing
-    // changes. The locked or unlocked state is kept (with the new key).
+    // changes. The new password needs `kMinimoSenha` characters; the current
+    // one is only checked. The locked or unlocked state is kept (with the new
+    // key).
     bool trocarSenha(const QString& atual, const QString& nova, QString* erro = nullptr);
 
     // Seals bytes (a file) or a text under the record key; empty on failure

@@ -1,6 +1,7 @@
 #include "records/SenhaProntuarioDialog.h"
 
 #include "records/CryptoProntuario.h"
+#include "records/TrocaSenhaProntuarioDialog.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -15,16 +16,21 @@ SenhaProntuarioDialog::SenhaProntuarioDialog(QWidget* parent)
 {
     setWindowTitle(QStringLiteral("Senha do prontuário"));
     auto* texto = new QLabel(m_criar
-            ? QStringLiteral("Crie a senha do prontuário. Ela protege as anotações, as anamneses e os "
-                             "anexos dos pacientes e é diferente da senha de entrada no Orvela.\n\n"
+            ? QStringLiteral("Crie a senha do prontuário, com pelo menos %1 caracteres. Ela protege "
+                             "as anotações, as anamneses e os anexos dos pacientes e é diferente da "
+                             "senha de entrada no Orvela.\n\n"
                              "Guarde-a bem: ela não pode ser recuperada, e sem ela o prontuário não "
                              "pode ser lido.")
+                  .arg(CryptoProntuario::kMinimoSenha)
             : QStringLiteral("O prontuário está travado. Digite a senha do prontuário."),
         this);
     texto->setWordWrap(true);
     m_senha = new QLineEdit(this);
     m_senha->setObjectName(QStringLiteral("senha"));
     m_senha->setEchoMode(QLineEdit::Password);
+    if (m_criar)
+        m_senha->setPlaceholderText(
+            QStringLiteral("pelo menos %1 caracteres").arg(CryptoProntuario::kMinimoSenha));
     m_erro = new QLabel(this);
     m_erro->setStyleSheet(QStringLiteral("color: rgb(214, 69, 69);"));
     m_erro->setWordWrap(true);
@@ -44,6 +50,16 @@ SenhaProntuarioDialog::SenhaProntuarioDialog(QWidget* parent)
     botoes->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Cancelar"));
     connect(botoes, &QDialogButtonBox::accepted, this, &SenhaProntuarioDialog::confirmar);
     connect(botoes, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    if (!m_criar) {
+        auto* trocar = botoes->addButton(QStringLiteral("Alterar senha do prontuário"), QDialogButtonBox::ResetRole);
+        trocar->setObjectName(QStringLiteral("trocarSenha"));
+        trocar->setAutoDefault(false);
+        connect(trocar, &QPushButton::clicked, this, [this] {
+            TrocaSenhaProntuarioDialog troca(this);
+            troca.exec();
+            m_senha->setFocus();
+        });
+    }
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(texto);
@@ -51,6 +67,8 @@ SenhaProntuarioDialog::SenhaProntuarioDialog(QWidget* parent)
     layout->addWidget(m_erro);
     layout->addWidget(botoes);
     setMinimumWidth(420);
+    // Without a focused field the dialog would focus its default button.
+    m_senha->setFocus();
 }
 
 void SenhaProntuarioDialog::confirmar()

@@ -92,6 +92,9 @@ private Q_SLOTS:
         QString erro;
         QVERIFY(!cifra().criarSenha(QString(), &erro));
         QCOMPARE(erro, QStringLiteral("A senha do prontuário não pode ficar vazia."));
+        // Seven characters, two of them outside ASCII, are still too few.
+        QVERIFY(!cifra().criarSenha(QStringLiteral("açúcar1"), &erro));
+        QCOMPARE(erro, QStringLiteral("A senha do prontuário precisa ter pelo menos 8 caracteres."));
         QVERIFY(!cifra().temSenha());
 
         QVERIFY2(cifra().criarSenha(kSenha, &erro), qPrintable(erro));
@@ -108,7 +111,7 @@ private Q_SLOTS:
         QVERIFY(!cfg.value(1).toString().contains(kSenha));
 
         // A second creation would orphan everything sealed under the first.
-        QVERIFY(!cifra().criarSenha(QStringLiteral("outra"), &erro));
+        QVERIFY(!cifra().criarSenha(QStringLiteral("outra senha"), &erro));
         QCOMPARE(erro, QStringLiteral("A senha do prontuário já foi criada."));
         QVERIFY(cifra().conferirSenha(kSenha));
     }
@@ -265,7 +268,7 @@ private Q_SLOTS:
 
     void trocarSenhaRecifraTudo()
     {
-        bancoComSenha(QStringLiteral("antiga"));
+        bancoComSenha(QStringLiteral("senha antiga"));
         const QByteArray nota = QStringLiteral("nota da sessão").toUtf8();
         const QByteArray respostas = QByteArrayLiteral("{\"queixa\":\"insônia\"}");
         const QByteArray anexo(5000, 'z');
@@ -292,14 +295,14 @@ private Q_SLOTS:
 
         QString erro;
         QVERIFY2(
-            cifra().trocarSenha(QStringLiteral("antiga"), QStringLiteral("nova"), &erro), qPrintable(erro));
+            cifra().trocarSenha(QStringLiteral("senha antiga"), QStringLiteral("senha nova"), &erro), qPrintable(erro));
         QVERIFY(cifra().estaDesbloqueado()); // the state is kept, now with the new key
         QVERIFY(conteudo(QStringLiteral("prontuario"), idNota) != notaSelada);
         QCOMPARE(conteudo(QStringLiteral("documentos"), idPdf), pdfDoPaciente);
 
         cifra().travar();
-        QVERIFY(!cifra().desbloquear(QStringLiteral("antiga")));
-        QVERIFY2(cifra().desbloquear(QStringLiteral("nova"), &erro), qPrintable(erro));
+        QVERIFY(!cifra().desbloquear(QStringLiteral("senha antiga")));
+        QVERIFY2(cifra().desbloquear(QStringLiteral("senha nova"), &erro), qPrintable(erro));
         const struct {
             const char* tabela;
             qint64 id;
@@ -321,11 +324,14 @@ private Q_SLOTS:
         QTest::addColumn<bool>("danificar");
         QTest::addColumn<QString>("inicioDoErro");
         QTest::newRow("senha atual errada") << "errada"
-                                            << "nova" << false << "Senha do prontuário incorreta.";
-        QTest::newRow("nova vazia") << "antiga"
+                                            << "senha nova" << false << "Senha do prontuário incorreta.";
+        QTest::newRow("nova vazia") << "senha antiga"
                                     << "" << false << "A senha do prontuário não pode ficar vazia.";
-        QTest::newRow("item danificado") << "antiga"
-                                         << "nova" << true << "Há dados do prontuário danificados";
+        QTest::newRow("nova curta") << "senha antiga"
+                                    << "1234567" << false
+                                    << "A senha do prontuário precisa ter pelo menos 8 caracteres.";
+        QTest::newRow("item danificado") << "senha antiga"
+                                         << "senha nova" << true << "Há dados do prontuário danificados";
     }
     void trocarSenhaRecusada()
     {
@@ -333,7 +339,7 @@ private Q_SLOTS:
         QFETCH(QString, nova);
         QFETCH(bool, danificar);
         QFETCH(QString, inicioDoErro);
-        bancoComSenha(QStringLiteral("antiga"));
+        bancoComSenha(QStringLiteral("senha antiga"));
         const QString sqlNota
             = QStringLiteral("INSERT INTO prontuario (id_paciente, data, horario, conteudo, cifrado) "
                              "VALUES (1, ?, '09h00', ?, 1)");
@@ -356,7 +362,7 @@ private Q_SLOTS:
         QCOMPARE(linha(sqlCfg), cfgAntes);
         QCOMPARE(conteudo(QStringLiteral("prontuario"), boa), boaAntes);
         cifra().travar();
-        QVERIFY(cifra().desbloquear(QStringLiteral("antiga")));
+        QVERIFY(cifra().desbloquear(QStringLiteral("senha antiga")));
         QByteArray claro;
         QVERIFY(cifra().decifrar(boaAntes, &claro));
         QCOMPARE(claro, QByteArray("boa"));

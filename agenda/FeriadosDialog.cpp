@@ -60,15 +60,30 @@ FeriadosDialog::FeriadosDialog(QWidget* parent)
     layout->addWidget(fechar, 0, Qt::AlignRight);
     carregarFeriados();
     carregarPeriodos();
+    m_nomeFeriado->setFocus();
 }
 
 QWidget* FeriadosDialog::criarAbaFeriados()
 {
     auto* aba = new QWidget(this);
+    m_ano = Relogio::hoje().year();
+    auto* anterior = botao(QStringLiteral("◀ Ano anterior"), "anoAnterior", aba);
+    auto* proximo = botao(QStringLiteral("Próximo ano ▶"), "proximoAno", aba);
+    m_rotuloAno = new QLabel(aba);
+    m_rotuloAno->setObjectName(QStringLiteral("ano"));
+    m_rotuloAno->setAlignment(Qt::AlignCenter);
+    m_rotuloAno->setMinimumWidth(60);
+    connect(anterior, &QPushButton::clicked, this, [this] { mudarAno(-1); });
+    connect(proximo, &QPushButton::clicked, this, [this] { mudarAno(1); });
+    auto* anos = new QHBoxLayout;
+    anos->addStretch();
+    anos->addWidget(anterior);
+    anos->addWidget(m_rotuloAno);
+    anos->addWidget(proximo);
+    anos->addStretch();
+
     m_feriados = TabelaAgenda::criar(
-        { QStringLiteral("Feriado"), QStringLiteral("Data em %1").arg(Relogio::hoje().year()),
-            QStringLiteral("Tipo"), QStringLiteral("Ativo") },
-        aba);
+        { QStringLiteral("Feriado"), QString(), QStringLiteral("Tipo"), QStringLiteral("Ativo") }, aba);
     m_feriados->setObjectName(QStringLiteral("feriados"));
     connect(m_feriados, &QTableWidget::itemChanged, this, &FeriadosDialog::feriadoMarcado);
 
@@ -93,6 +108,7 @@ QWidget* FeriadosDialog::criarAbaFeriados()
         new QLabel(QStringLiteral("Desmarque um feriado para atender nesse dia. Os feriados próprios "
                                   "valem todos os anos."),
             aba));
+    layout->addLayout(anos);
     layout->addWidget(m_feriados, 1);
     layout->addLayout(novo);
     return aba;
@@ -135,9 +151,19 @@ QWidget* FeriadosDialog::criarAbaPeriodos()
     return aba;
 }
 
+void FeriadosDialog::mudarAno(int passo)
+{
+    const int id = TabelaAgenda::idSelecionado(m_feriados);
+    m_ano += passo;
+    carregarFeriados();
+    TabelaAgenda::selecionar(m_feriados, id);
+}
+
 void FeriadosDialog::carregarFeriados()
 {
-    const int ano = Relogio::hoje().year();
+    const int ano = m_ano;
+    m_rotuloAno->setText(QString::number(ano));
+    m_feriados->horizontalHeaderItem(1)->setText(QStringLiteral("Data em %1").arg(ano));
     const QList<FeriadosCadastro::Feriado> lista = FeriadosCadastro::feriados(ano);
     // Filling the list must not read as the professional ticking boxes.
     const QSignalBlocker bloqueio(m_feriados);

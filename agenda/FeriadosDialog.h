@@ -2,6 +2,7 @@
 
 #include <QDialog>
 
+class QLabel;
 class QLineEdit;
 class QTableWidget;
 class QTableWidgetItem;
@@ -25,9 +26,13 @@ private slots:
 private:
     QWidget* criarAbaFeriados();
     QWidget* criarAbaPeriodos();
+    // The holidays with their dates in the year chosen (`m_ano`).
     void carregarFeriados();
+    void mudarAno(int passo);
     void carregarPeriodos();
 
+    int m_ano = 0;
+    QLabel* m_rotuloAno = nullptr;
     QTableWidget* m_feriados = nullptr;
     QLineEdit* m_nomeFeriado = nullptr;
     QLineEdit* m_diaFeriado = nullptr;

@@ -6,6 +6,7 @@
 #include "records/Profissoes.h"
 #include "server/Sessao.h"
 #include "ui/Fmt.h"
+#include "ui/FmtDigitos.h"
 
 #include <QLocale>
 #include <QSqlError>
@@ -42,7 +43,7 @@ QList<ModelosDocumento::Campo> camposDoPaciente()
 }
 
 // The first row of `sql` (bound to `id` when it is 0 or more) as column ->
-// trimmed text; empty when there is none.
+// trimmed text, a bare input mask read as empty; empty when there is none.
 QHash<QString, QString> linha(const QString& sql, int id = -1)
 {
     QHash<QString, QString> valores;
@@ -57,7 +58,7 @@ QHash<QString, QString> linha(const QString& sql, int id = -1)
     if (q.next()) {
         const QSqlRecord r = q.record();
         for (int i = 0; i < r.count(); ++i)
-            valores.insert(r.fieldName(i), q.value(i).toString().trimmed());
+            valores.insert(r.fieldName(i), Fmt::semMascaraVazia(q.value(i).toString().trimmed()));
     }
     return valores;
 }

@@ -80,6 +80,7 @@ EmitirDocumentoDialog::EmitirDocumentoDialog(const QString& contexto, int id, co
         if (m_espera)
             m_espera->quit();
     });
+    m_texto->setFocus();
 }
 
 void EmitirDocumentoDialog::esperarCabecalho()
@@ -105,6 +106,7 @@ void EmitirDocumentoDialog::escolherModelo(int indice)
     const ModelosDocumento::Preenchimento p = ModelosDocumento::preencher(
         modelo.html, ModelosDocumento::campos(m_contexto), ModelosDocumento::valores(m_contexto, m_id));
     m_vazios = p.vazios;
+    m_desconhecidos = p.desconhecidos;
     m_texto->setHtml(p.html);
     QStringList partes { modelo.nome };
     if (!m_titulo.isEmpty())
@@ -118,8 +120,14 @@ bool EmitirDocumentoDialog::gerarPdf()
     if (m_modelo->currentIndex() < 0)
         return false;
     const QString corpo = m_texto->toHtml();
-    const QStringList desconhecidos
-        = ModelosDocumento::preencher(corpo, ModelosDocumento::campos(m_contexto), {}).desconhecidos;
+    // Only the template's own placeholders count: a filled value may hold
+    // braces of its own ("Ana {teste}") and is text, not a placeholder.
+    const QString texto = m_texto->toPlainText();
+    QStringList desconhecidos;
+    for (const QString& marcador : std::as_const(m_desconhecidos)) {
+        if (texto.contains(marcador))
+            desconhecidos.append(marcador);
+    }
     if (!desconhecidos.isEmpty()) {
         Caixa::aviso(this, kTitulo,
             QStringLiteral("O texto tem campos que o Orvela não conhece: %1.\n\nApague-os do texto ou "

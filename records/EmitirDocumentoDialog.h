@@ -42,6 +42,8 @@ private:
     QString m_destino;
     QList<ModelosDocumento::Modelo> m_modelos;
     QStringList m_vazios;
+    // The template's own placeholders that no field answers to.
+    QStringList m_desconhecidos;
     QComboBox* m_modelo = nullptr;
     QTextEdit* m_texto = nullptr;
     QLineEdit* m_arquivo = nullptr;

@@ -14,4 +14,14 @@ QString digitos(const QString& texto)
     return r;
 }
 
+QString semMascaraVazia(const QString& texto)
+{
+    static const QString separadores = QStringLiteral(".-/()_:,");
+    for (const QChar c : texto) {
+        if (!c.isSpace() && !separadores.contains(c))
+            return texto;
+    }
+    return QString();
+}
+
 } // namespace Fmt

@@ -5,6 +5,7 @@
 #include "server/Sessao.h"
 #include "ui/Caixa.h"
 #include "ui/Fmt.h"
+#include "ui/PerguntaDescartar.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -101,6 +102,7 @@ AgendaSemanalDialog::AgendaSemanalDialog(const QVariantMap& paciente, QWidget* p
     layout->addLayout(baixo);
 
     carregar();
+    m_dia->setFocus();
 }
 
 void AgendaSemanalDialog::carregar(int selecionar)
@@ -119,6 +121,20 @@ void AgendaSemanalDialog::carregar(int selecionar)
         TabelaAgenda::definir(m_tabela, i, 5, AgendaSemanalDados::textoFrequencia(h, hoje));
     }
     TabelaAgenda::selecionar(m_tabela, selecionar);
+    m_retrato = PerguntaDescartar::retrato(this);
+}
+
+void AgendaSemanalDialog::escolherHorario(int dia, const QString& inicio)
+{
+    m_dia->setCurrentIndex(std::max(0, m_dia->findData(dia)));
+    m_inicio->setCurrentIndex(std::max(0, m_inicio->findText(inicio)));
+    m_retrato = PerguntaDescartar::retrato(this);
+}
+
+void AgendaSemanalDialog::done(int resultado)
+{
+    if (PerguntaDescartar::podeFechar(this, kTitulo, PerguntaDescartar::retrato(this) != m_retrato))
+        QDialog::done(resultado);
 }
 
 const AgendaSemanalDados::Servico* AgendaSemanalDialog::servicoAtual() const
@@ -157,6 +173,7 @@ void AgendaSemanalDialog::mostrarSelecionado()
         const bool nestaSemana = AgendaSemanalDados::proximaData(h, hoje)
             == AgendaSemanalDados::referenciaQuatorzenal(h.diaDaSemana, hoje, false);
         m_quinzena->setCurrentIndex(nestaSemana ? 0 : 1);
+        m_retrato = PerguntaDescartar::retrato(this);
     }
 }
 

@@ -21,6 +21,14 @@ public:
     // names; the dialog keeps its own copy.
     AgendaSemanalDialog(const QVariantMap& paciente, QWidget* parent);
 
+    // Puts `dia` (1 = Sunday ... 7 = Saturday) and `inicio` ("HHhMM") in the
+    // form, as the starting point of a new booking.
+    void escolherHorario(int dia, const QString& inicio);
+
+    // "Fechar", Escape and the close button ask before a form changed since
+    // it was last filled or saved is thrown away.
+    void done(int resultado) override;
+
 private slots:
     void agendar();
     void alterar();
@@ -47,4 +55,5 @@ private:
     QComboBox* m_atendimento = nullptr;
     QLineEdit* m_valor = nullptr;
     QComboBox* m_quinzena = nullptr;
+    QStringList m_retrato; // the form as last filled or saved
 };

@@ -1,6 +1,7 @@
 #include "patients/AtendimentoDialog.h"
 
 #include "ui/Fmt.h"
+#include "ui/PerguntaDescartar.h"
 
 #include <QComboBox>
 #include <QFontMetrics>
@@ -115,6 +116,14 @@ void AtendimentoDialog::montarFormulario(const QString& descricao, const QString
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(formulario);
     layout->addLayout(botoes);
+    retratoInicial = PerguntaDescartar::retrato(this);
+    campoDescricao->setFocus();
+}
+
+void AtendimentoDialog::reject()
+{
+    if (PerguntaDescartar::podeFechar(this, windowTitle(), PerguntaDescartar::retrato(this) != retratoInicial))
+        QDialog::reject();
 }
 
 QString AtendimentoDialog::descricao() const

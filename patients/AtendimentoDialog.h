@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -32,6 +33,10 @@ public:
     // one, "Salvar" simply accepts.
     void definirGravacao(std::function<bool()> gravar);
 
+    // Escape, the close button and "Voltar" ask before changed fields are
+    // thrown away.
+    void reject() override;
+
 private:
     void montarFormulario(const QString& descricao, const QString& tempo, const QString& valor,
         const QString& forma, const QString& periodico);
@@ -43,4 +48,5 @@ private:
     QComboBox* comboForma = nullptr;
     QComboBox* comboPeriodico = nullptr;
     std::function<bool()> gravacao;
+    QStringList retratoInicial;
 };

@@ -9,6 +9,7 @@
 #include "ui/Cnpj.h"
 #include "ui/Fmt.h"
 #include "ui/FmtDigitos.h"
+#include "ui/PerguntaDescartar.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -151,6 +152,15 @@ PacienteDialog::PacienteDialog(const QVariantMap& registro, bool somenteLeitura,
     linha2->addStretch();
     layout->addLayout(linha1);
     layout->addLayout(linha2);
+    retratoInicial = PerguntaDescartar::retrato(this);
+    if (!somenteLeitura)
+        linha(QStringLiteral("apelido"))->setFocus();
+}
+
+void PacienteDialog::reject()
+{
+    if (PerguntaDescartar::podeFechar(this, windowTitle(), PerguntaDescartar::retrato(this) != retratoInicial))
+        QDialog::reject();
 }
 
 PacienteDialog::~PacienteDialog() = default;

@@ -42,6 +42,10 @@ public:
     // name, with the state in parentheses when not active; empty when nobody.
     QString donoDoApelido(const QString& apelido) const;
 
+    // Escape, the close button and "Voltar" ask before changed fields are
+    // thrown away.
+    void reject() override;
+
 private slots:
     void validarAntesSalvar();
     void buscarCep();
@@ -80,4 +84,5 @@ private:
     QNetworkAccessManager* rede = nullptr;
     QFormLayout* formContato = nullptr;
     Gravacao gravar;
+    QStringList retratoInicial;
 };

@@ -5,6 +5,7 @@
 #include "records/SenhaProntuarioDialog.h"
 #include "server/Sessao.h"
 #include "ui/Caixa.h"
+#include "ui/PerguntaDescartar.h"
 
 #include <QComboBox>
 #include <QDateTime>
@@ -112,7 +113,7 @@ AnamneseDialog::AnamneseDialog(
     connect(&CryptoProntuario::instancia(), &CryptoProntuario::travado, this, [this] {
         limpar();
         m_pronto = false;
-        reject();
+        QDialog::reject();
     });
     setEnabled(false);
 }
@@ -171,6 +172,16 @@ void AnamneseDialog::preparar()
     }
     m_pronto = true;
     setEnabled(true);
+    if (!m_questoes.isEmpty())
+        m_campos.value(m_questoes.first().chave)->setFocus();
+    m_retrato = PerguntaDescartar::retrato(this);
+}
+
+void AnamneseDialog::reject()
+{
+    const bool alterado = m_pronto && PerguntaDescartar::retrato(this) != m_retrato;
+    if (PerguntaDescartar::podeFechar(this, kTitulo, alterado))
+        QDialog::reject();
 }
 
 void AnamneseDialog::mostrar(const QJsonObject& respostas)

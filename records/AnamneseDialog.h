@@ -22,6 +22,10 @@ public:
     // written.
     bool salvar();
 
+    // "Fechar", Escape and the close button ask before changed answers are
+    // thrown away.
+    void reject() override;
+
 protected:
     void showEvent(QShowEvent* evento) override;
 
@@ -40,4 +44,5 @@ private:
     QLabel* m_situacao = nullptr;
     bool m_preparado = false;
     bool m_pronto = false;
+    QStringList m_retrato; // the answers as shown once ready
 };

@@ -1,6 +1,7 @@
 #include "records/ModelosDocumentoDialog.h"
 
 #include "ui/Caixa.h"
+#include "ui/PerguntaDescartar.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -126,6 +127,7 @@ ModelosDocumentoDialog::ModelosDocumentoDialog(QWidget* parent)
     if (!ModelosDocumento::garantirTabela(&erro))
         Caixa::critico(this, kTitulo, QStringLiteral("Não foi possível abrir os modelos:\n") + erro);
     carregarLista();
+    m_nome->setFocus();
 }
 
 QString ModelosDocumentoDialog::contexto() const
@@ -268,6 +270,6 @@ void ModelosDocumentoDialog::inserirCampo()
 
 void ModelosDocumentoDialog::done(int resultado)
 {
-    if (resolverPendencias())
+    if (PerguntaDescartar::podeFechar(this, kTitulo, m_alterado))
         QDialog::done(resultado);
 }

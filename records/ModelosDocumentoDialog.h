@@ -24,7 +24,8 @@ private:
     void carregarLista(int selecionar = -1);
     void mostrarModelo(int linha);
     void selecionarNaLista(int id);
-    // Offers to save pending changes; false when the user wants to stay.
+    // Before another template is shown: offers to save pending changes;
+    // false when the user wants to stay.
     bool resolverPendencias();
     bool salvar();
     void novo();

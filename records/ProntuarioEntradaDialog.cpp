@@ -6,6 +6,7 @@
 #include "server/Sessao.h"
 #include "ui/Caixa.h"
 #include "ui/Fmt.h"
+#include "ui/PerguntaDescartar.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -54,9 +55,18 @@ ProntuarioEntradaDialog::ProntuarioEntradaDialog(
     connect(&CryptoProntuario::instancia(), &CryptoProntuario::travado, this, [this] {
         m_texto->clear();
         m_anexos->esvaziar();
-        reject();
+        QDialog::reject();
     });
     carregar();
+    m_textoCarregado = m_texto->toPlainText();
+    m_texto->setFocus();
+}
+
+void ProntuarioEntradaDialog::reject()
+{
+    const bool alterado = m_texto->isEnabled() && m_texto->toPlainText() != m_textoCarregado;
+    if (PerguntaDescartar::podeFechar(this, kTitulo, alterado))
+        QDialog::reject();
 }
 
 void ProntuarioEntradaDialog::carregar()

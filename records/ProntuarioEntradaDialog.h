@@ -26,6 +26,10 @@ public:
     // written.
     bool salvar();
 
+    // "Cancelar", Escape and the close button ask before a changed note is
+    // thrown away.
+    void reject() override;
+
 private:
     void carregar();
 
@@ -36,4 +40,5 @@ private:
     bool m_existe = false;
     QPlainTextEdit* m_texto = nullptr;
     ListaDocumentos* m_anexos = nullptr;
+    QString m_textoCarregado;
 };

@@ -92,6 +92,18 @@ LoginDialog::LoginDialog(int modo, QWidget* parent)
     connect(botoes, &QDialogButtonBox::accepted, this, &LoginDialog::aceitar);
     connect(botoes, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(botoes);
+
+    // Any password is accepted; a new one is only advised to be longer.
+    if (modo != Entrar)
+        m_senha->setPlaceholderText(QStringLiteral("recomendado: 8 caracteres ou mais"));
+    // Without a focused field the dialog would give the focus to OK, and
+    // what the user types at once would go nowhere.
+    if (m_senhaAtual)
+        m_senhaAtual->setFocus();
+    else if (m_login->text().isEmpty())
+        m_login->setFocus();
+    else
+        m_senha->setFocus();
 }
 
 bool LoginDialog::entrar(QWidget* parent)

@@ -125,7 +125,7 @@ class TesteMeusAtendimentos : public QObject {
             Campos c(d);
             acao(d, c);
             if (d->isVisible()) {
-                d->reject();
+                d->done(QDialog::Rejected);
                 QFAIL("o diálogo ficou aberto");
             }
         });
@@ -325,6 +325,7 @@ private Q_SLOTS:
             if (d->isVisible()) {
                 depoisDaRecusa = c.valores();
                 QCOMPARE(depoisDaRecusa, digitados);
+                Caixa::responder(QMessageBox::Yes); // discard what was typed
                 botao(d, "Voltar")->click();
             }
         });

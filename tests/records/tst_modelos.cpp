@@ -247,6 +247,64 @@ private Q_SLOTS:
         QCOMPARE(documentosGuardados(), 0);
     }
 
+    // What the register holds is text: braces in a name are no placeholder,
+    // and a CPF stored as its bare mask prints as nothing.
+    void emitirComValoresDoCadastro_data()
+    {
+        QTest::addColumn<QString>("nome");
+        QTest::addColumn<QString>("cpf");
+        QTest::addColumn<bool>("perguntaEmBranco");
+        QTest::addColumn<QString>("esperado");
+
+        QTest::newRow("chaves no nome") << "Ana {teste}"
+                                        << "123.456.789-09" << false << "Recebi de Ana {teste}, CPF 123.456.789-09, a";
+        QTest::newRow("nome igual a um campo") << "{paciente_cpf}"
+                                               << "123.456.789-09" << false
+                                               << "Recebi de {paciente_cpf}, CPF 123.456.789-09, a";
+        QTest::newRow("CPF só com a máscara") << "Maria"
+                                              << "..-" << true << "Recebi de Maria, CPF , a";
+    }
+
+    void emitirComValoresDoCadastro()
+    {
+        QFETCH(QString, nome);
+        QFETCH(QString, cpf);
+        QFETCH(bool, perguntaEmBranco);
+        QFETCH(QString, esperado);
+
+        unicoModelo(QStringLiteral("<p>Recebi de {paciente_nome}, CPF {paciente_cpf}, a</p>"));
+        const int id = inserirPaciente(nome, cpf);
+        if (perguntaEmBranco)
+            Caixa::responder(QMessageBox::Yes);
+        QByteArray guardado;
+        EmitirDocumentoDialog dialogo(
+            QStringLiteral("paciente"), id, nome,
+            [&](const QString&, const QByteArray& pdf, QString*) {
+                guardado = pdf;
+                return true;
+            },
+            QStringLiteral("nos Documentos do paciente"));
+        QVERIFY(dialogo.gerarPdf());
+        QCOMPARE(algumaCaixaCom(QStringLiteral("saíram em branco: CPF do paciente")), perguntaEmBranco);
+        const QString texto = textoDoPdf(guardado).simplified();
+        QVERIFY2(texto.contains(esperado), qPrintable(texto));
+    }
+
+    // A placeholder of the template that no field answers to stops the PDF
+    // only while it is still in the text.
+    void campoDesconhecidoApagadoDoTextoEmite()
+    {
+        unicoModelo(QStringLiteral("<p>{paciente_nome} pagou {valor_pago}</p>"));
+        const int id = inserirPaciente(QStringLiteral("Maria"), QString());
+        EmitirDocumentoDialog dialogo(
+            QStringLiteral("paciente"), id, QStringLiteral("Maria"),
+            [](const QString&, const QByteArray&, QString*) { return true; },
+            QStringLiteral("nos Documentos do paciente"));
+        auto* texto = dialogo.findChild<QTextEdit*>();
+        texto->setPlainText(texto->toPlainText().replace(QStringLiteral("{valor_pago}"), QStringLiteral("R$ 80,00")));
+        QVERIFY(dialogo.gerarPdf());
+    }
+
     void guardarPdfFalhaDizPorque()
     {
         QVERIFY(QSqlQuery().exec(QStringLiteral("DROP TABLE documentos")));
@@ -281,10 +339,11 @@ private Q_SLOTS:
 
         editor.show();
         editor.findChild<QTextEdit*>()->setPlainText(QStringLiteral("outro texto"));
-        Caixa::responder(QMessageBox::Cancel);
+        Caixa::responder(QMessageBox::No);
         editor.reject();
         QVERIFY(editor.isVisible());
-        Caixa::responder(QMessageBox::Discard);
+        QCOMPARE(Caixa::mostradas().last().texto, QStringLiteral("Descartar as alterações?"));
+        Caixa::responder(QMessageBox::Yes);
         editor.reject();
         QVERIFY(!editor.isVisible());
         QSqlQuery depois(QStringLiteral("SELECT html FROM documento_modelos WHERE nome = 'Encaminhamento'"));

@@ -144,11 +144,10 @@ QList<Agenda::HorarioSemanal> listar(int idPaciente)
 {
     QList<Agenda::HorarioSemanal> lista;
     QSqlQuery q;
-    q.prepare(
-        QStringLiteral("SELECT %1 FROM agenda_semanal %2 ORDER BY dia_da_semana, inicio_atendimento, id")
-            .arg(kColunas, idPaciente >= 0 ? QStringLiteral("WHERE id_paciente = ?") : QString()));
-    if (idPaciente >= 0)
-        q.addBindValue(idPaciente);
+    q.prepare(QStringLiteral("SELECT %1 FROM agenda_semanal WHERE id_paciente = ? "
+                             "ORDER BY dia_da_semana, inicio_atendimento, id")
+                  .arg(kColunas));
+    q.addBindValue(idPaciente);
     if (!q.exec()) {
         qWarning().noquote() << "[AgendaSemanal] leitura falhou:" << q.lastError().text();
         return lista;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "agenda/Agenda.h"
+#include "agenda/Feriados.h"
 
 #include <QDate>
 #include <QList>
@@ -27,9 +28,9 @@ struct Servico {
 // The active services, by description. Empty when the read fails.
 QList<Servico> servicosAtivos();
 
-// The weekly appointments of one patient, or of everybody when `idPaciente`
-// is below 0, by weekday and start. Empty when the read fails.
-QList<Agenda::HorarioSemanal> listar(int idPaciente = -1);
+// The weekly appointments of one patient, by weekday and start. Empty when
+// the read fails.
+QList<Agenda::HorarioSemanal> listar(int idPaciente);
 
 // Whether `h` is a fortnightly appointment (it has a valid reference date).
 bool quatorzenal(const Agenda::HorarioSemanal& h);
@@ -58,6 +59,46 @@ QDate referenciaQuatorzenal(int diaDaSemana, const QDate& hoje, bool proximaSema
 // another weekly appointment of that weekday (two fortnightly appointments of
 // alternate weeks may share a time). On success `h` holds what was stored.
 bool salvar(Agenda::HorarioSemanal& h, QString* erro);
+
+// ---- The week grid ------------------------------------------------------------
+
+// One day (a column) of the week grid.
+struct DiaDaSemana {
+    QDate data;
+    Feriados::SemAtendimento semAtendimento;
+    // The day as the daily agenda shows it (cancellations, fit-ins, a
+    // fortnightly appointment only in its on-weeks, a closed day's rows).
+    QList<Agenda::HorarioDia> horarios;
+    // The open working periods, in minutes from midnight: [inicio, fim).
+    QList<QPair<int, int>> periodos;
+};
+
+// One week, Monday to Sunday, as the grid shows it.
+struct Semana {
+    QDate segunda;
+    // The columns in order: every weekday with working hours or an
+    // appointment that week (Saturday and Sunday only then); Monday to Friday
+    // when no day has either.
+    QList<DiaDaSemana> dias;
+    // The rows span these minutes from midnight: the earliest start and the
+    // latest end of the shown days' periods and appointments, on quarter hours.
+    int primeiroMinuto = 0;
+    int ultimoMinuto = 0;
+};
+
+// The week that holds `dia`. Reads with a fixed number of queries per day,
+// however many appointments there are; a failed read gives fewer rows.
+Semana semana(const QDate& dia);
+
+// A patient that may be booked.
+struct PacienteAtivo {
+    int id = 0;
+    QString nome;
+};
+
+// The active patients (state "Ativo" or empty), in accent-insensitive order
+// of name. Empty when the read fails.
+QList<PacienteAtivo> pacientesAtivos();
 
 // Deletes the weekly appointment `id`; false with the reason in `erro` when
 // it no longer exists or the write fails.

@@ -1,15 +1,18 @@
 #include "support/AmbienteTeste.h"
 #include "support/BancoTeste.h"
+#include "support/Modal.h"
 #include "support/Telas.h"
 
 #include "agenda/AgendaSemanalDialog.h"
 #include "agenda/AgendaSemanalView.h"
+#include "agenda/Feriados.h"
 #include "app/Relogio.h"
 #include "db/DbLocal.h"
 #include "ui/Caixa.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QInputDialog>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSqlError>
@@ -385,32 +388,163 @@ private Q_SLOTS:
         QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT id_atendimento FROM agenda_semanal")).toInt(), 9);
     }
 
-    // The page lists every patient's appointments by weekday and start.
+    // The page shows one week as a grid: a column per working day with its
+    // date, each day as the daily agenda has it.
+    //
+    // The week of 03/03/2025: Monday and Tuesday are Carnival. Ana has a weekly
+    // session on Wednesdays at 14h00 and is fitted in on Wednesday 05/03 at
+    // 10h00; Bruno is fortnightly on Thursdays at 09h00 from 13/03 (so not on
+    // 06/03) and weekly on Fridays at 16h00, cancelled on 07/03.
+    void paginaSemanal_data()
+    {
+        QTest::addColumn<int>("semanas"); // weeks forward from this one
+        QTest::addColumn<QString>("dia"); // "dd/MM" in the column header
+        QTest::addColumn<QString>("hora");
+        QTest::addColumn<QString>("esperado"); // text of the cell ("" = free)
+        QTest::addColumn<int>("linhas"); // rows the cell spans
+
+        QTest::newRow("consulta semanal") << 0 << "05/03" << "14h00" << "14h00 - 15h00\nAna Sá\nSessão" << 4;
+        QTest::newRow("encaixe") << 0 << "05/03" << "10h00" << "10h00 - 11h00\nAna Sá\nSessão (encaixe)" << 4;
+        QTest::newRow("livre") << 0 << "05/03" << "08h00"
+                               << "" << 1;
+        QTest::newRow("quatorzenal fora da semana") << 0 << "06/03" << "09h00"
+                                                    << "" << 1;
+        QTest::newRow("quatorzenal na semana") << 1 << "13/03" << "09h00" << "09h00 - 10h00\nBruno\nSessão" << 4;
+        QTest::newRow("desmarcado") << 0 << "07/03" << "16h00" << "16h00 - 17h00\nBruno\nDesmarcado" << 4;
+        QTest::newRow("semana seguinte sem o desmarque") << 1 << "14/03" << "16h00"
+                                                         << "16h00 - 17h00\nBruno\nSessão" << 4;
+    }
+
     void paginaSemanal()
     {
-        QVERIFY(BancoTeste::executar(
-            QStringLiteral("INSERT INTO agenda_semanal (dia_da_semana, id_atendimento, "
-                           "descricao_atendimento, inicio_atendimento, "
-                           "fim_atendimento, valor_atendimento, id_paciente, nome_paciente) VALUES "
-                           "(3, 1, 'Sessão', '14h00', '15h00', 150, 2, 'Bruno'), (2, 1, 'Sessão', "
-                           "'16h00', '17h00', 1234.5, 1, 'Ana Sá'), "
-                           "(2, 2, 'Avaliação', '08h00', '09h30', NULL, 2, 'Bruno')")));
+        QFETCH(int, semanas);
+        QFETCH(QString, dia);
+        QFETCH(QString, hora);
+        QFETCH(QString, esperado);
+        QFETCH(int, linhas);
+        semanaDeExemplo();
+
         AgendaSemanalView pagina;
-        QSignalSpy fechar(&pagina, &AgendaSemanalView::solicitarFechar);
-        QTableWidget* t = tabela(pagina);
-        QCOMPARE(t->rowCount(), 3);
-        QStringList linhas;
-        for (int r = 0; r < t->rowCount(); ++r) {
-            QStringList celulas;
-            for (int c = 0; c < 6; ++c)
-                celulas << t->item(r, c)->text();
-            linhas << celulas.join(QLatin1Char('|'));
-        }
-        QCOMPARE(linhas,
-            QStringList({ "Segunda|08h00|09h30|Bruno|Avaliação|0,00",
-                "Segunda|16h00|17h00|Ana Sá|Sessão|1.234,50", "Terça|14h00|15h00|Bruno|Sessão|150,00" }));
+        for (int i = 0; i < semanas; ++i)
+            clicar(pagina, "proximaSemana");
+        QTableWidget* g = grade(pagina);
+        const int c = coluna(g, dia);
+        const int r = linha(g, hora);
+        QVERIFY2(c >= 0 && r >= 0, qPrintable(dia + QLatin1Char(' ') + hora));
+        QCOMPARE(g->item(r, c)->text(), esperado);
+        QCOMPARE(g->rowSpan(r, c), linhas);
+    }
+
+    // Columns: the working weekdays with their dates, holidays with their
+    // reason; Saturday only once something is booked on it. The week moves.
+    void paginaSemanalColunas()
+    {
+        semanaDeExemplo();
+        AgendaSemanalView pagina;
+        QCOMPARE(cabecalhos(pagina),
+            QStringList({ "Segunda 03/03 Feriado: Carnaval (segunda-feira)",
+                "Terça 04/03 Feriado: Carnaval (terça-feira)", "Quarta 05/03", "Quinta 06/03", "Sexta 07/03" }));
+        QCOMPARE(grade(pagina)->verticalHeaderItem(0)->text(), QStringLiteral("08h00"));
+        QCOMPARE(grade(pagina)->verticalHeaderItem(grade(pagina)->rowCount() - 1)->text(), QStringLiteral("17h45"));
+
+        clicar(pagina, "semanaAnterior");
+        QCOMPARE(cabecalhos(pagina).first(), QStringLiteral("Segunda 24/02"));
+        clicar(pagina, "hoje");
+        QCOMPARE(pagina.segunda(), QDate(2025, 3, 3));
+
+        QVERIFY(BancoTeste::executar(
+            QStringLiteral("INSERT INTO agenda_semanal (dia_da_semana, id_atendimento, descricao_atendimento, "
+                           "tempo_atendimento, inicio_atendimento, fim_atendimento, id_paciente, nome_paciente) "
+                           "VALUES (7, 1, 'Sessão', '01h00', '19h00', '20h00', 2, 'Bruno')")));
+        pagina.carregar();
+        QCOMPARE(cabecalhos(pagina).last(), QStringLiteral("Sábado 08/03"));
+        QCOMPARE(grade(pagina)->verticalHeaderItem(grade(pagina)->rowCount() - 1)->text(), QStringLiteral("19h45"));
+    }
+
+    // A double click on an appointment opens that patient's weekly agenda; on
+    // a free time it asks for an active patient, in name order, and opens
+    // theirs with that weekday and time.
+    void paginaSemanalCliqueDuplo()
+    {
+        semanaDeExemplo();
+        QVERIFY(BancoTeste::executar(QStringLiteral(
+            "INSERT INTO meus_pacientes (id, nome, estado) VALUES (3, 'Álvaro', 'Ativo'), (4, 'Zélia', 'Alta')")));
+        AgendaSemanalView pagina;
+        QTableWidget* g = grade(pagina);
+
+        QString titulo;
+        aoAbrirModal([&](QWidget* w) {
+            titulo = w->windowTitle();
+            qobject_cast<QDialog*>(w)->done(QDialog::Rejected);
+        });
+        Q_EMIT g->cellDoubleClicked(linha(g, QStringLiteral("14h00")), coluna(g, QStringLiteral("05/03")));
+        QCOMPARE(titulo, QStringLiteral("Agenda Semanal - Ana Sá"));
+
+        QStringList oferecidos;
+        QString diaEscolhido, horaEscolhida;
+        aoAbrirModal([&](QWidget* w) {
+            auto* escolha = qobject_cast<QInputDialog*>(w);
+            QVERIFY(escolha);
+            oferecidos = escolha->comboBoxItems();
+            escolha->setTextValue(QStringLiteral("Bruno"));
+            aoAbrirModal([&](QWidget* agenda) {
+                titulo = agenda->windowTitle();
+                diaEscolhido = agenda->findChild<QComboBox*>(QStringLiteral("dia"))->currentText();
+                horaEscolhida = agenda->findChild<QComboBox*>(QStringLiteral("inicio"))->currentText();
+                qobject_cast<QDialog*>(agenda)->reject(); // nothing typed: closes at once
+            });
+            escolha->accept();
+        });
+        Q_EMIT g->cellDoubleClicked(linha(g, QStringLiteral("08h30")), coluna(g, QStringLiteral("06/03")));
+        QCOMPARE(oferecidos, QStringList({ "Álvaro", "Ana Sá", "Bruno" }));
+        QCOMPARE(titulo, QStringLiteral("Agenda Semanal - Bruno"));
+        QCOMPARE(diaEscolhido, QStringLiteral("Quinta"));
+        QCOMPARE(horaEscolhida, QStringLiteral("08h30"));
+        QVERIFY(Caixa::mostradas().isEmpty());
+
         Telas::botao(&pagina, QStringLiteral("Fechar"))->click();
-        QCOMPARE(fechar.count(), 1);
+    }
+
+private:
+    static QTableWidget* grade(QWidget& w) { return w.findChild<QTableWidget*>(QStringLiteral("grade")); }
+    static int coluna(QTableWidget* g, const QString& dia)
+    {
+        for (int c = 0; c < g->columnCount(); ++c)
+            if (g->horizontalHeaderItem(c)->text().contains(dia))
+                return c;
+        return -1;
+    }
+    static int linha(QTableWidget* g, const QString& hora)
+    {
+        for (int r = 0; r < g->rowCount(); ++r)
+            if (g->verticalHeaderItem(r)->text() == hora)
+                return r;
+        return -1;
+    }
+    static QStringList cabecalhos(QWidget& w)
+    {
+        QStringList r;
+        QTableWidget* g = grade(w);
+        for (int c = 0; c < g->columnCount(); ++c)
+            r << g->horizontalHeaderItem(c)->text().replace(QLatin1Char('\n'), QLatin1Char(' '));
+        return r;
+    }
+    static void semanaDeExemplo()
+    {
+        Feriados::cadastrarNacionais();
+        QVERIFY(BancoTeste::executar(QStringLiteral(
+            "INSERT INTO agenda_semanal (dia_da_semana, id_atendimento, descricao_atendimento, tempo_atendimento, "
+            "inicio_atendimento, fim_atendimento, data_referencia, id_paciente, nome_paciente) VALUES "
+            "(4, 1, 'Sessão', '01h00', '14h00', '15h00', '', 1, 'Ana Sá'), "
+            "(5, 1, 'Sessão', '01h00', '09h00', '10h00', '2025-03-13', 2, 'Bruno'), "
+            "(6, 1, 'Sessão', '01h00', '16h00', '17h00', '', 2, 'Bruno')")));
+        QVERIFY(BancoTeste::executar(QStringLiteral(
+            "INSERT INTO agenda_excecoes (data, inicio_atendimento, fim_atendimento, id_paciente_original, "
+            "nome_paciente_original, id_atendimento_original, descricao_atendimento_original, "
+            "id_paciente_substituto, nome_paciente_substituto, id_atendimento_substituto, "
+            "descricao_atendimento_substituto) VALUES "
+            "('2025-03-05', '10h00', '11h00', 0, '', 0, '', 1, 'Ana Sá', 1, 'Sessão'), "
+            "('2025-03-07', '16h00', '17h00', 2, 'Bruno', 1, 'Sessão', 0, '', 0, '')")));
     }
 };
 

@@ -1,8 +1,10 @@
 #include "records/Documentos.h"
 
 #include "db/ArquivosPrivados.h"
+#include "records/CryptoProntuario.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
@@ -90,6 +92,31 @@ QString gravarTemporario(const QString& nome, const QByteArray& conteudo)
     return caminho;
 }
 
+// The folders of the deciphered copies opened since the record last locked.
+QStringList& pastasDecifradas()
+{
+    static QStringList pastas;
+    return pastas;
+}
+
+// Writes the copy and hands it to the desktop; the copy's folder, or empty
+// (with `erro`, and nothing left behind) on failure.
+QString abrirCopia(const QString& nome, const QByteArray& conteudo, QString* erro)
+{
+    const QString caminho = gravarTemporario(nome, conteudo);
+    if (caminho.isEmpty()) {
+        definirErro(erro, QStringLiteral("Não foi possível preparar o arquivo para abrir."));
+        return {};
+    }
+    const QString pasta = QFileInfo(caminho).absolutePath();
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(caminho))) {
+        QDir(pasta).removeRecursively();
+        definirErro(erro, QStringLiteral("Não há um programa instalado para abrir este tipo de arquivo."));
+        return {};
+    }
+    return pasta;
+}
+
 } // namespace
 
 QString pastaTemporaria()
@@ -119,16 +146,24 @@ QString nomeSeguro(const QString& nome)
 
 bool abrirComProgramaPadrao(const QString& nome, const QByteArray& conteudo, QString* erro)
 {
-    const QString caminho = gravarTemporario(nome, conteudo);
-    if (caminho.isEmpty()) {
-        definirErro(erro, QStringLiteral("Não foi possível preparar o arquivo para abrir."));
-        return false;
-    }
-    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(caminho))) {
-        definirErro(erro, QStringLiteral("Não há um programa instalado para abrir este tipo de arquivo."));
-        return false;
-    }
-    return true;
+    return !abrirCopia(nome, conteudo, erro).isEmpty();
+}
+
+bool abrirDecifradoComProgramaPadrao(const QString& nome, const QByteArray& conteudo, QString* erro)
+{
+    static const bool ligado = [] {
+        QObject::connect(&CryptoProntuario::instancia(), &CryptoProntuario::travado, qApp, [] {
+            for (const QString& pasta : std::as_const(pastasDecifradas()))
+                QDir(pasta).removeRecursively();
+            pastasDecifradas().clear();
+        });
+        return true;
+    }();
+    Q_UNUSED(ligado)
+    const QString pasta = abrirCopia(nome, conteudo, erro);
+    if (!pasta.isEmpty())
+        pastasDecifradas().append(pasta);
+    return !pasta.isEmpty();
 }
 
 QByteArray reduzirImagem(const QByteArray& dados, const QString& extensao, QString* erro)

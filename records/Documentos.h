@@ -27,7 +27,13 @@ QString nomeSeguro(const QString& nome);
 // folder, the file owner-only too, and asks the desktop to open it with its
 // default program. True when the desktop accepted; false with `erro` when the
 // file could not be written or no program opens it.
+// When the desktop refuses, the copy is removed at once.
 bool abrirComProgramaPadrao(const QString& nome, const QByteArray& conteudo, QString* erro = nullptr);
+
+// The same for content that came out of the record cipher: its copy lives
+// only until the record locks (`CryptoProntuario::travado`), when it is
+// removed; a program that already opened it keeps what it read.
+bool abrirDecifradoComProgramaPadrao(const QString& nome, const QByteArray& conteudo, QString* erro = nullptr);
 
 // Re-encodes an image from its content (whatever the extension says) so that
 // none of the file's metadata survives: scaled to fit 2000 x 2000 when larger,

@@ -260,7 +260,9 @@ void ListaDocumentos::abrir()
     if (id < 0 || !lerConteudo(id, &conteudo))
         return;
     QString erro;
-    if (!Documentos::abrirComProgramaPadrao(nome, conteudo, &erro))
+    const bool aberto = cifrado() ? Documentos::abrirDecifradoComProgramaPadrao(nome, conteudo, &erro)
+                                  : Documentos::abrirComProgramaPadrao(nome, conteudo, &erro);
+    if (!aberto)
         Caixa::aviso(this, kTitulo, erro);
 }
 

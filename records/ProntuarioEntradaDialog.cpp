@@ -1,5 +1,6 @@
 #include "records/ProntuarioEntradaDialog.h"
 
+#include "records/CampoAnotacao.h"
 #include "records/CryptoProntuario.h"
 #include "records/ListaDocumentos.h"
 #include "records/SenhaProntuarioDialog.h"
@@ -10,7 +11,6 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -34,7 +34,7 @@ ProntuarioEntradaDialog::ProntuarioEntradaDialog(
         QStringLiteral("Prontuário - %1 - %2 %3").arg(nomePaciente, Fmt::dataParaBr(data), horario));
     resize(760, 600);
 
-    m_texto = new QPlainTextEdit(this);
+    m_texto = new CampoAnotacao(this);
     m_anexos = new ListaDocumentos(idPaciente, QStringLiteral("prontuario"), data, horario, this);
     auto* salvar = new QPushButton(QStringLiteral("Salvar"), this);
     auto* cancelar = new QPushButton(QStringLiteral("Cancelar"), this);
@@ -101,13 +101,17 @@ void ProntuarioEntradaDialog::carregar()
         m_texto->setEnabled(false);
         return;
     }
-    m_texto->setPlainText(texto);
+    m_texto->definirTexto(texto);
 }
 
 bool ProntuarioEntradaDialog::salvar()
 {
     if (!m_texto->isEnabled()) {
         Caixa::aviso(this, kTitulo, QStringLiteral("Esta anotação não pode ser salva aqui."));
+        return false;
+    }
+    if (m_texto->toPlainText().size() > CampoAnotacao::kLimite) {
+        Caixa::aviso(this, kTitulo, CampoAnotacao::textoLimite());
         return false;
     }
     if (!m_existe && m_texto->toPlainText().trimmed().isEmpty()) {

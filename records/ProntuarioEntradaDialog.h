@@ -3,7 +3,7 @@
 #include <QDialog>
 
 class ListaDocumentos;
-class QPlainTextEdit;
+class CampoAnotacao;
 
 // The editor of one appointment's record entry: the note, sealed under the
 // record key, and the files attached to it. The daily agenda and the record
@@ -38,7 +38,7 @@ private:
     QString m_data;
     QString m_horario;
     bool m_existe = false;
-    QPlainTextEdit* m_texto = nullptr;
+    CampoAnotacao* m_texto = nullptr;
     ListaDocumentos* m_anexos = nullptr;
     QString m_textoCarregado;
 };

@@ -1,5 +1,6 @@
 #include "records/ProntuarioHistoricoDialog.h"
 
+#include "records/CampoAnotacao.h"
 #include "records/CryptoProntuario.h"
 #include "records/ListaDocumentos.h"
 #include "records/ProntuarioEntradaDialog.h"
@@ -11,7 +12,6 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSplitter>
 #include <QSqlError>
@@ -59,7 +59,7 @@ ProntuarioHistoricoDialog::ProntuarioHistoricoDialog(
     m_entradas->verticalHeader()->hide();
     m_entradas->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     m_entradas->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
-    m_texto = new QPlainTextEdit(conteudo);
+    m_texto = new CampoAnotacao(conteudo);
     m_texto->setReadOnly(true);
     auto* direita = new QWidget(conteudo);
     m_lugarAnexos = new QVBoxLayout(direita);
@@ -234,7 +234,7 @@ void ProntuarioHistoricoDialog::mostrarEntrada()
         return;
     }
     const int linha = itens.first()->row();
-    m_texto->setPlainText(m_entradas->item(linha, 2)->data(kPapelTexto).toString());
+    m_texto->definirTexto(m_entradas->item(linha, 2)->data(kPapelTexto).toString());
     m_anexos = new ListaDocumentos(m_idPaciente, QStringLiteral("prontuario"),
         m_entradas->item(linha, 0)->data(Qt::UserRole).toString(), m_entradas->item(linha, 1)->text());
     m_lugarAnexos->addWidget(m_anexos, 1);

@@ -4,7 +4,7 @@
 
 class ListaDocumentos;
 class QComboBox;
-class QPlainTextEdit;
+class CampoAnotacao;
 class QPushButton;
 class QStackedWidget;
 class QTableWidget;
@@ -34,7 +34,7 @@ private:
     bool m_jaPediu = false;
     QStackedWidget* m_paginas = nullptr;
     QTableWidget* m_entradas = nullptr;
-    QPlainTextEdit* m_texto = nullptr;
+    CampoAnotacao* m_texto = nullptr;
     QVBoxLayout* m_lugarAnexos = nullptr;
     ListaDocumentos* m_anexos = nullptr;
     QComboBox* m_atendimentos = nullptr;

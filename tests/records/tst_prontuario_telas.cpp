@@ -7,6 +7,7 @@
 
 #include "db/DbLocal.h"
 #include "records/AnamneseDialog.h"
+#include "records/CampoAnotacao.h"
 #include "records/CryptoProntuario.h"
 #include "records/DocumentosDialog.h"
 #include "records/ListaDocumentos.h"
@@ -18,6 +19,10 @@
 #include "ui/Caixa.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QComboBox>
 #include <QFile>
 #include <QJsonDocument>
@@ -30,6 +35,7 @@
 #include <QStackedWidget>
 #include <QTableWidget>
 #include <QTimer>
+#include <QUrl>
 
 namespace {
 
@@ -86,6 +92,15 @@ struct RespostaSenha {
         });
         t->start();
     }
+};
+
+// Stands for the desktop: keeps the files it is asked to open.
+class Desktop : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> pedidos;
+public Q_SLOTS:
+    void abrir(const QUrl& url) { pedidos.append(url); }
 };
 
 } // namespace
@@ -218,6 +233,61 @@ private Q_SLOTS:
         QVERIFY(certa.respondida);
         QCOMPARE(historico.findChild<QStackedWidget*>()->currentIndex(), 1);
         QCOMPARE(historico.findChild<QTableWidget*>()->rowCount(), 1);
+    }
+
+    // A note up to the cap, even a single line with no place to break,
+    // lays out at once; one character more is refused, pasted or saved.
+    void anotacaoNoLimite()
+    {
+        ProntuarioEntradaDialog editor(ana, QStringLiteral("Ana"), kData, kHora);
+        auto* texto = editor.findChild<QPlainTextEdit*>();
+        editor.show();
+        QElapsedTimer tempo;
+        tempo.start();
+        QApplication::clipboard()->setText(QString(CampoAnotacao::kLimite, QLatin1Char('a')));
+        texto->paste();
+        texto->repaint();
+        QTest::keyClick(texto, Qt::Key_Backspace);
+        texto->repaint();
+        // Laid out word by word this line takes the better part of a minute.
+        QVERIFY2(tempo.elapsed() < 10000, qPrintable(QString::number(tempo.elapsed())));
+        QVERIFY(Caixa::mostradas().isEmpty());
+
+        QApplication::clipboard()->setText(QStringLiteral("bc"));
+        texto->paste();
+        QCOMPARE(texto->toPlainText().size(), CampoAnotacao::kLimite - 1);
+        QVERIFY(algumaCaixaCom(QStringLiteral("no máximo 1 MB de texto")));
+
+        QTest::keyClicks(texto, QStringLiteral("bc"));
+        QVERIFY(!editor.salvar());
+        QVERIFY(algumaCaixaCom(QStringLiteral("no máximo 1 MB de texto")));
+        QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT COUNT(*) FROM prontuario")).toInt(), 0);
+        QTest::keyClick(texto, Qt::Key_Backspace);
+        QVERIFY(editor.salvar());
+    }
+
+    // An attachment opened with the desktop's program is a deciphered copy:
+    // it goes when the record locks.
+    void copiaDecifradaSaiAoTravar()
+    {
+        ProntuarioEntradaDialog editor(ana, QStringLiteral("Ana"), kData, kHora);
+        Caixa::responder(arquivo(QStringLiteral("laudo.txt"), "sigiloso"));
+        botao(&editor, QStringLiteral("Anexar arquivo..."))->click();
+        Desktop desktop;
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), &desktop, "abrir");
+        auto* anexos = editor.findChild<ListaDocumentos*>()->findChild<QTableWidget*>();
+        anexos->selectRow(0);
+        botao(&editor, QStringLiteral("Abrir"))->click();
+        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+        QCOMPARE(desktop.pedidos.size(), 1);
+        const QString copia = desktop.pedidos.first().toLocalFile();
+        QFile aberto(copia);
+        QVERIFY(aberto.open(QIODevice::ReadOnly));
+        QCOMPARE(aberto.readAll(), QByteArray("sigiloso"));
+
+        CryptoProntuario::instancia().travar();
+        QVERIFY(!QFileInfo::exists(copia));
+        QVERIFY(!QFileInfo::exists(QFileInfo(copia).absolutePath()));
     }
 
     void entradaDeOutroPacienteIntocada()

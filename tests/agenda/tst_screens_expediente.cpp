@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -168,6 +169,45 @@ private Q_SLOTS:
         QVERIFY(!semAtendimento(QDate(2026, 7, 25)));
         QCOMPARE(
             BancoTeste::valor(QStringLiteral("SELECT COUNT(*) FROM feriados WHERE nacional = 0")).toInt(), 0);
+    }
+
+    // Any year can be looked at, the movable holidays placed by that year's
+    // Easter; the year chosen stays while the list is read again.
+    void feriadosDeOutroAno_data()
+    {
+        QTest::addColumn<int>("passos"); // years forward (negative: back)
+        QTest::addColumn<QString>("feriado");
+        QTest::addColumn<QString>("data");
+        QTest::newRow("este ano") << 0 << "Páscoa"
+                                  << "20/04/2025";
+        QTest::newRow("próximo ano, móvel") << 1 << "Carnaval (segunda-feira)"
+                                            << "16/02/2026";
+        QTest::newRow("próximo ano, fixo") << 1 << "Natal"
+                                           << "25/12/2026";
+        QTest::newRow("ano passado") << -1 << "Corpus Christi"
+                                     << "30/05/2024";
+        QTest::newRow("dois anos adiante") << 2 << "Sexta-feira Santa"
+                                           << "26/03/2027";
+    }
+    void feriadosDeOutroAno()
+    {
+        QFETCH(int, passos);
+        QFETCH(QString, feriado);
+        QFETCH(QString, data);
+        FeriadosDialog d(nullptr);
+        for (int i = 0; i < std::abs(passos); ++i)
+            clicar(d, passos > 0 ? "proximoAno" : "anoAnterior");
+        const QString ano = QString::number(2025 + passos);
+        QCOMPARE(d.findChild<QLabel*>(QStringLiteral("ano"))->text(), ano);
+        auto* tabela = d.findChild<QTableWidget*>(QStringLiteral("feriados"));
+        QCOMPARE(tabela->horizontalHeaderItem(1)->text(), QStringLiteral("Data em ") + ano);
+        const int linha = linhaDe(tabela, feriado);
+        QVERIFY(linha >= 0);
+        QCOMPARE(tabela->item(linha, 1)->text(), data);
+        // Switching a holiday off reads the list again, still in that year.
+        tabela->item(linha, 3)->setCheckState(Qt::Unchecked);
+        QTRY_COMPARE(tabela->item(linhaDe(tabela, feriado), 3)->checkState(), Qt::Unchecked);
+        QCOMPARE(tabela->item(linhaDe(tabela, feriado), 1)->text(), data);
     }
 
     void feriadoProprioInvalido_data()

@@ -3,6 +3,7 @@
 // never written on a consult-only computer or from bad input.
 #include "support/AmbienteTeste.h"
 #include "support/BancoTeste.h"
+#include "support/Modal.h"
 #include "support/Telas.h"
 
 #include "db/DbLocal.h"
@@ -14,6 +15,7 @@
 #include "records/ProntuarioEntradaDialog.h"
 #include "records/ProntuarioHistoricoDialog.h"
 #include "records/SenhaProntuarioDialog.h"
+#include "records/TrocaSenhaProntuarioDialog.h"
 #include "server/Sessao.h"
 #include "server/SessaoEstado.h"
 #include "ui/Caixa.h"
@@ -288,6 +290,67 @@ private Q_SLOTS:
         CryptoProntuario::instancia().travar();
         QVERIFY(!QFileInfo::exists(copia));
         QVERIFY(!QFileInfo::exists(QFileInfo(copia).absolutePath()));
+    }
+
+    // Where the record password is asked for, it can be changed: a new one
+    // shorter than 8 characters or mistyped is refused in the dialog, and
+    // once changed only the new one opens the record.
+    void alterarSenhaDoProntuario_data()
+    {
+        QTest::addColumn<QString>("atual");
+        QTest::addColumn<QString>("nova");
+        QTest::addColumn<QString>("repetida");
+        QTest::addColumn<QString>("recusa"); // "" when it changes
+        QTest::newRow("curta") << kSenha << "1234567"
+                               << "1234567"
+                               << "A senha do prontuário precisa ter pelo menos 8 caracteres.";
+        QTest::newRow("repetida diferente") << kSenha << "senha nova longa"
+                                            << "senha nova louca"
+                                            << "As duas senhas novas não são iguais.";
+        QTest::newRow("atual errada") << "errada"
+                                      << "senha nova longa"
+                                      << "senha nova longa"
+                                      << "Senha do prontuário incorreta.";
+        QTest::newRow("troca") << kSenha << "senha nova longa"
+                               << "senha nova longa" << "";
+    }
+
+    void alterarSenhaDoProntuario()
+    {
+        QFETCH(QString, atual);
+        QFETCH(QString, nova);
+        QFETCH(QString, repetida);
+        QFETCH(QString, recusa);
+        CryptoProntuario::instancia().travar();
+        SenhaProntuarioDialog pedido;
+        QString mensagem;
+        bool aberta = false;
+        aoAbrirModal([&](QWidget* w) {
+            auto* troca = qobject_cast<TrocaSenhaProntuarioDialog*>(w);
+            QVERIFY(troca);
+            aberta = true;
+            troca->findChild<QLineEdit*>(QStringLiteral("atual"))->setText(atual);
+            troca->findChild<QLineEdit*>(QStringLiteral("nova"))->setText(nova);
+            troca->findChild<QLineEdit*>(QStringLiteral("repetir"))->setText(repetida);
+            botao(troca, QStringLiteral("Alterar senha"))->click();
+            if (troca->isVisible()) {
+                for (auto* l : troca->findChildren<QLabel*>())
+                    if (l->isVisibleTo(troca) && l->styleSheet().contains(QLatin1String("color")))
+                        mensagem = l->text();
+                QVERIFY(troca->findChild<QLineEdit*>(QStringLiteral("nova"))->text().isEmpty());
+                troca->reject();
+            }
+        });
+        botao(&pedido, QStringLiteral("Alterar senha do prontuário"))->click();
+        QVERIFY(aberta);
+        QCOMPARE(mensagem, recusa);
+        QString erro;
+        if (recusa.isEmpty()) {
+            QVERIFY(algumaCaixaCom(QStringLiteral("A senha do prontuário foi alterada.")));
+            QVERIFY(!CryptoProntuario::instancia().conferirSenha(kSenha));
+            QVERIFY2(CryptoProntuario::instancia().trocarSenha(nova, kSenha, &erro), qPrintable(erro));
+        }
+        QVERIFY(CryptoProntuario::instancia().conferirSenha(kSenha));
     }
 
     void entradaDeOutroPacienteIntocada()

@@ -139,6 +139,15 @@ void MainWindow::mostrarTela(QWidget* tela)
     descartarTelaAtual();
     m_conteudo->addWidget(tela);
     m_conteudo->setCurrentWidget(tela);
+    // A page opens with the focus in its first field: the one it chose, else
+    // the first that takes Tab, so the keyboard works without the mouse.
+    QWidget* foco = tela->focusWidget();
+    for (QWidget* w = tela->nextInFocusChain(); !foco && w && w != tela; w = w->nextInFocusChain()) {
+        if (tela->isAncestorOf(w) && w->isEnabled() && w->isVisibleTo(tela) && (w->focusPolicy() & Qt::TabFocus))
+            foco = w;
+    }
+    if (foco)
+        foco->setFocus(Qt::OtherFocusReason);
 }
 
 QWidget* MainWindow::telaAtual() const

@@ -177,6 +177,30 @@ private slots:
         QVERIFY(janela.telaAtual() == inicio);
     }
 
+    // A page opened from the menu takes the keyboard at once: the focus is in
+    // its first field, not left on the menu button.
+    void paginaAbreComOFocoNoPrimeiroCampo_data()
+    {
+        QTest::addColumn<QString>("menu");
+        QTest::newRow("pacientes") << "Pacientes";
+        QTest::newRow("serviços") << "Meus Atendimentos";
+        QTest::newRow("agenda semanal") << "Agenda Semanal";
+        QTest::newRow("expediente") << "Expediente da agenda";
+    }
+    void paginaAbreComOFocoNoPrimeiroCampo()
+    {
+        QFETCH(QString, menu);
+        MainWindow janela;
+        janela.show();
+        QVERIFY(QTest::qWaitForWindowActive(&janela));
+        QPushButton* botao = Telas::botao(&janela, menu);
+        QVERIFY(botao);
+        botao->click();
+        QWidget* foco = QApplication::focusWidget();
+        QVERIFY(foco);
+        QVERIFY2(janela.telaAtual()->isAncestorOf(foco), foco->metaObject()->className());
+    }
+
     void modelosAbreOEditorSemMudarDePagina()
     {
         MainWindow janela;

@@ -1,4 +1,5 @@
 #include "support/AmbienteTeste.h"
+#include "support/DesktopTeste.h"
 
 #include "records/Documentos.h"
 
@@ -40,15 +41,6 @@ bool soDoDono(QFile::Permissions p, QFile::Permissions dono)
 }
 
 } // namespace
-
-// Receives what the program asks the desktop to open.
-class Desktop : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> pedidos;
-public Q_SLOTS:
-    void abrir(const QUrl& url) { pedidos.append(url); }
-};
 
 class TesteDocumentos : public QObject {
     Q_OBJECT
@@ -121,7 +113,7 @@ private Q_SLOTS:
         Documentos::limparPastaTemporaria();
         QVERIFY(QFile::link(alvo, Documentos::pastaTemporaria()));
 
-        Desktop desktop;
+        DesktopTeste desktop;
         QDesktopServices::setUrlHandler("file", &desktop, "abrir");
         QString erro;
         const bool ok = Documentos::abrirComProgramaPadrao(QStringLiteral("a.txt"), "x", &erro);
@@ -151,7 +143,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, nome);
         QFETCH(QString, gravado);
-        Desktop desktop;
+        DesktopTeste desktop;
         QDesktopServices::setUrlHandler("file", &desktop, "abrir");
         const QByteArray conteudo("conteúdo do paciente");
         QString erro;
@@ -197,7 +189,7 @@ private Q_SLOTS:
         QFile tampao(Documentos::pastaTemporaria());
         QVERIFY(tampao.open(QIODevice::WriteOnly));
         tampao.close();
-        Desktop desktop;
+        DesktopTeste desktop;
         QDesktopServices::setUrlHandler("file", &desktop, "abrir");
         const bool ok = Documentos::abrirComProgramaPadrao("a.txt", "x", &erro);
         QDesktopServices::unsetUrlHandler("file");

@@ -3,6 +3,7 @@
 // never written on a consult-only computer or from bad input.
 #include "support/AmbienteTeste.h"
 #include "support/BancoTeste.h"
+#include "support/DesktopTeste.h"
 #include "support/Modal.h"
 #include "support/Telas.h"
 
@@ -64,6 +65,15 @@ bool algumaCaixaCom(const QString& trecho)
     return false;
 }
 
+// The red message a password dialog shows, "" when none is shown.
+QString mensagemVermelha(QWidget* d)
+{
+    for (auto* l : d->findChildren<QLabel*>())
+        if (l->isVisibleTo(d) && l->styleSheet().contains(QLatin1String("color")))
+            return l->text();
+    return QString();
+}
+
 // Answers the next record-password prompt with `senha`; when the prompt stays
 // open (a wrong password) its message is kept and it is cancelled.
 struct RespostaSenha {
@@ -83,9 +93,7 @@ struct RespostaSenha {
                 d->findChild<QLineEdit*>(QStringLiteral("senha"))->setText(senha);
                 botao(d, QStringLiteral("Destravar"))->click();
                 if (d->isVisible()) {
-                    for (auto* l : d->findChildren<QLabel*>())
-                        if (l->isVisibleTo(d) && l->styleSheet().contains(QLatin1String("color")))
-                            mensagem = l->text();
+                    mensagem = mensagemVermelha(d);
                     d->reject();
                 }
                 respondida = true;
@@ -94,15 +102,6 @@ struct RespostaSenha {
         });
         t->start();
     }
-};
-
-// Stands for the desktop: keeps the files it is asked to open.
-class Desktop : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> pedidos;
-public Q_SLOTS:
-    void abrir(const QUrl& url) { pedidos.append(url); }
 };
 
 } // namespace
@@ -275,7 +274,7 @@ private Q_SLOTS:
         ProntuarioEntradaDialog editor(ana, QStringLiteral("Ana"), kData, kHora);
         Caixa::responder(arquivo(QStringLiteral("laudo.txt"), "sigiloso"));
         botao(&editor, QStringLiteral("Anexar arquivo..."))->click();
-        Desktop desktop;
+        DesktopTeste desktop;
         QDesktopServices::setUrlHandler(QStringLiteral("file"), &desktop, "abrir");
         auto* anexos = editor.findChild<ListaDocumentos*>()->findChild<QTableWidget*>();
         anexos->selectRow(0);
@@ -334,9 +333,7 @@ private Q_SLOTS:
             troca->findChild<QLineEdit*>(QStringLiteral("repetir"))->setText(repetida);
             botao(troca, QStringLiteral("Alterar senha"))->click();
             if (troca->isVisible()) {
-                for (auto* l : troca->findChildren<QLabel*>())
-                    if (l->isVisibleTo(troca) && l->styleSheet().contains(QLatin1String("color")))
-                        mensagem = l->text();
+                mensagem = mensagemVermelha(troca);
                 QVERIFY(troca->findChild<QLineEdit*>(QStringLiteral("nova"))->text().isEmpty());
                 troca->reject();
             }

@@ -1,0 +1,6 @@
+#include "DesktopTeste.h"
+
+void DesktopTeste::abrir(const QUrl& url)
+{
+    pedidos.append(url);
+}

@@ -25,6 +25,8 @@ bool temTrechoLongo(const QString& texto)
 CampoAnotacao::CampoAnotacao(QWidget* parent)
     : QPlainTextEdit(parent)
 {
+    // Tab leaves the note, so the keyboard reaches the buttons below it.
+    setTabChangesFocus(true);
 }
 
 void CampoAnotacao::definirTexto(const QString& texto)

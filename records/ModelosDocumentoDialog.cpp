@@ -100,6 +100,14 @@ ModelosDocumentoDialog::ModelosDocumentoDialog(QWidget* parent)
     rodape->addWidget(fechar);
     direita->addLayout(rodape);
 
+    // The focus moves as the fields are laid out: name, formatting row, body,
+    // buttons.
+    QWidget::setTabOrder(m_nome, alinhamento);
+    QWidget::setTabOrder(alinhamento, m_campos);
+    QWidget::setTabOrder(m_campos, inserir);
+    QWidget::setTabOrder(inserir, m_corpo);
+    QWidget::setTabOrder(m_corpo, salvar);
+
     auto* principal = new QHBoxLayout(this);
     principal->addLayout(esquerda, 1);
     principal->addLayout(direita, 3);

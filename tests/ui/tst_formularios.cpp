@@ -63,8 +63,9 @@ std::unique_ptr<QDialog> abrir(const Fabrica& fabrica)
     std::unique_ptr<QDialog> d(fabrica());
     d->show();
     QApplication::setActiveWindow(d.get());
-    if (QTest::qWaitForWindowActive(d.get()))
-        QTest::qWaitFor([&d] { return d->isEnabled(); }, 5000);
+    // A form that never gets ready fails on what the test then checks.
+    if (QTest::qWaitForWindowActive(d.get()) && !QTest::qWaitFor([&d] { return d->isEnabled(); }, 5000))
+        qWarning("o formulário não ficou pronto");
     return d;
 }
 

@@ -94,8 +94,9 @@ AgendaSemanalView::AgendaSemanalView(QWidget* parent)
 
     auto* abrir = new QPushButton(QStringLiteral("Agenda do paciente"), this);
     abrir->setObjectName(QStringLiteral("agendaPaciente"));
-    abrir->setToolTip(QStringLiteral("Agendar, alterar ou excluir os horários do paciente do horário selecionado "
-                                     "(o mesmo que um clique duplo)"));
+    abrir->setToolTip(
+        QStringLiteral("Agendar, alterar ou excluir os horários do paciente do horário selecionado "
+                       "(o mesmo que um clique duplo)"));
     connect(abrir, &QPushButton::clicked, this,
         [this] { abrirCelula(m_grade->currentRow(), m_grade->currentColumn()); });
     auto* fechar = new QPushButton(QStringLiteral("Fechar"), this);
@@ -188,8 +189,8 @@ void AgendaSemanalView::carregar()
             if (minutos.first < 0 || minutos.second <= minutos.first)
                 continue;
             const int de = std::max(0, (minutos.first - m_semana.primeiroMinuto) / kQuarto);
-            const int ate = std::min(linhas,
-                (minutos.second - m_semana.primeiroMinuto + kQuarto - 1) / kQuarto);
+            const int ate
+                = std::min(linhas, (minutos.second - m_semana.primeiroMinuto + kQuarto - 1) / kQuarto);
             if (de >= ate || ocupada[de])
                 continue;
             QString texto;
@@ -230,8 +231,8 @@ void AgendaSemanalView::abrirCelula(int linha, int coluna)
 {
     const QTableWidgetItem* item = m_grade->item(linha, coluna);
     if (!item || !item->data(kPapelPaciente).isValid()) {
-        Caixa::aviso(this, kTitulo,
-            QStringLiteral("Escolha um atendimento ou um horário livre do expediente."));
+        Caixa::aviso(
+            this, kTitulo, QStringLiteral("Escolha um atendimento ou um horário livre do expediente."));
         return;
     }
     const int paciente = item->data(kPapelPaciente).toInt();

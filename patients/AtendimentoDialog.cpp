@@ -122,7 +122,8 @@ void AtendimentoDialog::montarFormulario(const QString& descricao, const QString
 
 void AtendimentoDialog::reject()
 {
-    if (PerguntaDescartar::podeFechar(this, windowTitle(), PerguntaDescartar::retrato(this) != retratoInicial))
+    if (PerguntaDescartar::podeFechar(
+            this, windowTitle(), PerguntaDescartar::retrato(this) != retratoInicial))
         QDialog::reject();
 }
 

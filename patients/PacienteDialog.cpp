@@ -159,7 +159,8 @@ PacienteDialog::PacienteDialog(const QVariantMap& registro, bool somenteLeitura,
 
 void PacienteDialog::reject()
 {
-    if (PerguntaDescartar::podeFechar(this, windowTitle(), PerguntaDescartar::retrato(this) != retratoInicial))
+    if (PerguntaDescartar::podeFechar(
+            this, windowTitle(), PerguntaDescartar::retrato(this) != retratoInicial))
         QDialog::reject();
 }
 

@@ -33,7 +33,8 @@ bool abrirComProgramaPadrao(const QString& nome, const QByteArray& conteudo, QSt
 // The same for content that came out of the record cipher: its copy lives
 // only until the record locks (`CryptoProntuario::travado`), when it is
 // removed; a program that already opened it keeps what it read.
-bool abrirDecifradoComProgramaPadrao(const QString& nome, const QByteArray& conteudo, QString* erro = nullptr);
+bool abrirDecifradoComProgramaPadrao(
+    const QString& nome, const QByteArray& conteudo, QString* erro = nullptr);
 
 // Re-encodes an image from its content (whatever the extension says) so that
 // none of the file's metadata survives: scaled to fit 2000 x 2000 when larger,

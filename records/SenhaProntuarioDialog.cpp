@@ -51,7 +51,8 @@ SenhaProntuarioDialog::SenhaProntuarioDialog(QWidget* parent)
     connect(botoes, &QDialogButtonBox::accepted, this, &SenhaProntuarioDialog::confirmar);
     connect(botoes, &QDialogButtonBox::rejected, this, &QDialog::reject);
     if (!m_criar) {
-        auto* trocar = botoes->addButton(QStringLiteral("Alterar senha do prontuário"), QDialogButtonBox::ResetRole);
+        auto* trocar
+            = botoes->addButton(QStringLiteral("Alterar senha do prontuário"), QDialogButtonBox::ResetRole);
         trocar->setObjectName(QStringLiteral("trocarSenha"));
         trocar->setAutoDefault(false);
         connect(trocar, &QPushButton::clicked, this, [this] {

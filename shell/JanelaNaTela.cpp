@@ -7,7 +7,8 @@ QRect JanelaNaTela::ajustar(const QRect& moldura, const QRect& disponivel)
     if (disponivel.isEmpty())
         return moldura;
     QRect r(moldura.topLeft(),
-        QSize(std::min(moldura.width(), disponivel.width()), std::min(moldura.height(), disponivel.height())));
+        QSize(
+            std::min(moldura.width(), disponivel.width()), std::min(moldura.height(), disponivel.height())));
     if (r.right() > disponivel.right())
         r.moveRight(disponivel.right());
     if (r.bottom() > disponivel.bottom())

@@ -143,7 +143,8 @@ void MainWindow::mostrarTela(QWidget* tela)
     // the first that takes Tab, so the keyboard works without the mouse.
     QWidget* foco = tela->focusWidget();
     for (QWidget* w = tela->nextInFocusChain(); !foco && w && w != tela; w = w->nextInFocusChain()) {
-        if (tela->isAncestorOf(w) && w->isEnabled() && w->isVisibleTo(tela) && (w->focusPolicy() & Qt::TabFocus))
+        if (tela->isAncestorOf(w) && w->isEnabled() && w->isVisibleTo(tela)
+            && (w->focusPolicy() & Qt::TabFocus))
             foco = w;
     }
     if (foco)

@@ -403,15 +403,26 @@ private Q_SLOTS:
         QTest::addColumn<QString>("esperado"); // text of the cell ("" = free)
         QTest::addColumn<int>("linhas"); // rows the cell spans
 
-        QTest::newRow("consulta semanal") << 0 << "05/03" << "14h00" << "14h00 - 15h00\nAna Sá\nSessão" << 4;
-        QTest::newRow("encaixe") << 0 << "05/03" << "10h00" << "10h00 - 11h00\nAna Sá\nSessão (encaixe)" << 4;
-        QTest::newRow("livre") << 0 << "05/03" << "08h00"
+        QTest::newRow("consulta semanal") << 0 << "05/03"
+                                          << "14h00"
+                                          << "14h00 - 15h00\nAna Sá\nSessão" << 4;
+        QTest::newRow("encaixe") << 0 << "05/03"
+                                 << "10h00"
+                                 << "10h00 - 11h00\nAna Sá\nSessão (encaixe)" << 4;
+        QTest::newRow("livre") << 0 << "05/03"
+                               << "08h00"
                                << "" << 1;
-        QTest::newRow("quatorzenal fora da semana") << 0 << "06/03" << "09h00"
+        QTest::newRow("quatorzenal fora da semana") << 0 << "06/03"
+                                                    << "09h00"
                                                     << "" << 1;
-        QTest::newRow("quatorzenal na semana") << 1 << "13/03" << "09h00" << "09h00 - 10h00\nBruno\nSessão" << 4;
-        QTest::newRow("desmarcado") << 0 << "07/03" << "16h00" << "16h00 - 17h00\nBruno\nDesmarcado" << 4;
-        QTest::newRow("semana seguinte sem o desmarque") << 1 << "14/03" << "16h00"
+        QTest::newRow("quatorzenal na semana") << 1 << "13/03"
+                                               << "09h00"
+                                               << "09h00 - 10h00\nBruno\nSessão" << 4;
+        QTest::newRow("desmarcado") << 0 << "07/03"
+                                    << "16h00"
+                                    << "16h00 - 17h00\nBruno\nDesmarcado" << 4;
+        QTest::newRow("semana seguinte sem o desmarque") << 1 << "14/03"
+                                                         << "16h00"
                                                          << "16h00 - 17h00\nBruno\nSessão" << 4;
     }
 
@@ -443,22 +454,25 @@ private Q_SLOTS:
         AgendaSemanalView pagina;
         QCOMPARE(cabecalhos(pagina),
             QStringList({ "Segunda 03/03 Feriado: Carnaval (segunda-feira)",
-                "Terça 04/03 Feriado: Carnaval (terça-feira)", "Quarta 05/03", "Quinta 06/03", "Sexta 07/03" }));
+                "Terça 04/03 Feriado: Carnaval (terça-feira)", "Quarta 05/03", "Quinta 06/03",
+                "Sexta 07/03" }));
         QCOMPARE(grade(pagina)->verticalHeaderItem(0)->text(), QStringLiteral("08h00"));
-        QCOMPARE(grade(pagina)->verticalHeaderItem(grade(pagina)->rowCount() - 1)->text(), QStringLiteral("17h45"));
+        QCOMPARE(grade(pagina)->verticalHeaderItem(grade(pagina)->rowCount() - 1)->text(),
+            QStringLiteral("17h45"));
 
         clicar(pagina, "semanaAnterior");
         QCOMPARE(cabecalhos(pagina).first(), QStringLiteral("Segunda 24/02"));
         clicar(pagina, "hoje");
         QCOMPARE(pagina.segunda(), QDate(2025, 3, 3));
 
-        QVERIFY(BancoTeste::executar(
-            QStringLiteral("INSERT INTO agenda_semanal (dia_da_semana, id_atendimento, descricao_atendimento, "
-                           "tempo_atendimento, inicio_atendimento, fim_atendimento, id_paciente, nome_paciente) "
-                           "VALUES (7, 1, 'Sessão', '01h00', '19h00', '20h00', 2, 'Bruno')")));
+        QVERIFY(BancoTeste::executar(QStringLiteral(
+            "INSERT INTO agenda_semanal (dia_da_semana, id_atendimento, descricao_atendimento, "
+            "tempo_atendimento, inicio_atendimento, fim_atendimento, id_paciente, nome_paciente) "
+            "VALUES (7, 1, 'Sessão', '01h00', '19h00', '20h00', 2, 'Bruno')")));
         pagina.carregar();
         QCOMPARE(cabecalhos(pagina).last(), QStringLiteral("Sábado 08/03"));
-        QCOMPARE(grade(pagina)->verticalHeaderItem(grade(pagina)->rowCount() - 1)->text(), QStringLiteral("19h45"));
+        QCOMPARE(grade(pagina)->verticalHeaderItem(grade(pagina)->rowCount() - 1)->text(),
+            QStringLiteral("19h45"));
     }
 
     // A double click on an appointment opens that patient's weekly agenda; on
@@ -467,8 +481,8 @@ private Q_SLOTS:
     void paginaSemanalCliqueDuplo()
     {
         semanaDeExemplo();
-        QVERIFY(BancoTeste::executar(QStringLiteral(
-            "INSERT INTO meus_pacientes (id, nome, estado) VALUES (3, 'Álvaro', 'Ativo'), (4, 'Zélia', 'Alta')")));
+        QVERIFY(BancoTeste::executar(QStringLiteral("INSERT INTO meus_pacientes (id, nome, estado) VALUES "
+                                                    "(3, 'Álvaro', 'Ativo'), (4, 'Zélia', 'Alta')")));
         AgendaSemanalView pagina;
         QTableWidget* g = grade(pagina);
 
@@ -533,7 +547,8 @@ private:
     {
         Feriados::cadastrarNacionais();
         QVERIFY(BancoTeste::executar(QStringLiteral(
-            "INSERT INTO agenda_semanal (dia_da_semana, id_atendimento, descricao_atendimento, tempo_atendimento, "
+            "INSERT INTO agenda_semanal (dia_da_semana, id_atendimento, descricao_atendimento, "
+            "tempo_atendimento, "
             "inicio_atendimento, fim_atendimento, data_referencia, id_paciente, nome_paciente) VALUES "
             "(4, 1, 'Sessão', '01h00', '14h00', '15h00', '', 1, 'Ana Sá'), "
             "(5, 1, 'Sessão', '01h00', '09h00', '10h00', '2025-03-13', 2, 'Bruno'), "

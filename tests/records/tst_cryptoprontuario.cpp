@@ -294,8 +294,8 @@ private Q_SLOTS:
         const QByteArray notaSelada = conteudo(QStringLiteral("prontuario"), idNota);
 
         QString erro;
-        QVERIFY2(
-            cifra().trocarSenha(QStringLiteral("senha antiga"), QStringLiteral("senha nova"), &erro), qPrintable(erro));
+        QVERIFY2(cifra().trocarSenha(QStringLiteral("senha antiga"), QStringLiteral("senha nova"), &erro),
+            qPrintable(erro));
         QVERIFY(cifra().estaDesbloqueado()); // the state is kept, now with the new key
         QVERIFY(conteudo(QStringLiteral("prontuario"), idNota) != notaSelada);
         QCOMPARE(conteudo(QStringLiteral("documentos"), idPdf), pdfDoPaciente);

@@ -182,7 +182,8 @@ private Q_SLOTS:
         QCOMPARE(erro, QStringLiteral("Não há um programa instalado para abrir este tipo de arquivo."));
         QVERIFY(!Documentos::abrirComProgramaPadrao("a.txt", "x", nullptr));
         // The copy nobody opened does not stay behind.
-        QVERIFY(QDir(Documentos::pastaTemporaria()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+        QVERIFY(
+            QDir(Documentos::pastaTemporaria()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
 
         // Something that is not a folder stands where the folder should be.
         Documentos::limparPastaTemporaria();

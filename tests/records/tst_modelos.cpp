@@ -256,11 +256,12 @@ private Q_SLOTS:
         QTest::addColumn<bool>("perguntaEmBranco");
         QTest::addColumn<QString>("esperado");
 
-        QTest::newRow("chaves no nome") << "Ana {teste}"
-                                        << "123.456.789-09" << false << "Recebi de Ana {teste}, CPF 123.456.789-09, a";
-        QTest::newRow("nome igual a um campo") << "{paciente_cpf}"
-                                               << "123.456.789-09" << false
-                                               << "Recebi de {paciente_cpf}, CPF 123.456.789-09, a";
+        QTest::newRow("chaves no nome")
+            << "Ana {teste}"
+            << "123.456.789-09" << false << "Recebi de Ana {teste}, CPF 123.456.789-09, a";
+        QTest::newRow("nome igual a um campo")
+            << "{paciente_cpf}"
+            << "123.456.789-09" << false << "Recebi de {paciente_cpf}, CPF 123.456.789-09, a";
         QTest::newRow("CPF só com a máscara") << "Maria"
                                               << "..-" << true << "Recebi de Maria, CPF , a";
     }
@@ -301,7 +302,8 @@ private Q_SLOTS:
             [](const QString&, const QByteArray&, QString*) { return true; },
             QStringLiteral("nos Documentos do paciente"));
         auto* texto = dialogo.findChild<QTextEdit*>();
-        texto->setPlainText(texto->toPlainText().replace(QStringLiteral("{valor_pago}"), QStringLiteral("R$ 80,00")));
+        texto->setPlainText(
+            texto->toPlainText().replace(QStringLiteral("{valor_pago}"), QStringLiteral("R$ 80,00")));
         QVERIFY(dialogo.gerarPdf());
     }
 

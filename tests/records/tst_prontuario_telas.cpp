@@ -23,11 +23,11 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QDesktopServices>
 #include <QElapsedTimer>
-#include <QFileInfo>
-#include <QComboBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
@@ -311,7 +311,8 @@ private Q_SLOTS:
                                       << "senha nova longa"
                                       << "Senha do prontuário incorreta.";
         QTest::newRow("troca") << kSenha << "senha nova longa"
-                               << "senha nova longa" << "";
+                               << "senha nova longa"
+                               << "";
     }
 
     void alterarSenhaDoProntuario()

@@ -69,7 +69,9 @@ private slots:
     void feriadosNacionaisSemeadosAoConstruir()
     {
         MainWindow janela;
-        QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT COUNT(*) FROM feriados WHERE nacional = 1")).toInt(), 14);
+        QCOMPARE(
+            BancoTeste::valor(QStringLiteral("SELECT COUNT(*) FROM feriados WHERE nacional = 1")).toInt(),
+            14);
     }
 
     void geometriaGuardadaEFechamento()

@@ -81,7 +81,8 @@ private Q_SLOTS:
         QVERIFY2(DbLocal::abrir(&erro), qPrintable(erro));
         QVERIFY2(CryptoProntuario::instancia().criarSenha(QStringLiteral("cofre do consultório"), &erro),
             qPrintable(erro));
-        QVERIFY(BancoTeste::executar(QStringLiteral("INSERT INTO meus_pacientes (id, nome) VALUES (1, 'Ana')")));
+        QVERIFY(
+            BancoTeste::executar(QStringLiteral("INSERT INTO meus_pacientes (id, nome) VALUES (1, 'Ana')")));
         QVERIFY(BancoTeste::executar(QStringLiteral(
             "INSERT INTO meus_atendimentos (id, descricao, tempo, valor, periodico, em_uso) VALUES "
             "(1, 'Sessão', '01h00', 150, 'Semanal', 0)")));
@@ -105,12 +106,10 @@ private Q_SLOTS:
             << textoDe<QLineEdit>("senhaAtual") << "atual";
         QTest::newRow("senha do prontuário") << Fabrica([] { return new SenhaProntuarioDialog; }) << "senha"
                                              << textoDe<QLineEdit>("senha") << "senha";
-        QTest::newRow("alterar senha do prontuário")
-            << Fabrica([] { return new TrocaSenhaProntuarioDialog; }) << "senha" << textoDe<QLineEdit>("atual")
-            << "senha";
-        QTest::newRow("cadastro do paciente")
-            << Fabrica([] { return new PacienteDialog({}, false); }) << "Zezé" << textoDe<QLineEdit>("apelido")
-            << "Zezé";
+        QTest::newRow("alterar senha do prontuário") << Fabrica([] { return new TrocaSenhaProntuarioDialog; })
+                                                     << "senha" << textoDe<QLineEdit>("atual") << "senha";
+        QTest::newRow("cadastro do paciente") << Fabrica([] { return new PacienteDialog({}, false); })
+                                              << "Zezé" << textoDe<QLineEdit>("apelido") << "Zezé";
         QTest::newRow("serviço") << Fabrica([] {
             return new AtendimentoDialog(QString(), QStringLiteral("01h00"), QString(), QString(), QString());
         }) << "Sessão" << textoDe<QLineEdit>()
@@ -120,16 +119,15 @@ private Q_SLOTS:
         }) << "q" << textoDe<QComboBox>("dia")
                                             << "Quarta";
         QTest::newRow("anotação do atendimento") << Fabrica([] {
-            return new ProntuarioEntradaDialog(1, QStringLiteral("Ana"), QStringLiteral("2025-03-10"),
-                QStringLiteral("14h00"));
+            return new ProntuarioEntradaDialog(
+                1, QStringLiteral("Ana"), QStringLiteral("2025-03-10"), QStringLiteral("14h00"));
         }) << "Relatou" << textoDe<QPlainTextEdit>()
                                                  << "Relatou";
         QTest::newRow("anamnese") << Fabrica([] {
             return new AnamneseDialog(1, QStringLiteral("Ana"), Profissoes::atual().anamneses.first());
         }) << "insônia" << Leitura([](QDialog* d) {
-            const QString primeira = AnamneseQuestoes::doTipo(Profissoes::atual().anamneses.first().chave)
-                                         .first()
-                                         .chave;
+            const QString primeira
+                = AnamneseQuestoes::doTipo(Profissoes::atual().anamneses.first().chave).first().chave;
             auto* campo = d->findChild<QWidget*>(primeira);
             if (auto* t = qobject_cast<QPlainTextEdit*>(campo))
                 return t->toPlainText();
@@ -141,11 +139,11 @@ private Q_SLOTS:
             << Fabrica([] { return new ModelosDocumentoDialog; }) << " novo"
             << Leitura([](QDialog* d) { return d->findChild<QLineEdit*>()->text().right(5); }) << " novo";
         QTest::newRow("emitir documento") << Fabrica([] {
-            return new EmitirDocumentoDialog(QStringLiteral("paciente"), 1, QStringLiteral("Ana"),
+            return new EmitirDocumentoDialog(
+                QStringLiteral("paciente"), 1, QStringLiteral("Ana"),
                 [](const QString&, const QByteArray&, QString*) { return true; }, QString());
-        }) << "Olá " << Leitura([](QDialog* d) {
-            return d->findChild<QTextEdit*>()->toPlainText().left(4);
-        }) << "Olá ";
+        }) << "Olá " << Leitura([](QDialog* d) { return d->findChild<QTextEdit*>()->toPlainText().left(4); })
+                                          << "Olá ";
         QTest::newRow("feriados") << Fabrica([] { return new FeriadosDialog(nullptr); }) << "Aniversário"
                                   << textoDe<QLineEdit>("nomeFeriado") << "Aniversário";
     }
@@ -173,14 +171,16 @@ private Q_SLOTS:
         const Fabrica servico([] {
             return new AtendimentoDialog(QString(), QStringLiteral("01h00"), QString(), QString(), QString());
         });
-        const Fabrica agenda(
-            [] { return new AgendaSemanalDialog({ { "id", 1 }, { "nome", QStringLiteral("Ana") } }, nullptr); });
+        const Fabrica agenda([] {
+            return new AgendaSemanalDialog({ { "id", 1 }, { "nome", QStringLiteral("Ana") } }, nullptr);
+        });
         const Fabrica anotacao([] {
             return new ProntuarioEntradaDialog(
                 1, QStringLiteral("Ana"), QStringLiteral("2025-03-10"), QStringLiteral("14h00"));
         });
-        const Fabrica anamnese(
-            [] { return new AnamneseDialog(1, QStringLiteral("Ana"), Profissoes::atual().anamneses.first()); });
+        const Fabrica anamnese([] {
+            return new AnamneseDialog(1, QStringLiteral("Ana"), Profissoes::atual().anamneses.first());
+        });
         const Fabrica modelos([] { return new ModelosDocumentoDialog; });
 
         QTest::newRow("paciente, Esc") << paciente << "Esc";

@@ -1,5 +1,6 @@
 #include "notices/ApiAvisosPostar.h"
 
+#include "server/PedidoHttp.h"
 #include "server/Sessao.h"
 
 #include <QCoreApplication>
@@ -123,18 +124,20 @@ void enviar(const Post& p)
     // The caller's token, which is the one this post was checked against.
     pedido.setRawHeader("Authorization", "Bearer " + p.token.toUtf8());
     pedido.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-    QNetworkReply* r = p.nam->post(pedido, QJsonDocument(p.envelope).toJson(QJsonDocument::Compact));
-    // A manager destroyed mid-flight takes the reply with it, and "finished"
+    // A manager destroyed mid-flight takes the reply with it, and its answer
     // never comes: the caller must still hear once.
     auto emVoo = std::make_shared<bool>(true);
-    QObject::connect(r, &QObject::destroyed, QCoreApplication::instance(), [p, emVoo] {
-        if (*emVoo)
-            cancelar(p);
-    });
-    ApiHttp::lerResposta(r, [p, emVoo](int status, const QJsonObject& corpo, const QString& erroRede) {
-        *emVoo = false;
-        tratar(p, status, corpo, erroRede);
-    });
+    QNetworkReply* r
+        = PedidoHttp::enviar(p.nam, pedido, "POST", QJsonDocument(p.envelope).toJson(QJsonDocument::Compact),
+            ApiHttp::limites(), [p, emVoo](const PedidoHttp::Resposta& x) {
+                *emVoo = false;
+                tratar(p, x.status, QJsonDocument::fromJson(x.corpo).object(), x.erro);
+            });
+    if (r)
+        QObject::connect(r, &QObject::destroyed, QCoreApplication::instance(), [p, emVoo] {
+            if (*emVoo)
+                cancelar(p);
+        });
 }
 
 void postar(const Post& p)

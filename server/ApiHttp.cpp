@@ -50,10 +50,14 @@ bool montarPedido(const QString& caminho, QNetworkRequest* pedido, QString* erro
         pedido->setRawHeader("Authorization", "Bearer " + token.toUtf8());
     Sessao::identificarInstalacao(*pedido);
     Rede::aplicarCaExtra(*pedido);
-    // Without it a server that accepts the connection and never answers would
-    // hold the call, and the badge attempt queued behind it, for ever.
-    pedido->setTransferTimeout(tempoLimite());
     return true;
+}
+
+PedidoHttp::Limites limites()
+{
+    // A server that never answers, or drips its answer, would otherwise hold
+    // the call, and the badge attempt queued behind it, for ever.
+    return PedidoHttp::Limites { tempoLimite(), kMaxCorpoResposta, true };
 }
 
 void requisitar(QNetworkAccessManager* nam, const QByteArray& metodo, const QString& caminho,

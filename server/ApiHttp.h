@@ -1,5 +1,7 @@
 #pragma once
 
+#include "server/PedidoHttp.h"
+
 #include <QByteArray>
 #include <QJsonObject>
 #include <QString>
@@ -7,7 +9,6 @@
 #include <functional>
 
 class QNetworkAccessManager;
-class QNetworkReply;
 class QNetworkRequest;
 
 // The server token of this computer (kept by CofreToken). Empty while this
@@ -30,17 +31,17 @@ QString urlBase();
 
 // Fills `pedido` with what every request to the server carries: the address
 // urlBase() + `caminho`, "Authorization: Bearer" with the token (when there is
-// one), "X-Instalacao", the extra trusted authorities and the transfer
-// time-out. For callers that send raw bytes or read the reply themselves.
+// one), "X-Instalacao" and the extra trusted authorities. For callers that
+// send raw bytes or read the reply themselves: they send it with
+// PedidoHttp::enviar(nam, pedido, metodo, dados, ApiHttp::limites(), ...).
 // False, with `erro`, when the base address may not be used (plain http to a
 // host that is not this computer): nothing must be sent then.
 bool montarPedido(const QString& caminho, QNetworkRequest* pedido, QString* erro = nullptr);
 
-// Reads `resposta` (a request built with montarPedido) the way the envelope
-// reads its own: a body above kMaxCorpoResposta is dropped unread, then, when
-// it finishes, `retorno` gets the status, the JSON object and the network
-// error text once, and the reply is deleted later.
-void lerResposta(QNetworkReply* resposta, Retorno retorno);
+// The limits of every request to the server: the total deadline
+// (tempoLimiteMs), the body cap (kMaxCorpoResposta) and no redirect to
+// another origin, since the request carries the token.
+PedidoHttp::Limites limites();
 
 // Sends `metodo` (GET, POST, PUT, DELETE...) to `caminho` (beginning with
 // "/v1/") with `corpo` as JSON (null for no body) and calls `retorno` once
@@ -51,8 +52,8 @@ void lerResposta(QNetworkReply* resposta, Retorno retorno);
 void requisitar(QNetworkAccessManager* nam, const QByteArray& metodo, const QString& caminho,
     const QJsonObject* corpo, Retorno retorno);
 
-// How long a request may go without any data before it ends as status 0
-// (30 s). Tests shorten it.
+// How long a request may take in all, from its sending, before it ends as
+// status 0 (30 s). Tests shorten it.
 int tempoLimiteMs();
 void definirTempoLimiteMs(int ms);
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "server/ApiHttp.h"
+#include "server/PedidoHttp.h"
 
 #include <QNetworkAccessManager>
 #include <QPointer>

@@ -1,11 +1,10 @@
 #include "server/VersaoNova.h"
 
+#include "server/PedidoHttp.h"
 #include "server/Rede.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QRegularExpression>
@@ -48,26 +47,25 @@ void VersaoNova::verificar()
 
     m_verificando = true;
     QNetworkRequest pedido(url);
-    pedido.setTransferTimeout(m_cfg.tempoLimiteMs);
     // A cached copy must never hide a new version.
     pedido.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     Rede::aplicarCaExtra(pedido);
-    QNetworkReply* resposta = m_rede->get(pedido);
     const QString programa = m_cfg.programa;
-    connect(resposta, &QNetworkReply::finished, resposta,
-        [eu = QPointer<VersaoNova>(this), resposta, programa, atual] {
-            resposta->deleteLater();
+    PedidoHttp::enviar(m_rede, pedido, "GET", QByteArray(),
+        PedidoHttp::Limites { m_cfg.tempoLimiteMs, kMaxArquivoVersao, false },
+        [eu = QPointer<VersaoNova>(this), programa, atual](const PedidoHttp::Resposta& resposta) {
             if (eu)
                 eu->tratarResposta(resposta, programa, atual);
         });
 }
 
-void VersaoNova::tratarResposta(QNetworkReply* resposta, const QString& programa, const QVersionNumber& atual)
+void VersaoNova::tratarResposta(
+    const PedidoHttp::Resposta& resposta, const QString& programa, const QVersionNumber& atual)
 {
     m_verificando = false;
-    if (resposta->error() != QNetworkReply::NoError)
+    if (!resposta.erro.isEmpty())
         return;
-    const QJsonObject arquivo = QJsonDocument::fromJson(resposta->readAll()).object();
+    const QJsonObject arquivo = QJsonDocument::fromJson(resposta.corpo).object();
     if (arquivo.value(QLatin1String("programa")).toString() != programa
         || arquivo.value(QLatin1String("sistema")).toString() != kSistema)
         return;

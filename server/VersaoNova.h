@@ -1,15 +1,18 @@
 #pragma once
 
 #include "server/Atualizador.h"
+#include "server/PedidoHttp.h"
 
 #include <QObject>
 #include <QString>
 
 class QNetworkAccessManager;
-class QNetworkReply;
 class QVersionNumber;
 
 namespace DolvekVersao {
+
+// The version file is a few lines of JSON; a larger reply is not one.
+constexpr qint64 kMaxArquivoVersao = 64 * 1024;
 
 // Reads this program's latest-version file from the download server and
 // announces a version newer than the running one. Every failure (no network,
@@ -21,14 +24,16 @@ public:
     VersaoNova(QNetworkAccessManager* rede, const Configuracao& cfg, QObject* pai);
 
     // Starts one check unless one is already in flight; it ends on its own
-    // after the configured time-out.
+    // once the configured time-out has passed since it was sent, however the
+    // server answers.
     void verificar();
 
 Q_SIGNALS:
     void disponivel(const QString& versao, const QString& notas);
 
 private:
-    void tratarResposta(QNetworkReply* resposta, const QString& programa, const QVersionNumber& atual);
+    void tratarResposta(
+        const PedidoHttp::Resposta& resposta, const QString& programa, const QVersionNumber& atual);
 
     QNetworkAccessManager* m_rede;
     Configuracao m_cfg;

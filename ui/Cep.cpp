@@ -1,11 +1,10 @@
 #include "ui/Cep.h"
 
+#include "server/PedidoHttp.h"
 #include "server/Rede.h"
 #include "ui/FmtDigitos.h"
 
 #include <QJsonDocument>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QNetworkRequest>
 
 namespace Cep {
@@ -14,15 +13,20 @@ namespace {
 const QString kPadrao = QStringLiteral("https://viacep.com.br");
 
 // The code itself stays out of the log: it is part of someone's address.
-void tratarResposta(QNetworkReply* resposta, const std::function<void(const QJsonObject&)>& aoEncontrar)
+int& prazo()
 {
-    resposta->deleteLater();
-    if (resposta->error() != QNetworkReply::NoError) {
-        qWarning("[Cep] consulta falhou (erro de rede %d, HTTP %d)", int(resposta->error()),
-            resposta->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt());
+    static int ms = 10000;
+    return ms;
+}
+
+void tratarResposta(
+    const PedidoHttp::Resposta& resposta, const std::function<void(const QJsonObject&)>& aoEncontrar)
+{
+    if (!resposta.erro.isEmpty()) {
+        qWarning("[Cep] consulta falhou (HTTP %d): %s", resposta.status, qUtf8Printable(resposta.erro));
         return;
     }
-    const QJsonDocument doc = QJsonDocument::fromJson(resposta->readAll());
+    const QJsonDocument doc = QJsonDocument::fromJson(resposta.corpo);
     if (!doc.isObject()) {
         qWarning("[Cep] resposta do serviço não é um objeto JSON; ignorada");
         return;
@@ -52,9 +56,20 @@ void buscar(
     }
     QNetworkRequest pedido(QUrl(base + QStringLiteral("/ws/%1/json/").arg(digitos)));
     Rede::aplicarCaExtra(pedido);
-    QNetworkReply* resposta = rede->get(pedido);
-    QObject::connect(resposta, &QNetworkReply::finished, resposta,
-        [resposta, aoEncontrar = std::move(aoEncontrar)] { tratarResposta(resposta, aoEncontrar); });
+    PedidoHttp::enviar(rede, pedido, "GET", QByteArray(),
+        PedidoHttp::Limites { prazo(), kMaxResposta, false },
+        [aoEncontrar = std::move(aoEncontrar)](
+            const PedidoHttp::Resposta& resposta) { tratarResposta(resposta, aoEncontrar); });
+}
+
+int prazoMs()
+{
+    return prazo();
+}
+
+void definirPrazoMs(int ms)
+{
+    prazo() = ms;
 }
 
 } // namespace Cep

@@ -23,4 +23,12 @@ namespace Cep {
 void buscar(
     QNetworkAccessManager* rede, const QString& cep, std::function<void(const QJsonObject&)> aoEncontrar);
 
+// How long a lookup may take in all, from its sending (10 s); a slower one
+// ends as a network error. Tests shorten it.
+int prazoMs();
+void definirPrazoMs(int ms);
+
+// An address object is a few hundred bytes; a larger reply is dropped unread.
+constexpr qint64 kMaxResposta = 64 * 1024;
+
 } // namespace Cep

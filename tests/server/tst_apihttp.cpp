@@ -8,6 +8,7 @@
 #include "server/SessaoEstado.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QSettings>
@@ -167,6 +168,42 @@ private Q_SLOTS:
         QVERIFY(!c->erro.isEmpty());
         if (!portaFechada)
             QVERIFY2(c->erro.contains(QStringLiteral("não respondeu")), qPrintable(c->erro));
+    }
+
+    // The token and the installation identifier never reach another origin
+    // (another loopback port is one), and a dripping server does not hold the
+    // call past its deadline: both end as status 0.
+    void servidorHostil_data()
+    {
+        QTest::addColumn<bool>("redirecionar");
+        QTest::newRow("redireciona para outra origem") << true;
+        QTest::newRow("goteja a resposta") << false;
+    }
+    void servidorHostil()
+    {
+        QFETCH(bool, redirecionar);
+        ServidorHttpTeste outro;
+        QVERIFY(outro.iniciar());
+        outro.quando("GET", QStringLiteral("/v1/dados"), Resposta::json(200, QJsonObject { { "ok", true } }));
+        Resposta r = Resposta::redirecionar(outro.url() + QStringLiteral("/v1/dados"));
+        if (!redirecionar) {
+            r = Resposta::json(200, QJsonObject { { "ok", QString(100, QLatin1Char('x')) } });
+            r.gotejarMs = 50;
+        }
+        servidor->quando("GET", QStringLiteral("/v1/dados"), r);
+        ApiHttp::definirTempoLimiteMs(600);
+        abrirCracha();
+        auto c = CapturaRetorno::nova();
+        QElapsedTimer relogio;
+        relogio.start();
+        ApiHttp::requisitar(nam, "GET", QStringLiteral("/v1/dados"), nullptr, CapturaRetorno::em(c));
+        QVERIFY(c->esperar(5000));
+        QVERIFY(relogio.elapsed() < 3000);
+        QCOMPARE(c->status, 0);
+        QVERIFY(c->corpo.isEmpty());
+        QVERIFY(!c->erro.isEmpty());
+        QTest::qWait(50);
+        QVERIFY(outro.pedidos().isEmpty());
     }
 
     void enderecoSemCriptografiaRecusado()

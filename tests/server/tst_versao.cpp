@@ -4,6 +4,7 @@
 
 #include "app/Preferencias.h"
 #include "server/BotaoVersaoNova.h"
+#include "server/VersaoNova.h"
 #include "ui/Caixa.h"
 
 #include <QApplication>
@@ -149,6 +150,37 @@ private Q_SLOTS:
         if (!texto.isEmpty())
             QCOMPARE(botao.text(), texto);
         QVERIFY(Caixa::mostradas().isEmpty());
+    }
+
+    // A good file that comes too slowly or too big is no announcement: the
+    // check ends within its deadline and reads no more than its cap.
+    void respostaHostil_data()
+    {
+        QTest::addColumn<bool>("gotejar");
+        QTest::newRow("gota a gota") << true;
+        QTest::newRow("grande demais") << false;
+    }
+    void respostaHostil()
+    {
+        QFETCH(bool, gotejar);
+        QByteArray corpo = arquivoVersao(QStringLiteral("9.0"));
+        ServidorHttpTeste::Resposta r = ServidorHttpTeste::Resposta::texto(200, corpo);
+        if (gotejar)
+            r.gotejarMs = 40;
+        else
+            r.corpo = corpo.chopped(2) + QByteArray(int(DolvekVersao::kMaxArquivoVersao), ' ') + "}\n";
+        m_servidor.quando("GET", kRota, r);
+        Configuracao cfg = configuracao();
+        cfg.tempoLimiteMs = 600;
+        QNetworkAccessManager rede;
+        QSignalSpy fim(&rede, &QNetworkAccessManager::finished);
+        QElapsedTimer relogio;
+        relogio.start();
+        BotaoVersaoNova botao(&rede, cfg, {});
+        QVERIFY(fim.wait(5000));
+        QVERIFY(relogio.elapsed() < 3000);
+        QCoreApplication::processEvents();
+        QVERIFY(botao.isHidden());
     }
 
     void pedidoDoArquivo()

@@ -43,6 +43,14 @@ ServidorHttpTeste::Resposta ServidorHttpTeste::Resposta::nenhuma()
     return r;
 }
 
+ServidorHttpTeste::Resposta ServidorHttpTeste::Resposta::redirecionar(const QString& destino)
+{
+    Resposta r;
+    r.status = 302;
+    r.cabecalhos << qMakePair(QByteArray("Location"), destino.toUtf8());
+    return r;
+}
+
 ServidorHttpTeste::ServidorHttpTeste(QObject* pai)
     : QObject(pai)
     , m_servidor(new QTcpServer(this))
@@ -184,9 +192,23 @@ void ServidorHttpTeste::atender(QTcpSocket* s, const Pedido& p)
         for (const auto& c : r.cabecalhos)
             saida += c.first + ": " + c.second + "\r\n";
         saida += "Connection: close\r\n\r\n";
-        saida += r.corpo;
+        if (r.gotejarMs <= 0) {
+            alvo->write(saida + r.corpo);
+            alvo->disconnectFromHost();
+            return;
+        }
         alvo->write(saida);
-        alvo->disconnectFromHost();
+        auto* gota = new QTimer(alvo);
+        auto enviados = std::make_shared<int>(0);
+        QObject::connect(gota, &QTimer::timeout, alvo, [alvo, gota, enviados, corpo = r.corpo] {
+            if (*enviados >= corpo.size()) {
+                gota->stop();
+                alvo->disconnectFromHost();
+                return;
+            }
+            alvo->write(corpo.mid((*enviados)++, 1));
+        });
+        gota->start(r.gotejarMs);
     };
     if (r.atrasoMs > 0)
         QTimer::singleShot(r.atrasoMs, this, enviar);

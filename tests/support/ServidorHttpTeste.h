@@ -35,11 +35,14 @@ public:
         QByteArray tipo = "application/json";
         int atrasoMs = 0;
         bool semResposta = false; // keep the connection open and never answer
+        int gotejarMs = 0; // when set, the body goes out one byte every gotejarMs
         QList<QPair<QByteArray, QByteArray>> cabecalhos;
 
         static Resposta json(int status, const QJsonObject& corpo, int atrasoMs = 0);
         static Resposta texto(int status, const QByteArray& corpo, int atrasoMs = 0);
         static Resposta nenhuma();
+        // A 302 to `destino` (an absolute address).
+        static Resposta redirecionar(const QString& destino);
     };
 
     using Tratador = std::function<Resposta(const Pedido&)>;

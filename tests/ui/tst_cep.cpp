@@ -53,6 +53,7 @@ private Q_SLOTS:
     void init()
     {
         apontarPara(servidor.url());
+        Cep::definirPrazoMs(10000);
         servidor.limparRotas();
         servidor.limparPedidos();
         recebidos.clear();
@@ -97,14 +98,25 @@ private Q_SLOTS:
         QTest::newRow("empty body") << Resposta::texto(200, "") << int(QtWarningMsg);
         QTest::newRow("bad request") << Resposta::texto(400, "<h1>Bad Request</h1>") << int(QtWarningMsg);
         QTest::newRow("server error with json") << Resposta::json(500, se()) << int(QtWarningMsg);
+        // A whole address padded past the cap, and one dripped past the deadline.
+        QJsonObject grande = se();
+        grande.insert(QStringLiteral("complemento"), QString(int(Cep::kMaxResposta), QLatin1Char('x')));
+        QTest::newRow("oversized address") << Resposta::json(200, grande) << int(QtWarningMsg);
+        Resposta gotejando = Resposta::json(200, se());
+        gotejando.gotejarMs = 50;
+        QTest::newRow("dripping server") << gotejando << int(QtWarningMsg);
     }
     void falhas()
     {
         QFETCH(Resposta, resposta);
         QFETCH(int, tipo);
         servidor.quando("GET", kRota, resposta);
+        Cep::definirPrazoMs(600);
         QTest::ignoreMessage(QtMsgType(tipo), QRegularExpression(QStringLiteral("^\\[Cep\\] ")));
+        QElapsedTimer relogio;
+        relogio.start();
         buscarEsperando(QStringLiteral("01001-000"));
+        QVERIFY(relogio.elapsed() < 3000);
         QCOMPARE(servidor.pedidos().size(), 1);
         QVERIFY(recebidos.isEmpty());
     }

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+class QNetworkRequest;
+
+// The one way every request of this program leaves the computer: the
+// envelope of the maker's server, the version check, the postal-code lookup
+// and any hand-built request of a later feature. It holds the rules no
+// request may skip: where a redirect may lead, how long the request may take
+// in all, and how much of a reply is read.
+namespace PedidoHttp {
+
+struct Limites {
+    // Whole time the request may take, from its sending to its last byte; a
+    // server that drips its answer is cut off here as well.
+    int prazoMs = 30000;
+    // Largest body read; a larger one ends the request unread.
+    qint64 maxCorpo = 64 * 1024;
+    // Requests that carry a credential (the server token, the installation
+    // identifier) follow a redirect only within the origin they were sent to.
+    bool soMesmaOrigem = false;
+};
+
+struct Resposta {
+    // The HTTP status of the reply; 0 when none was accepted (unreachable,
+    // redirect refused, deadline passed, cancelled).
+    int status = 0;
+    // The body as received; empty when it was larger than the limit.
+    QByteArray corpo;
+    // Empty when the reply arrived whole and without a network error; else a
+    // Portuguese text of what happened.
+    QString erro;
+};
+
+using Retorno = std::function<void(const Resposta&)>;
+
+// Whether a request sent to `origem` may go on to `destino`: every address
+// must pass Rede::enderecoPermitido, and with `soMesmaOrigem` the scheme,
+// host and port must stay those of `origem`. False with `erro` otherwise.
+bool redirecionamentoPermitido(const QUrl& origem, const QUrl& destino, bool soMesmaOrigem, QString* erro);
+
+// Sends `metodo` ("GET", "POST", any other verb) with `dados` on `nam` and
+// calls `retorno` once on the GUI thread. The request is checked with
+// Rede::enderecoPermitido first (a refused address calls `retorno` with
+// status 0 before this returns and sends nothing). The request belongs to
+// `nam`: destroying the manager drops it and `retorno` never runs. Returns
+// the reply in flight (null when nothing was sent), for a caller that must
+// know when it goes with its manager; it deletes itself once answered.
+QNetworkReply* enviar(QNetworkAccessManager* nam, const QNetworkRequest& pedido, const QByteArray& metodo,
+    const QByteArray& dados, const Limites& limites, Retorno retorno);
+
+} // namespace PedidoHttp

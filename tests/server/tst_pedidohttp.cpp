@@ -1,0 +1,164 @@
+// The rules every request of the program follows, against real loopback
+// servers that redirect, drip and send oversized bodies.
+#include "support/AmbienteTeste.h"
+#include "support/ServidorHttpTeste.h"
+
+#include "server/PedidoHttp.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QNetworkAccessManager>
+#include <QNetworkRequest>
+
+using Resposta = ServidorHttpTeste::Resposta;
+Q_DECLARE_METATYPE(ServidorHttpTeste::Resposta)
+
+namespace {
+
+struct Recebida {
+    int vezes = 0;
+    PedidoHttp::Resposta r;
+};
+
+} // namespace
+
+class TestePedidoHttp : public QObject {
+    Q_OBJECT
+
+    ServidorHttpTeste origem;
+    ServidorHttpTeste outro;
+    QNetworkAccessManager nam;
+
+    Recebida enviar(const PedidoHttp::Limites& limites, int esperaMs = 5000)
+    {
+        auto recebida = std::make_shared<Recebida>();
+        QNetworkRequest pedido(QUrl(origem.url() + QStringLiteral("/a")));
+        pedido.setRawHeader("Authorization", "Bearer segredo");
+        PedidoHttp::enviar(
+            &nam, pedido, "GET", QByteArray(), limites, [recebida](const PedidoHttp::Resposta& r) {
+                ++recebida->vezes;
+                recebida->r = r;
+            });
+        QTest::qWaitFor([recebida] { return recebida->vezes > 0; }, esperaMs);
+        return *recebida;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(origem.iniciar());
+        QVERIFY(outro.iniciar());
+    }
+
+    void init()
+    {
+        for (ServidorHttpTeste* s : { &origem, &outro }) {
+            s->limparRotas();
+            s->limparPedidos();
+        }
+        outro.quando("GET", QStringLiteral("/b"), Resposta::texto(200, "do outro"));
+        origem.quando("GET", QStringLiteral("/b"), Resposta::texto(200, "da origem"));
+    }
+
+    // The address check of each hop, including the ones no test may connect to.
+    void redirecionamentoPermitido_data()
+    {
+        QTest::addColumn<QString>("destino");
+        QTest::addColumn<bool>("soMesmaOrigem");
+        QTest::addColumn<bool>("permitido");
+        const QString mesmo = QStringLiteral("https://api.exemplo.com.br/v1/outra");
+        QTest::newRow("mesma origem, com credencial") << mesmo << true << true;
+        QTest::newRow("https de outro host, com credencial")
+            << QStringLiteral("https://coletor.exemplo.net/x") << true << false;
+        QTest::newRow("outra porta, com credencial")
+            << QStringLiteral("https://api.exemplo.com.br:8443/v1") << true << false;
+        QTest::newRow("porta 443 escrita, com credencial")
+            << QStringLiteral("https://api.exemplo.com.br:443/v1") << true << true;
+        QTest::newRow("http do mesmo host, com credencial")
+            << QStringLiteral("http://api.exemplo.com.br/v1") << true << false;
+        QTest::newRow("https de outro host, sem credencial")
+            << QStringLiteral("https://cdn.exemplo.net/x") << false << true;
+        QTest::newRow("http fora deste computador, sem credencial")
+            << QStringLiteral("http://cdn.exemplo.net/x") << false << false;
+        QTest::newRow("http deste computador, sem credencial")
+            << QStringLiteral("http://127.0.0.1:9/x") << false << true;
+        QTest::newRow("esquema estranho, sem credencial")
+            << QStringLiteral("file:///etc/passwd") << false << false;
+    }
+    void redirecionamentoPermitido()
+    {
+        QFETCH(QString, destino);
+        QFETCH(bool, soMesmaOrigem);
+        QFETCH(bool, permitido);
+        QString erro;
+        QCOMPARE(
+            PedidoHttp::redirecionamentoPermitido(
+                QUrl(QStringLiteral("https://api.exemplo.com.br/v1/a")), QUrl(destino), soMesmaOrigem, &erro),
+            permitido);
+        QCOMPARE(erro.isEmpty(), permitido);
+    }
+
+    // A redirect to another loopback port is another origin: with a credential
+    // it ends the request before anything reaches the other server.
+    void redirecionamento_data()
+    {
+        QTest::addColumn<bool>("paraOutro");
+        QTest::addColumn<bool>("soMesmaOrigem");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("corpo");
+        QTest::newRow("outra origem, com credencial") << true << true << 0 << QByteArray();
+        QTest::newRow("mesma origem, com credencial") << false << true << 200 << QByteArray("da origem");
+        QTest::newRow("outra origem, sem credencial") << true << false << 200 << QByteArray("do outro");
+    }
+    void redirecionamento()
+    {
+        QFETCH(bool, paraOutro);
+        QFETCH(bool, soMesmaOrigem);
+        QFETCH(int, status);
+        QFETCH(QByteArray, corpo);
+        origem.quando("GET", QStringLiteral("/a"),
+            Resposta::redirecionar((paraOutro ? outro.url() : origem.url()) + QStringLiteral("/b")));
+        const Recebida x = enviar(PedidoHttp::Limites { 5000, 1024, soMesmaOrigem });
+        QCOMPARE(x.vezes, 1);
+        QCOMPARE(x.r.status, status);
+        QCOMPARE(x.r.corpo, corpo);
+        QCOMPARE(x.r.erro.isEmpty(), status != 0);
+        QTest::qWait(50);
+        QCOMPARE(outro.pedidos().size(), paraOutro && !soMesmaOrigem ? 1 : 0);
+    }
+
+    // The deadline counts from the sending, not from the last byte: a server
+    // that drips its body is cut off in time; a small body inside the limit
+    // arrives whole.
+    void prazoETamanho_data()
+    {
+        QTest::addColumn<Resposta>("resposta");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("erro");
+        Resposta gotejando = Resposta::texto(200, QByteArray(200, 'x'));
+        gotejando.gotejarMs = 100;
+        QTest::newRow("gota a gota") << gotejando << 0 << QStringLiteral("não respondeu em 0.6 s");
+        QTest::newRow("mudo") << Resposta::nenhuma() << 0 << QStringLiteral("não respondeu");
+        QTest::newRow("grande demais") << Resposta::texto(200, QByteArray(4096, 'x')) << 200
+                                       << QStringLiteral("grande demais (mais de 1 KB)");
+        QTest::newRow("no limite") << Resposta::texto(200, QByteArray(1024, 'x')) << 200 << QString();
+    }
+    void prazoETamanho()
+    {
+        QFETCH(Resposta, resposta);
+        QFETCH(int, status);
+        QFETCH(QString, erro);
+        origem.quando("GET", QStringLiteral("/a"), resposta);
+        QElapsedTimer relogio;
+        relogio.start();
+        const Recebida x = enviar(PedidoHttp::Limites { 600, 1024, true });
+        QCOMPARE(x.vezes, 1);
+        QVERIFY2(relogio.elapsed() < 3000, qPrintable(QString::number(relogio.elapsed())));
+        QCOMPARE(x.r.status, status);
+        QVERIFY2(erro.isEmpty() ? x.r.erro.isEmpty() : x.r.erro.contains(erro), qPrintable(x.r.erro));
+        QCOMPARE(x.r.corpo.size(), erro.isEmpty() ? 1024 : 0);
+    }
+};
+
+ORVELA_TESTE_MAIN(TestePedidoHttp)
+#include "tst_pedidohttp.moc"

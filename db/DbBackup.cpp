@@ -18,6 +18,21 @@
 namespace DbBackup {
 namespace {
 
+// The daily copies: "db-" + day + "-" + hour + "h" + minute + ".db".
+const QString kPadraoDiario = QStringLiteral("db-[0-9][0-9]-[0-9][0-9]h[0-9][0-9].db");
+
+// A copy fails with the database's own word for it ("database or disk is
+// full" is what a damaged file gives): a check of the file says whether the
+// real cause is damage.
+QString causaDaFalha(QSqlDatabase& db, const QString& textoDoBanco)
+{
+    QSqlQuery q(db);
+    if (q.exec(QStringLiteral("PRAGMA quick_check(1)")) && q.next()
+        && q.value(0).toString() != QLatin1String("ok"))
+        return QStringLiteral("o banco de dados está danificado (%1)").arg(q.value(0).toString());
+    return textoDoBanco;
+}
+
 bool falhar(QString* erro, const QString& motivo)
 {
     const QString texto = QStringLiteral("Falha ao gerar backup: %1").arg(motivo);
@@ -60,8 +75,9 @@ bool executar(QString* erro)
     q.prepare(QStringLiteral("VACUUM INTO ?"));
     q.addBindValue(temporario);
     if (!q.exec()) {
+        const QString texto = q.lastError().text();
         QFile::remove(temporario);
-        return falhar(erro, q.lastError().text());
+        return falhar(erro, causaDaFalha(db, texto));
     }
     // rename(2) replaces a copy taken earlier in the same minute atomically.
     if (std::rename(QFile::encodeName(temporario).constData(), QFile::encodeName(destino).constData()) != 0) {
@@ -78,6 +94,14 @@ bool executar(QString* erro)
         if (antigo != nome)
             QFile::remove(pasta + QLatin1Char('/') + antigo);
     return true;
+}
+
+QString copiaDiariaMaisRecente()
+{
+    const QFileInfoList copias
+        = QDir(DbLocal::pastaBackup())
+              .entryInfoList({ kPadraoDiario }, QDir::Files | QDir::CaseSensitive, QDir::Time);
+    return copias.isEmpty() ? QString() : copias.first().absoluteFilePath();
 }
 
 } // namespace DbBackup

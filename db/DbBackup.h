@@ -14,4 +14,8 @@ namespace DbBackup {
 // "Falha ao gerar backup: ...").
 bool executar(QString* erro = nullptr);
 
+// The newest daily copy in the folder (by its time of writing), or an empty
+// text when there is none.
+QString copiaDiariaMaisRecente();
+
 } // namespace DbBackup

@@ -1,7 +1,8 @@
 #include "db/DbLocal.h"
 
-#include "app/Relogio.h"
 #include "db/ArquivosPrivados.h"
+#include "db/CopiaAntesDaAtualizacao.h"
+#include "db/DbBackup.h"
 #include "db/Esquema.h"
 #include "db/Migracoes.h"
 #include "db/Transacao.h"
@@ -15,6 +16,8 @@
 #include <QStandardPaths>
 #include <QVariant>
 
+#include <unistd.h>
+
 namespace {
 
 void definirErro(QString* erro, const QString& texto)
@@ -23,18 +26,64 @@ void definirErro(QString* erro, const QString& texto)
         *erro = texto;
 }
 
-// An existing file is only read until it is known to be a database this
-// program may change: a damaged file, another program's file or one written by
-// a newer version is refused exactly as it was found.
-bool conferirArquivoExistente(QSqlDatabase& db, const QString& caminho, QString* erro)
+QString caminhoNativo(const QString& caminho)
+{
+    return QDir::toNativeSeparators(caminho);
+}
+
+// A file this user cannot write would open read-only and fail at the first
+// save, after the user typed: it is refused at once, and left as it is.
+bool conferirGravavel(const QString& caminho, QString* erro)
+{
+    const QFileInfo arquivo(caminho);
+    const QFileInfo pasta(arquivo.absolutePath());
+    QString motivo;
+    if (!arquivo.isWritable())
+        motivo = arquivo.ownerId() != ::geteuid()
+            ? QStringLiteral("o arquivo pertence a outro usuário (%1)").arg(arquivo.owner())
+            : QStringLiteral("o arquivo está marcado como somente leitura");
+    else if (!pasta.isWritable())
+        motivo = QStringLiteral("a pasta %1 não permite gravar para este usuário")
+                     .arg(caminhoNativo(pasta.absoluteFilePath()));
+    if (motivo.isEmpty())
+        return true;
+    definirErro(erro,
+        QStringLiteral("O banco de dados %1 não pode ser gravado por este usuário: %2.\n\n"
+                       "O Orvela não abre um banco em que não pode gravar, para que nada do que for "
+                       "digitado se perca. Corrija as permissões (ou abra o Orvela com o usuário dono "
+                       "do arquivo) e tente de novo.")
+            .arg(caminhoNativo(caminho), motivo));
+    return false;
+}
+
+QString textoDanificado(const QString& caminho, const QString& motivo)
+{
+    const QString copia = DbBackup::copiaDiariaMaisRecente();
+    return QStringLiteral("O banco de dados %1 está danificado (%2).\n\nNada foi gravado nele. %3\n\n"
+                          "Guarde o arquivo danificado e coloque uma cópia no lugar dele, ou peça ajuda "
+                          "ao suporte.")
+        .arg(caminhoNativo(caminho), motivo,
+            copia.isEmpty() ? QStringLiteral("Não há cópia diária na pasta %1.")
+                                  .arg(caminhoNativo(DbLocal::pastaBackup()))
+                            : QStringLiteral("A cópia diária mais recente é:\n%1").arg(caminhoNativo(copia)));
+}
+
+// Everything about an existing file is learnt on a read-only connection,
+// which never merges a pending write-ahead log: a damaged file, another
+// program's file or one written by a newer version is refused exactly as it
+// was found. A file about to be upgraded gets its safety copy from here too,
+// before anything writes to it. `copia` receives the copy's path.
+bool conferirArquivoExistente(QSqlDatabase& db, const QString& caminho, QString* copia, QString* erro)
 {
     const auto recusar = [&](const QString& motivo) {
         definirErro(erro,
             QStringLiteral("O arquivo %1 não é um banco de dados do Orvela ou está danificado (%2).\n\n"
                            "O arquivo não foi alterado.")
-                .arg(QDir::toNativeSeparators(caminho), motivo));
+                .arg(caminhoNativo(caminho), motivo));
         return false;
     };
+    if (!db.open())
+        return recusar(db.lastError().text());
     QSqlQuery q(db);
     if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_master")) || !q.next())
         return recusar(q.lastError().text());
@@ -48,13 +97,19 @@ bool conferirArquivoExistente(QSqlDatabase& db, const QString& caminho, QString*
                 .arg(DbLocal::kVersaoEsquema));
         return false;
     }
-    // A file about to be upgraded is checked whole first: the steps and the
-    // safety copy must not start on a damaged file.
+    // The whole file is checked before anything writes to it: a damaged file
+    // written to only gets worse, and its copies would carry the damage.
+    if (!q.exec(QStringLiteral("PRAGMA quick_check(1)")) || !q.next())
+        return recusar(q.lastError().text());
+    if (q.value(0).toString() != QLatin1String("ok")) {
+        definirErro(erro, textoDanificado(caminho, q.value(0).toString()));
+        return false;
+    }
+    q.finish();
     if (v < DbLocal::kVersaoEsquema) {
-        if (!q.exec(QStringLiteral("PRAGMA quick_check")) || !q.next())
-            return recusar(q.lastError().text());
-        if (q.value(0).toString() != QLatin1String("ok"))
-            return recusar(q.value(0).toString());
+        *copia = DbLocal::copiarAntesDaAtualizacao(db, qMax(v, 1), erro);
+        if (copia->isEmpty())
+            return false;
     }
     return true;
 }
@@ -75,45 +130,6 @@ void tornarBancoPrivado(const QString& caminho)
         { caminho, caminho + QStringLiteral("-wal"), caminho + QStringLiteral("-shm") })
         if (QFileInfo::exists(arquivo))
             ArquivosPrivados::tornarPrivado(arquivo);
-}
-
-// Writes the whole file, as it is now, to the safety folder before any step
-// touches it. Returns the copy's path, or an empty text with `erro` filled.
-QString copiarAntesDaAtualizacao(QSqlDatabase& db, int versao, QString* erro)
-{
-    const QString pasta = DbLocal::pastaBackup();
-    if (!ArquivosPrivados::criarPasta(pasta) || !QFileInfo(pasta).isWritable()) {
-        definirErro(erro,
-            QStringLiteral("Não foi possível fazer a cópia de segurança antes de atualizar o banco: a "
-                           "pasta \n%1\nnão existe ou não é gravável para este usuário (se ela foi "
-                           "criada por um programa aberto com sudo, o dono é o root).")
-                .arg(QDir::toNativeSeparators(pasta)));
-        return {};
-    }
-    const QString copia = QDir::cleanPath(pasta
-        + QStringLiteral("/antes-da-atualizacao-v%1-%2.db")
-              .arg(versao)
-              .arg(Relogio::agora().toString(QStringLiteral("yyyy-MM-dd-HHmmss"))));
-    // The copy is created empty and owner-only first, so it is never readable
-    // by others, not even while it is being written.
-    QString erroArquivo;
-    if (!ArquivosPrivados::criarArquivo(copia, &erroArquivo)) {
-        definirErro(erro,
-            QStringLiteral("Não foi possível fazer a cópia de segurança antes de atualizar o banco: ")
-                + erroArquivo);
-        return {};
-    }
-    QSqlQuery q(db);
-    QString literal = copia;
-    literal.replace(QLatin1Char('\''), QStringLiteral("''"));
-    if (!q.exec(QStringLiteral("VACUUM INTO '%1'").arg(literal))) {
-        definirErro(erro,
-            QStringLiteral("Não foi possível fazer a cópia de segurança antes de atualizar o banco: ")
-                + q.lastError().text());
-        QFile::remove(copia);
-        return {};
-    }
-    return copia;
 }
 
 bool definirVersao(QSqlDatabase& db, int versao, QString* erro)
@@ -197,24 +213,39 @@ QString caminhoExecutavel()
 bool abrir(QString* erro)
 {
     const QString caminho = caminhoBanco();
+    removerCopiaInterrompida();
     // An empty file holds nothing to keep (a start that ended right after
     // creating it): it is made anew like a missing one.
     const QFileInfo info(caminho);
     const bool existia = info.exists() && !(info.isFile() && info.size() == 0);
-    if (!info.exists())
+    QString copia;
+    if (existia) {
+        if (!conferirGravavel(caminho, erro))
+            return false;
+        const QString nome = QStringLiteral("conferencia_banco");
+        bool ok = false;
+        {
+            QSqlDatabase leitura = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), nome);
+            leitura.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+            leitura.setDatabaseName(caminho);
+            ok = conferirArquivoExistente(leitura, caminho, &copia, erro);
+            leitura.close();
+        }
+        QSqlDatabase::removeDatabase(nome);
+        if (!ok)
+            return false;
+    } else if (!info.exists()) {
         ArquivosPrivados::criarArquivo(caminho);
+    }
 
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"));
     db.setDatabaseName(caminho);
     if (!db.open()) {
         definirErro(erro,
             QStringLiteral("Não foi possível abrir o arquivo %1: %2")
-                .arg(QDir::toNativeSeparators(caminho), db.lastError().text()));
+                .arg(caminhoNativo(caminho), db.lastError().text()));
         return false;
     }
-    if (existia && !conferirArquivoExistente(db, caminho, erro))
-        return false;
-
     aplicarPragmas(db);
     tornarBancoPrivado(caminho);
     if (!criarTabelas(db, erro))
@@ -229,9 +260,6 @@ bool abrir(QString* erro)
         definirVersaoEsquema(db, 1);
         v = 1;
     }
-    const QString copia = copiarAntesDaAtualizacao(db, v, erro);
-    if (copia.isEmpty())
-        return false;
     return migrar(db, v, copia, erro);
 }
 

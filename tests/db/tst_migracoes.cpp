@@ -137,6 +137,7 @@ private Q_SLOTS:
                          "INSERT INTO meu_cadastro (nome) VALUES ('Dra. Beatriz')" },
                      &erro),
             qPrintable(erro));
+        const QStringList esquemaAntes = BancoAntigo::descreverEsquema(banco());
         QVERIFY2(DbLocal::abrir(&erro), qPrintable(erro));
         QCOMPARE(DbLocal::versaoAtual(), DbLocal::kVersaoEsquema);
 
@@ -156,10 +157,12 @@ private Q_SLOTS:
         QCOMPARE(
             consultar("SELECT nome, profissao FROM meu_cadastro"), QStringList { "Dra. Beatriz|psicologia" });
 
-        // The copy holds the file as it was before the first step, owner-only.
+        // The copy holds the file as it was found (no table added, the version
+        // of a file without one still 0), owner-only.
         QCOMPARE(QDir(pastaCopias()).entryList(QDir::Files), QStringList { nomeCopia(inicio) });
         const QString copia = pastaCopias() + QLatin1Char('/') + nomeCopia(inicio);
-        QCOMPARE(versaoDe(copia), inicio);
+        QCOMPARE(versaoDe(copia), versao);
+        QCOMPARE(BancoAntigo::descreverEsquema(copia), esquemaAntes);
         QCOMPARE(modo(pastaCopias()), 0700);
         QCOMPARE(modo(copia), 0600);
         QCOMPARE(modo(banco()), 0600);
@@ -334,8 +337,7 @@ private Q_SLOTS:
         const QByteArray antes = resumo(banco());
         QString erro;
         QVERIFY(!DbLocal::abrir(&erro));
-        QVERIFY2(erro.contains(QStringLiteral("não é um banco de dados do Orvela ou está danificado")),
-            qPrintable(erro));
+        QVERIFY2(erro.contains(QStringLiteral("danificado")), qPrintable(erro));
         QVERIFY(erro.contains(banco()));
         fechar();
         QCOMPARE(resumo(banco()), antes);
@@ -402,18 +404,19 @@ private Q_SLOTS:
         QDir(pasta).removeRecursively();
     }
 
+    // A refused upgrade leaves the file byte for byte: no journal mode, no
+    // new table, no version 1 for a file found at 0.
     void pastaDeCopiasInutilizavel_data()
     {
         QTest::addColumn<int>("versao");
-        QTest::addColumn<int>("depois");
-        QTest::newRow("v12") << 12 << 12;
-        QTest::newRow("v0 passa a 1") << 0 << 1;
+        QTest::newRow("v12") << 12;
+        QTest::newRow("v0") << 0;
     }
     void pastaDeCopiasInutilizavel()
     {
         QFETCH(int, versao);
-        QFETCH(int, depois);
         QVERIFY(BancoAntigo::criar(banco(), versao));
+        const QByteArray antes = resumo(banco());
         // Something that is not a folder sits where the copies go.
         QFile bloqueio(pastaCopias());
         QVERIFY(bloqueio.open(QIODevice::WriteOnly));
@@ -425,8 +428,117 @@ private Q_SLOTS:
                            "pasta \n%1\nnão existe ou não é gravável para este usuário (se ela foi "
                            "criada por um programa aberto com sudo, o dono é o root).")
                 .arg(QDir::toNativeSeparators(pastaCopias())));
-        QCOMPARE(DbLocal::versaoAtual(), depois);
+        fechar();
+        QCOMPARE(resumo(banco()), antes);
+        QVERIFY(!QFileInfo::exists(banco() + QStringLiteral("-wal")));
         QVERIFY(registrosDb.isEmpty());
+    }
+
+    // A newer file whose latest changes still sit in its write-ahead log is
+    // refused on the version the log gives, and neither file changes.
+    void versaoMaisNovaComDiarioPendente()
+    {
+        const QString origem = AmbienteTeste::raiz() + QStringLiteral("/com-diario.db");
+        QFile::remove(origem);
+        QFile::remove(origem + QStringLiteral("-wal"));
+        QVERIFY(BancoAntigo::criar(origem, DbLocal::kVersaoEsquema));
+        QVERIFY(QDir().mkpath(QFileInfo(banco()).absolutePath()));
+        {
+            QSqlDatabase db
+                = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("escritor"));
+            db.setDatabaseName(origem);
+            QVERIFY(db.open());
+            QSqlQuery q(db);
+            QVERIFY(q.exec(QStringLiteral("PRAGMA journal_mode = WAL")));
+            QVERIFY(q.exec(QStringLiteral("PRAGMA wal_autocheckpoint = 0")));
+            QVERIFY(q.exec(QStringLiteral("PRAGMA user_version = 20")));
+            // Taken while the writer is open: the log is not merged yet.
+            QVERIFY(QFile::copy(origem, banco()));
+            QVERIFY(QFile::copy(origem + QStringLiteral("-wal"), banco() + QStringLiteral("-wal")));
+            q.finish();
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("escritor"));
+        const QByteArray antes = resumo(banco());
+        const QByteArray diarioAntes = resumo(banco() + QStringLiteral("-wal"));
+        QVERIFY(!diarioAntes.isEmpty());
+        QString erro;
+        QVERIFY(!DbLocal::abrir(&erro));
+        QVERIFY2(erro.contains(QStringLiteral("banco v20, sistema v19")), qPrintable(erro));
+        fechar();
+        QCOMPARE(resumo(banco()), antes);
+        QCOMPARE(resumo(banco() + QStringLiteral("-wal")), diarioAntes);
+    }
+
+    // A damaged file at the current version is refused before anything writes
+    // to it, with the newest daily copy named.
+    void danificadoNaVersaoAtual_data()
+    {
+        QTest::addColumn<bool>("comCopiaDiaria");
+        QTest::newRow("com cópia diária") << true;
+        QTest::newRow("sem cópia diária") << false;
+    }
+    void danificadoNaVersaoAtual()
+    {
+        QFETCH(bool, comCopiaDiaria);
+        QVERIFY(BancoAntigo::criar(banco(), DbLocal::kVersaoEsquema,
+            { "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+              "INSERT INTO meus_pacientes (nome) SELECT printf('paciente %d %.60c', i, 'x') FROM n" }));
+        {
+            QFile f(banco());
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.seek((f.size() / 4096 / 2) * 4096 + 100));
+            f.write(QByteArray(200, '\xff'));
+        }
+        const QString antiga = pastaCopias() + QStringLiteral("/db-01-09h00.db");
+        const QString nova = pastaCopias() + QStringLiteral("/db-02-09h00.db");
+        if (comCopiaDiaria) {
+            QVERIFY(QDir().mkpath(pastaCopias()));
+            for (const QString& c : { antiga, nova }) {
+                QFile f(c);
+                QVERIFY(f.open(QIODevice::WriteOnly));
+                f.write("copia");
+            }
+            QFile f(antiga);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(
+                f.setFileTime(QDateTime::currentDateTime().addDays(-1), QFileDevice::FileModificationTime));
+        }
+        const QByteArray antes = resumo(banco());
+        QString erro;
+        QVERIFY(!DbLocal::abrir(&erro));
+        QVERIFY2(erro.startsWith(QStringLiteral("O banco de dados %1 está danificado (").arg(banco())),
+            qPrintable(erro));
+        QVERIFY2(
+            erro.contains(comCopiaDiaria ? QStringLiteral("A cópia diária mais recente é:\n") + nova
+                                         : QStringLiteral("Não há cópia diária na pasta ") + pastaCopias()),
+            qPrintable(erro));
+        fechar();
+        QCOMPARE(resumo(banco()), antes);
+        QVERIFY(!QFileInfo::exists(banco() + QStringLiteral("-wal")));
+    }
+
+    // The safety copy never collides with one of the same second, and what an
+    // interrupted copy left is gone at the next start.
+    void copiaDeSegurancaSemColisao()
+    {
+        QVERIFY(BancoAntigo::criar(banco(), 12));
+        QVERIFY(QDir().mkpath(pastaCopias()));
+        const QString ocupado = pastaCopias() + QLatin1Char('/') + nomeCopia(12);
+        const QString resto = pastaCopias() + QStringLiteral("/antes-da-atualizacao-em-andamento.tmp");
+        for (const QString& c : { ocupado, resto, resto + QStringLiteral("-journal") }) {
+            QFile f(c);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("outra");
+        }
+        QString erro;
+        QVERIFY2(DbLocal::abrir(&erro), qPrintable(erro));
+        fechar();
+        const QString segunda = pastaCopias() + QStringLiteral("/antes-da-atualizacao-v12-")
+            + kMomento.toString(QStringLiteral("yyyy-MM-dd-HHmmss")) + QStringLiteral("-2.db");
+        QCOMPARE(versaoDe(segunda), 12);
+        QCOMPARE(QFile(ocupado).size(), qint64(5));
+        QCOMPARE(QDir(pastaCopias()).entryList(QDir::Files).size(), 2);
     }
 };
 

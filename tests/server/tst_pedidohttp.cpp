@@ -39,7 +39,7 @@ class TestePedidoHttp : public QObject {
                 ++recebida->vezes;
                 recebida->r = r;
             });
-        QTest::qWaitFor([recebida] { return recebida->vezes > 0; }, esperaMs);
+        (void)QTest::qWaitFor([recebida] { return recebida->vezes > 0; }, esperaMs);
         return *recebida;
     }
 

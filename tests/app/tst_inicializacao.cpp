@@ -13,11 +13,17 @@
 #include <QElapsedTimer>
 #include <QLocalSocket>
 #include <QProcess>
+#include <QTemporaryDir>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
 const QString kLogin = QStringLiteral("clinica");
 const QString kSenha = QStringLiteral("s3nha forte");
+// "nobody": root may write any file, so cases about rights run as this user.
+constexpr uid_t kSemPrivilegio = 65534;
 
 // The program in this test's isolated world, with its boxes answered and its
 // login typed as `login` / `senha` (an empty login cancels it).
@@ -83,6 +89,19 @@ void encerrar(QProcess& p)
         p.kill();
         p.waitForFinished();
     }
+}
+
+// Gives `caminho` to the unprivileged user the program runs as below.
+bool darAoUsuario(const QString& caminho, int modo)
+{
+    return ::chown(QFile::encodeName(caminho).constData(), kSemPrivilegio, kSemPrivilegio) == 0
+        && ::chmod(QFile::encodeName(caminho).constData(), mode_t(modo)) == 0;
+}
+
+int modoDe(const QString& caminho)
+{
+    struct stat st { };
+    return ::stat(QFile::encodeName(caminho).constData(), &st) == 0 ? int(st.st_mode & 0777) : -1;
 }
 
 QString caixa(const QString& titulo, const QString& texto)
@@ -258,6 +277,71 @@ private slots:
         QCOMPARE(saida.count(QStringLiteral("[Caixa]")), 1);
         QCOMPARE(BancoTeste::ler(banco, QStringLiteral("SELECT nome FROM meu_cadastro")).toString(),
             cadastroDepois);
+    }
+
+    // A database this user cannot write is refused at start, named with the
+    // reason, and left with its mode and bytes.
+    void bancoSemGravacao_data()
+    {
+        QTest::addColumn<bool>("doUsuario");
+        QTest::addColumn<int>("modo");
+        QTest::addColumn<QString>("motivo");
+        QTest::newRow("somente leitura") << true << 0444 << "o arquivo está marcado como somente leitura";
+        QTest::newRow("de outro usuário") << false << 0644 << "o arquivo pertence a outro usuário (root)";
+    }
+    void bancoSemGravacao()
+    {
+        QFETCH(bool, doUsuario);
+        QFETCH(int, modo);
+        QFETCH(QString, motivo);
+        if (::geteuid() != 0)
+            QSKIP("precisa de root para rodar o programa como outro usuário");
+        QTemporaryDir raiz(QStringLiteral("/tmp/orvela-sem-privilegio-XXXXXX"));
+        QVERIFY(raiz.isValid());
+        QVERIFY(::chmod(QFile::encodeName(raiz.path()).constData(), 0755) == 0);
+        const QString home = raiz.path() + QStringLiteral("/home");
+        const QString pastaBanco = home + QStringLiteral("/.local/share/OrvelaKiv/db");
+        QVERIFY(QDir().mkpath(pastaBanco));
+        QVERIFY(QDir().mkpath(raiz.path() + QStringLiteral("/tmp")));
+        for (QString p = pastaBanco; p.startsWith(home); p = QFileInfo(p).absolutePath())
+            QVERIFY(darAoUsuario(p, 0700));
+        QVERIFY(darAoUsuario(raiz.path() + QStringLiteral("/tmp"), 0700));
+        const QString banco = pastaBanco + QStringLiteral("/orvelakiv.db");
+        QVERIFY(BancoAntigo::criar(banco, DbLocal::kVersaoEsquema,
+            { QStringLiteral("INSERT INTO meu_cadastro (nome) VALUES ('atual')") }));
+        if (doUsuario)
+            QVERIFY(darAoUsuario(banco, modo));
+        else
+            QVERIFY(::chmod(QFile::encodeName(banco).constData(), mode_t(modo)) == 0);
+        const QByteArray antes
+            = BancoTeste::ler(banco, QStringLiteral("SELECT nome FROM meu_cadastro")).toByteArray();
+
+        QProcess p;
+        preparar(p);
+        QProcessEnvironment ambiente = p.processEnvironment();
+        ambiente.insert(QStringLiteral("HOME"), home);
+        ambiente.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
+        ambiente.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
+        ambiente.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/.cache"));
+        ambiente.insert(QStringLiteral("XDG_RUNTIME_DIR"), raiz.path() + QStringLiteral("/tmp"));
+        ambiente.insert(QStringLiteral("TMPDIR"), raiz.path() + QStringLiteral("/tmp"));
+        p.setProcessEnvironment(ambiente);
+        p.setProgram(QStringLiteral("setpriv"));
+        p.setArguments({ QStringLiteral("--reuid=%1").arg(kSemPrivilegio),
+            QStringLiteral("--regid=%1").arg(kSemPrivilegio), QStringLiteral("--clear-groups"),
+            QStringLiteral(ORVELA_EXECUTAVEL) });
+        p.start();
+        const Fim f = esperarOFim(p);
+        QVERIFY2(f.codigo == 1, qPrintable(f.saida));
+        QVERIFY2(f.saida.contains(caixa(QStringLiteral("Erro ao abrir banco de dados"),
+                     QStringLiteral("Não foi possível abrir/criar o banco de dados:\nO banco de dados %1 não "
+                                    "pode ser gravado por este usuário: %2.")
+                         .arg(banco, motivo))),
+            qPrintable(f.saida));
+        QCOMPARE(modoDe(banco), modo);
+        QCOMPARE(
+            BancoTeste::ler(banco, QStringLiteral("SELECT nome FROM meu_cadastro")).toByteArray(), antes);
+        QVERIFY(!QFileInfo::exists(banco + QStringLiteral("-wal")));
     }
 };
 

@@ -1,6 +1,7 @@
 // The daily local copy: one per day number, replaced only by a complete new
 // one, never touching the other files of the safety folder.
 #include "support/AmbienteTeste.h"
+#include "support/BancoAntigo.h"
 #include "support/BancoTeste.h"
 
 #include "app/Relogio.h"
@@ -9,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSqlDatabase>
 #include <QSqlQuery>
 
 namespace {
@@ -116,6 +118,34 @@ private slots:
         QFile antiga(pastaBackup() + QStringLiteral("/db-05-10h00.db"));
         QVERIFY(antiga.open(QIODevice::ReadOnly));
         QCOMPARE(antiga.readAll(), QByteArray("cópia de manhã"));
+        QVERIFY(!QFile::exists(pastaBackup() + QStringLiteral("/db-05-14h30.db")));
+    }
+
+    // A copy that fails on a damaged file says so, not what the database
+    // library reports for it ("database or disk is full").
+    void bancoDanificadoDizACausa()
+    {
+        AmbienteTeste::limparDados();
+        const QString banco = DbLocal::caminhoBanco();
+        QVERIFY(BancoAntigo::criar(banco, DbLocal::kVersaoEsquema,
+            { "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+              "INSERT INTO meus_pacientes (nome) SELECT printf('paciente %d %.60c', i, 'x') FROM n" }));
+        {
+            QFile f(banco);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.seek((f.size() / 4096 / 2) * 4096 + 100));
+            f.write(QByteArray(200, '\xff'));
+        }
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"));
+        db.setDatabaseName(banco);
+        QVERIFY(db.open());
+
+        QString erro;
+        QTest::ignoreMessage(
+            QtWarningMsg, QRegularExpression(QStringLiteral("^DbBackup::executar falhou: ")));
+        QVERIFY(!copiar(em(5, 14, 30), &erro));
+        QVERIFY2(erro.startsWith(QStringLiteral("Falha ao gerar backup: o banco de dados está danificado (")),
+            qPrintable(erro));
         QVERIFY(!QFile::exists(pastaBackup() + QStringLiteral("/db-05-14h30.db")));
     }
 

@@ -81,8 +81,10 @@ bool contemDados(QSqlDatabase& db)
 
 bool bancoTemDados(const QString& banco)
 {
+    // A log without its database is what a swap stopped between the two
+    // moves leaves: it may hold the latest changes, so it is kept.
     if (!QFileInfo::exists(banco))
-        return false;
+        return QFileInfo(banco + QStringLiteral("-wal")).size() > 0;
     bool abriu = false;
     const bool dados
         = comConexaoLeitura(QStringLiteral("verificacao_banco_vazio"), banco, &abriu, contemDados);
@@ -109,6 +111,25 @@ QString problemaDoRestaurado(const QString& pendente)
             return QString();
         });
     return abriu ? problema : QStringLiteral("o arquivo não pôde ser aberto");
+}
+
+// Folds the write-ahead log into the database file, so the file alone is
+// complete whatever happens to the log afterwards. A file that cannot be
+// opened or checkpointed (damaged, not a database) is left as it is.
+void fundirDiario(const QString& caminho)
+{
+    const QString nome = QStringLiteral("fundir_diario_restauracao");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), nome);
+        db.setDatabaseName(caminho);
+        if (db.open()) {
+            QSqlQuery q(db);
+            if (!q.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")))
+                qWarning().noquote() << "[Restauracao] diário não incorporado:" << q.lastError().text();
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(nome);
 }
 
 void definir(QString* mensagem, const QString& texto)
@@ -146,7 +167,12 @@ bool aplicarRestauracaoPendente(QString* mensagem)
         return false;
     }
 
+    // The restored file is complete in itself before it takes the place of
+    // the database.
+    fundirDiario(pendente);
     const bool vazio = !bancoTemDados(banco);
+    if (!vazio && QFileInfo::exists(banco))
+        fundirDiario(banco);
     const QString guardado = backup + QStringLiteral("/antes-da-restauracao-") + momento;
     if (!vazio) {
         ArquivosPrivados::criarPasta(backup);
@@ -192,6 +218,12 @@ bool aplicarRestauracaoPendente(QString* mensagem)
                   : QStringLiteral("Não foi possível colocar o banco restaurado no lugar. O banco "
                                    "anterior foi mantido."));
         return false;
+    }
+    // The check of the restored file may have left its log files, empty
+    // since the fold above.
+    if (QFileInfo(pendente + QStringLiteral("-wal")).size() == 0) {
+        QFile::remove(pendente + QStringLiteral("-wal"));
+        QFile::remove(pendente + QStringLiteral("-shm"));
     }
     QString erro;
     if (!ArquivosPrivados::tornarPrivado(banco, &erro))

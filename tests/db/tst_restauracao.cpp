@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 
 namespace {
 
@@ -175,9 +176,72 @@ private slots:
             const QString pasta = backup + QLatin1Char('/') + guardados.first();
             QCOMPARE(mensagem, inicioMensagem + pasta);
             QCOMPARE(conteudo(pasta + QStringLiteral("/orvelakiv.db")), antes);
-            QCOMPARE(QFile::exists(pasta + QStringLiteral("/orvelakiv.db-wal")), comWal);
-            QCOMPARE(QFile::exists(pasta + QStringLiteral("/orvelakiv.db-shm")), comWal);
+            // A log is folded into the kept file first; one the database does
+            // not own is discarded by it then. Nothing stays in the live folder.
+            QVERIFY(!QFile::exists(pasta + QStringLiteral("/orvelakiv.db-wal")));
         }
+    }
+
+    // The live database's latest changes still in its log go into the kept
+    // file itself, and the restored file's log files do not stay behind.
+    void diarioPendente()
+    {
+        const QString banco = DbLocal::caminhoBanco();
+        const QString arquivoPendente = banco + QStringLiteral(".restaurar");
+        const QString origem = AmbienteTeste::raiz() + QStringLiteral("/aberto.db");
+        QFile::remove(origem);
+        QVERIFY(criarBanco(origem));
+        QVERIFY(criarBanco(arquivoPendente,
+            { QStringLiteral("INSERT INTO meu_cadastro (nome) VALUES ('consultório restaurado')"),
+                QStringLiteral("PRAGMA journal_mode = WAL") }));
+        {
+            QSqlDatabase db
+                = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("escritor"));
+            db.setDatabaseName(origem);
+            QVERIFY(db.open());
+            QSqlQuery q(db);
+            QVERIFY(q.exec(QStringLiteral("PRAGMA journal_mode = WAL")));
+            QVERIFY(q.exec(QStringLiteral("PRAGMA wal_autocheckpoint = 0")));
+            QVERIFY(q.exec(QStringLiteral("INSERT INTO meus_pacientes (nome) VALUES ('Ana')")));
+            // Taken while the writer is open: the patient is only in the log.
+            QVERIFY(QFile::copy(origem, banco));
+            QVERIFY(QFile::copy(origem + QStringLiteral("-wal"), banco + QStringLiteral("-wal")));
+            q.finish();
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("escritor"));
+
+        QString mensagem;
+        QVERIFY2(DbLocal::aplicarRestauracaoPendente(&mensagem), qPrintable(mensagem));
+        const QString backup = AmbienteTeste::pastaDados() + QStringLiteral("/db-backup");
+        const QStringList guardados = entradas(backup, QStringLiteral("antes-da-restauracao-*"));
+        QCOMPARE(guardados.size(), 1);
+        const QString guardado
+            = backup + QLatin1Char('/') + guardados.first() + QStringLiteral("/orvelakiv.db");
+        QFile::remove(guardado + QStringLiteral("-wal"));
+        QFile::remove(guardado + QStringLiteral("-shm"));
+        QCOMPARE(BancoTeste::ler(guardado, QStringLiteral("SELECT nome FROM meus_pacientes")).toString(),
+            QStringLiteral("Ana"));
+        QCOMPARE(entradas(QFileInfo(banco).absolutePath(), QStringLiteral("orvelakiv.db.restaurar*")),
+            QStringList());
+    }
+
+    // A swap stopped after the database moved but before its log did: the
+    // log alone is kept, never taken for an empty database and deleted.
+    void logSemBanco()
+    {
+        const QString banco = DbLocal::caminhoBanco();
+        QVERIFY(BancoTeste::escreverLixo(banco + QStringLiteral("-wal"), "as últimas mudanças"));
+        QVERIFY(criarBanco(banco + QStringLiteral(".restaurar")));
+        QString mensagem;
+        QVERIFY2(DbLocal::aplicarRestauracaoPendente(&mensagem), qPrintable(mensagem));
+        const QString backup = AmbienteTeste::pastaDados() + QStringLiteral("/db-backup");
+        const QStringList guardados = entradas(backup, QStringLiteral("antes-da-restauracao-*"));
+        QCOMPARE(guardados.size(), 1);
+        QVERIFY(mensagem.endsWith(guardados.first()));
+        QCOMPARE(
+            conteudo(backup + QLatin1Char('/') + guardados.first() + QStringLiteral("/orvelakiv.db-wal")),
+            QByteArray("as últimas mudanças"));
     }
 };
 

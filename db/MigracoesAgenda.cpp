@@ -41,14 +41,24 @@ bool diaEMes(const QString& texto, int* dia, int* mes)
 // Reads the former table's holidays that are not national. The national ones
 // are seeded again by the agenda; the professional's own would otherwise be
 // lost for good.
-bool lerFeriadosProprios(
-    QSqlDatabase& db, const QSet<QString>& cols, QVector<FeriadoProprio>* lista, QString* erro)
+void lerFeriadosProprios(QSqlDatabase& db, const QSet<QString>& cols, QVector<FeriadoProprio>* lista)
 {
     if (!cols.contains(QStringLiteral("data")))
-        return true;
+        return;
+    // A table of an unexpected shape is left out rather than failing the
+    // step: its rows are still in the safety copy.
+    if (!cols.contains(QStringLiteral("nome")) && !cols.contains(QStringLiteral("descricao"))) {
+        qWarning().noquote() << "[DbLocal] tabela antiga de feriados sem nome nem descrição; feriados "
+                                "próprios não convertidos";
+        return;
+    }
     QSqlQuery q(db);
-    if (!DbLocal::executarComErro { q, erro }(QStringLiteral("SELECT * FROM feriados")))
-        return false;
+    if (!q.exec(QStringLiteral("SELECT * FROM feriados"))) {
+        qWarning().noquote() << "[DbLocal] tabela antiga de feriados ilegível; feriados próprios não "
+                                "convertidos:"
+                             << q.lastError().text();
+        return;
+    }
     const QString colNome
         = cols.contains(QStringLiteral("nome")) ? QStringLiteral("nome") : QStringLiteral("descricao");
     while (q.next()) {
@@ -56,7 +66,13 @@ bool lerFeriadosProprios(
         if (cols.contains(QStringLiteral("nacional")) && r.value(QStringLiteral("nacional")).toInt() != 0)
             continue;
         FeriadoProprio f;
-        f.nome = r.value(colNome).toString();
+        f.nome = r.value(colNome).toString().trimmed();
+        if (f.nome.isEmpty()) {
+            // The new table needs a name; the day is what the agenda uses.
+            f.nome = QStringLiteral("Feriado");
+            qWarning().noquote() << "[DbLocal] feriado sem nome convertido como \"Feriado\":"
+                                 << r.value(QStringLiteral("data")).toString();
+        }
         f.ativo = cols.contains(QStringLiteral("ativo")) && !r.isNull(QStringLiteral("ativo"))
             ? r.value(QStringLiteral("ativo")).toInt()
             : 1;
@@ -67,7 +83,6 @@ bool lerFeriadosProprios(
         }
         lista->append(f);
     }
-    return true;
 }
 
 } // namespace
@@ -86,8 +101,7 @@ bool migrarV4(QSqlDatabase& db, QString* erro)
     if (cols.contains(QStringLiteral("codigo")))
         return true;
     QVector<FeriadoProprio> proprios;
-    if (!lerFeriadosProprios(db, cols, &proprios, erro))
-        return false;
+    lerFeriadosProprios(db, cols, &proprios);
 
     QSqlQuery q(db);
     const executarComErro executar { q, erro };

@@ -189,6 +189,15 @@ private Q_SLOTS:
                    "INSERT INTO feriados (data, nome) VALUES ('07-09', 'Aniversário da cidade')" }
             << QStringList { "NULL|São Sebastião|20|1|0|1", "NULL|Padroeira|15|8|0|1",
                    "NULL|Aniversário da cidade|9|7|0|1" };
+        // Rows and tables the new one cannot take as they are never stop the upgrade.
+        QTest::newRow("sem nome") << QStringList {
+            "INSERT INTO feriados (data, nome) VALUES ('2023-04-23', NULL)",
+            "INSERT INTO feriados (data, nome) VALUES ('2023-06-13', '  ')"
+        } << QStringList { "NULL|Feriado|23|4|0|1", "NULL|Feriado|13|6|0|1" };
+        QTest::newRow("tabela sem nome nem descrição") << QStringList { "DROP TABLE feriados",
+            "CREATE TABLE feriados (id INTEGER PRIMARY KEY, data VARCHAR)",
+            "INSERT INTO feriados (data) VALUES ('2023-04-23')" }
+                                                       << QStringList {};
         QTest::newRow("só nacionais") << QStringList { "INSERT INTO feriados (data, nome, nacional) VALUES "
                                                        "('2023-11-15', 'República', 1)" }
                                       << QStringList {};

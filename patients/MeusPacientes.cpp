@@ -506,6 +506,12 @@ qint64 MeusPacientes::debitoEmAbertoCentavos(int idPaciente)
 bool MeusPacientes::salvarPaciente(const QVariantMap& registro, int id, QString* erro)
 {
     QVariantMap valores = registro;
+    // The text columns keep '' for an empty text (their default); a null
+    // text would be stored as NULL. Dates below are the exception: an empty
+    // or invalid date is NULL.
+    for (auto it = valores.begin(); it != valores.end(); ++it)
+        if (it.value().typeId() == QMetaType::QString && it.value().toString().isNull())
+            it.value() = QStringLiteral("");
     for (const char* c :
         { "data_nascimento", "data_nascimento_pai", "data_nascimento_mae", "data_inicio_atendimento" }) {
         const QString coluna = QLatin1String(c);

@@ -463,6 +463,43 @@ private slots:
         QCOMPARE(depois.value(QStringLiteral("data_nascimento")).toString(), QStringLiteral("1980-03-05"));
     }
 
+    // An empty text is stored as '' (the columns' default), on a new patient
+    // and on a change, whichever kind of payer is chosen; quote() tells NULL
+    // and '' apart.
+    void textosVaziosFicamVazios_data()
+    {
+        QTest::addColumn<QString>("tipo");
+        QTest::addColumn<QString>("vazia"); // the payer column the choice empties
+        QTest::newRow("empresa") << "pj"
+                                 << "nf_cpf";
+        QTest::newRow("pessoa física") << "pf"
+                                       << "nf_cnpj";
+    }
+    void textosVaziosFicamVazios()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(QString, vazia);
+        const QString consulta
+            = QStringLiteral("SELECT quote(%1) || quote(sexo) || quote(rg) || quote(nf_nome) "
+                             "FROM meus_pacientes WHERE id = 1")
+                  .arg(vazia);
+        PacienteDialog d(QVariantMap(), false);
+        linha(d, "nome")->setText(QStringLiteral("Ana"));
+        auto* combo = campo<QComboBox>(d, "nf_tipo");
+        combo->setCurrentIndex(combo->findData(tipo));
+        QString erro;
+        QVERIFY2(MeusPacientes::salvarPaciente(d.valores(), -1, &erro), qPrintable(erro));
+        QCOMPARE(BancoTeste::valor(consulta).toString(), QStringLiteral("''''''''"));
+
+        PacienteDialog alterar(lerPaciente(1), false);
+        linha(alterar, "nome")->setText(QStringLiteral("Ana Lima"));
+        QVERIFY2(MeusPacientes::salvarPaciente(alterar.valores(), 1, &erro), qPrintable(erro));
+        QCOMPARE(BancoTeste::valor(consulta).toString(), QStringLiteral("''''''''"));
+        QCOMPARE(
+            BancoTeste::valor(QStringLiteral("SELECT quote(data_nascimento) FROM meus_pacientes")).toString(),
+            QStringLiteral("NULL"));
+    }
+
     void apelidoRepetidoNaGravacao()
     {
         paciente(QStringLiteral("José"), QStringLiteral("Ativo"), QStringLiteral("Zé"));

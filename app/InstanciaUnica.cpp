@@ -1,9 +1,11 @@
 #include "app/InstanciaUnica.h"
 
+#include "db/ArquivosPrivados.h"
 #include "db/DbLocal.h"
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -13,14 +15,33 @@
 
 #include <memory>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 namespace {
 
-// Held for the rest of the process once taken; never released explicitly, so
-// the next start takes the file over through the owner check.
-std::unique_ptr<QLockFile>& trava()
+// Held for the rest of the process once taken and never destroyed: the
+// file stays on disk after the process ends (the kernel drops its system
+// lock then), and the next start takes it over.
+QLockFile*& trava()
 {
-    static std::unique_ptr<QLockFile> lock;
+    static QLockFile* lock = nullptr;
     return lock;
+}
+
+// The owner of a lock file holds a system lock on it for its whole life, and
+// the kernel drops that lock when the owner ends. A lock file nobody holds
+// that way is stale, even when its recorded process id now belongs to another
+// running copy of the program (of another data folder).
+bool semTravaDoSistema(const QString& arquivo)
+{
+    const int fd = ::open(QFile::encodeName(arquivo).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool livre = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    ::close(fd); // drops the probe's lock with the descriptor
+    return livre;
 }
 
 QString pastaBanco()
@@ -28,8 +49,18 @@ QString pastaBanco()
     return QFileInfo(DbLocal::caminhoBanco()).absolutePath();
 }
 
+// The socket lives in the shared temporary folder, where another user could
+// have taken its name: the request goes only to a socket of this user.
+bool socketDoUsuario()
+{
+    const QFileInfo info(QDir::tempPath() + QLatin1Char('/') + InstanciaUnica::nomeServidor());
+    return info.exists() && info.ownerId() == ::geteuid();
+}
+
 void pedirParaMostrar()
 {
+    if (!socketDoUsuario())
+        return;
     QLocalSocket socket;
     socket.connectToServer(InstanciaUnica::nomeServidor(), QIODevice::ReadWrite);
     if (!socket.waitForConnected(1000))
@@ -48,11 +79,18 @@ Resultado garantir(bool esperar, QString* erro)
     if (trava())
         return Resultado::Obtida;
     const QString pasta = pastaBanco();
-    auto lock = std::make_unique<QLockFile>(pasta + QStringLiteral("/orvelakiv.lock"));
+    const QString arquivo = pasta + QStringLiteral("/orvelakiv.lock");
+    auto lock = std::make_unique<QLockFile>(arquivo);
     // Never stale by age: only a lock whose owner process is gone is taken over.
     lock->setStaleLockTime(0);
-    if (lock->tryLock(esperar ? 15000 : 200)) {
-        trava() = std::move(lock);
+    bool obtida = lock->tryLock(esperar ? 15000 : 200);
+    if (!obtida && lock->error() == QLockFile::LockFailedError && semTravaDoSistema(arquivo)) {
+        lock->removeStaleLockFile();
+        obtida = lock->tryLock(0);
+    }
+    if (obtida) {
+        ArquivosPrivados::tornarPrivado(arquivo);
+        trava() = lock.release();
         return Resultado::Obtida;
     }
     if (lock->error() != QLockFile::LockFailedError) {
@@ -78,6 +116,8 @@ QString nomeServidor()
 void escutar(QWidget* janela)
 {
     auto* servidor = new QLocalServer(janela);
+    // Only this user may connect.
+    servidor->setSocketOptions(QLocalServer::UserAccessOption);
     // A copy that ended abnormally leaves its socket behind.
     QLocalServer::removeServer(nomeServidor());
     if (!servidor->listen(nomeServidor()))

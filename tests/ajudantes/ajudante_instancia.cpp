@@ -1,10 +1,14 @@
 // A second copy of the program, as far as the single-instance guard sees it:
 // tries to take the data folder of its environment and says what happened.
 //   ajudante_instancia          exit 0 taken, 1 another copy, 2 no lock file
-//   ajudante_instancia segurar  when taken, keeps it until killed
+//   ajudante_instancia segurar  when taken, listens for later starts and
+//                               keeps it until killed
+//   ajudante_instancia gravar   when taken, writes a setting and ends
 #include "app/InstanciaUnica.h"
+#include "app/Preferencias.h"
 
 #include <QCoreApplication>
+#include <QSettings>
 #include <QTextStream>
 
 int main(int argc, char** argv)
@@ -16,8 +20,15 @@ int main(int argc, char** argv)
     switch (r) {
     case InstanciaUnica::Resultado::Obtida:
         saida << "obtida" << Qt::endl;
-        if (app.arguments().contains(QStringLiteral("segurar")))
+        if (app.arguments().contains(QStringLiteral("gravar"))) {
+            Preferencias::loja().setValue(
+                QStringLiteral("servidor/url_api"), QStringLiteral("https://api.exemplo"));
+            Preferencias::loja().sync();
+        }
+        if (app.arguments().contains(QStringLiteral("segurar"))) {
+            InstanciaUnica::escutar(nullptr);
             return app.exec();
+        }
         return 0;
     case InstanciaUnica::Resultado::OutraCopia:
         saida << "outra" << Qt::endl;

@@ -6,8 +6,13 @@
 #include <QApplication>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QLocalServer>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QWidget>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -26,11 +31,11 @@ struct Saida {
     QString texto;
 };
 
-Saida rodarAjudante(const QString& raizDados = {})
+Saida rodarAjudante(const QString& raizDados = {}, const QStringList& argumentos = {})
 {
     QProcess p;
     p.setProcessEnvironment(ambiente(raizDados));
-    p.start(QStringLiteral(AJUDANTE_INSTANCIA), {});
+    p.start(QStringLiteral(AJUDANTE_INSTANCIA), argumentos);
     if (!p.waitForFinished(20000))
         return { -1, QStringLiteral("não terminou") };
     return { p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()).trimmed() };
@@ -39,6 +44,40 @@ Saida rodarAjudante(const QString& raizDados = {})
 QString raizOutra(const QString& nome)
 {
     return AmbienteTeste::raiz() + QStringLiteral("/outra-") + nome;
+}
+
+QString travaDe(const QString& raiz)
+{
+    return raiz + QStringLiteral("/OrvelaKiv/db/orvelakiv.lock");
+}
+
+// The socket a copy on the data folder below `raiz` listens on.
+QString socketDe(const QString& raiz)
+{
+    const QByteArray pasta = (raiz + QStringLiteral("/OrvelaKiv/db")).toUtf8();
+    return QStringLiteral("OrvelaKiv-")
+        + QString::fromLatin1(QCryptographicHash::hash(pasta, QCryptographicHash::Sha1).toHex().left(16));
+}
+
+int modo(const QString& caminho)
+{
+    struct stat st { };
+    return ::stat(QFile::encodeName(caminho).constData(), &st) == 0 ? int(st.st_mode & 0777) : -1;
+}
+
+// A copy that holds the data folder below `raiz` and listens, until killed.
+bool segurar(QProcess& dono, const QString& raiz)
+{
+    dono.setProcessEnvironment(ambiente(raiz));
+    dono.start(QStringLiteral(AJUDANTE_INSTANCIA), { QStringLiteral("segurar") });
+    return dono.waitForReadyRead(20000)
+        && QString::fromUtf8(dono.readLine()).trimmed() == QLatin1String("obtida");
+}
+
+void encerrar(QProcess& p)
+{
+    p.kill();
+    p.waitForFinished(20000);
 }
 
 } // namespace
@@ -97,6 +136,74 @@ private Q_SLOTS:
         QVERIFY(QFileInfo::exists(raiz + QStringLiteral("/OrvelaKiv/db/orvelakiv.lock")));
         const Saida s = rodarAjudante(raiz);
         QCOMPARE(s.codigo, 0);
+    }
+
+    // The lock file stays on disk when its copy ends normally; the next start
+    // takes it over.
+    void travaFicaAoSair()
+    {
+        const QString raiz = raizOutra(QStringLiteral("d"));
+        QCOMPARE(rodarAjudante(raiz).codigo, 0);
+        QVERIFY(QFileInfo::exists(travaDe(raiz)));
+        QCOMPARE(rodarAjudante(raiz).codigo, 0);
+    }
+
+    // A lock whose recorded process id is now another running copy of the
+    // program (on another data folder), but which nobody holds, is stale.
+    void travaComProcessoDeOutraCopia()
+    {
+        QProcess outra;
+        QVERIFY(segurar(outra, raizOutra(QStringLiteral("e"))));
+        const QString raiz = raizOutra(QStringLiteral("f"));
+        QVERIFY(QDir().mkpath(QFileInfo(travaDe(raiz)).absolutePath()));
+        QVERIFY(QFile::copy(travaDe(raizOutra(QStringLiteral("e"))), travaDe(raiz)));
+        const Saida s = rodarAjudante(raiz);
+        encerrar(outra);
+        QCOMPARE(s.texto, QStringLiteral("obtida"));
+    }
+
+    // Whatever the umask, the lock, the socket and the settings are the
+    // user's only.
+    void arquivosSoDoUsuario()
+    {
+        const QString raiz = raizOutra(QStringLiteral("g"));
+        const mode_t anterior = ::umask(0);
+        QProcess dono;
+        const bool segura = segurar(dono, raiz);
+        const Saida gravou = rodarAjudante(raizOutra(QStringLiteral("h")), { QStringLiteral("gravar") });
+        ::umask(anterior);
+        QVERIFY(segura);
+        QCOMPARE(gravou.codigo, 0);
+        const int modoTrava = modo(travaDe(raiz));
+        QTRY_VERIFY(QFileInfo::exists(QDir::tempPath() + QLatin1Char('/') + socketDe(raiz)));
+        const int modoSocket = modo(QDir::tempPath() + QLatin1Char('/') + socketDe(raiz));
+        encerrar(dono);
+        QCOMPARE(modoTrava, 0600);
+        QCOMPARE(modoSocket & 077, 0);
+        const QString config = qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/OrvelaKiv");
+        QCOMPARE(modo(config), 0700);
+        QCOMPARE(modo(config + QStringLiteral("/OrvelaKiv.conf")), 0600);
+    }
+
+    // A socket of that name owned by another user gets nothing: it could be
+    // anyone's listener. The start still ends, since the lock decides.
+    void socketDeOutroUsuario()
+    {
+        if (::geteuid() != 0)
+            QSKIP("precisa de root para dar o socket a outro usuário");
+        const QString raiz = raizOutra(QStringLiteral("i"));
+        QProcess dono;
+        QVERIFY(segurar(dono, raiz));
+        QLocalServer::removeServer(socketDe(raiz));
+        QLocalServer alheio;
+        QVERIFY(alheio.listen(socketDe(raiz)));
+        QVERIFY(::chown(QFile::encodeName(alheio.fullServerName()).constData(), 65534, 65534) == 0);
+        QSignalSpy conexoes(&alheio, &QLocalServer::newConnection);
+        const Saida s = rodarAjudante(raiz);
+        encerrar(dono);
+        QCOMPARE(s.codigo, 1);
+        QVERIFY(!conexoes.wait(300));
+        QCOMPARE(conexoes.count(), 0);
     }
 
     // A folder where no lock file can be made is not "already open": the

@@ -24,12 +24,6 @@ QString caminhoTemporario()
     return pastaBackup() + QStringLiteral("/antes-da-atualizacao-em-andamento.tmp");
 }
 
-void removerComDiarios(const QString& caminho)
-{
-    for (const char* sufixo : { "", "-journal", "-wal", "-shm" })
-        QFile::remove(caminho + QLatin1String(sufixo));
-}
-
 // A free final name: the second of the copy, then a counter when a copy of
 // the same second exists (a restart within the second).
 QString nomeLivre(const QString& pasta, int versao)

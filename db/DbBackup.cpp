@@ -33,6 +33,13 @@ QString causaDaFalha(QSqlDatabase& db, const QString& textoDoBanco)
     return textoDoBanco;
 }
 
+// Outside the day pattern, so a copy left half-written by a crash is never
+// taken for a daily copy.
+QString caminhoTemporario()
+{
+    return DbLocal::pastaBackup() + QStringLiteral("/db-copia-em-andamento.tmp");
+}
+
 bool falhar(QString* erro, const QString& motivo)
 {
     const QString texto = QStringLiteral("Falha ao gerar backup: %1").arg(motivo);
@@ -62,11 +69,9 @@ bool executar(QString* erro)
         = QStringLiteral("db-%1-%2h%3.db")
               .arg(dia, agora.toString(QStringLiteral("HH")), agora.toString(QStringLiteral("mm")));
     const QString destino = pasta + QLatin1Char('/') + nome;
-    // Outside the day pattern, so a copy left half-written by a crash is never
-    // taken for a daily copy; the next run starts it again.
-    const QString temporario = pasta + QStringLiteral("/db-copia-em-andamento.tmp");
+    const QString temporario = caminhoTemporario();
 
-    QFile::remove(temporario);
+    DbLocal::removerComDiarios(temporario);
     QString motivo;
     // Created empty and owner-only first: the copy never exists readable by others.
     if (!ArquivosPrivados::criarArquivo(temporario, &motivo))
@@ -76,13 +81,13 @@ bool executar(QString* erro)
     q.addBindValue(temporario);
     if (!q.exec()) {
         const QString texto = q.lastError().text();
-        QFile::remove(temporario);
+        DbLocal::removerComDiarios(temporario);
         return falhar(erro, causaDaFalha(db, texto));
     }
     // rename(2) replaces a copy taken earlier in the same minute atomically.
     if (std::rename(QFile::encodeName(temporario).constData(), QFile::encodeName(destino).constData()) != 0) {
         const QString causa = QString::fromLocal8Bit(std::strerror(errno));
-        QFile::remove(temporario);
+        DbLocal::removerComDiarios(temporario);
         return falhar(erro, causa);
     }
 
@@ -94,6 +99,11 @@ bool executar(QString* erro)
         if (antigo != nome)
             QFile::remove(pasta + QLatin1Char('/') + antigo);
     return true;
+}
+
+void removerCopiaInterrompida()
+{
+    DbLocal::removerComDiarios(caminhoTemporario());
 }
 
 QString copiaDiariaMaisRecente()

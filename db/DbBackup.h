@@ -14,6 +14,10 @@ namespace DbBackup {
 // "Falha ao gerar backup: ...").
 bool executar(QString* erro = nullptr);
 
+// Removes what a copy cut short left in the folder (its working file and the
+// journal of it).
+void removerCopiaInterrompida();
+
 // The newest daily copy in the folder (by its time of writing), or an empty
 // text when there is none.
 QString copiaDiariaMaisRecente();

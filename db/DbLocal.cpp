@@ -68,6 +68,29 @@ QString textoDanificado(const QString& caminho, const QString& motivo)
                             : QStringLiteral("A cópia diária mais recente é:\n%1").arg(caminhoNativo(copia)));
 }
 
+// A transaction cut short (a crash, a kill) leaves a hot journal that only a
+// connection that may write can roll back; a read-only one refuses the file.
+// The rollback puts the file back as it was before that transaction, which is
+// what any opening does first.
+void desfazerTransacaoInterrompida(const QString& caminho)
+{
+    if (QFileInfo(caminho + QStringLiteral("-journal")).size() <= 0)
+        return;
+    const QString nome = QStringLiteral("recuperacao_banco");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), nome);
+        db.setDatabaseName(caminho);
+        if (db.open()) {
+            QSqlQuery q(db);
+            if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_master")))
+                qWarning().noquote() << "[DbLocal] transação interrompida não desfeita:"
+                                     << q.lastError().text();
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(nome);
+}
+
 // Everything about an existing file is learnt on a read-only connection,
 // which never merges a pending write-ahead log: a damaged file, another
 // program's file or one written by a newer version is refused exactly as it
@@ -214,6 +237,7 @@ bool abrir(QString* erro)
 {
     const QString caminho = caminhoBanco();
     removerCopiaInterrompida();
+    DbBackup::removerCopiaInterrompida();
     // An empty file holds nothing to keep (a start that ended right after
     // creating it): it is made anew like a missing one.
     const QFileInfo info(caminho);
@@ -222,6 +246,7 @@ bool abrir(QString* erro)
     if (existia) {
         if (!conferirGravavel(caminho, erro))
             return false;
+        desfazerTransacaoInterrompida(caminho);
         const QString nome = QStringLiteral("conferencia_banco");
         bool ok = false;
         {
@@ -261,6 +286,12 @@ bool abrir(QString* erro)
         v = 1;
     }
     return migrar(db, v, copia, erro);
+}
+
+void removerComDiarios(const QString& caminho)
+{
+    for (const char* sufixo : { "", "-journal", "-wal", "-shm" })
+        QFile::remove(caminho + QLatin1String(sufixo));
 }
 
 int versaoEsquema(QSqlDatabase& db)

@@ -19,6 +19,10 @@ QString pastaBackup();
 // running executable.
 QString caminhoExecutavel();
 
+// Removes the database file `caminho` with its journal and write-ahead files
+// (what a copy cut short leaves behind). Failures are ignored.
+void removerComDiarios(const QString& caminho);
+
 // Opens the default connection, creates missing tables and migrates the file
 // to the current version. On false, `erro` says why.
 bool abrir(QString* erro = nullptr);

@@ -74,21 +74,10 @@ QString textoDanificado(const QString& caminho, const QString& motivo)
 // what any opening does first.
 void desfazerTransacaoInterrompida(const QString& caminho)
 {
-    if (QFileInfo(caminho + QStringLiteral("-journal")).size() <= 0)
-        return;
-    const QString nome = QStringLiteral("recuperacao_banco");
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), nome);
-        db.setDatabaseName(caminho);
-        if (db.open()) {
-            QSqlQuery q(db);
-            if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_master")))
-                qWarning().noquote() << "[DbLocal] transação interrompida não desfeita:"
-                                     << q.lastError().text();
-        }
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(nome);
+    QString erro;
+    if (QFileInfo(caminho + QStringLiteral("-journal")).size() > 0
+        && !DbLocal::executarAParte(caminho, QStringLiteral("SELECT COUNT(*) FROM sqlite_master"), &erro))
+        qWarning().noquote() << "[DbLocal] transação interrompida não desfeita:" << erro;
 }
 
 // Everything about an existing file is learnt on a read-only connection,
@@ -286,6 +275,27 @@ bool abrir(QString* erro)
         v = 1;
     }
     return migrar(db, v, copia, erro);
+}
+
+bool executarAParte(const QString& caminho, const QString& sql, QString* erro)
+{
+    const QString nome = QStringLiteral("a_parte");
+    bool ok = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), nome);
+        db.setDatabaseName(caminho);
+        if (db.open()) {
+            QSqlQuery q(db);
+            ok = q.exec(sql);
+            if (!ok)
+                definirErro(erro, q.lastError().text());
+        } else {
+            definirErro(erro, db.lastError().text());
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(nome);
+    return ok;
 }
 
 void removerComDiarios(const QString& caminho)

@@ -23,6 +23,10 @@ QString caminhoExecutavel();
 // (what a copy cut short leaves behind). Failures are ignored.
 void removerComDiarios(const QString& caminho);
 
+// Runs `sql` on a short-lived connection of its own to the file `caminho`
+// (which may write). False with the database's error text in `erro`.
+bool executarAParte(const QString& caminho, const QString& sql, QString* erro = nullptr);
+
 // Opens the default connection, creates missing tables and migrates the file
 // to the current version. On false, `erro` says why.
 bool abrir(QString* erro = nullptr);

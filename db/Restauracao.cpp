@@ -118,18 +118,9 @@ QString problemaDoRestaurado(const QString& pendente)
 // opened or checkpointed (damaged, not a database) is left as it is.
 void fundirDiario(const QString& caminho)
 {
-    const QString nome = QStringLiteral("fundir_diario_restauracao");
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), nome);
-        db.setDatabaseName(caminho);
-        if (db.open()) {
-            QSqlQuery q(db);
-            if (!q.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")))
-                qWarning().noquote() << "[Restauracao] diário não incorporado:" << q.lastError().text();
-        }
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(nome);
+    QString erro;
+    if (!executarAParte(caminho, QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"), &erro))
+        qWarning().noquote() << "[Restauracao] diário não incorporado:" << erro;
 }
 
 void definir(QString* mensagem, const QString& texto)

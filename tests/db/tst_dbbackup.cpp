@@ -127,15 +127,7 @@ private slots:
     {
         AmbienteTeste::limparDados();
         const QString banco = DbLocal::caminhoBanco();
-        QVERIFY(BancoAntigo::criar(banco, DbLocal::kVersaoEsquema,
-            { "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
-              "INSERT INTO meus_pacientes (nome) SELECT printf('paciente %d %.60c', i, 'x') FROM n" }));
-        {
-            QFile f(banco);
-            QVERIFY(f.open(QIODevice::ReadWrite));
-            QVERIFY(f.seek((f.size() / 4096 / 2) * 4096 + 100));
-            f.write(QByteArray(200, '\xff'));
-        }
+        QVERIFY(BancoAntigo::criarDanificado(banco));
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"));
         db.setDatabaseName(banco);
         QVERIFY(db.open());

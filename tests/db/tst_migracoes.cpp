@@ -451,23 +451,7 @@ private Q_SLOTS:
         QFile::remove(origem);
         QFile::remove(origem + QStringLiteral("-wal"));
         QVERIFY(BancoAntigo::criar(origem, DbLocal::kVersaoEsquema));
-        QVERIFY(QDir().mkpath(QFileInfo(banco()).absolutePath()));
-        {
-            QSqlDatabase db
-                = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("escritor"));
-            db.setDatabaseName(origem);
-            QVERIFY(db.open());
-            QSqlQuery q(db);
-            QVERIFY(q.exec(QStringLiteral("PRAGMA journal_mode = WAL")));
-            QVERIFY(q.exec(QStringLiteral("PRAGMA wal_autocheckpoint = 0")));
-            QVERIFY(q.exec(QStringLiteral("PRAGMA user_version = 20")));
-            // Taken while the writer is open: the log is not merged yet.
-            QVERIFY(QFile::copy(origem, banco()));
-            QVERIFY(QFile::copy(origem + QStringLiteral("-wal"), banco() + QStringLiteral("-wal")));
-            q.finish();
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("escritor"));
+        QVERIFY(BancoAntigo::copiarComDiarioPendente(origem, banco(), { "PRAGMA user_version = 20" }));
         const QByteArray antes = resumo(banco());
         const QByteArray diarioAntes = resumo(banco() + QStringLiteral("-wal"));
         QVERIFY(!diarioAntes.isEmpty());
@@ -490,15 +474,7 @@ private Q_SLOTS:
     void danificadoNaVersaoAtual()
     {
         QFETCH(bool, comCopiaDiaria);
-        QVERIFY(BancoAntigo::criar(banco(), DbLocal::kVersaoEsquema,
-            { "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
-              "INSERT INTO meus_pacientes (nome) SELECT printf('paciente %d %.60c', i, 'x') FROM n" }));
-        {
-            QFile f(banco());
-            QVERIFY(f.open(QIODevice::ReadWrite));
-            QVERIFY(f.seek((f.size() / 4096 / 2) * 4096 + 100));
-            f.write(QByteArray(200, '\xff'));
-        }
+        QVERIFY(BancoAntigo::criarDanificado(banco()));
         const QString antiga = pastaCopias() + QStringLiteral("/db-01-09h00.db");
         const QString nova = pastaCopias() + QStringLiteral("/db-02-09h00.db");
         if (comCopiaDiaria) {

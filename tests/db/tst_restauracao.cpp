@@ -194,22 +194,9 @@ private slots:
         QVERIFY(criarBanco(arquivoPendente,
             { QStringLiteral("INSERT INTO meu_cadastro (nome) VALUES ('consultório restaurado')"),
                 QStringLiteral("PRAGMA journal_mode = WAL") }));
-        {
-            QSqlDatabase db
-                = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("escritor"));
-            db.setDatabaseName(origem);
-            QVERIFY(db.open());
-            QSqlQuery q(db);
-            QVERIFY(q.exec(QStringLiteral("PRAGMA journal_mode = WAL")));
-            QVERIFY(q.exec(QStringLiteral("PRAGMA wal_autocheckpoint = 0")));
-            QVERIFY(q.exec(QStringLiteral("INSERT INTO meus_pacientes (nome) VALUES ('Ana')")));
-            // Taken while the writer is open: the patient is only in the log.
-            QVERIFY(QFile::copy(origem, banco));
-            QVERIFY(QFile::copy(origem + QStringLiteral("-wal"), banco + QStringLiteral("-wal")));
-            q.finish();
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("escritor"));
+        // The patient is only in the live database's pending log.
+        QVERIFY(BancoAntigo::copiarComDiarioPendente(
+            origem, banco, { QStringLiteral("INSERT INTO meus_pacientes (nome) VALUES ('Ana')") }));
 
         QString mensagem;
         QVERIFY2(DbLocal::aplicarRestauracaoPendente(&mensagem), qPrintable(mensagem));

@@ -16,7 +16,8 @@ int contar()
 
 bool inserir()
 {
-    return QSqlQuery().exec(QStringLiteral("INSERT INTO feriados (nome, dia, mes, ativo) VALUES ('teste', 1, 2, 1)"));
+    return QSqlQuery().exec(
+        QStringLiteral("INSERT INTO feriados (nome, dia, mes, ativo) VALUES ('teste', 1, 2, 1)"));
 }
 
 } // namespace

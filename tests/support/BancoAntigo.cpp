@@ -4,6 +4,7 @@
 #include "db/Esquema.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -143,6 +144,34 @@ bool executar(const QString& caminho, const QStringList& sql, QString* erro)
     Lateral lateral(caminho);
     QSqlDatabase db = lateral.db();
     return db.isOpen() && rodar(db, sql, erro);
+}
+
+bool copiarComDiarioPendente(
+    const QString& origem, const QString& destino, const QStringList& sql, QString* erro)
+{
+    Lateral lateral(origem);
+    QSqlDatabase db = lateral.db();
+    QDir().mkpath(QFileInfo(destino).absolutePath());
+    // Taken while the writer is still open: the log is not merged yet.
+    return db.isOpen()
+        && rodar(db, QStringList { "PRAGMA journal_mode = WAL", "PRAGMA wal_autocheckpoint = 0" } + sql, erro)
+        && QFile::copy(origem, destino)
+        && QFile::copy(origem + QStringLiteral("-wal"), destino + QStringLiteral("-wal"));
+}
+
+bool criarDanificado(const QString& caminho, QString* erro)
+{
+    if (!criar(caminho, DbLocal::kVersaoEsquema,
+            { "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+              "INSERT INTO meus_pacientes (nome) SELECT printf('paciente %d %.60c', i, 'x') FROM n" },
+            erro))
+        return false;
+    QFile f(caminho);
+    const bool ok = f.open(QIODevice::ReadWrite) && f.seek((f.size() / 4096 / 2) * 4096 + 100)
+        && f.write(QByteArray(200, '\xff')) == 200;
+    if (!ok && erro)
+        *erro = f.errorString();
+    return ok;
 }
 
 QStringList descreverEsquema(QSqlDatabase& db)

@@ -20,6 +20,16 @@ bool criar(const QString& caminho, int versao, const QStringList& extras = {}, Q
 // Runs statements on the file at `caminho` through a side connection.
 bool executar(const QString& caminho, const QStringList& sql, QString* erro = nullptr);
 
+// Copies the database `origem` to `destino` while `sql` has just run on it
+// in write-ahead mode: at `destino`, those changes sit only in its pending
+// log ("-wal"), as after a crash. `destino` must not exist.
+bool copiarComDiarioPendente(
+    const QString& origem, const QString& destino, const QStringList& sql, QString* erro = nullptr);
+
+// Writes at `caminho` a current database with a few thousand patients and
+// one page in the middle overwritten: it opens, but its check fails.
+bool criarDanificado(const QString& caminho, QString* erro = nullptr);
+
 // The whole schema of `db` as sorted lines (tables with their columns in name
 // order, named indexes with their columns), to compare two databases whose
 // columns may sit in a different order.

@@ -1,143 +1,233 @@
-// Time to load the patient list of a large practice, next to the time of the
-// bare aggregate queries the load needs. The list reads the register, the debts
-// and the credits with one query each, so the two figures stay close whatever
-// the number of patients.
+// The patient list of a large practice, next to the bare work it needs.
+// For each register size (arguments, or 1 000, 10 000 and 50 000 patients,
+// each with 20 charged appointments of closed days and 10 payments):
+// - the page shown: built, its columns sized and its table painted once,
+//   against the list's three aggregate statements run through SQLite's C API;
+// - a click on the "Apelido" header (a full reload and repaint), against the
+//   same statements plus the collated sort of the rows they read;
+// - the nickname check of the patient form once its index is built, against
+//   one indexed look-up, and the first check (which builds the index) against
+//   the bare read of every nickname.
+#include "Medida.h"
+#include "SqliteNu.h"
+
 #include "db/DbLocal.h"
 #include "db/Transacao.h"
 #include "patients/MeusPacientes.h"
+#include "patients/PacienteDialog.h"
 #include "support/AmbienteTeste.h"
 #include "ui/Caixa.h"
 
 #include <QApplication>
-#include <QDate>
-#include <QElapsedTimer>
+#include <QCollator>
+#include <QHeaderView>
+#include <QImage>
+#include <QSettings>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QSqlRecord>
 #include <QTableWidget>
-#include <QVariant>
 
 #include <cstdio>
+#include <cstdlib>
+#include <memory>
 
 namespace {
 
-const int kPacientes = 10000;
-const int kAtendimentos = 200000;
-const int kPagamentos = 100000;
-
-bool semear()
+bool executar(const QString& sql, int n)
 {
-    Transacao transacao;
     QSqlQuery q;
-    q.prepare(QStringLiteral(
-        "INSERT INTO meus_pacientes (nome, apelido, estado, telefone, celular, data_nascimento) "
-        "VALUES (?, ?, ?, ?, ?, ?)"));
-    for (int i = 1; i <= kPacientes; ++i) {
-        q.addBindValue(QStringLiteral("Paciente %1 da Conceição").arg(i));
-        q.addBindValue(QStringLiteral("P%1").arg(i));
-        q.addBindValue(i % 10 == 0 ? QStringLiteral("Inativo") : QStringLiteral("Ativo"));
-        q.addBindValue(QStringLiteral("(11) 3333-%1").arg(i % 10000, 4, 10, QLatin1Char('0')));
-        q.addBindValue(QStringLiteral("(11) 98888-%1").arg(i % 10000, 4, 10, QLatin1Char('0')));
-        q.addBindValue(QDate(1950, 1, 1).addDays(i * 2).toString(Qt::ISODate));
-        if (!q.exec())
-            return false;
-    }
-    q.prepare(
-        QStringLiteral("INSERT INTO agenda_realizada (data, horario, id_paciente, cobrar, valor_cobrado, "
-                       "valor_pago, fechamento_dia) VALUES (?, ?, ?, 1, 150, ?, 1)"));
-    for (int i = 0; i < kAtendimentos; ++i) {
-        q.addBindValue(QDate(2000, 1, 1).addDays(i / 40).toString(Qt::ISODate));
-        q.addBindValue(QStringLiteral("%1h%2")
-                           .arg(8 + (i % 40) / 4, 2, 10, QLatin1Char('0'))
-                           .arg((i % 4) * 15, 2, 10, QLatin1Char('0')));
-        q.addBindValue(1 + i % kPacientes);
-        q.addBindValue(i % 3 == 0 ? 150.0 : 0.0);
-        if (!q.exec())
-            return false;
-    }
-    q.prepare(QStringLiteral("INSERT INTO mp_pagamentos (id_paciente, data, valor_pago, estornado) "
-                             "VALUES (?, '2024-01-01', ?, ?)"));
-    for (int i = 0; i < kPagamentos; ++i) {
-        q.addBindValue(1 + i % kPacientes);
-        q.addBindValue(100.0 + i % 7);
-        q.addBindValue(i % 20 == 0 ? 1 : 0);
-        if (!q.exec())
-            return false;
-    }
-    q.prepare(QStringLiteral(
-        "INSERT INTO mp_pagamento_consulta (id_pagamento, id_agenda_realizada, valor_aplicado) "
-        "VALUES (?, ?, 50)"));
-    for (int i = 1; i <= kPagamentos; i += 2) {
-        q.addBindValue(i);
-        q.addBindValue(i);
-        if (!q.exec())
-            return false;
-    }
-    return transacao.confirmar();
+    q.prepare(sql);
+    q.addBindValue(n);
+    if (q.exec())
+        return true;
+    std::fprintf(stderr, "semeadura: %s | %s\n", qPrintable(q.lastError().text()), qPrintable(sql));
+    return false;
 }
 
-// The three aggregate queries the list needs, with every row read.
-qint64 consultasNuas()
+// `n` patients (every tenth inactive), 20 charged appointments of closed
+// days each (one in three paid) and 10 payments each (one in twenty
+// reversed, every other one half applied).
+bool semear(int n)
 {
-    QElapsedTimer t;
-    t.start();
-    const char* const consultas[] = {
-        "SELECT id, estado, apelido, nome, telefone, celular, data_nascimento FROM meus_pacientes ORDER BY "
-        "nome",
-        "SELECT id_paciente, COALESCE(SUM(valor_cobrado - valor_pago), 0) FROM agenda_realizada "
-        "WHERE cobrar = 1 AND fechamento_dia = 1 GROUP BY id_paciente",
-        "SELECT p.id_paciente, p.valor_pago - COALESCE((SELECT SUM(c.valor_aplicado) FROM "
-        "mp_pagamento_consulta c "
-        "WHERE c.id_pagamento = p.id), 0) FROM mp_pagamentos p WHERE p.estornado = 0",
+    Transacao transacao;
+    const QString serie = QStringLiteral("WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s "
+                                         "WHERE i < ?) ");
+    return executar(serie
+               + QStringLiteral(
+                   "INSERT INTO meus_pacientes (nome, apelido, estado, telefone, celular, data_nascimento) "
+                   "SELECT printf('Paciente %d da Conceição', i), printf('P%d', i), "
+                   "CASE WHEN i % 10 = 0 THEN 'Inativo' ELSE 'Ativo' END, "
+                   "printf('(11) 3333-%04d', i % 10000), printf('(11) 98888-%04d', i % 10000), "
+                   "date('1950-01-01', printf('+%d days', i * 2)) FROM s"),
+               n)
+        && executar(serie
+                + QStringLiteral(
+                    "INSERT INTO agenda_realizada (data, horario, id_paciente, cobrar, valor_cobrado, "
+                    "valor_pago, fechamento_dia) SELECT date('2000-01-01', printf('+%d days', (i - 1) / 40)), "
+                    "printf('%02dh%02d', 8 + ((i - 1) % 40) / 4, ((i - 1) % 4) * 15), 1 + (i - 1) % ?, 1, 150, "
+                    "CASE WHEN (i - 1) % 3 = 0 THEN 150.0 ELSE 0.0 END, 1 FROM s")
+                    .replace(QStringLiteral("% ?"), QStringLiteral("% ") + QString::number(n)),
+            20 * n)
+        && executar(serie
+                + QStringLiteral("INSERT INTO mp_pagamentos (id_paciente, data, valor_pago, estornado) "
+                                 "SELECT 1 + (i - 1) % %1, '2024-01-01', 100.0 + (i - 1) % 7, "
+                                 "CASE WHEN (i - 1) % 20 = 0 THEN 1 ELSE 0 END FROM s")
+                      .arg(n),
+            10 * n)
+        && executar(serie
+                + QStringLiteral("INSERT INTO mp_pagamento_consulta (id_pagamento, id_agenda_realizada, "
+                                 "valor_aplicado) SELECT i, i, 50 FROM s WHERE i % 2 = 1"),
+            10 * n)
+        && transacao.confirmar();
+}
+
+const char* const kConsultas[] = {
+    "SELECT id, estado, apelido, nome, telefone, celular, data_nascimento FROM meus_pacientes ORDER BY nome",
+    "SELECT id_paciente, COALESCE(SUM(valor_cobrado - valor_pago), 0) FROM agenda_realizada "
+    "WHERE cobrar = 1 AND fechamento_dia = 1 GROUP BY id_paciente",
+    "SELECT p.id_paciente, p.valor_pago - COALESCE((SELECT SUM(c.valor_aplicado) FROM mp_pagamento_consulta c "
+    "WHERE c.id_pagamento = p.id), 0) FROM mp_pagamentos p WHERE p.estornado = 0",
+};
+
+// The list's statements with every column read.
+void consultasNuas(SqliteNu& banco, std::vector<sqlite3_stmt*>& comandos)
+{
+    if (comandos.empty())
+        for (const char* sql : kConsultas)
+            comandos.push_back(banco.preparar(sql));
+    for (sqlite3_stmt* st : comandos)
+        SqliteNu::executar(st);
+}
+
+// The same statements, with the register's nicknames and names collated and
+// sorted by nickname, then name: what a click on "Apelido" cannot do without.
+void consultasNuasEOrdem(SqliteNu& banco, std::vector<sqlite3_stmt*>& comandos)
+{
+    if (comandos.empty())
+        for (const char* sql : kConsultas)
+            comandos.push_back(banco.preparar(sql));
+    QCollator colador(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    colador.setCaseSensitivity(Qt::CaseInsensitive);
+    colador.setNumericMode(true);
+    struct Chave {
+        QCollatorSortKey apelido;
+        QCollatorSortKey nome;
     };
-    for (const char* sql : consultas) {
-        QSqlQuery q;
-        q.setForwardOnly(true);
-        q.exec(QString::fromLatin1(sql));
-        const int colunas = q.record().count();
-        while (q.next())
-            for (int c = 0; c < colunas; ++c)
-                q.value(c);
+    std::vector<Chave> chaves;
+    SqliteNu::executar(comandos[0], {}, [&](sqlite3_stmt* st) {
+        SqliteNu::lerColunas(st);
+        const auto texto = [st](int c) {
+            return QString::fromUtf8(
+                reinterpret_cast<const char*>(sqlite3_column_text(st, c)), sqlite3_column_bytes(st, c));
+        };
+        chaves.push_back({ colador.sortKey(texto(2)), colador.sortKey(texto(3)) });
+    });
+    for (size_t i = 1; i < comandos.size(); ++i)
+        SqliteNu::executar(comandos[i]);
+    std::stable_sort(chaves.begin(), chaves.end(), [](const Chave& a, const Chave& b) {
+        const int c = a.apelido.compare(b.apelido);
+        return c != 0 ? c < 0 : a.nome.compare(b.nome) < 0;
+    });
+}
+
+// Paints the table once, as the screen would after the change.
+void pintar(QTableWidget* tabela)
+{
+    QApplication::processEvents();
+    QImage imagem(tabela->size(), QImage::Format_ARGB32_Premultiplied);
+    tabela->render(&imagem);
+}
+
+void medirTamanho(int n)
+{
+    AmbienteTeste::limparDados();
+    QString erro;
+    if (!DbLocal::abrir(&erro) || !semear(n)) {
+        std::fprintf(stderr, "banco de %d pacientes: %s\n", n, qPrintable(erro));
+        std::exit(1);
     }
-    return t.nsecsElapsed();
+    SqliteNu banco(DbLocal::caminhoBanco());
+    std::vector<sqlite3_stmt*> comandos;
+    const int vezes = n >= 50000 ? 5 : 9;
+    char figura[64];
+
+    consultasNuas(banco, comandos); // warms the page cache
+    const Medida::Tempos nuas = Medida::medir(vezes, [&] { consultasNuas(banco, comandos); });
+    std::unique_ptr<MeusPacientes> aberta;
+    const Medida::Tempos pagina = Medida::medir(
+        vezes,
+        [&aberta] {
+            aberta = std::make_unique<MeusPacientes>();
+            aberta->resize(1280, 800);
+            aberta->show();
+            pintar(aberta->findChild<QTableWidget*>());
+        },
+        [&aberta] {
+            aberta.reset(); // closing the page is not part of showing it
+            QSettings().remove(QStringLiteral("colunas")); // every opening sizes its columns
+        });
+    aberta.reset();
+    std::snprintf(figura, sizeof figura, "%6d pacientes: página mostrada", n);
+    Medida::imprimir(figura, pagina, nuas, 2);
+
+    MeusPacientes p;
+    p.resize(1280, 800);
+    p.show();
+    auto* tabela = p.findChild<QTableWidget*>();
+    pintar(tabela);
+    const Medida::Tempos ordem = Medida::medir(vezes, [&] { consultasNuasEOrdem(banco, comandos); });
+    const Medida::Tempos clique = Medida::medir(vezes, [tabela] {
+        emit tabela->horizontalHeader()->sectionClicked(2);
+        pintar(tabela);
+    });
+    std::snprintf(figura, sizeof figura, "%6d pacientes: clique em \"Apelido\"", n);
+    Medida::imprimir(figura, clique, ordem, 2);
+
+    sqlite3_stmt* porApelido
+        = banco.preparar("SELECT nome, estado FROM meus_pacientes WHERE apelido = ? AND apelido != ''");
+    sqlite3_stmt* apelidos = banco.preparar("SELECT nome, apelido, estado FROM meus_pacientes");
+    const QString procurado = QStringLiteral("p%1").arg(n / 2);
+    const Medida::Tempos leitura = Medida::medir(vezes, [apelidos] { SqliteNu::executar(apelidos); });
+    const Medida::Tempos primeira = Medida::medir(vezes, [&procurado] {
+        PacienteDialog d(QVariantMap(), false);
+        d.donoDoApelido(procurado);
+    });
+    std::snprintf(figura, sizeof figura, "%6d pacientes: 1ª conferência de apelido", n);
+    Medida::imprimir(figura, primeira, leitura, 2);
+
+    PacienteDialog d(QVariantMap(), false);
+    d.donoDoApelido(procurado);
+    const int chamadas = 200;
+    const Medida::Tempos busca = Medida::medir(chamadas, [porApelido, &procurado] {
+        SqliteNu::executar(porApelido, { QStringLiteral("P%1").arg(procurado.mid(1)) });
+    });
+    const Medida::Tempos conferencia
+        = Medida::medir(chamadas, [&d, &procurado] { d.donoDoApelido(procurado); });
+    std::snprintf(figura, sizeof figura, "%6d pacientes: conferência de apelido", n);
+    Medida::imprimirAbsoluto(figura, conferencia, busca, 2);
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
+    // The offscreen platform warns about window hints it ignores; the figures
+    // are what this program prints.
+    qInstallMessageHandler([](QtMsgType tipo, const QMessageLogContext&, const QString& texto) {
+        if (tipo != QtWarningMsg || !texto.contains(QLatin1String("propagateSizeHints")))
+            std::fprintf(stderr, "%s\n", qPrintable(texto));
+    });
     AmbienteTeste::preparar();
     QApplication app(argc, argv);
     Caixa::ativarModoTeste();
-    QString erro;
-    if (!DbLocal::abrir(&erro)) {
-        std::fprintf(stderr, "banco: %s\n", qPrintable(erro));
-        return 1;
-    }
-    QElapsedTimer t;
-    t.start();
-    if (!semear()) {
-        std::fprintf(stderr, "semeadura falhou\n");
-        return 1;
-    }
-    std::printf("semeadura: %d pacientes, %d atendimentos, %d pagamentos em %.0f ms\n", kPacientes,
-        kAtendimentos, kPagamentos, t.nsecsElapsed() / 1e6);
-
-    consultasNuas(); // warms the page cache for both measurements
-    const double nuas = consultasNuas() / 1e6;
-
-    t.restart();
-    MeusPacientes pagina;
-    const double abertura = t.nsecsElapsed() / 1e6;
-    QTableWidget* tabela = pagina.findChild<QTableWidget*>();
-    t.restart();
-    pagina.carregar();
-    const double recarga = t.nsecsElapsed() / 1e6;
-
-    std::printf("linhas na tabela: %d\n", tabela ? tabela->rowCount() : -1);
-    std::printf("consultas agregadas (nuas): %.1f ms\n", nuas);
-    std::printf("abertura da página (consultas + tabela): %.1f ms\n", abertura);
-    std::printf("recarga da lista (consultas + tabela): %.1f ms\n", recarga);
-    std::printf("razão recarga / consultas: %.2f\n", recarga / nuas);
+    std::vector<int> tamanhos;
+    for (int i = 1; i < argc; ++i)
+        if (const int n = std::atoi(argv[i]); n > 0)
+            tamanhos.push_back(n);
+    if (tamanhos.empty())
+        tamanhos = { 1000, 10000, 50000 };
+    for (const int n : tamanhos)
+        medirTamanho(n);
+    AmbienteTeste::limparDados();
     return 0;
 }

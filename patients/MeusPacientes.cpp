@@ -49,16 +49,44 @@ QString dinheiro(double reais)
     return br.toString(reais, 'f', 2);
 }
 
-// A new cell, with everything it shows set before it joins the table: a cell
-// changed after joining makes the table look for it among all the others.
-QTableWidgetItem* celula(const QString& texto, int coluna, bool paciente = true)
+// What a cell of the table is: a patient's, or one of the blank and "Total"
+// rows below them, which cannot be selected (the "Total" row is bold).
+enum class Celula { Paciente, Vazia, Total };
+
+Celula tipoDe(const QTableWidgetItem* item)
+{
+    if (item->flags() != Qt::ItemIsEnabled)
+        return Celula::Paciente;
+    return item->font().bold() ? Celula::Total : Celula::Vazia;
+}
+
+// A new cell, with everything it shows set before it joins the table.
+QTableWidgetItem* celula(const QString& texto, int coluna, Celula tipo)
 {
     auto* item = new QTableWidgetItem(texto);
     if (coluna == ColDebito || coluna == ColCredito)
         item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    if (!paciente)
+    if (tipo != Celula::Paciente)
         item->setFlags(Qt::ItemIsEnabled);
+    if (tipo == Celula::Total) {
+        QFont f = item->font();
+        f.setWeight(QFont::Bold);
+        item->setFont(f);
+    }
     return item;
+}
+
+// Puts `texto` in a cell. A reload keeps the item already there when it is of
+// the same kind and changes only its text: deleting and making again the
+// hundreds of thousands of cells of a large register costs more than reading
+// it.
+void escrever(QTableWidget* tabela, int linha, int coluna, const QString& texto, Celula tipo)
+{
+    QTableWidgetItem* item = tabela->item(linha, coluna);
+    if (item && tipoDe(item) == tipo)
+        item->setText(texto);
+    else
+        tabela->setItem(linha, coluna, celula(texto, coluna, tipo));
 }
 
 QPushButton* botao(const QString& texto, int largura, QWidget* pai)
@@ -88,6 +116,24 @@ QString numeroWhatsApp(const QString& celular)
     if (digitos.size() <= 9)
         return QString();
     return digitos.size() <= 11 ? QStringLiteral("55") + digitos : digitos;
+}
+
+// Numbers the patient rows "1" to N and leaves the blank and "Total" rows
+// unlabelled. A label that changes gets a new item holding its text: changing
+// the text of a header item in place makes the table search for that item
+// among all the others, once per row.
+void numerarLinhas(QTableWidget* tabela, int pacientes)
+{
+    {
+        const QSignalBlocker quieto(tabela->model());
+        for (int i = 0; i < pacientes + 2; ++i) {
+            const QString rotulo = i < pacientes ? QString::number(i + 1) : QString();
+            const QTableWidgetItem* atual = tabela->verticalHeaderItem(i);
+            if (!atual || atual->text() != rotulo)
+                tabela->setVerticalHeaderItem(i, new QTableWidgetItem(rotulo));
+        }
+    }
+    emit tabela->model()->headerDataChanged(Qt::Vertical, 0, pacientes + 1);
 }
 
 } // namespace
@@ -224,7 +270,7 @@ void MeusPacientes::escreverLinha(int linha, const LinhaPaciente& p, bool segund
         dinheiro(p.credito),
     };
     for (int col = 0; col < 9; ++col)
-        tabelaPacientes->setItem(linha, col, celula(textos[col], col));
+        escrever(tabelaPacientes, linha, col, textos[col], Celula::Paciente);
 }
 
 void MeusPacientes::carregar()
@@ -235,7 +281,8 @@ void MeusPacientes::carregar()
 
     const int pacientes = c.ativos.size() + c.outros.size();
     tabelaPacientes->setUpdatesEnabled(false);
-    tabelaPacientes->clearContents();
+    tabelaPacientes->clearSelection();
+    tabelaPacientes->selectionModel()->clearCurrentIndex();
     tabelaPacientes->setRowCount(pacientes + 2);
     {
         // One change signal per cell would make the views react 90 000 times
@@ -248,30 +295,20 @@ void MeusPacientes::carregar()
         for (const LinhaPaciente& p : std::as_const(c.outros))
             escreverLinha(linha++, p, true, hoje);
         for (int col = 0; col < 9; ++col) {
-            tabelaPacientes->setItem(pacientes, col, celula(QString(), col, false));
-            QTableWidgetItem* total = celula(col == ColNome ? QStringLiteral("Total")
-                    : col == ColDebito                      ? dinheiro(c.totalDebito)
-                    : col == ColCredito                     ? dinheiro(c.totalCredito)
-                                                            : QString(),
-                col, false);
-            QFont f = total->font();
-            f.setWeight(QFont::Bold);
-            total->setFont(f);
-            tabelaPacientes->setItem(pacientes + 1, col, total);
+            escrever(tabelaPacientes, pacientes, col, QString(), Celula::Vazia);
+            escrever(tabelaPacientes, pacientes + 1, col,
+                col == ColNome         ? QStringLiteral("Total")
+                    : col == ColDebito  ? dinheiro(c.totalDebito)
+                    : col == ColCredito ? dinheiro(c.totalCredito)
+                                        : QString(),
+                Celula::Total);
         }
     }
     QAbstractItemModel* m = tabelaPacientes->model();
     emit m->dataChanged(m->index(0, 0), m->index(pacientes + 1, 8));
 
-    QStringList rotulos;
-    rotulos.reserve(pacientes + 2);
-    for (int i = 1; i <= pacientes; ++i)
-        rotulos << QString::number(i);
-    rotulos << QString() << QString();
-    tabelaPacientes->setVerticalHeaderLabels(rotulos);
+    numerarLinhas(tabelaPacientes, pacientes);
     tabelaPacientes->setUpdatesEnabled(true);
-
-    tabelaPacientes->clearSelection();
     desativarSelecao();
 }
 

@@ -1,0 +1,62 @@
+#pragma once
+
+// What every benchmark prints: one line per figure with the program's time,
+// the time of the bare work it cannot do without, and their ratio, each time
+// as the minimum and the median of several repetitions.
+
+#include <QElapsedTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+namespace Medida {
+
+struct Tempos {
+    double minimo = 0; // ms
+    double mediana = 0; // ms
+};
+
+// Runs `trabalho` `vezes` times and gives the minimum and median in ms;
+// `antes`, when given, runs untimed before each repetition.
+inline Tempos medir(int vezes, const std::function<void()>& trabalho, const std::function<void()>& antes = {})
+{
+    std::vector<double> ms;
+    ms.reserve(size_t(vezes));
+    QElapsedTimer t;
+    for (int i = 0; i < vezes; ++i) {
+        if (antes)
+            antes();
+        t.start();
+        trabalho();
+        ms.push_back(double(t.nsecsElapsed()) / 1e6);
+    }
+    std::sort(ms.begin(), ms.end());
+    return { ms.front(), ms[ms.size() / 2] };
+}
+
+// One line: the figure, both times and the ratio of the medians, with the
+// target the ratio should stay under. Returns whether it did.
+inline bool imprimir(const char* figura, const Tempos& produto, const Tempos& limite, double meta)
+{
+    const double razao = limite.mediana > 0 ? produto.mediana / limite.mediana : 0;
+    std::printf("%-44s produto min %9.3f med %9.3f ms | limite min %9.3f med %9.3f ms | razão %5.2f "
+                "(meta < %.1f)\n",
+        figura, produto.minimo, produto.mediana, limite.minimo, limite.mediana, razao, meta);
+    std::fflush(stdout);
+    return razao < meta;
+}
+
+// A figure with an absolute target instead of a ratio.
+inline bool imprimirAbsoluto(const char* figura, const Tempos& produto, const Tempos& limite, double metaMs)
+{
+    const double razao = limite.mediana > 0 ? produto.mediana / limite.mediana : 0;
+    std::printf("%-44s produto min %9.3f med %9.3f ms | limite min %9.3f med %9.3f ms | razão %5.2f "
+                "(meta < %.0f ms)\n",
+        figura, produto.minimo, produto.mediana, limite.minimo, limite.mediana, razao, metaMs);
+    std::fflush(stdout);
+    return produto.mediana < metaMs;
+}
+
+} // namespace Medida

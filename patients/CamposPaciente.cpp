@@ -4,8 +4,40 @@
 
 namespace CamposPaciente {
 
+namespace {
+
+// The key of a plain ASCII text in one pass: white space trimmed and inner
+// runs made one space (the blanks of QString::simplified), A to Z in lower
+// case. Such a text has nothing to decompose and no marks. Empty when the
+// text is not plain ASCII.
+QString chaveAscii(const QString& apelido)
+{
+    QString r;
+    r.reserve(apelido.size());
+    bool espaco = false;
+    for (const QChar c : apelido) {
+        const char16_t u = c.unicode();
+        if (u >= 0x80)
+            return QString();
+        if (u == ' ' || (u >= '\t' && u <= '\r')) {
+            espaco = !r.isEmpty();
+            continue;
+        }
+        if (espaco)
+            r += QLatin1Char(' ');
+        espaco = false;
+        r += QChar(u >= 'A' && u <= 'Z' ? u + 32 : u);
+    }
+    return r;
+}
+
+} // namespace
+
 QString chaveDoApelido(const QString& apelido)
 {
+    // The patient form folds every nickname of the register at once.
+    if (QString ascii = chaveAscii(apelido); !ascii.isEmpty())
+        return ascii;
     const QString decomposto = apelido.simplified().toCaseFolded().normalized(QString::NormalizationForm_D);
     QString r;
     r.reserve(decomposto.size());

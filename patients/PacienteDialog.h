@@ -1,5 +1,7 @@
 #pragma once
 
+#include "patients/IndiceApelidos.h"
+
 #include <QDialog>
 #include <QMap>
 #include <QVariantMap>
@@ -80,6 +82,9 @@ private:
     QMap<QString, QComboBox*> paisesTelefone;
     QVariantMap registro;
     QString apelidoAvisado;
+    // The other patients' nicknames, read at the first check of this form
+    // (a cache, hence filled by the const check).
+    mutable IndiceApelidos apelidos;
     bool somenteLeitura = false;
     QNetworkAccessManager* rede = nullptr;
     QFormLayout* formContato = nullptr;

@@ -43,22 +43,9 @@ QString PacienteDialog::donoDoApelido(const QString& apelido) const
     const QString chave = CamposPaciente::chaveDoApelido(apelido);
     if (chave.isEmpty())
         return QString();
-    QSqlQuery q;
-    q.prepare(QStringLiteral("SELECT nome, apelido, COALESCE(estado, '') FROM meus_pacientes "
-                             "WHERE COALESCE(apelido, '') != '' AND id != ?"));
-    q.addBindValue(registro.value(QStringLiteral("id")).toInt());
-    if (!q.exec())
-        return QString();
-    while (q.next()) {
-        if (CamposPaciente::chaveDoApelido(q.value(1).toString()) != chave)
-            continue;
-        const QString nome = q.value(0).toString().trimmed();
-        const QString estado = q.value(2).toString().trimmed();
-        if (estado.isEmpty() || estado == QLatin1String("Ativo"))
-            return nome;
-        return QStringLiteral("%1 (%2)").arg(nome, estado);
-    }
-    return QString();
+    if (!apelidos.pronto())
+        apelidos.carregar(registro.value(QStringLiteral("id")).toInt());
+    return apelidos.dono(chave);
 }
 
 void PacienteDialog::conferirApelido()
@@ -210,6 +197,8 @@ void PacienteDialog::validarAntesSalvar()
     if (!checarCampos())
         return;
     QString erro;
+    // A save writes the register: a later check reads it afresh.
+    apelidos.esquecer();
     if (gravar && !gravar(valores(), &erro)) {
         Caixa::aviso(this, QStringLiteral("Erro ao salvar"), erro);
         return;

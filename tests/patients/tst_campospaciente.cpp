@@ -67,6 +67,17 @@ private slots:
         QCOMPARE(CamposPaciente::chaveDoApelido(a) == CamposPaciente::chaveDoApelido(b), iguais);
     }
 
+    void apelidoAsciiDobraComoOsOutros()
+    {
+        // Plain ASCII takes a shorter way to its key; with one accented
+        // letter after it, the same text goes the long way.
+        for (ushort c = 1; c < 0x80; ++c) {
+            const QString t = QStringLiteral("A") + QChar(c) + QStringLiteral("b \t C");
+            QCOMPARE(CamposPaciente::chaveDoApelido(t + QStringLiteral("ç")),
+                CamposPaciente::chaveDoApelido(t) + QStringLiteral("c"));
+        }
+    }
+
     void apelidoEmBrancoNaoTemChave()
     {
         QVERIFY(CamposPaciente::chaveDoApelido(QStringLiteral("   ")).isEmpty());

@@ -374,6 +374,30 @@ private slots:
         QVERIFY(Caixa::mostradas().isEmpty());
     }
 
+    void donoDoApelido_data()
+    {
+        QTest::addColumn<int>("editado"); // 0: a new patient
+        QTest::addColumn<QString>("apelido");
+        QTest::addColumn<QString>("dono");
+        QTest::newRow("a primeira linha que colide decide") << 0 << QStringLiteral("ZÉ") << QStringLiteral("Ana");
+        QTest::newRow("o próprio paciente não conta") << 1 << QStringLiteral("zé") << QStringLiteral("Zeca (Alta)");
+        QTest::newRow("espaços internos contam") << 0 << QStringLiteral("Z é") << QString();
+        QTest::newRow("apelido em branco nunca colide") << 0 << QStringLiteral("   ") << QString();
+    }
+
+    void donoDoApelido()
+    {
+        QFETCH(int, editado);
+        QFETCH(QString, apelido);
+        QFETCH(QString, dono);
+        QCOMPARE(paciente(QStringLiteral("Ana"), QStringLiteral("Ativo"), QStringLiteral("Zé")), 1);
+        paciente(QStringLiteral("Sem apelido"), QStringLiteral("Ativo"), QStringLiteral("  "));
+        paciente(QStringLiteral("Zeca"), QStringLiteral("Alta"), QStringLiteral("ze"));
+        PacienteDialog d(editado ? lerPaciente(editado) : QVariantMap(), false);
+        QCOMPARE(d.donoDoApelido(apelido), dono);
+        QCOMPARE(d.donoDoApelido(apelido), dono); // the second check asks the index
+    }
+
     void gravacaoRecusadaDeixaOFormularioAberto()
     {
         paciente(QStringLiteral("Ana Souza"));

@@ -1,6 +1,7 @@
 #include "records/CryptoProntuario.h"
 
 #include "db/Transacao.h"
+#include "records/LadoALado.h"
 
 #include <QEvent>
 #include <QSqlDatabase>
@@ -11,7 +12,9 @@
 #include <sodium.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -61,6 +64,11 @@ QString recusaDeSenhaNova(const QString& senha)
         return QStringLiteral("A senha do prontuário precisa ter pelo menos %1 caracteres.")
             .arg(CryptoProntuario::kMinimoSenha);
     return QString();
+}
+QString textoSemMemoria()
+{
+    return QStringLiteral("Falta memória livre neste computador para a senha do prontuário. Feche outros "
+                          "programas e tente de novo.");
 }
 QString textoParametros()
 {
@@ -155,33 +163,107 @@ bool parametrosValidos(const Parametros& p)
         && quint64(p.memlimit) <= quint64(crypto_pwhash_MEMLIMIT_MAX);
 }
 
-bool senhaConfere(const SenhaUtf8& senha, const Parametros& p)
+using LadoALado::Fim;
+
+// How a libsodium password-hash call ended: it says only -1. A derivation
+// leaves ENOMEM in errno when the memory of its limit could not be had.
+Fim fimDe(int resultado)
 {
-    return crypto_pwhash_str_verify(p.verificador.constData(), senha.dados(), senha.tamanho()) == 0;
+    if (resultado == 0)
+        return Fim::Feito;
+    return errno == ENOMEM ? Fim::SemMemoria : Fim::Falhou;
 }
 
-bool derivarChave(const SenhaUtf8& senha, const Parametros& p, unsigned char* chave)
+// Whether `bytes` can be had right now (taken and given back untouched).
+bool memoriaDisponivel(size_t bytes)
 {
-    return crypto_pwhash(chave, kTamChave, senha.dados(), senha.tamanho(),
-               reinterpret_cast<const unsigned char*>(p.sal.constData()),
-               static_cast<unsigned long long>(p.opslimit), size_t(p.memlimit), crypto_pwhash_ALG_ARGON2ID13)
-        == 0;
+    void* bloco = std::malloc(bytes);
+    std::free(bloco);
+    return bloco != nullptr;
 }
 
-// Fresh salt and verifier for a new password, at libsodium's moderate limits.
-bool novosParametros(const SenhaUtf8& senha, Parametros* p)
+// The check says "does not match" also when it could not have its memory; a
+// failed check is a wrong password only when that memory can be had now,
+// while a run going side by side still holds its own.
+Fim senhaConfere(const SenhaUtf8& senha, const Parametros& p)
 {
-    p->opslimit = qint64(crypto_pwhash_OPSLIMIT_MODERATE);
-    p->memlimit = qint64(crypto_pwhash_MEMLIMIT_MODERATE);
-    p->sal.resize(qsizetype(kTamSal));
-    randombytes_buf(p->sal.data(), kTamSal);
+    if (crypto_pwhash_str_verify(p.verificador.constData(), senha.dados(), senha.tamanho()) == 0)
+        return Fim::Feito;
+    return memoriaDisponivel(size_t(p.memlimit)) ? Fim::Recusado : Fim::SemMemoria;
+}
+
+Fim derivarChave(const SenhaUtf8& senha, const Parametros& p, unsigned char* chave)
+{
+    errno = 0;
+    return fimDe(crypto_pwhash(chave, kTamChave, senha.dados(), senha.tamanho(),
+                     reinterpret_cast<const unsigned char*>(p.sal.constData()),
+                     static_cast<unsigned long long>(p.opslimit), size_t(p.memlimit),
+                     crypto_pwhash_ALG_ARGON2ID13));
+}
+
+// Fresh limits and salt for a new password, at libsodium's moderate limits;
+// its verifier comes from `novoVerificador`.
+Parametros novosLimites()
+{
+    Parametros p;
+    p.opslimit = qint64(crypto_pwhash_OPSLIMIT_MODERATE);
+    p.memlimit = qint64(crypto_pwhash_MEMLIMIT_MODERATE);
+    p.sal.resize(qsizetype(kTamSal));
+    randombytes_buf(p.sal.data(), kTamSal);
+    return p;
+}
+
+Fim novoVerificador(const SenhaUtf8& senha, Parametros* p)
+{
     char verificador[crypto_pwhash_STRBYTES];
-    if (crypto_pwhash_str_alg(verificador, senha.dados(), senha.tamanho(),
-            static_cast<unsigned long long>(p->opslimit), size_t(p->memlimit), crypto_pwhash_ALG_ARGON2ID13)
-        != 0)
+    errno = 0;
+    const Fim fim = fimDe(crypto_pwhash_str_alg(verificador, senha.dados(), senha.tamanho(),
+                              static_cast<unsigned long long>(p->opslimit), size_t(p->memlimit),
+                              crypto_pwhash_ALG_ARGON2ID13));
+    if (fim == Fim::Feito)
+        p->verificador = QByteArray(verificador);
+    return fim;
+}
+
+// True when both runs were done; otherwise the reason in `erro`. A password
+// that does not match outranks a lack of memory of the other run.
+bool concluidos(Fim primeiro, Fim segundo, QString* erro)
+{
+    if (primeiro == Fim::Recusado || segundo == Fim::Recusado) {
+        definirErro(erro, textoSenhaErrada());
         return false;
-    p->verificador = QByteArray(verificador);
+    }
+    if (primeiro == Fim::SemMemoria || segundo == Fim::SemMemoria) {
+        definirErro(erro, textoSemMemoria());
+        return false;
+    }
+    if (primeiro != Fim::Feito || segundo != Fim::Feito) {
+        definirErro(erro, textoIndisponivel());
+        return false;
+    }
     return true;
+}
+
+// Checks `senha` against the verifier of `p` and derives its key into
+// `chave`, side by side.
+bool conferirEDerivar(const SenhaUtf8& senha, const Parametros& p, unsigned char* chave, QString* erro)
+{
+    Fim conferencia = Fim::Falhou;
+    Fim derivacao = Fim::Falhou;
+    LadoALado::executar([&] { return senhaConfere(senha, p); }, [&] { return derivarChave(senha, p, chave); },
+        &conferencia, &derivacao);
+    return concluidos(conferencia, derivacao, erro);
+}
+
+// New parameters for `senha` and its key into `chave`, side by side.
+bool criarEDerivar(const SenhaUtf8& senha, Parametros* p, unsigned char* chave, QString* erro)
+{
+    *p = novosLimites();
+    Fim verificador = Fim::Falhou;
+    Fim derivacao = Fim::Falhou;
+    LadoALado::executar([&] { return novoVerificador(senha, p); },
+        [&] { return derivarChave(senha, *p, chave); }, &verificador, &derivacao);
+    return concluidos(verificador, derivacao, erro);
 }
 
 QByteArray selar(const unsigned char* chave, const QByteArray& claro)
@@ -242,8 +324,9 @@ bool gravarParametros(const Parametros& p, const QByteArray& esperado, QString* 
     return true;
 }
 
-// Reads the stored parameters and checks `senha` against their verifier.
-bool conferir(const SenhaUtf8& senha, Parametros* p, QString* erro)
+// Reads the stored parameters of the record password; false (with the
+// reason) when there is none or they are damaged.
+bool lerSenhaGuardada(Parametros* p, QString* erro)
 {
     if (!lerParametros(p, erro))
         return false;
@@ -253,10 +336,6 @@ bool conferir(const SenhaUtf8& senha, Parametros* p, QString* erro)
     }
     if (!parametrosValidos(*p)) {
         definirErro(erro, textoParametros());
-        return false;
-    }
-    if (!senhaConfere(senha, *p)) {
-        definirErro(erro, textoSenhaErrada());
         return false;
     }
     return true;
@@ -425,10 +504,12 @@ bool CryptoProntuario::criarSenha(const QString& senha, QString* erro)
     const SenhaUtf8 s(senha);
     Parametros p;
     ChaveTemporaria chave;
-    if (!chave.dados() || !novosParametros(s, &p) || !derivarChave(s, p, chave.dados())) {
+    if (!chave.dados()) {
         definirErro(erro, textoIndisponivel());
         return false;
     }
+    if (!criarEDerivar(s, &p, chave.dados(), erro))
+        return false;
     garantirLinha();
     if (!gravarParametros(p, QByteArray(), erro))
         return false;
@@ -444,7 +525,9 @@ bool CryptoProntuario::conferirSenha(const QString& senha, QString* erro) const
         return false;
     }
     Parametros p;
-    return conferir(SenhaUtf8(senha), &p, erro);
+    if (!lerSenhaGuardada(&p, erro))
+        return false;
+    return concluidos(senhaConfere(SenhaUtf8(senha), p), Fim::Feito, erro);
 }
 
 bool CryptoProntuario::desbloquear(const QString& senha, QString* erro)
@@ -455,13 +538,15 @@ bool CryptoProntuario::desbloquear(const QString& senha, QString* erro)
     }
     const SenhaUtf8 s(senha);
     Parametros p;
-    if (!conferir(s, &p, erro))
+    if (!lerSenhaGuardada(&p, erro))
         return false;
     ChaveTemporaria chave;
-    if (!chave.dados() || !derivarChave(s, p, chave.dados())) {
+    if (!chave.dados()) {
         definirErro(erro, textoIndisponivel());
         return false;
     }
+    if (!conferirEDerivar(s, p, chave.dados(), erro))
+        return false;
     abrirCom(chave.dados());
     return true;
 }
@@ -478,17 +563,19 @@ bool CryptoProntuario::trocarSenha(const QString& atual, const QString& nova, QS
     }
     const SenhaUtf8 senhaAtual(atual);
     Parametros velhos;
-    if (!conferir(senhaAtual, &velhos, erro))
+    if (!lerSenhaGuardada(&velhos, erro))
         return false;
     const SenhaUtf8 senhaNova(nova);
     Parametros novos;
     ChaveTemporaria chaveVelha;
     ChaveTemporaria chaveNova;
-    if (!chaveVelha.dados() || !chaveNova.dados() || !derivarChave(senhaAtual, velhos, chaveVelha.dados())
-        || !novosParametros(senhaNova, &novos) || !derivarChave(senhaNova, novos, chaveNova.dados())) {
+    if (!chaveVelha.dados() || !chaveNova.dados()) {
         definirErro(erro, textoIndisponivel());
         return false;
     }
+    if (!conferirEDerivar(senhaAtual, velhos, chaveVelha.dados(), erro)
+        || !criarEDerivar(senhaNova, &novos, chaveNova.dados(), erro))
+        return false;
 
     // Taken for writing at once, so no other writer can slip in between.
     Transacao transacao(QSqlDatabase::database(), true);

@@ -6,12 +6,15 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QWidget>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -58,6 +61,33 @@ QByteArray conteudo(const QString& tabela, qint64 id)
         .value(0)
         .toByteArray();
 }
+
+// Caps the address space of this process at its present size plus
+// `folgaMiB` for as long as it lives: a run of the password hash maps its
+// whole 256 MiB limit at once, so the cap decides how many runs can have
+// their memory together.
+class LimiteMemoria {
+public:
+    explicit LimiteMemoria(qint64 folgaMiB)
+    {
+        getrlimit(RLIMIT_AS, &m_antes);
+        QFile status(QStringLiteral("/proc/self/status"));
+        qint64 kib = 0;
+        if (status.open(QIODevice::ReadOnly))
+            for (const QByteArray& l : status.readAll().split('\n'))
+                if (l.startsWith("VmSize:"))
+                    kib = l.mid(7).trimmed().split(' ').value(0).toLongLong();
+        rlimit r = m_antes;
+        r.rlim_cur = rlim_t((kib + folgaMiB * 1024) * 1024);
+        m_ativo = kib > 0 && setrlimit(RLIMIT_AS, &r) == 0;
+    }
+    ~LimiteMemoria() { setrlimit(RLIMIT_AS, &m_antes); }
+    bool ativo() const { return m_ativo; }
+
+private:
+    rlimit m_antes {};
+    bool m_ativo = false;
+};
 
 } // namespace
 
@@ -213,6 +243,54 @@ private Q_SLOTS:
         QByteArray claro;
         QVERIFY(cifra().decifrar(selado, &claro));
         QCOMPARE(claro, QByteArray("nota"));
+    }
+
+    void poucaMemoria_data()
+    {
+        QTest::addColumn<int>("folgaMiB");
+        QTest::addColumn<QString>("senha");
+        QTest::addColumn<QString>("erroEsperado"); // empty: it opens
+        const QString semMemoria = QStringLiteral("Falta memória livre neste computador para a senha do "
+                                                  "prontuário. Feche outros programas e tente de novo.");
+        // Room for one run: the two that go side by side end one after the other.
+        QTest::newRow("uma derivação por vez") << 420 << kSenha << QString();
+        QTest::newRow("nenhuma derivação") << 64 << kSenha << semMemoria;
+        QTest::newRow("senha errada sem memória não é senha errada")
+            << 64 << QStringLiteral("outra") << semMemoria;
+    }
+
+    void poucaMemoria()
+    {
+        QFETCH(int, folgaMiB);
+        QFETCH(QString, senha);
+        QFETCH(QString, erroEsperado);
+        desbloqueado();
+        const QByteArray selado = cifra().cifrar("nota");
+        cifra().travar();
+
+        QString erro;
+        QString erroConferencia;
+        bool abriu = false;
+        bool conferiu = false;
+        {
+            LimiteMemoria limite(folgaMiB);
+            QVERIFY(limite.ativo());
+            abriu = cifra().desbloquear(senha, &erro);
+            conferiu = cifra().conferirSenha(senha, &erroConferencia);
+        }
+        QCOMPARE(erro, erroEsperado);
+        QCOMPARE(abriu, erroEsperado.isEmpty());
+        QCOMPARE(cifra().estaDesbloqueado(), abriu);
+        if (abriu) {
+            QVERIFY(conferiu);
+            QByteArray claro;
+            QVERIFY(cifra().decifrar(selado, &claro));
+            QCOMPARE(claro, QByteArray("nota"));
+        } else {
+            QVERIFY(!conferiu);
+            QCOMPARE(erroConferencia, erroEsperado);
+        }
+        cifra().travar();
     }
 
     void travarApagaAChave()

@@ -29,6 +29,8 @@ public:
     SqliteNu(const SqliteNu&) = delete;
     SqliteNu& operator=(const SqliteNu&) = delete;
 
+    sqlite3* conexao() const { return m_db; }
+
     // Prepares `sql` once and keeps it for `executar`.
     sqlite3_stmt* preparar(const char* sql)
     {

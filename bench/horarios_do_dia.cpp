@@ -2,7 +2,10 @@
 // copy builds 14 days at a time, the reminder scan 22 and the home panel one
 // on every refresh. Prints the time per call of Agenda::horariosDoDia for a
 // busy weekday (40 weekly rows, 20 exceptions) and of the same queries run
-// bare, and their ratio.
+// through SQLite's C API, and their ratio.
+#include "Medida.h"
+#include "SqliteNu.h"
+
 #include "support/AmbienteTeste.h"
 
 #include "agenda/Agenda.h"
@@ -113,52 +116,37 @@ bool povoar()
     return transacao.confirmar();
 }
 
-// The reads of horariosDoDia, stepped through column by column, with nothing
-// built from them. Keep in step with agenda/HorariosDoDia.cpp and
+// The reads of horariosDoDia through SQLite's C API, each statement prepared
+// on every call as the agenda does, every column of every row fetched once,
+// nothing built from them. Keep in step with agenda/HorariosDoDia.cpp and
 // agenda/CfgAgendaDados.cpp.
-void consultasPuras()
+void consultasPuras(sqlite3* banco)
 {
     const QString data = kDia.toString(Qt::ISODate);
     const struct {
-        QString sql;
+        const char* sql;
         QVariant valor;
     } consultas[] = {
-        { QStringLiteral(
-              "SELECT id, id_atendimento, descricao_atendimento, tempo_atendimento, "
-              "inicio_atendimento, fim_atendimento, valor_atendimento, data_referencia, "
-              "id_paciente, nome_paciente FROM agenda_semanal WHERE dia_da_semana = ? ORDER BY id"),
+        { "SELECT id, id_atendimento, descricao_atendimento, tempo_atendimento, inicio_atendimento, "
+          "fim_atendimento, valor_atendimento, data_referencia, id_paciente, nome_paciente FROM "
+          "agenda_semanal WHERE dia_da_semana = ? ORDER BY id",
             kNrDia },
-        { QStringLiteral(
-              "SELECT id, inicio_atendimento, fim_atendimento, id_paciente_original, nome_paciente_original, "
-              "id_atendimento_original, descricao_atendimento_original, id_paciente_substituto, "
-              "nome_paciente_substituto, id_atendimento_substituto, descricao_atendimento_substituto, "
-              "valor_substituto, remarcar, remarcada_para FROM agenda_excecoes WHERE data = ? ORDER BY id"),
+        { "SELECT id, inicio_atendimento, fim_atendimento, id_paciente_original, nome_paciente_original, "
+          "id_atendimento_original, descricao_atendimento_original, id_paciente_substituto, "
+          "nome_paciente_substituto, id_atendimento_substituto, descricao_atendimento_substituto, "
+          "valor_substituto, remarcar, remarcada_para FROM agenda_excecoes WHERE data = ? ORDER BY id",
             data },
-        { QStringLiteral(
-              "SELECT horario, id_paciente FROM agenda_realizada WHERE data = ? AND fechamento_dia = 1"),
-            data },
-        { QStringLiteral("SELECT ativo_manha, inicio_manha, fim_manha, ativo_tarde, inicio_tarde, fim_tarde "
-                         "FROM cfg_agenda WHERE nr_dia_semana = ? LIMIT 1"),
+        { "SELECT horario, id_paciente FROM agenda_realizada WHERE data = ? AND fechamento_dia = 1", data },
+        { "SELECT ativo_manha, inicio_manha, fim_manha, ativo_tarde, inicio_tarde, fim_tarde FROM cfg_agenda "
+          "WHERE nr_dia_semana = ? LIMIT 1",
             kNrDia },
     };
     for (const auto& c : consultas) {
-        QSqlQuery q;
-        q.setForwardOnly(true);
-        q.prepare(c.sql);
-        q.addBindValue(c.valor);
-        q.exec();
-        while (q.next()) {
-            const int colunas = q.record().count();
-            for (int i = 0; i < colunas; ++i)
-                q.value(i);
-        }
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(banco, c.sql, -1, &st, nullptr);
+        SqliteNu::executar(st, { c.valor });
+        sqlite3_finalize(st);
     }
-}
-
-double mediana(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
 }
 
 } // namespace
@@ -176,32 +164,29 @@ int main(int argc, char** argv)
         return 1;
 
     const QList<Agenda::HorarioDia> amostra = Agenda::horariosDoDia(kDia, QStringLiteral("01h00"));
-    constexpr int kRodadas = 15;
-    constexpr int kChamadas = 200;
-    std::vector<double> tempoAgenda, tempoConsultas;
+    SqliteNu banco(DbLocal::caminhoBanco());
     for (int i = 0; i < 50; ++i) { // warm the page cache and the statement paths
         Agenda::horariosDoDia(kDia, QStringLiteral("01h00"));
-        consultasPuras();
+        consultasPuras(banco.conexao());
     }
-    QElapsedTimer t;
-    for (int r = 0; r < kRodadas; ++r) {
-        t.start();
+    constexpr int kRodadas = 15;
+    constexpr int kChamadas = 200;
+    // Each repetition times 200 calls; the figures are per call.
+    const auto porChamada = [](Medida::Tempos t) {
+        return Medida::Tempos { t.minimo / kChamadas, t.mediana / kChamadas };
+    };
+    const Medida::Tempos consultas = porChamada(Medida::medir(kRodadas, [&] {
+        for (int i = 0; i < kChamadas; ++i)
+            consultasPuras(banco.conexao());
+    }));
+    const Medida::Tempos agenda = porChamada(Medida::medir(kRodadas, [] {
         for (int i = 0; i < kChamadas; ++i)
             Agenda::horariosDoDia(kDia, QStringLiteral("01h00"));
-        tempoAgenda.push_back(double(t.nsecsElapsed()) / kChamadas / 1000.0);
-        t.start();
-        for (int i = 0; i < kChamadas; ++i)
-            consultasPuras();
-        tempoConsultas.push_back(double(t.nsecsElapsed()) / kChamadas / 1000.0);
-    }
-
-    const double agenda = mediana(tempoAgenda);
-    const double consultas = mediana(tempoConsultas);
-    QTextStream out(stdout);
-    out << "horariosDoDia: dia com 40 horários semanais e 20 exceções, " << amostra.size() << " linhas\n";
-    out << QStringLiteral("  horariosDoDia     %1 µs por chamada\n").arg(agenda, 0, 'f', 1);
-    out << QStringLiteral("  consultas puras   %1 µs por chamada\n").arg(consultas, 0, 'f', 1);
-    out << QStringLiteral("  razão             %1 (limite 3)\n").arg(agenda / consultas, 0, 'f', 2);
+    }));
+    char figura[64];
+    std::snprintf(figura, sizeof figura, "horariosDoDia (40 semanais, 20 exceções, %d linhas)",
+        int(amostra.size()));
+    const bool dentro = Medida::imprimir(figura, agenda, consultas, 3);
     AmbienteTeste::limparDados();
-    return agenda / consultas < 3 ? 0 : 2;
+    return dentro ? 0 : 2;
 }

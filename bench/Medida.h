@@ -36,26 +36,32 @@ inline Tempos medir(int vezes, const std::function<void()>& trabalho, const std:
     return { ms.front(), ms[ms.size() / 2] };
 }
 
-// One line: the figure, both times and the ratio of the medians, with the
-// target the ratio should stay under. Returns whether it did.
-inline bool imprimir(const char* figura, const Tempos& produto, const Tempos& limite, double meta)
+// One line: the figure, both times and the ratio of the medians, then the
+// target in words.
+inline void linha(const char* figura, const Tempos& produto, const Tempos& limite, const char* meta)
 {
     const double razao = limite.mediana > 0 ? produto.mediana / limite.mediana : 0;
     std::printf("%-44s produto min %9.3f med %9.3f ms | limite min %9.3f med %9.3f ms | razão %5.2f "
-                "(meta < %.1f)\n",
+                "(meta %s)\n",
         figura, produto.minimo, produto.mediana, limite.minimo, limite.mediana, razao, meta);
     std::fflush(stdout);
-    return razao < meta;
+}
+
+// A figure whose ratio should stay under `meta`; returns whether it did.
+inline bool imprimir(const char* figura, const Tempos& produto, const Tempos& limite, double meta)
+{
+    char texto[32];
+    std::snprintf(texto, sizeof texto, "< %.1f", meta);
+    linha(figura, produto, limite, texto);
+    return limite.mediana > 0 && produto.mediana < meta * limite.mediana;
 }
 
 // A figure with an absolute target instead of a ratio.
 inline bool imprimirAbsoluto(const char* figura, const Tempos& produto, const Tempos& limite, double metaMs)
 {
-    const double razao = limite.mediana > 0 ? produto.mediana / limite.mediana : 0;
-    std::printf("%-44s produto min %9.3f med %9.3f ms | limite min %9.3f med %9.3f ms | razão %5.2f "
-                "(meta < %.0f ms)\n",
-        figura, produto.minimo, produto.mediana, limite.minimo, limite.mediana, razao, metaMs);
-    std::fflush(stdout);
+    char texto[32];
+    std::snprintf(texto, sizeof texto, "< %.0f ms", metaMs);
+    linha(figura, produto, limite, texto);
     return produto.mediana < metaMs;
 }
 

@@ -192,8 +192,8 @@ void medirTamanho(int n)
         PacienteDialog d(QVariantMap(), false);
         d.donoDoApelido(procurado);
     });
-    std::snprintf(figura, sizeof figura, "%6d pacientes: 1ª conferência de apelido", n);
-    Medida::imprimir(figura, primeira, leitura, 2);
+    std::snprintf(figura, sizeof figura, "%6d pacientes: formulário + 1ª conferência", n);
+    Medida::linha(figura, primeira, leitura, "nenhuma: lê o índice uma vez");
 
     PacienteDialog d(QVariantMap(), false);
     d.donoDoApelido(procurado);

@@ -46,6 +46,27 @@ int linhaDe(MeusPacientes& p, const QString& nome)
     return coluna(p, 3).indexOf(nome);
 }
 
+// Every row is what its place says: patients selectable and plain, then the
+// blank row and the bold "Total" row, neither selectable, numbered 1 to N
+// and then unlabelled. A reload reuses the cells in place, so a row that
+// changes kind must change with it.
+void conferirTiposDeLinha(MeusPacientes& p, int pacientes)
+{
+    QTableWidget* t = tabela(p);
+    QCOMPARE(t->rowCount(), pacientes + 2);
+    for (int l = 0; l < t->rowCount(); ++l) {
+        const QString rotulo = l < pacientes ? QString::number(l + 1) : QString();
+        QCOMPARE(t->model()->headerData(l, Qt::Vertical).toString(), rotulo);
+        for (int c = 0; c < 9; ++c) {
+            const QTableWidgetItem* item = t->item(l, c);
+            QVERIFY(item);
+            QCOMPARE(bool(item->flags() & Qt::ItemIsSelectable), l < pacientes);
+            QCOMPARE(item->font().bold(), l == pacientes + 1);
+            QCOMPARE(item->textAlignment(), c >= 7 ? int(Qt::AlignRight | Qt::AlignVCenter) : 0);
+        }
+    }
+}
+
 const QStringList kBotoesDePaciente { QStringLiteral("Exibir"), QStringLiteral("Alterar"),
     QStringLiteral("Excluir"), QStringLiteral("Atendimentos"), QStringLiteral("Prontuário"),
     QStringLiteral("Anamnese Adulto"), QStringLiteral("Anamnese Infantil"), QStringLiteral("Documentos"),
@@ -112,10 +133,20 @@ private slots:
         QCOMPARE(t->verticalHeaderItem(1)->text(), QStringLiteral("2"));
         QCOMPARE(t->verticalHeaderItem(2)->text(), QString());
 
+        conferirTiposDeLinha(p, 2);
+
         p.findChild<QCheckBox*>()->setChecked(true);
-        QCOMPARE(coluna(p, 3).mid(0, 3),
-            (QStringList {
-                QStringLiteral("Ana"), QStringLiteral("Alta- Bia"), QStringLiteral("Inativo- Zeca") }));
+        QCOMPARE(coluna(p, 3),
+            (QStringList { QStringLiteral("Ana"), QStringLiteral("Alta- Bia"), QStringLiteral("Inativo- Zeca"),
+                QString(), QStringLiteral("Total") }));
+        conferirTiposDeLinha(p, 3);
+        QCOMPARE(t->item(2, 7)->text(), QStringLiteral("1.234,50"));
+        p.findChild<QCheckBox*>()->setChecked(false);
+        QCOMPARE(coluna(p, 3),
+            (QStringList { QStringLiteral("Ana"), QStringLiteral("Inativo- Zeca"), QString(),
+                QStringLiteral("Total") }));
+        conferirTiposDeLinha(p, 2);
+        QCOMPARE(t->item(3, 7)->text(), QStringLiteral("1.234,50"));
     }
 
     void selecao()

@@ -19,7 +19,8 @@ public:
         if (sqlite3_open_v2(caminho.toUtf8().constData(), &m_db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
             std::fprintf(stderr, "sqlite3_open_v2: %s\n", sqlite3_errmsg(m_db));
         // The program's own cache settings, so both read with the same memory.
-        sqlite3_exec(m_db, "PRAGMA cache_size = -20000; PRAGMA temp_store = MEMORY", nullptr, nullptr, nullptr);
+        sqlite3_exec(
+            m_db, "PRAGMA cache_size = -20000; PRAGMA temp_store = MEMORY", nullptr, nullptr, nullptr);
     }
     ~SqliteNu()
     {
@@ -44,7 +45,8 @@ public:
     // Binds `valores` (integers or texts), steps through every row and
     // hands each one to `linha` (which may read its columns); with no
     // `linha`, every column is fetched in its stored type.
-    template <typename Linha> static void executar(sqlite3_stmt* st, const std::vector<QVariant>& valores, Linha linha)
+    template <typename Linha>
+    static void executar(sqlite3_stmt* st, const std::vector<QVariant>& valores, Linha linha)
     {
         sqlite3_reset(st);
         for (size_t i = 0; i < valores.size(); ++i) {

@@ -24,7 +24,8 @@ int main(int argc, char** argv)
     AmbienteTeste::preparar();
     QCoreApplication app(argc, argv);
     QString erro;
-    if (!DbLocal::abrir(&erro) || !CryptoProntuario::instancia().criarSenha(QStringLiteral("senha do banco"), &erro)) {
+    if (!DbLocal::abrir(&erro)
+        || !CryptoProntuario::instancia().criarSenha(QStringLiteral("senha do banco"), &erro)) {
         std::fprintf(stderr, "preparo: %s\n", qPrintable(erro));
         return 1;
     }
@@ -37,7 +38,8 @@ int main(int argc, char** argv)
     const QByteArray bytes = senha.toUtf8();
     const auto argon = [&] {
         if (crypto_pwhash(chave, sizeof chave, bytes.constData(), quint64(bytes.size()), sal,
-                crypto_pwhash_OPSLIMIT_MODERATE, crypto_pwhash_MEMLIMIT_MODERATE, crypto_pwhash_ALG_ARGON2ID13)
+                crypto_pwhash_OPSLIMIT_MODERATE, crypto_pwhash_MEMLIMIT_MODERATE,
+                crypto_pwhash_ALG_ARGON2ID13)
             != 0)
             std::fprintf(stderr, "crypto_pwhash falhou\n");
     };
@@ -51,8 +53,7 @@ int main(int argc, char** argv)
         argon();
         argon();
     });
-    const Medida::Tempos troca
-        = Medida::medir(vezes, [&] { cifra.trocarSenha(senha, senha); });
+    const Medida::Tempos troca = Medida::medir(vezes, [&] { cifra.trocarSenha(senha, senha); });
     Medida::imprimir("troca da senha (sem registros)", troca, duas, 1.2);
     sodium_memzero(chave, sizeof chave);
     AmbienteTeste::limparDados();

@@ -184,8 +184,8 @@ int main(int argc, char** argv)
             Agenda::horariosDoDia(kDia, QStringLiteral("01h00"));
     }));
     char figura[64];
-    std::snprintf(figura, sizeof figura, "horariosDoDia (40 semanais, 20 exceções, %d linhas)",
-        int(amostra.size()));
+    std::snprintf(
+        figura, sizeof figura, "horariosDoDia (40 semanais, 20 exceções, %d linhas)", int(amostra.size()));
     const bool dentro = Medida::imprimir(figura, agenda, consultas, 3);
     AmbienteTeste::limparDados();
     return dentro ? 0 : 2;

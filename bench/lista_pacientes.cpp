@@ -53,20 +53,23 @@ bool semear(int n)
     const QString serie = QStringLiteral("WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s "
                                          "WHERE i < ?) ");
     return executar(serie
-               + QStringLiteral(
-                   "INSERT INTO meus_pacientes (nome, apelido, estado, telefone, celular, data_nascimento) "
-                   "SELECT printf('Paciente %d da Conceição', i), printf('P%d', i), "
-                   "CASE WHEN i % 10 = 0 THEN 'Inativo' ELSE 'Ativo' END, "
-                   "printf('(11) 3333-%04d', i % 10000), printf('(11) 98888-%04d', i % 10000), "
-                   "date('1950-01-01', printf('+%d days', i * 2)) FROM s"),
+                   + QStringLiteral(
+                       "INSERT INTO meus_pacientes (nome, apelido, estado, telefone, celular, "
+                       "data_nascimento) "
+                       "SELECT printf('Paciente %d da Conceição', i), printf('P%d', i), "
+                       "CASE WHEN i % 10 = 0 THEN 'Inativo' ELSE 'Ativo' END, "
+                       "printf('(11) 3333-%04d', i % 10000), printf('(11) 98888-%04d', i % 10000), "
+                       "date('1950-01-01', printf('+%d days', i * 2)) FROM s"),
                n)
         && executar(serie
                 + QStringLiteral(
                     "INSERT INTO agenda_realizada (data, horario, id_paciente, cobrar, valor_cobrado, "
-                    "valor_pago, fechamento_dia) SELECT date('2000-01-01', printf('+%d days', (i - 1) / 40)), "
-                    "printf('%02dh%02d', 8 + ((i - 1) % 40) / 4, ((i - 1) % 4) * 15), 1 + (i - 1) % ?, 1, 150, "
+                    "valor_pago, fechamento_dia) SELECT date('2000-01-01', printf('+%d days', (i - 1) / "
+                    "40)), "
+                    "printf('%02dh%02d', 8 + ((i - 1) % 40) / 4, ((i - 1) % 4) * 15), 1 + (i - 1) % ?, 1, "
+                    "150, "
                     "CASE WHEN (i - 1) % 3 = 0 THEN 150.0 ELSE 0.0 END, 1 FROM s")
-                    .replace(QStringLiteral("% ?"), QStringLiteral("% ") + QString::number(n)),
+                      .replace(QStringLiteral("% ?"), QStringLiteral("% ") + QString::number(n)),
             20 * n)
         && executar(serie
                 + QStringLiteral("INSERT INTO mp_pagamentos (id_paciente, data, valor_pago, estornado) "
@@ -85,7 +88,8 @@ const char* const kConsultas[] = {
     "SELECT id, estado, apelido, nome, telefone, celular, data_nascimento FROM meus_pacientes ORDER BY nome",
     "SELECT id_paciente, COALESCE(SUM(valor_cobrado - valor_pago), 0) FROM agenda_realizada "
     "WHERE cobrar = 1 AND fechamento_dia = 1 GROUP BY id_paciente",
-    "SELECT p.id_paciente, p.valor_pago - COALESCE((SELECT SUM(c.valor_aplicado) FROM mp_pagamento_consulta c "
+    "SELECT p.id_paciente, p.valor_pago - COALESCE((SELECT SUM(c.valor_aplicado) FROM mp_pagamento_consulta "
+    "c "
     "WHERE c.id_pagamento = p.id), 0) FROM mp_pagamentos p WHERE p.estornado = 0",
 };
 

@@ -297,7 +297,7 @@ void MeusPacientes::carregar()
         for (int col = 0; col < 9; ++col) {
             escrever(tabelaPacientes, pacientes, col, QString(), Celula::Vazia);
             escrever(tabelaPacientes, pacientes + 1, col,
-                col == ColNome         ? QStringLiteral("Total")
+                col == ColNome          ? QStringLiteral("Total")
                     : col == ColDebito  ? dinheiro(c.totalDebito)
                     : col == ColCredito ? dinheiro(c.totalCredito)
                                         : QString(),

@@ -196,9 +196,8 @@ Fim derivarChave(const SenhaUtf8& senha, const Parametros& p, unsigned char* cha
 {
     errno = 0;
     return fimDe(crypto_pwhash(chave, kTamChave, senha.dados(), senha.tamanho(),
-                     reinterpret_cast<const unsigned char*>(p.sal.constData()),
-                     static_cast<unsigned long long>(p.opslimit), size_t(p.memlimit),
-                     crypto_pwhash_ALG_ARGON2ID13));
+        reinterpret_cast<const unsigned char*>(p.sal.constData()),
+        static_cast<unsigned long long>(p.opslimit), size_t(p.memlimit), crypto_pwhash_ALG_ARGON2ID13));
 }
 
 // Fresh limits and salt for a new password, at libsodium's moderate limits;
@@ -218,8 +217,7 @@ Fim novoVerificador(const SenhaUtf8& senha, Parametros* p)
     char verificador[crypto_pwhash_STRBYTES];
     errno = 0;
     const Fim fim = fimDe(crypto_pwhash_str_alg(verificador, senha.dados(), senha.tamanho(),
-                              static_cast<unsigned long long>(p->opslimit), size_t(p->memlimit),
-                              crypto_pwhash_ALG_ARGON2ID13));
+        static_cast<unsigned long long>(p->opslimit), size_t(p->memlimit), crypto_pwhash_ALG_ARGON2ID13));
     if (fim == Fim::Feito)
         p->verificador = QByteArray(verificador);
     return fim;

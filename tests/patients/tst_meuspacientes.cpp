@@ -137,8 +137,8 @@ private slots:
 
         p.findChild<QCheckBox*>()->setChecked(true);
         QCOMPARE(coluna(p, 3),
-            (QStringList { QStringLiteral("Ana"), QStringLiteral("Alta- Bia"), QStringLiteral("Inativo- Zeca"),
-                QString(), QStringLiteral("Total") }));
+            (QStringList { QStringLiteral("Ana"), QStringLiteral("Alta- Bia"),
+                QStringLiteral("Inativo- Zeca"), QString(), QStringLiteral("Total") }));
         conferirTiposDeLinha(p, 3);
         QCOMPARE(t->item(2, 7)->text(), QStringLiteral("1.234,50"));
         p.findChild<QCheckBox*>()->setChecked(false);

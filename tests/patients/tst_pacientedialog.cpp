@@ -379,8 +379,10 @@ private slots:
         QTest::addColumn<int>("editado"); // 0: a new patient
         QTest::addColumn<QString>("apelido");
         QTest::addColumn<QString>("dono");
-        QTest::newRow("a primeira linha que colide decide") << 0 << QStringLiteral("ZÉ") << QStringLiteral("Ana");
-        QTest::newRow("o próprio paciente não conta") << 1 << QStringLiteral("zé") << QStringLiteral("Zeca (Alta)");
+        QTest::newRow("a primeira linha que colide decide")
+            << 0 << QStringLiteral("ZÉ") << QStringLiteral("Ana");
+        QTest::newRow("o próprio paciente não conta")
+            << 1 << QStringLiteral("zé") << QStringLiteral("Zeca (Alta)");
         QTest::newRow("espaços internos contam") << 0 << QStringLiteral("Z é") << QString();
         QTest::newRow("apelido em branco nunca colide") << 0 << QStringLiteral("   ") << QString();
     }

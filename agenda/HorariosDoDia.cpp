@@ -233,6 +233,20 @@ QList<HorarioDia> horariosDoDia(const QDate& dia, const QString& duracao)
 
     // Freed slots come before the grid, so at an equal start the slot keeps
     // its own times and the grid proposal is the one dropped.
+    QList<Linha> linhas = marcados;
+    QSet<QString> iniciosLivres;
+    const auto ocupado = [&ocupados](const Intervalo& i) {
+        return std::any_of(
+            ocupados.cbegin(), ocupados.cend(), [&i](const Intervalo& o) { return o.sobrepoe(i); });
+    };
+    for (const Linha& l : livres) {
+        if (iniciosLivres.contains(l.horario.semanal.inicio) || ocupado(l.intervalo))
+            continue;
+        iniciosLivres.insert(l.horario.semanal.inicio);
+        linhas.append(l);
+    }
+    // A grid proposal is written out only once it is kept: most of a busy
+    // day's grid lies under booked slots.
     const int duracaoMin = HorasAgenda::minutos(duracao);
     if (duracaoMin > 0) {
         for (const CfgAgendaDados::Periodo& p : { expediente.manha, expediente.tarde }) {
@@ -242,21 +256,17 @@ QList<HorarioDia> horariosDoDia(const QDate& dia, const QString& duracao)
             const int fim = HorasAgenda::minutos(p.fim);
             if (inicio < 0 || fim < 0)
                 continue;
-            for (int t = inicio; t + duracaoMin <= fim; t += kPassoProposta)
-                livres.append(Linha { { proposta(nrDia, t, duracaoMin), {} }, { t, t + duracaoMin } });
+            for (int t = inicio; t + duracaoMin <= fim; t += kPassoProposta) {
+                const Intervalo i { t, t + duracaoMin };
+                if (ocupado(i))
+                    continue;
+                HorarioSemanal livre = proposta(nrDia, t, duracaoMin);
+                if (iniciosLivres.contains(livre.inicio))
+                    continue;
+                iniciosLivres.insert(livre.inicio);
+                linhas.append(Linha { { livre, {} }, i });
+            }
         }
-    }
-
-    QList<Linha> linhas = marcados;
-    QSet<QString> iniciosLivres;
-    for (const Linha& l : livres) {
-        if (iniciosLivres.contains(l.horario.semanal.inicio))
-            continue;
-        if (std::any_of(ocupados.cbegin(), ocupados.cend(),
-                [&l](const Intervalo& o) { return o.sobrepoe(l.intervalo); }))
-            continue;
-        iniciosLivres.insert(l.horario.semanal.inicio);
-        linhas.append(l);
     }
 
     QVector<bool> usada(excecoes.size(), false);

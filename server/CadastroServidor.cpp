@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QJsonDocument>
 #include <QJsonValue>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
 #include <QVariant>
@@ -245,7 +246,7 @@ AvisoProfissional lerAvisoProfissional()
     return aviso;
 }
 
-void gravarAvisoProfissional(const AvisoProfissional& aviso)
+bool gravarAvisoProfissional(const AvisoProfissional& aviso)
 {
     criarTabelaAviso();
     QSqlQuery q;
@@ -253,7 +254,10 @@ void gravarAvisoProfissional(const AvisoProfissional& aviso)
         QStringLiteral("INSERT OR REPLACE INTO cfg_aviso_profissional (id, ativo, canal) VALUES (1, ?, ?)"));
     q.addBindValue(aviso.ativo ? 1 : 0);
     q.addBindValue(aviso.canal);
-    q.exec();
+    if (q.exec())
+        return true;
+    qWarning().noquote() << "CadastroServidor: não gravou o aviso de desmarcação:" << q.lastError().text();
+    return false;
 }
 
 void definirPendente(bool pendente)

@@ -29,8 +29,9 @@ using RetornoEnvio = std::function<void(bool enviado, bool pendente, const QStri
 
 // The stored preference; the defaults when there is none or it cannot be read.
 AvisoProfissional lerAvisoProfissional();
-// Replaces the stored preference. A database failure changes nothing.
-void gravarAvisoProfissional(const AvisoProfissional& aviso);
+// Replaces the stored preference; false (logged) when the database refused,
+// and then nothing changed.
+bool gravarAvisoProfissional(const AvisoProfissional& aviso);
 
 // Sets or clears the pending flag of the registration row. A database
 // failure changes nothing.

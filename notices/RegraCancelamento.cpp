@@ -1,5 +1,7 @@
 #include "notices/RegraCancelamento.h"
 
+#include <QDebug>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
 
@@ -26,14 +28,17 @@ int lerCancelamentoHoras()
     return ok && dentroDoPrazo(horas) ? horas : 0;
 }
 
-void gravarCancelamentoHoras(int horas)
+bool gravarCancelamentoHoras(int horas)
 {
     QSqlQuery q;
     q.prepare(
         QStringLiteral("INSERT INTO cfg_confirmacao (id, cancelamento_horas) VALUES (1, ?) "
                        "ON CONFLICT(id) DO UPDATE SET cancelamento_horas = excluded.cancelamento_horas"));
     q.addBindValue(dentroDoPrazo(horas) ? horas : 0);
-    q.exec();
+    if (q.exec())
+        return true;
+    qWarning().noquote() << "ApiAvisos: não foi possível gravar o prazo de cancelamento:" << q.lastError().text();
+    return false;
 }
 
 QString textoRegraCancelamento(int horas)

@@ -9,9 +9,9 @@ namespace ApiAvisos {
 
 // The rule's hours, or 0 for no rule (also when the row or the query fails).
 int lerCancelamentoHoras();
-// Stores `horas` when it lies from 1 to 168, otherwise 0 (rule off). Silent
-// on failure: the next read shows what the table holds.
-void gravarCancelamentoHoras(int horas);
+// Stores `horas` when it lies from 1 to 168, otherwise 0 (rule off). False
+// (logged, the row as it was) when the database refused.
+bool gravarCancelamentoHoras(int horas);
 // The paragraph a confirmation request carries for `horas` (not range-checked).
 QString textoRegraCancelamento(int horas);
 

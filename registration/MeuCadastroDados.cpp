@@ -89,7 +89,6 @@ Registro carregar()
     r.email = texto("email");
     r.inicioUso = Fmt::dataParaBr(texto("inicio_uso"));
     r.idSistema = texto("id_sistema");
-    r.tokenApi = texto("token_api");
     r.avisosAutomaticos = c.value(QStringLiteral("avisos_automaticos_ativo")).toInt() == 1;
     r.diaVencimento = diaGravado(texto("dia_vencimento"));
     r.pedirConfirmacao

@@ -63,7 +63,6 @@ struct Registro {
     QString email;
     QString inicioUso; // "dd/MM/yyyy", empty when the stored date is not valid
     QString idSistema;
-    QString tokenApi;
     bool avisosAutomaticos = false;
     int diaVencimento = 10; // 1..28
     bool pedirConfirmacao = true;

@@ -10,6 +10,7 @@
 #include "patients/MeusPacientes.h"
 #include "records/Documentos.h"
 #include "records/ModelosDocumentoDialog.h"
+#include "registration/MeuCadastro.h"
 #include "server/BotaoVersaoNova.h"
 #include "server/CadastroServidor.h"
 #include "server/Sessao.h"
@@ -76,6 +77,8 @@ MainWindow::MainWindow(QWidget* parent)
     abrirPeloMenu<AgendaSemanalView>(QStringLiteral("Agenda Semanal"));
     abrirPeloMenu<CfgAgenda>(
         QStringLiteral("Expediente da agenda"), QStringLiteral("Dias e horários de atendimento"));
+    // Until the settings panel opens it.
+    abrirPeloMenu<MeuCadastro>(QStringLiteral("Meu Cadastro"));
     // The template editor is a dialog over whatever page is shown, so its
     // button never stays checked.
     QAbstractButton* modelos = adicionarAoMenu(QStringLiteral("Modelos"),

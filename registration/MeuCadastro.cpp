@@ -70,30 +70,31 @@ void MeuCadastro::carregar()
         return;
     }
     m_idLinha = r.id;
-    m_nome->setText(r.nome);
+    const MeuCadastroDados::Formulario& f = r.campos;
+    m_nome->setText(f.nome);
     {
         const QSignalBlocker bloqueio(m_profissao);
-        selecionarPorDado(m_profissao, Profissoes::porChave(r.profissao).chave);
+        selecionarPorDado(m_profissao, Profissoes::porChave(f.profissao).chave);
     }
-    m_conselho->setText(r.conselho);
+    m_conselho->setText(f.conselho);
     atualizarConselho();
-    m_registro->setText(r.registro);
-    m_cpf->setText(r.cpf);
-    m_endereco->setText(r.endereco);
-    m_numero->setText(r.numero);
-    m_complemento->setText(r.complemento);
-    m_bairro->setText(r.bairro);
-    m_cep->setText(r.cep);
-    m_cidade->setText(r.cidade);
-    m_uf->setText(r.uf);
-    m_telefone->setText(r.telefone);
-    m_celular->setText(r.celular);
-    m_email->setText(r.email);
-    m_inicioUso->setText(r.inicioUso);
+    m_registro->setText(f.registro);
+    m_cpf->setText(f.cpf);
+    m_endereco->setText(f.endereco);
+    m_numero->setText(f.numero);
+    m_complemento->setText(f.complemento);
+    m_bairro->setText(f.bairro);
+    m_cep->setText(f.cep);
+    m_cidade->setText(f.cidade);
+    m_uf->setText(f.uf);
+    m_telefone->setText(f.telefone);
+    m_celular->setText(f.celular);
+    m_email->setText(f.email);
+    m_inicioUso->setText(f.inicioUso);
     m_idSistema->setText(r.idSistema);
     m_token = tokenApi();
-    m_avisosAutomaticos->setChecked(r.avisosAutomaticos);
-    m_diaVencimento->setText(QString::number(r.diaVencimento));
+    m_avisosAutomaticos->setChecked(f.avisosAutomaticos);
+    m_diaVencimento->setText(f.diaVencimento);
 
     const AvisosAutomaticos::ConfigPagamento pagamento = AvisosAutomaticos::lerConfigPagamento();
     m_vencimento->setCurrentIndex(pagamento.vencimentoUltimoDia ? 1 : 0);
@@ -103,7 +104,7 @@ void MeuCadastro::carregar()
     m_repetirAtraso->setValue(pagamento.atrasoRepetirDias);
     m_valorMesIndisponivel->setVisible(AvisosAutomaticos::valorMesIndisponivelRecente());
 
-    m_pedirConfirmacao->setChecked(r.pedirConfirmacao);
+    m_pedirConfirmacao->setChecked(f.pedirConfirmacao);
     const int horas = ApiAvisos::lerCancelamentoHoras();
     selecionarPorDado(m_regra, horas > 0 ? 1 : 0);
     m_cancelamentoHoras->setValue(horas >= 1 ? horas : 24);

@@ -16,18 +16,6 @@
 namespace MeuCadastroDados {
 namespace {
 
-const QStringList& estados()
-{
-    static const QStringList lista { QStringLiteral("AC"), QStringLiteral("AL"), QStringLiteral("AP"),
-        QStringLiteral("AM"), QStringLiteral("BA"), QStringLiteral("CE"), QStringLiteral("DF"),
-        QStringLiteral("ES"), QStringLiteral("GO"), QStringLiteral("MA"), QStringLiteral("MT"),
-        QStringLiteral("MS"), QStringLiteral("MG"), QStringLiteral("PA"), QStringLiteral("PB"),
-        QStringLiteral("PR"), QStringLiteral("PE"), QStringLiteral("PI"), QStringLiteral("RJ"),
-        QStringLiteral("RN"), QStringLiteral("RS"), QStringLiteral("RO"), QStringLiteral("RR"),
-        QStringLiteral("SC"), QStringLiteral("SP"), QStringLiteral("SE"), QStringLiteral("TO") };
-    return lista;
-}
-
 QVariant nulo()
 {
     return QVariant(QMetaType::fromType<QString>());
@@ -72,26 +60,27 @@ Registro carregar()
     auto texto = [&](const char* coluna) { return c.value(QLatin1String(coluna)).toString(); };
     r.existe = true;
     r.id = c.value(QStringLiteral("id")).toInt();
-    r.nome = texto("nome");
-    r.profissao = texto("profissao");
-    r.conselho = texto("conselho");
-    r.registro = texto("crp");
-    r.cpf = texto("cpf");
-    r.cep = texto("cep");
-    r.endereco = texto("endereco");
-    r.numero = texto("nr");
-    r.complemento = texto("complemento");
-    r.bairro = texto("bairro");
-    r.cidade = texto("cidade");
-    r.uf = texto("uf");
-    r.telefone = texto("telefone");
-    r.celular = texto("celular");
-    r.email = texto("email");
-    r.inicioUso = Fmt::dataParaBr(texto("inicio_uso"));
     r.idSistema = texto("id_sistema");
-    r.avisosAutomaticos = c.value(QStringLiteral("avisos_automaticos_ativo")).toInt() == 1;
-    r.diaVencimento = diaGravado(texto("dia_vencimento"));
-    r.pedirConfirmacao
+    Formulario& f = r.campos;
+    f.nome = texto("nome");
+    f.profissao = texto("profissao");
+    f.conselho = texto("conselho");
+    f.registro = texto("crp");
+    f.cpf = texto("cpf");
+    f.cep = texto("cep");
+    f.endereco = texto("endereco");
+    f.numero = texto("nr");
+    f.complemento = texto("complemento");
+    f.bairro = texto("bairro");
+    f.cidade = texto("cidade");
+    f.uf = texto("uf");
+    f.telefone = texto("telefone");
+    f.celular = texto("celular");
+    f.email = texto("email");
+    f.inicioUso = Fmt::dataParaBr(texto("inicio_uso"));
+    f.avisosAutomaticos = c.value(QStringLiteral("avisos_automaticos_ativo")).toInt() == 1;
+    f.diaVencimento = QString::number(diaGravado(texto("dia_vencimento")));
+    f.pedirConfirmacao
         = AvisosAutomaticos::normalizarPedirConfirmacao(c.value(QStringLiteral("pedir_confirmacao"))) != 0;
     return r;
 }
@@ -156,8 +145,9 @@ Falha validar(const Formulario& f)
                 Campo::Registro };
     }
 
+    // Exactly one of the 27 codes: two letters the state check accepts.
     const QString uf = f.uf.trimmed().toUpper();
-    if (!uf.isEmpty() && !estados().contains(uf))
+    if (!uf.isEmpty() && !(uf.size() == 2 && Fmt::ufValida(uf)))
         return { QStringLiteral("UF inválida"), QStringLiteral("A UF informada não é válida."), Campo::Nenhum };
 
     static const QRegularExpression formaEmail(QStringLiteral("^[^@\\s]+@[^@\\s]+\\.[^@\\s]+$"));

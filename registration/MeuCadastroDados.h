@@ -41,31 +41,16 @@ struct Formulario {
     int minutosBloqueio = 10;
 };
 
-// The stored row as the page loads it (texts as stored; `existe` false for an
-// empty table, and then only the defaults).
+// The stored row as the page loads it: the columns of the form as stored
+// (the due day 10 outside 1..28, the start date "dd/MM/yyyy" or empty when
+// not valid, the confirmation switch normalised); `existe` false for an
+// empty table, and then only the defaults. The settings of other owners are
+// not read here.
 struct Registro {
     bool existe = false;
     int id = 0;
-    QString nome;
-    QString profissao;
-    QString conselho;
-    QString registro;
-    QString cpf;
-    QString cep;
-    QString endereco;
-    QString numero;
-    QString complemento;
-    QString bairro;
-    QString cidade;
-    QString uf;
-    QString telefone;
-    QString celular;
-    QString email;
-    QString inicioUso; // "dd/MM/yyyy", empty when the stored date is not valid
     QString idSistema;
-    bool avisosAutomaticos = false;
-    int diaVencimento = 10; // 1..28
-    bool pedirConfirmacao = true;
+    Formulario campos;
 };
 
 // The first row of the table; an empty table (or a failed read) gives a

@@ -351,11 +351,11 @@ private Q_SLOTS:
         const Registro r = carregar();
         QVERIFY(r.existe);
         QCOMPARE(r.id, 1);
-        QCOMPARE(r.profissao, QStringLiteral("fisioterapia"));
-        QCOMPARE(r.inicioUso, QString()); // not a valid date
-        QCOMPARE(r.diaVencimento, 10);
-        QCOMPARE(r.pedirConfirmacao, true); // NULL counts as asking
-        QCOMPARE(r.avisosAutomaticos, true);
+        QCOMPARE(r.campos.profissao, QStringLiteral("fisioterapia"));
+        QCOMPARE(r.campos.inicioUso, QString()); // not a valid date
+        QCOMPARE(r.campos.diaVencimento, QStringLiteral("10"));
+        QCOMPARE(r.campos.pedirConfirmacao, true); // NULL counts as asking
+        QCOMPARE(r.campos.avisosAutomaticos, true);
         QCOMPARE(r.idSistema, QStringLiteral("ABCDEF123456"));
     }
 };

@@ -37,7 +37,8 @@ bool gravarCancelamentoHoras(int horas)
     q.addBindValue(dentroDoPrazo(horas) ? horas : 0);
     if (q.exec())
         return true;
-    qWarning().noquote() << "ApiAvisos: não foi possível gravar o prazo de cancelamento:" << q.lastError().text();
+    qWarning().noquote() << "ApiAvisos: não foi possível gravar o prazo de cancelamento:"
+                         << q.lastError().text();
     return false;
 }
 

@@ -10,7 +10,8 @@ namespace AgendaCelular {
 int lerFormatoNome()
 {
     QSqlQuery q;
-    if (!q.exec(QStringLiteral("SELECT formato_nome FROM agenda_celular_cfg WHERE id = 1 LIMIT 1")) || !q.next())
+    if (!q.exec(QStringLiteral("SELECT formato_nome FROM agenda_celular_cfg WHERE id = 1 LIMIT 1"))
+        || !q.next())
         return Inicial;
     const QString texto = q.value(0).toString();
     if (texto == QLatin1String("completo"))
@@ -31,7 +32,8 @@ bool salvarFormatoNome(int formato)
     q.addBindValue(texto);
     if (q.exec())
         return true;
-    qWarning().noquote() << "AgendaCelular: não foi possível gravar o formato dos nomes:" << q.lastError().text();
+    qWarning().noquote() << "AgendaCelular: não foi possível gravar o formato dos nomes:"
+                         << q.lastError().text();
     return false;
 }
 

@@ -15,6 +15,7 @@
 #include "ui/BloqueioInatividade.h"
 #include "ui/Caixa.h"
 #include "ui/Cep.h"
+#include "ui/PerguntaDescartar.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -66,7 +67,7 @@ void MeuCadastro::carregar()
         m_token.clear();
         m_diaVencimento->setText(QStringLiteral("10"));
         definirModoEdicao(true);
-        m_retrato = retrato();
+        m_retrato = PerguntaDescartar::retrato(m_abas);
         return;
     }
     m_idLinha = r.id;
@@ -120,7 +121,7 @@ void MeuCadastro::carregar()
     m_bloqueio->setValue(AuthSistema::minutosInatividade());
     selecionarPorDado(m_formatoNome, AgendaCelular::lerFormatoNome());
     definirModoEdicao(false);
-    m_retrato = retrato();
+    m_retrato = PerguntaDescartar::retrato(m_abas);
 }
 
 void MeuCadastro::recarregarProfissao()
@@ -186,14 +187,29 @@ bool MeuCadastro::validar()
     Caixa::aviso(this, falha.titulo, falha.texto);
     QWidget* campo = nullptr;
     switch (falha.campo) {
-    case Campo::Nome: campo = m_nome; break;
-    case Campo::Conselho: campo = m_conselho; break;
-    case Campo::Registro: campo = m_registro; break;
-    case Campo::Email: campo = m_email; break;
-    case Campo::DiaVencimento: campo = m_diaVencimento; break;
-    case Campo::Celular: campo = m_celular; break;
-    case Campo::ConfirmacaoHoras: campo = m_confirmacaoHoras; break;
-    case Campo::Nenhum: break;
+    case Campo::Nome:
+        campo = m_nome;
+        break;
+    case Campo::Conselho:
+        campo = m_conselho;
+        break;
+    case Campo::Registro:
+        campo = m_registro;
+        break;
+    case Campo::Email:
+        campo = m_email;
+        break;
+    case Campo::DiaVencimento:
+        campo = m_diaVencimento;
+        break;
+    case Campo::Celular:
+        campo = m_celular;
+        break;
+    case Campo::ConfirmacaoHoras:
+        campo = m_confirmacaoHoras;
+        break;
+    case Campo::Nenhum:
+        break;
     }
     if (campo)
         focarCampo(campo);
@@ -228,7 +244,7 @@ void MeuCadastro::salvar()
 
     const QStringList falhas = gravarConfiguracoes();
     definirModoEdicao(false);
-    m_retrato = retrato();
+    m_retrato = PerguntaDescartar::retrato(m_abas);
     CadastroServidor::AvisoProfissional aviso;
     aviso.ativo = f.avisoProfissional;
     aviso.canal = f.canalAviso;
@@ -280,24 +296,29 @@ void MeuCadastro::mostrarResultado(
 {
     const QString semGuardar = falhas.isEmpty()
         ? QString()
-        : QStringLiteral("\n\nNão foi possível guardar neste computador: ") + falhas.join(QStringLiteral(", "))
+        : QStringLiteral("\n\nNão foi possível guardar neste computador: ")
+            + falhas.join(QStringLiteral(", "))
             + QStringLiteral(".\nConfira essas configurações e salve de novo.");
     const bool semServidor = enviado || m_token.isEmpty();
     if (semServidor && falhas.isEmpty()) {
         Caixa::informacao(this, QStringLiteral("Sucesso"), QStringLiteral("Dados salvos com sucesso!"));
     } else if (semServidor) {
-        Caixa::aviso(this, QStringLiteral("Dados salvos"), QStringLiteral("Os dados do cadastro foram salvos.") + semGuardar);
+        Caixa::aviso(this, QStringLiteral("Dados salvos"),
+            QStringLiteral("Os dados do cadastro foram salvos.") + semGuardar);
     } else if (temporario) {
-        const QString texto = QStringLiteral("Dados salvos neste computador.\n\nNão foi possível atualizar o servidor "
-                                             "agora (")
-            + mensagem + QStringLiteral(")\nO sistema tenta de novo sozinho na próxima vez que for aberto.") + semGuardar;
+        const QString texto
+            = QStringLiteral("Dados salvos neste computador.\n\nNão foi possível atualizar o servidor "
+                             "agora (")
+            + mensagem + QStringLiteral(")\nO sistema tenta de novo sozinho na próxima vez que for aberto.")
+            + semGuardar;
         if (falhas.isEmpty())
             Caixa::informacao(this, QStringLiteral("Dados salvos"), texto);
         else
             Caixa::aviso(this, QStringLiteral("Dados salvos"), texto);
     } else {
         Caixa::aviso(this, QStringLiteral("Dados salvos"),
-            QStringLiteral("Dados salvos neste computador, mas o servidor não aceitou a atualização:\n\n") + mensagem
+            QStringLiteral("Dados salvos neste computador, mas o servidor não aceitou a atualização:\n\n")
+                + mensagem
                 + QStringLiteral("\n\nOs avisos aos pacientes continuam usando os dados antigos do servidor.")
                 + semGuardar);
     }
@@ -311,16 +332,16 @@ void MeuCadastro::habilitarParaEdicao()
 
 void MeuCadastro::definirModoEdicao(bool editar)
 {
-    for (QLineEdit* campo : { m_nome, m_registro, m_conselho, m_cpf, m_cep, m_endereco, m_numero, m_complemento,
-             m_bairro, m_cidade, m_uf, m_telefone, m_celular, m_email, m_diaVencimento })
+    for (QLineEdit* campo : { m_nome, m_registro, m_conselho, m_cpf, m_cep, m_endereco, m_numero,
+             m_complemento, m_bairro, m_cidade, m_uf, m_telefone, m_celular, m_email, m_diaVencimento })
         campo->setReadOnly(!editar);
     m_registro->setToolTip(QStringLiteral("O número do seu registro no conselho."));
-    m_profissao->setToolTip(QStringLiteral(
-        "A sua profissão. Ela decide o conselho do registro e o Grupo de Discussões (cada profissão tem o seu)."));
+    m_profissao->setToolTip(QStringLiteral("A sua profissão. Ela decide o conselho do registro e o Grupo de "
+                                           "Discussões (cada profissão tem o seu)."));
     m_conselho->setToolTip(QStringLiteral("O conselho da sua profissão (ex.: CRM)."));
-    for (QWidget* w : std::initializer_list<QWidget*> { m_profissao, m_avisosAutomaticos, m_vencimento, m_avisoMes,
-             m_avisoAtraso, m_pedirConfirmacao, m_lembrete, m_avisoProfissional, m_bloqueio, m_formatoNome,
-             m_salvar })
+    for (QWidget* w : std::initializer_list<QWidget*> { m_profissao, m_avisosAutomaticos, m_vencimento,
+             m_avisoMes, m_avisoAtraso, m_pedirConfirmacao, m_lembrete, m_avisoProfissional, m_bloqueio,
+             m_formatoNome, m_salvar })
         w->setEnabled(editar);
     m_alterar->setEnabled(!editar);
     m_canal->setEnabled(editar && m_avisoProfissional->isChecked());
@@ -375,8 +396,8 @@ void MeuCadastro::atualizarLogotipo()
         m_logotipo->setText(QStringLiteral("sem logotipo"));
     } else {
         m_logotipo->setText(QString());
-        m_logotipo->setPixmap(QPixmap::fromImage(imagem.scaled(
-            m_logotipo->size() - QSize(8, 8), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+        m_logotipo->setPixmap(QPixmap::fromImage(
+            imagem.scaled(m_logotipo->size() - QSize(8, 8), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
     }
     m_escolherLogotipo->setEnabled(m_salvar->isEnabled());
     m_tirarLogotipo->setEnabled(m_salvar->isEnabled() && !imagem.isNull());
@@ -385,7 +406,8 @@ void MeuCadastro::atualizarLogotipo()
 void MeuCadastro::escolherLogotipo()
 {
     const QString caminho = Caixa::arquivoParaAbrir(this, QStringLiteral("Escolher o logotipo"),
-        QStandardPaths::writableLocation(QStandardPaths::PicturesLocation), ModelosDocumento::filtroImagens());
+        QStandardPaths::writableLocation(QStandardPaths::PicturesLocation),
+        ModelosDocumento::filtroImagens());
     if (caminho.isEmpty())
         return;
     QString erro;
@@ -408,8 +430,9 @@ void MeuCadastro::escolherLogotipo()
 void MeuCadastro::tirarLogotipo()
 {
     if (!Caixa::perguntar(this, QStringLiteral("Logotipo"),
-            QStringLiteral("Tirar o logotipo?\n(A nota fiscal sai sem ele; os modelos de documento que já têm a "
-                           "imagem continuam com ela.)")))
+            QStringLiteral(
+                "Tirar o logotipo?\n(A nota fiscal sai sem ele; os modelos de documento que já têm a "
+                "imagem continuam com ela.)")))
         return;
     if (!Sessao::confirmarAlteracao(this))
         return;
@@ -455,10 +478,13 @@ void MeuCadastro::testarEnvioEmail()
             pagina->m_testarEmail->setText(QStringLiteral("Testar Envio de E-mail"));
             if (ok)
                 Caixa::informacao(pagina, QStringLiteral("Teste de E-mail"),
-                    QStringLiteral("E-mail de teste enviado pelo servidor!\nConfira a caixa de entrada de ") + endereco
-                        + QStringLiteral("\n\n(se não aparecer em alguns minutos, olhe também a pasta de spam)"));
+                    QStringLiteral("E-mail de teste enviado pelo servidor!\nConfira a caixa de entrada de ")
+                        + endereco
+                        + QStringLiteral(
+                            "\n\n(se não aparecer em alguns minutos, olhe também a pasta de spam)"));
             else
-                Caixa::critico(pagina, QStringLiteral("Teste de E-mail"), QStringLiteral("Falha ao enviar:\n") + erro);
+                Caixa::critico(
+                    pagina, QStringLiteral("Teste de E-mail"), QStringLiteral("Falha ao enviar:\n") + erro);
         });
 }
 
@@ -470,22 +496,8 @@ void MeuCadastro::abrirMinhaEmpresa()
 
 void MeuCadastro::fecharJanela()
 {
-    if (!m_nome->isReadOnly() && retrato() != m_retrato
-        && !Caixa::perguntar(this, QStringLiteral("Meu Cadastro"), QStringLiteral("Descartar as alterações?")))
+    if (!PerguntaDescartar::podeFechar(
+            this, QStringLiteral("Meu Cadastro"), PerguntaDescartar::retrato(m_abas) != m_retrato))
         return;
     emit solicitarFechar();
-}
-
-QStringList MeuCadastro::retrato() const
-{
-    const MeuCadastroDados::Formulario f = formulario();
-    return { f.nome, f.profissao, f.conselho, f.registro, f.cpf, f.cep, f.endereco, f.numero, f.complemento,
-        f.bairro, f.cidade, f.uf, f.telefone, f.celular, f.email, QString::number(f.avisosAutomaticos),
-        QString::number(f.vencimentoUltimoDia), f.diaVencimento, QString::number(f.pedirConfirmacao),
-        QString::number(f.confirmacaoHoras), QString::number(f.regraCancelamento),
-        QString::number(f.cancelamentoHoras), QString::number(f.lembreteAtivo), QString::number(f.lembreteHoras),
-        QString::number(f.avisoProfissional), f.canalAviso, QString::number(f.minutosBloqueio),
-        QString::number(m_avisoMes->isChecked()), QString::number(m_avisoAtraso->isChecked()),
-        QString::number(m_atrasoDias->value()), QString::number(m_repetirAtraso->value()),
-        m_formatoNome->currentData().toString() };
 }

@@ -65,7 +65,6 @@ private:
     // that were not stored.
     QStringList gravarConfiguracoes();
     void mostrarResultado(bool enviado, bool temporario, const QString& mensagem, const QStringList& falhas);
-    QStringList retrato() const;
 
     QNetworkAccessManager* m_rede = nullptr;
     int m_idLinha = 0;

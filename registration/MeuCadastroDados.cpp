@@ -115,7 +115,8 @@ Falha validar(const Formulario& f)
     if (f.nome.trimmed().isEmpty())
         return { obrigatorio, QStringLiteral("O nome é obrigatório."), Campo::Nome };
     if (f.profissao == QLatin1String("outra") && f.conselho.trimmed().size() < 2)
-        return { obrigatorio, QStringLiteral("Escreva o seu conselho (ex.: CRM, CREF, COREN)."), Campo::Conselho };
+        return { obrigatorio, QStringLiteral("Escreva o seu conselho (ex.: CRM, CREF, COREN)."),
+            Campo::Conselho };
     if (registro.isEmpty())
         return { obrigatorio,
             psicologia(f) ? QStringLiteral("O CRP é obrigatório (formato RR/SSSSSS, por exemplo 07/31529).")
@@ -126,13 +127,15 @@ Falha validar(const Formulario& f)
 
     const QString cpf = QString(f.cpf).remove(QRegularExpression(QStringLiteral("\\D")));
     if (!cpf.isEmpty() && !Fmt::cpfValido(cpf))
-        return { QStringLiteral("CPF inválido"), QStringLiteral("O CPF informado não é válido."), Campo::Nenhum };
+        return { QStringLiteral("CPF inválido"), QStringLiteral("O CPF informado não é válido."),
+            Campo::Nenhum };
 
     if (psicologia(f)) {
         if (!Fmt::crpValido(registro))
             return { QStringLiteral("CRP inválido"),
-                QStringLiteral("O CRP informado não é válido.\nUse o formato RR/SSSSSS: região (01 a 24), barra e "
-                               "número."),
+                QStringLiteral(
+                    "O CRP informado não é válido.\nUse o formato RR/SSSSSS: região (01 a 24), barra e "
+                    "número."),
                 Campo::Registro };
     } else {
         static const QRegularExpression forma(QStringLiteral("^[A-Za-z0-9/.\\- ]{3,20}$"));
@@ -148,7 +151,8 @@ Falha validar(const Formulario& f)
     // Exactly one of the 27 codes: two letters the state check accepts.
     const QString uf = f.uf.trimmed().toUpper();
     if (!uf.isEmpty() && !(uf.size() == 2 && Fmt::ufValida(uf)))
-        return { QStringLiteral("UF inválida"), QStringLiteral("A UF informada não é válida."), Campo::Nenhum };
+        return { QStringLiteral("UF inválida"), QStringLiteral("A UF informada não é válida."),
+            Campo::Nenhum };
 
     static const QRegularExpression formaEmail(QStringLiteral("^[^@\\s]+@[^@\\s]+\\.[^@\\s]+$"));
     if (!formaEmail.match(email).hasMatch())
@@ -171,22 +175,25 @@ Falha validar(const Formulario& f)
     constexpr int kFolgaLembrete = 6; // hours between the confirmation request and the reminder
     if (f.pedirConfirmacao && f.lembreteAtivo && !(f.lembreteHoras + kFolgaLembrete - 1 < f.confirmacaoHoras))
         return { QStringLiteral("Mensagens antes da consulta"),
-            QStringLiteral("O pedido de confirmação precisa sair pelo menos %1 horas antes do lembrete.\n\nEx.: "
-                           "confirmação 48 horas antes e lembrete 24 horas antes.")
+            QStringLiteral(
+                "O pedido de confirmação precisa sair pelo menos %1 horas antes do lembrete.\n\nEx.: "
+                "confirmação 48 horas antes e lembrete 24 horas antes.")
                 .arg(kFolgaLembrete),
             Campo::ConfirmacaoHoras };
     if (f.pedirConfirmacao && f.regraCancelamento && !(f.cancelamentoHoras < f.confirmacaoHoras))
         return { QStringLiteral("Mensagens antes da consulta"),
-            QStringLiteral("O pedido de confirmação sai %1 horas antes, mas a regra pede para desmarcar com %2 "
-                           "horas de antecedência: o paciente já receberia o pedido fora do prazo.\n\nAumente as "
-                           "horas da confirmação (ex.: 48) ou diminua o prazo para desmarcar.")
+            QStringLiteral(
+                "O pedido de confirmação sai %1 horas antes, mas a regra pede para desmarcar com %2 "
+                "horas de antecedência: o paciente já receberia o pedido fora do prazo.\n\nAumente as "
+                "horas da confirmação (ex.: 48) ou diminua o prazo para desmarcar.")
                 .arg(f.confirmacaoHoras)
                 .arg(f.cancelamentoHoras),
             Campo::ConfirmacaoHoras };
     if (f.avisoProfissional && f.canalAviso == QLatin1String("whatsapp") && digitos(f.celular) == 0)
         return { QStringLiteral("Aviso de desmarcação"),
-            QStringLiteral("Para receber o aviso pelo WhatsApp, preencha o seu Celular (aba Dados), ou escolha "
-                           "receber por e-mail."),
+            QStringLiteral(
+                "Para receber o aviso pelo WhatsApp, preencha o seu Celular (aba Dados), ou escolha "
+                "receber por e-mail."),
             Campo::Celular };
     return {};
 }
@@ -214,13 +221,15 @@ bool gravar(const Formulario& f, int* id, QString* idSistema, QString* erro)
 
     QSqlQuery q;
     const QString colunas = QStringLiteral(
-        "nome, crp, cpf, endereco, nr, complemento, bairro, cep, cidade, uf, telefone, celular, email, inicio_uso, "
+        "nome, crp, cpf, endereco, nr, complemento, bairro, cep, cidade, uf, telefone, celular, email, "
+        "inicio_uso, "
         "id_sistema, avisos_automaticos_ativo, smtp_host, smtp_porta, smtp_usuario, smtp_senha_app, "
         "smtp_remetente_nome, smtp_certificado_autoassinado, whatsapp_token, whatsapp_phone_number_id, "
         "whatsapp_template_lembrete, whatsapp_template_cobranca, dia_vencimento");
     if (novo) {
         q.prepare(QStringLiteral("INSERT INTO meu_cadastro (") + colunas
-            + QStringLiteral(") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+            + QStringLiteral(") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                             "?, ?, ?, ?)"));
     } else {
         QStringList atribuicoes;
         for (const QString& coluna : colunas.split(QStringLiteral(", ")))
@@ -228,9 +237,10 @@ bool gravar(const Formulario& f, int* id, QString* idSistema, QString* erro)
         q.prepare(QStringLiteral("UPDATE meu_cadastro SET ") + atribuicoes.join(QStringLiteral(", "))
             + QStringLiteral(" WHERE id = ?"));
     }
-    for (const QString& valor : { f.nome.trimmed(), f.registro.trimmed(), f.cpf, f.endereco.trimmed(),
-             f.numero.trimmed(), f.complemento.trimmed(), f.bairro.trimmed(), f.cep.trimmed(), f.cidade.trimmed(),
-             f.uf.trimmed().toUpper(), f.telefone.trimmed(), f.celular.trimmed(), f.email.trimmed() })
+    for (const QString& valor :
+        { f.nome.trimmed(), f.registro.trimmed(), f.cpf, f.endereco.trimmed(), f.numero.trimmed(),
+            f.complemento.trimmed(), f.bairro.trimmed(), f.cep.trimmed(), f.cidade.trimmed(),
+            f.uf.trimmed().toUpper(), f.telefone.trimmed(), f.celular.trimmed(), f.email.trimmed() })
         q.addBindValue(valor);
     q.addBindValue(inicio.isEmpty() ? nulo() : QVariant(inicio));
     q.addBindValue(idGravado);
@@ -261,8 +271,8 @@ bool gravar(const Formulario& f, int* id, QString* idSistema, QString* erro)
         return false;
 
     QSqlQuery c;
-    c.prepare(
-        QStringLiteral("UPDATE meu_cadastro SET pedir_confirmacao = ?, periodo_inatividade_bloqueio = ? WHERE id = ?"));
+    c.prepare(QStringLiteral(
+        "UPDATE meu_cadastro SET pedir_confirmacao = ?, periodo_inatividade_bloqueio = ? WHERE id = ?"));
     c.addBindValue(f.pedirConfirmacao ? 1 : 0);
     c.addBindValue(f.minutosBloqueio);
     c.addBindValue(idLinha);

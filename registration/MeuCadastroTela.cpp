@@ -181,8 +181,9 @@ QWidget* MeuCadastro::montarDados()
     connect(m_telefone, &QLineEdit::textChanged, this, [this] { Fmt::mascaraTelefone(m_telefone); });
     f->addRow(QStringLiteral("Telefone:"), m_telefone);
     m_celular = linha(QStringLiteral("celular"));
-    m_celular->setToolTip(QStringLiteral("Número de WhatsApp do profissional. Vai na assinatura dos avisos aos "
-                                         "pacientes (\"fale pelo WhatsApp ...\")."));
+    m_celular->setToolTip(
+        QStringLiteral("Número de WhatsApp do profissional. Vai na assinatura dos avisos aos "
+                       "pacientes (\"fale pelo WhatsApp ...\")."));
     connect(m_celular, &QLineEdit::textChanged, this, [this] { Fmt::mascaraTelefone(m_celular); });
     f->addRow(QStringLiteral("Celular (WhatsApp):"), m_celular);
     m_email = linha(QStringLiteral("email"), 64);
@@ -233,9 +234,10 @@ QWidget* MeuCadastro::montarAvisos()
     f->addRow(new QLabel(QStringLiteral("<b>Pagamento das consultas</b>")));
 
     const QString dicaVencimento = dica(QStringLiteral("Vencimento das consultas"),
-        QStringLiteral("As consultas de um mês vencem no mês seguinte: num dia fixo de 1 a 28 (para existir em "
-                       "todos os meses) ou no último dia do mês.<br>Ex.: as consultas de outubro vencem em 30 de "
-                       "novembro."));
+        QStringLiteral(
+            "As consultas de um mês vencem no mês seguinte: num dia fixo de 1 a 28 (para existir em "
+            "todos os meses) ou no último dia do mês.<br>Ex.: as consultas de outubro vencem em 30 de "
+            "novembro."));
     auto* rotuloVencimento = new QLabel(QStringLiteral("Vencimento:"));
     rotuloVencimento->setToolTip(dicaVencimento);
     auto* vencimento = new QHBoxLayout;
@@ -262,10 +264,11 @@ QWidget* MeuCadastro::montarAvisos()
     m_avisoMes = new QCheckBox(QStringLiteral("Avisar o valor do mês (no primeiro uso do mês seguinte)"));
     m_avisoMes->setObjectName(QStringLiteral("aviso_mes"));
     m_avisoMes->setToolTip(dica(QStringLiteral("Aviso do valor do mês"),
-        QStringLiteral("No primeiro dia em que o Orvela for aberto no mês seguinte, cada paciente com valor em "
-                       "aberto recebe o total do mês e o vencimento, uma vez por paciente e mês, só depois que "
-                       "todos os dias com consultas do mês forem fechados (o painel inicial mostra os dias ainda "
-                       "abertos), pelos canais que o paciente aceita para cobranças.")));
+        QStringLiteral(
+            "No primeiro dia em que o Orvela for aberto no mês seguinte, cada paciente com valor em "
+            "aberto recebe o total do mês e o vencimento, uma vez por paciente e mês, só depois que "
+            "todos os dias com consultas do mês forem fechados (o painel inicial mostra os dias ainda "
+            "abertos), pelos canais que o paciente aceita para cobranças.")));
     f->addRow(m_avisoMes);
 
     const QString dicaAtraso = dica(QStringLiteral("Aviso de atraso (inadimplência)"),
@@ -290,9 +293,10 @@ QWidget* MeuCadastro::montarAvisos()
     m_repetirAtraso->setSpecialValueText(QStringLiteral("não repetir"));
     sufixoConcordante(m_repetirAtraso, QStringLiteral(" dia"), QStringLiteral(" dias"));
     m_repetirAtraso->setToolTip(dica(QStringLiteral("Repetir o aviso de atraso"),
-        QStringLiteral("Enquanto o paciente não paga, o aviso de atraso é enviado de novo a cada tantos dias (no "
-                       "primeiro uso do dia em que cair); 0 envia uma vez só. Uma dívida que vencer depois do "
-                       "último aviso ganha um aviso novo nos dois casos.")));
+        QStringLiteral(
+            "Enquanto o paciente não paga, o aviso de atraso é enviado de novo a cada tantos dias (no "
+            "primeiro uso do dia em que cair); 0 envia uma vez só. Uma dívida que vencer depois do "
+            "último aviso ganha um aviso novo nos dois casos.")));
     f->addRow(QStringLiteral("Repetir o atraso a cada:"), m_repetirAtraso);
 
     m_valorMesIndisponivel = rotuloLivre(QStringLiteral(
@@ -303,7 +307,8 @@ QWidget* MeuCadastro::montarAvisos()
     f->addRow(m_valorMesIndisponivel);
 
     f->addRow(new QLabel(QStringLiteral("<b>E-mail</b>")));
-    f->addRow(rotuloLivre(QStringLiteral("Os avisos por e-mail são enviados pelo servidor do Orvela da Dolvek.")));
+    f->addRow(
+        rotuloLivre(QStringLiteral("Os avisos por e-mail são enviados pelo servidor do Orvela da Dolvek.")));
     m_testarEmail = new QPushButton(QStringLiteral("Testar Envio de E-mail"));
     m_testarEmail->setFixedWidth(240);
     m_testarEmail->setToolTip(
@@ -311,28 +316,32 @@ QWidget* MeuCadastro::montarAvisos()
     connect(m_testarEmail, &QPushButton::clicked, this, &MeuCadastro::testarEnvioEmail);
     f->addRow(m_testarEmail);
     f->addRow(new QLabel(QStringLiteral("<b>WhatsApp</b>")));
-    f->addRow(
-        rotuloLivre(QStringLiteral("Os avisos por WhatsApp são enviados pelo servidor do Orvela da Dolvek.")));
+    f->addRow(rotuloLivre(
+        QStringLiteral("Os avisos por WhatsApp são enviados pelo servidor do Orvela da Dolvek.")));
 
     f->addRow(new QLabel(QStringLiteral("<b>Mensagens antes da consulta</b>")));
     f->addRow(rotuloLivre(QStringLiteral(
-        "Até duas mensagens por consulta: o <b>pedido de confirmação</b> (com tempo para o paciente desmarcar) "
+        "Até duas mensagens por consulta: o <b>pedido de confirmação</b> (com tempo para o paciente "
+        "desmarcar) "
         "e, mais perto do dia, o <b>lembrete</b>. Se o prazo cair num dia sem expediente (fim de semana, "
         "feriado, folga), a mensagem sai no último dia de expediente antes.")));
-    m_pedirConfirmacao = new QCheckBox(QStringLiteral("Pedir confirmação de presença (Confirmo / Não poderei ir)"));
+    m_pedirConfirmacao
+        = new QCheckBox(QStringLiteral("Pedir confirmação de presença (Confirmo / Não poderei ir)"));
     m_pedirConfirmacao->setObjectName(QStringLiteral("pedir_confirmacao"));
     m_pedirConfirmacao->setToolTip(dica(QStringLiteral("Pedido de confirmação de presença"),
-        QStringLiteral("O pedido leva os botões Confirmo e Não poderei ir (botões no WhatsApp, um link para a "
-                       "página de confirmação no e-mail), com a data e o horário. A resposta aparece na coluna "
-                       "Confirmação da agenda do dia. Vai por todos os canais que o paciente aceita, vale a "
-                       "última resposta, e \"Não poderei ir\" só informa (o horário não é desmarcado).")));
+        QStringLiteral(
+            "O pedido leva os botões Confirmo e Não poderei ir (botões no WhatsApp, um link para a "
+            "página de confirmação no e-mail), com a data e o horário. A resposta aparece na coluna "
+            "Confirmação da agenda do dia. Vai por todos os canais que o paciente aceita, vale a "
+            "última resposta, e \"Não poderei ir\" só informa (o horário não é desmarcado).")));
     connect(m_pedirConfirmacao, &QCheckBox::toggled, this, &MeuCadastro::atualizarCamposMensagens);
     f->addRow(m_pedirConfirmacao);
     m_confirmacaoHoras = caixaNumero(QStringLiteral("confirmacao_horas"), 3, 72, 48, 240);
-    sufixoConcordante(
-        m_confirmacaoHoras, QStringLiteral(" hora antes da consulta"), QStringLiteral(" horas antes da consulta"));
+    sufixoConcordante(m_confirmacaoHoras, QStringLiteral(" hora antes da consulta"),
+        QStringLiteral(" horas antes da consulta"));
     m_confirmacaoHoras->setToolTip(QStringLiteral(
-        "Quantas horas antes da consulta sai o pedido de confirmação (até 72).<br>Ex.: 48 = dois dias antes, no "
+        "Quantas horas antes da consulta sai o pedido de confirmação (até 72).<br>Ex.: 48 = dois dias antes, "
+        "no "
         "mesmo horário. Deixe tempo para o paciente desmarcar dentro da sua regra de cancelamento."));
     f->addRow(QStringLiteral("Enviar:"), m_confirmacaoHoras);
     m_regra = new QComboBox;
@@ -342,8 +351,8 @@ QWidget* MeuCadastro::montarAvisos()
     connect(m_regra, &QComboBox::currentIndexChanged, this, &MeuCadastro::atualizarCamposMensagens);
     f->addRow(QStringLiteral("Modelo:"), m_regra);
     m_cancelamentoHoras = caixaNumero(QStringLiteral("cancelamento_horas"), 1, 168, 24, 240);
-    sufixoConcordante(
-        m_cancelamentoHoras, QStringLiteral(" hora de antecedência"), QStringLiteral(" horas de antecedência"));
+    sufixoConcordante(m_cancelamentoHoras, QStringLiteral(" hora de antecedência"),
+        QStringLiteral(" horas de antecedência"));
     connect(m_cancelamentoHoras, &QSpinBox::valueChanged, this, &MeuCadastro::atualizarRegraCancelamento);
     f->addRow(QStringLiteral("Desmarcar com pelo menos:"), m_cancelamentoHoras);
     atualizarRegraCancelamento();
@@ -351,21 +360,23 @@ QWidget* MeuCadastro::montarAvisos()
     m_lembrete = new QCheckBox(QStringLiteral("Enviar o lembrete da consulta"));
     m_lembrete->setObjectName(QStringLiteral("lembrete"));
     m_lembrete->setToolTip(dica(QStringLiteral("Lembrete da consulta"),
-        QStringLiteral("Uma mensagem com a data e o horário, sem botões. Com o pedido de confirmação ligado, é uma "
-                       "segunda mensagem, mais perto do dia, e o paciente que respondeu Não poderei ir não a "
-                       "recebe.")));
+        QStringLiteral(
+            "Uma mensagem com a data e o horário, sem botões. Com o pedido de confirmação ligado, é uma "
+            "segunda mensagem, mais perto do dia, e o paciente que respondeu Não poderei ir não a "
+            "recebe.")));
     connect(m_lembrete, &QCheckBox::toggled, this, &MeuCadastro::atualizarCamposMensagens);
     f->addRow(m_lembrete);
     m_lembreteHoras = caixaNumero(QStringLiteral("lembrete_horas"), 2, 48, 24, 240);
-    sufixoConcordante(
-        m_lembreteHoras, QStringLiteral(" hora antes da consulta"), QStringLiteral(" horas antes da consulta"));
-    m_lembreteHoras->setToolTip(QStringLiteral(
-        "Quantas horas antes da consulta sai o lembrete (de 2 a 48).<br>Ex.: 24 = um dia antes, no mesmo horário."));
+    sufixoConcordante(m_lembreteHoras, QStringLiteral(" hora antes da consulta"),
+        QStringLiteral(" horas antes da consulta"));
+    m_lembreteHoras->setToolTip(QStringLiteral("Quantas horas antes da consulta sai o lembrete (de 2 a "
+                                               "48).<br>Ex.: 24 = um dia antes, no mesmo horário."));
     f->addRow(QStringLiteral("Enviar:"), m_lembreteHoras);
     m_modeloLembrete = new QComboBox;
-    m_modeloLembrete->addItem(QStringLiteral("Lembrete da consulta (data e horário)"), QStringLiteral("lembrete"));
-    m_modeloLembrete->setToolTip(QStringLiteral(
-        "Por enquanto há um modelo de lembrete. Quando houver outros (aprovados pela Meta), eles aparecem aqui."));
+    m_modeloLembrete->addItem(
+        QStringLiteral("Lembrete da consulta (data e horário)"), QStringLiteral("lembrete"));
+    m_modeloLembrete->setToolTip(QStringLiteral("Por enquanto há um modelo de lembrete. Quando houver outros "
+                                                "(aprovados pela Meta), eles aparecem aqui."));
     f->addRow(QStringLiteral("Modelo:"), m_modeloLembrete);
 
     // The notice test dialog comes with the notice screens.
@@ -381,9 +392,10 @@ QWidget* MeuCadastro::montarAvisos()
     auto* fv = new QFormLayout(paraVoce);
     m_avisoProfissional = new QCheckBox(QStringLiteral("Me avisar quando um paciente desmarcar a consulta"));
     m_avisoProfissional->setObjectName(QStringLiteral("aviso_profissional"));
-    m_avisoProfissional->setToolTip(QStringLiteral(
-        "Quando o paciente apertar \"Não poderei ir\" no lembrete com confirmação, você recebe um aviso na hora, "
-        "mesmo com o sistema fechado. Se ele voltar a confirmar, você também é avisado."));
+    m_avisoProfissional->setToolTip(
+        QStringLiteral("Quando o paciente apertar \"Não poderei ir\" no lembrete com confirmação, você "
+                       "recebe um aviso na hora, "
+                       "mesmo com o sistema fechado. Se ele voltar a confirmar, você também é avisado."));
     connect(m_avisoProfissional, &QCheckBox::toggled, this,
         [this](bool marcado) { m_canal->setEnabled(marcado && m_avisoProfissional->isEnabled()); });
     fv->addRow(m_avisoProfissional);
@@ -418,8 +430,9 @@ QWidget* MeuCadastro::montarSistema()
     m_bloqueio = caixaNumero(QStringLiteral("bloqueio"), 1, 120, 10, 200);
     sufixoConcordante(m_bloqueio, QStringLiteral(" minuto sem uso"), QStringLiteral(" minutos sem uso"));
     m_bloqueio->setToolTip(dica(QStringLiteral("Bloqueio por inatividade"),
-        QStringLiteral("Depois desse tempo sem teclado nem mouse, a tela é coberta (desfocada) e a senha é pedida. "
-                       "Nada é fechado, e a senha do prontuário também é travada. Ctrl+L bloqueia na hora.")));
+        QStringLiteral(
+            "Depois desse tempo sem teclado nem mouse, a tela é coberta (desfocada) e a senha é pedida. "
+            "Nada é fechado, e a senha do prontuário também é travada. Ctrl+L bloqueia na hora.")));
     f->addRow(QStringLiteral("Bloquear a tela após:"), m_bloqueio);
 
     m_formatoNome = new QComboBox;
@@ -428,9 +441,10 @@ QWidget* MeuCadastro::montarSistema()
     m_formatoNome->addItem(QStringLiteral("Nome completo (ex.: Lúcia Ramos)"), 0);
     m_formatoNome->addItem(QStringLiteral("Só as iniciais (ex.: L. R.)"), 2);
     m_formatoNome->setToolTip(dica(QStringLiteral("Nome dos pacientes na agenda do celular"),
-        QStringLiteral("O celular se perde e é visto por outros com mais facilidade: prefira um nome abreviado. O "
-                       "nome já sai abreviado deste computador; com uma forma abreviada, nem o servidor nem o "
-                       "celular recebem o nome completo.")));
+        QStringLiteral(
+            "O celular se perde e é visto por outros com mais facilidade: prefira um nome abreviado. O "
+            "nome já sai abreviado deste computador; com uma forma abreviada, nem o servidor nem o "
+            "celular recebem o nome completo.")));
     f->addRow(QStringLiteral("Pacientes no celular:"), m_formatoNome);
     return emRolagem(f);
 }
@@ -472,11 +486,11 @@ QWidget* MeuCadastro::montarRodape()
     fileira(m_linhaBotoes, { m_salvar, m_alterar, jaPossuo });
     v->addWidget(m_linhaBotoes);
 
-    QPushButton* empresa
-        = botao(QStringLiteral("Minha Empresa"), QStringLiteral("A clínica (empresa) e os profissionais associados."));
+    QPushButton* empresa = botao(QStringLiteral("Minha Empresa"),
+        QStringLiteral("A clínica (empresa) e os profissionais associados."));
     connect(empresa, &QPushButton::clicked, this, &MeuCadastro::abrirMinhaEmpresa);
-    QPushButton* backup
-        = botao(QStringLiteral("Backup na nuvem"), QStringLiteral("Cópia cifrada do banco fora deste computador."));
+    QPushButton* backup = botao(
+        QStringLiteral("Backup na nuvem"), QStringLiteral("Cópia cifrada do banco fora deste computador."));
     backup->setEnabled(false);
     QPushButton* celular = botao(QStringLiteral("Agenda no celular"),
         QStringLiteral("Consultar a agenda no celular (cifrada: só os seus celulares leem)."));
@@ -491,8 +505,9 @@ QWidget* MeuCadastro::montarRodape()
 
 void MeuCadastro::atualizarRegraCancelamento()
 {
-    const QString previa = QStringLiteral("<b>Regra de cancelamento</b><br><br>Com este modelo, o pedido de "
-                                          "confirmação (WhatsApp e e-mail) leva também este parágrafo:<br><br><i>")
+    const QString previa
+        = QStringLiteral("<b>Regra de cancelamento</b><br><br>Com este modelo, o pedido de "
+                         "confirmação (WhatsApp e e-mail) leva também este parágrafo:<br><br><i>")
         + ApiAvisos::textoRegraCancelamento(m_cancelamentoHoras->value()).toHtmlEscaped()
         + QStringLiteral("</i><br><br>O texto é fixo (aprovado pela Meta); só as horas mudam.");
     m_regra->setToolTip(previa);

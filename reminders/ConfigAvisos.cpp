@@ -27,8 +27,8 @@ int faixa(const QVariant& valor, int minimo, int maximo)
 ConfigLembretes lerConfigLembretes()
 {
     QSqlQuery q;
-    if (q.exec(QStringLiteral(
-            "SELECT confirmacao_horas, lembrete_ativo, lembrete_horas FROM cfg_lembretes WHERE id = 1 LIMIT 1"))
+    if (q.exec(QStringLiteral("SELECT confirmacao_horas, lembrete_ativo, lembrete_horas FROM cfg_lembretes "
+                              "WHERE id = 1 LIMIT 1"))
         && q.next())
         return { faixa(q.value(0), 3, 72), q.value(1).toInt() == 1, faixa(q.value(2), 2, 48) };
 
@@ -42,10 +42,11 @@ ConfigLembretes lerConfigLembretes()
 bool gravarConfigLembretes(const ConfigLembretes& cfg)
 {
     QSqlQuery q;
-    q.prepare(QStringLiteral(
-        "INSERT INTO cfg_lembretes (id, confirmacao_horas, lembrete_ativo, lembrete_horas) VALUES (1, ?, ?, ?) "
-        "ON CONFLICT(id) DO UPDATE SET confirmacao_horas = excluded.confirmacao_horas, "
-        "lembrete_ativo = excluded.lembrete_ativo, lembrete_horas = excluded.lembrete_horas"));
+    q.prepare(
+        QStringLiteral("INSERT INTO cfg_lembretes (id, confirmacao_horas, lembrete_ativo, lembrete_horas) "
+                       "VALUES (1, ?, ?, ?) "
+                       "ON CONFLICT(id) DO UPDATE SET confirmacao_horas = excluded.confirmacao_horas, "
+                       "lembrete_ativo = excluded.lembrete_ativo, lembrete_horas = excluded.lembrete_horas"));
     q.addBindValue(std::clamp(cfg.confirmacaoHoras, 3, 72));
     q.addBindValue(cfg.lembreteAtivo ? 1 : 0);
     q.addBindValue(std::clamp(cfg.lembreteHoras, 2, 48));
@@ -67,8 +68,9 @@ ConfigPagamento lerConfigPagamento()
             cfg.diaVencimento = dia;
     }
     QSqlQuery q;
-    if (q.exec(QStringLiteral("SELECT vencimento_ultimo_dia, aviso_mes_ativo, aviso_atraso_ativo, "
-                              "atraso_dias_depois, atraso_repetir_dias FROM cfg_pagamento WHERE id = 1 LIMIT 1"))
+    if (q.exec(
+            QStringLiteral("SELECT vencimento_ultimo_dia, aviso_mes_ativo, aviso_atraso_ativo, "
+                           "atraso_dias_depois, atraso_repetir_dias FROM cfg_pagamento WHERE id = 1 LIMIT 1"))
         && q.next()) {
         cfg.vencimentoUltimoDia = q.value(0).toInt() == 1;
         cfg.avisoMesAtivo = q.value(1).toInt() == 1;

@@ -45,8 +45,9 @@ private Q_SLOTS:
         QCOMPARE(lerFormatoNome(), int(Iniciais));
         QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT COUNT(*) FROM agenda_celular_cfg")).toInt(), 1);
 
-        QVERIFY(BancoTeste::executar(QStringLiteral("CREATE TRIGGER recusa BEFORE UPDATE ON agenda_celular_cfg "
-                                                    "BEGIN SELECT RAISE(ABORT, 'disco cheio'); END")));
+        QVERIFY(
+            BancoTeste::executar(QStringLiteral("CREATE TRIGGER recusa BEFORE UPDATE ON agenda_celular_cfg "
+                                                "BEGIN SELECT RAISE(ABORT, 'disco cheio'); END")));
         QVERIFY(!salvarFormatoNome(Completo));
         QCOMPARE(lerFormatoNome(), int(Iniciais));
     }

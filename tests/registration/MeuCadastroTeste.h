@@ -26,10 +26,11 @@ inline const QString kId = QStringLiteral("ABCDEFGH1234");
 // A stored registration that passes every rule.
 inline bool gravarCadastro()
 {
-    return BancoTeste::executar(QStringLiteral(
-        "INSERT INTO meu_cadastro (id, nome, profissao, crp, cpf, cep, email, celular, inicio_uso, id_sistema, "
-        "dia_vencimento) VALUES (1, 'Lúcia Ramos', 'psicologia', '06/1234', '..-', '-', 'lucia@exemplo.com.br', "
-        "'(11) 98888-7777', '2025-02-03', ?, 10)"),
+    return BancoTeste::executar(QStringLiteral("INSERT INTO meu_cadastro (id, nome, profissao, crp, cpf, "
+                                               "cep, email, celular, inicio_uso, id_sistema, "
+                                               "dia_vencimento) VALUES (1, 'Lúcia Ramos', 'psicologia', "
+                                               "'06/1234', '..-', '-', 'lucia@exemplo.com.br', "
+                                               "'(11) 98888-7777', '2025-02-03', ?, 10)"),
         { kId });
 }
 

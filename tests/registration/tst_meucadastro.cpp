@@ -34,7 +34,6 @@ class TesteMeuCadastro : public QObject {
         return p;
     }
 
-
 private Q_SLOTS:
     // The lock reads its period the way the program configures it.
     void initTestCase() { AuthSistema::configurarModuloAcesso(); }
@@ -54,8 +53,10 @@ private Q_SLOTS:
         auto p = abrir();
         QVERIFY(!linha(p.get(), "nome")->isReadOnly());
         QVERIFY(linha(p.get(), "nome")->hasFocus());
-        QCOMPARE(linha(p.get(), "inicio_uso")->text(), Relogio::hoje().toString(QStringLiteral("dd/MM/yyyy")));
-        QCOMPARE(linha(p.get(), "id_sistema")->placeholderText(), QStringLiteral("gerado ao concluir o cadastro"));
+        QCOMPARE(
+            linha(p.get(), "inicio_uso")->text(), Relogio::hoje().toString(QStringLiteral("dd/MM/yyyy")));
+        QCOMPARE(
+            linha(p.get(), "id_sistema")->placeholderText(), QStringLiteral("gerado ao concluir o cadastro"));
         QVERIFY(!botao(p.get(), QStringLiteral("Copiar"))->isEnabled());
         QVERIFY(!botao(p.get(), QStringLiteral("Alterar"))->isEnabled());
 
@@ -90,10 +91,21 @@ private Q_SLOTS:
         QTest::addColumn<QString>("titulo");
         QTest::addColumn<QString>("focado"); // empty: the focus stays
         QTest::addColumn<int>("aba");
-        QTest::newRow("name") << "nome" << "" << "Campo obrigatório" << "nome" << 0;
-        QTest::newRow("state stays") << "uf" << "XX" << "UF inválida" << "" << 0;
-        QTest::newRow("e-mail") << "email" << "sem-arroba" << "Email inválido" << "email" << 0;
-        QTest::newRow("due day on the notices tab") << "dia_vencimento" << "29" << "Dia de vencimento inválido"
+        QTest::newRow("name") << "nome"
+                              << ""
+                              << "Campo obrigatório"
+                              << "nome" << 0;
+        QTest::newRow("state stays") << "uf"
+                                     << "XX"
+                                     << "UF inválida"
+                                     << "" << 0;
+        QTest::newRow("e-mail") << "email"
+                                << "sem-arroba"
+                                << "Email inválido"
+                                << "email" << 0;
+        QTest::newRow("due day on the notices tab") << "dia_vencimento"
+                                                    << "29"
+                                                    << "Dia de vencimento inválido"
                                                     << "dia_vencimento" << 2;
     }
     void regrasNaTela()
@@ -143,8 +155,8 @@ private Q_SLOTS:
         QVERIFY(!botao(w, QStringLiteral("Tirar"))->isEnabled());
         QVERIFY(botao(w, QStringLiteral("Copiar"))->isEnabled());
         QVERIFY(botao(w, QStringLiteral("Minha Empresa"))->isEnabled());
-        for (const char* posterior : { "Já possuo um ID", "Backup na nuvem", "Agenda no celular",
-                 "Testar Envio dos Avisos" }) {
+        for (const char* posterior :
+            { "Já possuo um ID", "Backup na nuvem", "Agenda no celular", "Testar Envio dos Avisos" }) {
             QPushButton* b = botao(w, QString::fromUtf8(posterior));
             QVERIFY2(b && !b->isEnabled() && !b->toolTip().isEmpty(), posterior);
         }
@@ -277,7 +289,8 @@ private Q_SLOTS:
             botao(w, QStringLiteral("Salvar"))->click();
             QCOMPARE(caixas(), QStringList { QStringLiteral("Sucesso | Dados salvos com sucesso!") });
         }
-        QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT cancelamento_horas FROM cfg_confirmacao")).toInt(), 30);
+        QCOMPARE(
+            BancoTeste::valor(QStringLiteral("SELECT cancelamento_horas FROM cfg_confirmacao")).toInt(), 30);
         QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT formato_nome FROM agenda_celular_cfg")).toString(),
             QStringLiteral("completo"));
         QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT canal FROM cfg_aviso_profissional")).toString(),
@@ -304,7 +317,8 @@ private Q_SLOTS:
         botao(w, QStringLiteral("Alterar"))->click();
         escolher(combo(w, "regra"), 0);
         botao(w, QStringLiteral("Salvar"))->click();
-        QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT cancelamento_horas FROM cfg_confirmacao")).toInt(), 0);
+        QCOMPARE(
+            BancoTeste::valor(QStringLiteral("SELECT cancelamento_horas FROM cfg_confirmacao")).toInt(), 0);
         Caixa::limpar();
         p.reset();
         p = abrir();
@@ -320,8 +334,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("gatilho");
         QTest::newRow("first insert") << false << QStringLiteral("BEFORE INSERT ON meu_cadastro");
         QTest::newRow("profession") << true << QStringLiteral("BEFORE UPDATE OF profissao ON meu_cadastro");
-        QTest::newRow("lock period")
-            << true << QStringLiteral("BEFORE UPDATE OF periodo_inatividade_bloqueio ON meu_cadastro");
+        QTest::newRow("lock period") << true
+                                     << QStringLiteral(
+                                            "BEFORE UPDATE OF periodo_inatividade_bloqueio ON meu_cadastro");
     }
     void linhaRecusada()
     {
@@ -330,7 +345,8 @@ private Q_SLOTS:
         if (existente)
             QVERIFY(gravarCadastro());
         QVERIFY(BancoTeste::executar(
-            QStringLiteral("CREATE TRIGGER falha %1 BEGIN SELECT RAISE(ABORT, 'disco cheio'); END").arg(gatilho)));
+            QStringLiteral("CREATE TRIGGER falha %1 BEGIN SELECT RAISE(ABORT, 'disco cheio'); END")
+                .arg(gatilho)));
         auto p = abrir();
         QWidget* w = p.get();
         if (existente)
@@ -341,7 +357,8 @@ private Q_SLOTS:
         botao(w, QStringLiteral("Salvar"))->click();
         const QStringList mostradas = caixas();
         QCOMPARE(mostradas.size(), 1);
-        QVERIFY2(mostradas.first().startsWith(QStringLiteral("Erro | Erro ao salvar:\n")), qPrintable(mostradas.first()));
+        QVERIFY2(mostradas.first().startsWith(QStringLiteral("Erro | Erro ao salvar:\n")),
+            qPrintable(mostradas.first()));
         QVERIFY(mostradas.first().contains(QStringLiteral("disco cheio")));
         QVERIFY(!linha(w, "nome")->isReadOnly());
         QCOMPARE(linha(w, "nome")->text(), QStringLiteral("Nome novo"));
@@ -364,11 +381,16 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("tabela");
         QTest::addColumn<QString>("nomeado");
-        QTest::newRow("cancellation rule") << "cfg_confirmacao" << "o prazo para desmarcar";
-        QTest::newRow("messages") << "cfg_lembretes" << "as mensagens antes da consulta";
-        QTest::newRow("payment") << "cfg_pagamento" << "as regras de pagamento";
-        QTest::newRow("phone names") << "agenda_celular_cfg" << "o nome dos pacientes no celular";
-        QTest::newRow("your notice") << "cfg_aviso_profissional" << "o aviso de desmarcação para você";
+        QTest::newRow("cancellation rule") << "cfg_confirmacao"
+                                           << "o prazo para desmarcar";
+        QTest::newRow("messages") << "cfg_lembretes"
+                                  << "as mensagens antes da consulta";
+        QTest::newRow("payment") << "cfg_pagamento"
+                                 << "as regras de pagamento";
+        QTest::newRow("phone names") << "agenda_celular_cfg"
+                                     << "o nome dos pacientes no celular";
+        QTest::newRow("your notice") << "cfg_aviso_profissional"
+                                     << "o aviso de desmarcação para você";
     }
     void donoRecusa()
     {
@@ -376,9 +398,10 @@ private Q_SLOTS:
         QFETCH(QString, nomeado);
         QVERIFY(gravarCadastro());
         for (const char* quando : { "INSERT", "UPDATE" })
-            QVERIFY(BancoTeste::executar(QStringLiteral("CREATE TRIGGER falha_%1 BEFORE %1 ON %2 BEGIN SELECT "
-                                                        "RAISE(ABORT, 'disco cheio'); END")
-                                             .arg(QLatin1String(quando), tabela)));
+            QVERIFY(
+                BancoTeste::executar(QStringLiteral("CREATE TRIGGER falha_%1 BEFORE %1 ON %2 BEGIN SELECT "
+                                                    "RAISE(ABORT, 'disco cheio'); END")
+                                         .arg(QLatin1String(quando), tabela)));
         auto p = abrir();
         botao(p.get(), QStringLiteral("Alterar"))->click();
         escolher(combo(p.get(), "formato_nome"), 2); // a change, so the name format is written
@@ -464,7 +487,8 @@ private Q_SLOTS:
             QCOMPARE(m.first().titulo, QStringLiteral("Logotipo"));
             if (!prefixo.isEmpty())
                 QCOMPARE(m.first().texto,
-                    QStringLiteral("Não foi possível guardar a imagem (salve o Meu Cadastro uma vez antes)."));
+                    QStringLiteral(
+                        "Não foi possível guardar a imagem (salve o Meu Cadastro uma vez antes)."));
         }
 
         QVERIFY(gravarCadastro());

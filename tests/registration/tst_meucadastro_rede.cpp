@@ -25,7 +25,8 @@ QJsonObject endereco()
 {
     return { { QStringLiteral("logradouro"), QStringLiteral("Avenida Paulista") },
         { QStringLiteral("bairro"), QStringLiteral("Bela Vista") },
-        { QStringLiteral("localidade"), QStringLiteral("São Paulo") }, { QStringLiteral("uf"), QStringLiteral("SP") } };
+        { QStringLiteral("localidade"), QStringLiteral("São Paulo") },
+        { QStringLiteral("uf"), QStringLiteral("SP") } };
 }
 
 } // namespace
@@ -103,20 +104,21 @@ private Q_SLOTS:
         QTest::addColumn<int>("pendente");
         QTest::newRow("taken") << Resposta::json(200, {}) << int(QMessageBox::Information)
                                << "Sucesso | Dados salvos com sucesso!" << 0;
-        QTest::newRow("server error") << Resposta::json(500, {}) << int(QMessageBox::Information)
-                                      << "Dados salvos | Dados salvos neste computador.\n\nNão foi possível "
-                                         "atualizar o servidor agora (O servidor não respondeu como esperado "
-                                         "(código 500).)\nO sistema tenta de novo sozinho na próxima vez que for "
-                                         "aberto."
-                                      << 1;
+        QTest::newRow("server error")
+            << Resposta::json(500, {}) << int(QMessageBox::Information)
+            << "Dados salvos | Dados salvos neste computador.\n\nNão foi possível "
+               "atualizar o servidor agora (O servidor não respondeu como esperado "
+               "(código 500).)\nO sistema tenta de novo sozinho na próxima vez que for "
+               "aberto."
+            << 1;
         QTest::newRow("HTML page") << Resposta::texto(502, "<html><b>Bad Gateway</b></html>")
                                    << int(QMessageBox::Information) << "(código 502)" << 1;
-        QTest::newRow("refused") << ServidorApiTeste::erro(422, QStringLiteral("consultorio_inativo"))
-                                 << int(QMessageBox::Warning)
-                                 << "Dados salvos | Dados salvos neste computador, mas o servidor não aceitou a "
-                                    "atualização:\n\nEste consultório está inativo no servidor.\n\nOs avisos aos "
-                                    "pacientes continuam usando os dados antigos do servidor."
-                                 << 0;
+        QTest::newRow("refused")
+            << ServidorApiTeste::erro(422, QStringLiteral("consultorio_inativo")) << int(QMessageBox::Warning)
+            << "Dados salvos | Dados salvos neste computador, mas o servidor não aceitou a "
+               "atualização:\n\nEste consultório está inativo no servidor.\n\nOs avisos aos "
+               "pacientes continuam usando os dados antigos do servidor."
+            << 0;
         QTest::newRow("array body") << Resposta::texto(400, "[1,2]") << int(QMessageBox::Warning)
                                     << "O servidor recusou a atualização do cadastro (código 400)." << 0;
     }
@@ -143,7 +145,8 @@ private Q_SLOTS:
         QCOMPARE(coluna("cadastro_servidor_pendente").toInt(), pendente);
         const auto puts = api->pedidosPara(ServidorApiTeste::kCadastro);
         QCOMPARE(puts.last().metodo, QByteArray("PUT"));
-        QCOMPARE(puts.last().json().value(QStringLiteral("email")).toString(), QStringLiteral("lucia@exemplo.com.br"));
+        QCOMPARE(puts.last().json().value(QStringLiteral("email")).toString(),
+            QStringLiteral("lucia@exemplo.com.br"));
         QCOMPARE(puts.last().cabecalho("authorization").contains("tok-cadastro"), true);
     }
 
@@ -158,7 +161,8 @@ private Q_SLOTS:
             QList<Caixa::Registro> m;
             QVERIFY(QTest::qWaitFor([&m] { return !(m << Caixa::mostradas()).isEmpty(); }, 5000));
             QCOMPARE(m.first().titulo, QStringLiteral("Dados salvos"));
-            QVERIFY2(m.first().texto.contains(QStringLiteral("(Sem conexão com o servidor (")), qPrintable(m.first().texto));
+            QVERIFY2(m.first().texto.contains(QStringLiteral("(Sem conexão com o servidor (")),
+                qPrintable(m.first().texto));
             QCOMPARE(coluna("cadastro_servidor_pendente").toInt(), 1);
         }
         ApiHttp::definirTempoLimiteMs(30000);
@@ -187,8 +191,8 @@ private Q_SLOTS:
             QCOMPARE(linha(&p, "registro")->text(), QStringLiteral("012345-G/SP"));
             QVERIFY(linha(&p, "nome")->isReadOnly());
         }
-        QVERIFY(BancoTeste::executar(
-            QStringLiteral("UPDATE meu_cadastro SET profissao = 'psicologia', conselho = NULL, crp = '06/1234'")));
+        QVERIFY(BancoTeste::executar(QStringLiteral(
+            "UPDATE meu_cadastro SET profissao = 'psicologia', conselho = NULL, crp = '06/1234'")));
         MeuCadastro p;
         botao(&p, QStringLiteral("Alterar"))->click();
         linha(&p, "nome")->setText(QStringLiteral("Digitando"));
@@ -229,7 +233,8 @@ private Q_SLOTS:
         QTest::qWait(100);
         QCOMPARE(cep->pedidos().size(), 1);
         QCOMPARE(linha(&p, "endereco")->text(), preenche ? QStringLiteral("Avenida Paulista") : QString());
-        QCOMPARE(linha(&p, "bairro")->text(), preenche ? QStringLiteral("Bela Vista") : QStringLiteral("antigo"));
+        QCOMPARE(
+            linha(&p, "bairro")->text(), preenche ? QStringLiteral("Bela Vista") : QStringLiteral("antigo"));
         QCOMPARE(linha(&p, "cidade")->text(), preenche ? QStringLiteral("São Paulo") : QString());
         QCOMPARE(linha(&p, "uf")->text(), preenche ? QStringLiteral("SP") : QString());
         QCOMPARE(linha(&p, "numero")->text(), QStringLiteral("1000"));
@@ -255,14 +260,16 @@ private Q_SLOTS:
         QTest::addColumn<QString>("email");
         QTest::addColumn<Resposta>("resposta");
         QTest::addColumn<QString>("caixa");
-        QTest::newRow("no at sign") << "lucia.exemplo.com" << Resposta::json(200, {})
-                                    << "Teste de E-mail | Preencha o seu e-mail no campo \"E-mail\" do cadastro "
-                                       "antes de testar.";
+        QTest::newRow("no at sign")
+            << "lucia.exemplo.com" << Resposta::json(200, {})
+            << "Teste de E-mail | Preencha o seu e-mail no campo \"E-mail\" do cadastro "
+               "antes de testar.";
         QTest::newRow("blank") << "   " << Resposta::json(200, {}) << "Preencha o seu e-mail";
-        QTest::newRow("sent") << "lucia@exemplo.com.br" << Resposta::json(200, { { QStringLiteral("ok"), true } })
-                              << "Teste de E-mail | E-mail de teste enviado pelo servidor!\nConfira a caixa de "
-                                 "entrada de lucia@exemplo.com.br\n\n(se não aparecer em alguns minutos, olhe "
-                                 "também a pasta de spam)";
+        QTest::newRow("sent")
+            << "lucia@exemplo.com.br" << Resposta::json(200, { { QStringLiteral("ok"), true } })
+            << "Teste de E-mail | E-mail de teste enviado pelo servidor!\nConfira a caixa de "
+               "entrada de lucia@exemplo.com.br\n\n(se não aparecer em alguns minutos, olhe "
+               "também a pasta de spam)";
         QTest::newRow("failed") << "lucia@exemplo.com.br" << Resposta::texto(502, "<html>Bad Gateway</html>")
                                 << "Teste de E-mail | Falha ao enviar:\nErro no servidor (código 502).";
     }

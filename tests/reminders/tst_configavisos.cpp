@@ -37,7 +37,8 @@ private Q_SLOTS:
         QFETCH(bool, lembrete);
         if (!pedir.isEmpty())
             QVERIFY(BancoTeste::executar(
-                QStringLiteral("INSERT INTO meu_cadastro (id, pedir_confirmacao) VALUES (1, %1)").arg(pedir)));
+                QStringLiteral("INSERT INTO meu_cadastro (id, pedir_confirmacao) VALUES (1, %1)")
+                    .arg(pedir)));
         const ConfigLembretes c = lerConfigLembretes();
         QCOMPARE(c.confirmacaoHoras, 48);
         QCOMPARE(c.lembreteAtivo, lembrete);
@@ -73,9 +74,11 @@ private Q_SLOTS:
         QCOMPARE(c.lembreteHoras, lembreteLido);
 
         QVERIFY(gravarConfigLembretes({ confirmacao, ativo == 1, lembrete }));
-        QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT confirmacao_horas FROM cfg_lembretes WHERE id = 1")).toInt(),
+        QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT confirmacao_horas FROM cfg_lembretes WHERE id = 1"))
+                     .toInt(),
             confirmacaoLida);
-        QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT lembrete_horas FROM cfg_lembretes WHERE id = 1")).toInt(),
+        QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT lembrete_horas FROM cfg_lembretes WHERE id = 1"))
+                     .toInt(),
             lembreteLido);
         QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT COUNT(*) FROM cfg_lembretes")).toInt(), 1);
     }
@@ -128,9 +131,12 @@ private Q_SLOTS:
         c.atrasoDiasDepois = 99;
         c.atrasoRepetirDias = 99;
         QVERIFY(gravarConfigPagamento(c));
-        QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT atraso_dias_depois FROM cfg_pagamento")).toInt(), 60);
-        QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT atraso_repetir_dias FROM cfg_pagamento")).toInt(), 60);
-        QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT valor_mes_indisponivel_em FROM cfg_pagamento")).toString(),
+        QCOMPARE(
+            BancoTeste::valor(QStringLiteral("SELECT atraso_dias_depois FROM cfg_pagamento")).toInt(), 60);
+        QCOMPARE(
+            BancoTeste::valor(QStringLiteral("SELECT atraso_repetir_dias FROM cfg_pagamento")).toInt(), 60);
+        QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT valor_mes_indisponivel_em FROM cfg_pagamento"))
+                     .toString(),
             QStringLiteral("2025-01-01 10:00:00"));
     }
 
@@ -164,7 +170,8 @@ private Q_SLOTS:
         QFETCH(bool, recente);
         QVERIFY(!valorMesIndisponivelRecente()); // no row
         QVERIFY(BancoTeste::executar(
-            QStringLiteral("INSERT INTO cfg_pagamento (id, valor_mes_indisponivel_em) VALUES (1, ?)"), { marca }));
+            QStringLiteral("INSERT INTO cfg_pagamento (id, valor_mes_indisponivel_em) VALUES (1, ?)"),
+            { marca }));
         Relogio::fixar(QDateTime(QDate(2025, 3, 10), QTime(12, 0)));
         QCOMPARE(valorMesIndisponivelRecente(), recente);
     }

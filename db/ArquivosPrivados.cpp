@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 
 namespace {
 
@@ -64,6 +65,17 @@ bool tornarPrivado(const QString& arquivo, QString* erro)
         return false;
     }
     return true;
+}
+
+bool gravar(const QString& arquivo, const QByteArray& conteudo, QString* erro)
+{
+    QSaveFile f(arquivo);
+    // Private before the first byte; the rename keeps the permissions.
+    const bool ok = f.open(QIODevice::WriteOnly) && f.setPermissions(kArquivoPrivado)
+        && f.write(conteudo) == conteudo.size() && f.commit();
+    if (!ok)
+        definirErro(erro, f.errorString());
+    return ok;
 }
 
 } // namespace ArquivosPrivados

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 // Folders and files that hold patients' data are readable by their owner only:
@@ -19,5 +20,11 @@ bool criarArquivo(const QString& arquivo, QString* erro = nullptr);
 
 // Sets an existing file to owner-only (0600).
 bool tornarPrivado(const QString& arquivo, QString* erro = nullptr);
+
+// Writes `conteudo` as the whole of `arquivo`, owner-only (0600), byte for
+// byte: into a temporary file beside it that replaces `arquivo` only once
+// every byte is on disk, so a failure at any step leaves an earlier file of
+// that name as it was. False with the system's error text in `erro`.
+bool gravar(const QString& arquivo, const QByteArray& conteudo, QString* erro = nullptr);
 
 } // namespace ArquivosPrivados

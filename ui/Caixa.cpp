@@ -19,6 +19,7 @@ struct Estado {
     bool imprimir = false;
     QList<Resposta> respostas;
     QList<Registro> registros;
+    QList<DialogoArquivo> dialogos;
 };
 
 Estado& estado()
@@ -51,6 +52,7 @@ void registrar(const QMessageBox& caixa)
     reg.titulo = caixa.windowTitle();
     reg.texto = caixa.text();
     reg.informativo = caixa.informativeText();
+    reg.detalhes = caixa.detailedText();
     reg.formato = caixa.textFormat();
     const auto botoes = caixa.buttons();
     for (QAbstractButton* b : botoes)
@@ -85,8 +87,9 @@ QAbstractButton* escolherEmTeste(QMessageBox& caixa)
     return botoes.size() == 1 ? botoes.first() : nullptr;
 }
 
-QString caminhoEmTeste()
+QString caminhoEmTeste(const QString& titulo, const QString& caminho, const QString& filtro)
 {
+    estado().dialogos << DialogoArquivo { titulo, caminho, filtro };
     Resposta r;
     return proximaResposta(&r) ? r.texto : QString();
 }
@@ -162,7 +165,7 @@ bool perguntar(QWidget* pai, const QString& titulo, const QString& texto, bool p
 QString arquivoParaAbrir(QWidget* pai, const QString& titulo, const QString& pasta, const QString& filtro)
 {
     if (estado().teste)
-        return caminhoEmTeste();
+        return caminhoEmTeste(titulo, pasta, filtro);
     return QFileDialog::getOpenFileName(pai, titulo, pasta, filtro);
 }
 
@@ -170,7 +173,7 @@ QString arquivoParaSalvar(
     QWidget* pai, const QString& titulo, const QString& caminhoSugerido, const QString& filtro)
 {
     if (estado().teste)
-        return caminhoEmTeste();
+        return caminhoEmTeste(titulo, caminhoSugerido, filtro);
     return QFileDialog::getSaveFileName(pai, titulo, caminhoSugerido, filtro);
 }
 
@@ -196,10 +199,18 @@ QList<Registro> mostradas()
     return r;
 }
 
+QList<DialogoArquivo> dialogosDeArquivo()
+{
+    QList<DialogoArquivo> r;
+    r.swap(estado().dialogos);
+    return r;
+}
+
 void limpar()
 {
     estado().respostas.clear();
     estado().registros.clear();
+    estado().dialogos.clear();
 }
 
 } // namespace Caixa

@@ -52,6 +52,7 @@ struct Registro {
     QString titulo;
     QString texto;
     QString informativo; // the informative text under the main one
+    QString detalhes; // the text behind "Show Details..."
     Qt::TextFormat formato = Qt::AutoText; // how the main text is read
     QStringList botoes; // texts of the buttons offered
 };
@@ -71,7 +72,17 @@ void responder(const QString& textoOuCaminho);
 
 // The boxes shown since the last call, oldest first; the list is emptied.
 QList<Registro> mostradas();
-// Forgets recorded boxes and queued answers.
+
+// What a file dialog offered when the program asked for it.
+struct DialogoArquivo {
+    QString titulo;
+    QString caminho; // the folder or the proposed path
+    QString filtro;
+};
+// The file dialogs asked for since the last call, oldest first; the list is
+// emptied.
+QList<DialogoArquivo> dialogosDeArquivo();
+// Forgets recorded boxes and file dialogs and queued answers.
 void limpar();
 
 } // namespace Caixa

@@ -80,6 +80,8 @@ QString valorParaNumero(const QString& texto, bool* ok = nullptr);
 // Query text to screen text with grouping and two decimals; empty (and *ok
 // false) when it is not a number.
 QString numeroParaValor(const QString& numero, bool* ok = nullptr);
+// Whole cents to screen text: 123456 gives "1.234,56", -5 gives "-0,05".
+QString centavosParaValor(qint64 centavos);
 
 // ---- Validation -------------------------------------------------------------
 

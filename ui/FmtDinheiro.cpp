@@ -41,4 +41,9 @@ QString numeroParaValor(const QString& numero, bool* ok)
     return lido ? localeBr().toString(v, 'f', 2) : QString();
 }
 
+QString centavosParaValor(qint64 centavos)
+{
+    return localeBr().toString(centavos / 100.0, 'f', 2);
+}
+
 } // namespace Fmt

@@ -34,9 +34,10 @@ void avisarNaoRegistrados(QWidget* pai, const QString& caminho,
     if (nomes.size() > kNomeadosNoTexto)
         lista += QStringLiteral("\n… e mais %1 (veja os detalhes).").arg(nomes.size() - kNomeadosNoTexto);
     QMessageBox caixa(QMessageBox::Critical, kTitulo,
-        QStringLiteral("O arquivo foi salvo em:\n%1\n\nmas não foi possível marcar os pagamentos como exportados "
-                       "(%2).\nSe gerar outro arquivo com eles, não haverá o aviso de que já foram exportados, "
-                       "e importar os dois no Carnê-Leão gera recibo EM DOBRO.\n\nPagamentos deste arquivo:\n%3")
+        QStringLiteral(
+            "O arquivo foi salvo em:\n%1\n\nmas não foi possível marcar os pagamentos como exportados "
+            "(%2).\nSe gerar outro arquivo com eles, não haverá o aviso de que já foram exportados, "
+            "e importar os dois no Carnê-Leão gera recibo EM DOBRO.\n\nPagamentos deste arquivo:\n%3")
             .arg(caminho, erro, lista),
         QMessageBox::Ok, pai);
     caixa.setTextFormat(Qt::PlainText);
@@ -47,12 +48,13 @@ void avisarNaoRegistrados(QWidget* pai, const QString& caminho,
 
 QString textoDeSucesso(int quantidade, const QString& caminho)
 {
-    return QStringLiteral("Arquivo salvo com %1 recibo(s):\n%2\n\nPara emitir os recibos:\n"
-                          "1. Entre no e-CAC (portal da Receita Federal) com a sua conta gov.br, nível prata ou "
-                          "ouro, e vá em Meu Imposto de Renda → Carnê-Leão.\n"
-                          "2. Menu Escrituração → Importar → escolha este arquivo.\n"
-                          "3. Confira os recibos na ficha Rendimentos."
-                          "\n\nSe algum sair errado, dá para cancelar em até 10 dias no próprio Carnê-Leão.")
+    return QStringLiteral(
+        "Arquivo salvo com %1 recibo(s):\n%2\n\nPara emitir os recibos:\n"
+        "1. Entre no e-CAC (portal da Receita Federal) com a sua conta gov.br, nível prata ou "
+        "ouro, e vá em Meu Imposto de Renda → Carnê-Leão.\n"
+        "2. Menu Escrituração → Importar → escolha este arquivo.\n"
+        "3. Confira os recibos na ficha Rendimentos."
+        "\n\nSe algum sair errado, dá para cancelar em até 10 dias no próprio Carnê-Leão.")
         .arg(quantidade)
         .arg(caminho);
 }
@@ -65,7 +67,8 @@ void ReciboSaudeDialog::gerarArquivo()
     QString registro;
     ReciboSaudeDados::dadosDoProfissional(&cpfProfissional, &registro);
     if (ReciboSaudeDados::soDigitos(cpfProfissional).size() != 11) {
-        Caixa::aviso(this, kTitulo, QStringLiteral("Preencha o seu CPF no Meu Cadastro: ele vai em todos os recibos."));
+        Caixa::aviso(this, kTitulo,
+            QStringLiteral("Preencha o seu CPF no Meu Cadastro: ele vai em todos os recibos."));
         return;
     }
 
@@ -99,19 +102,22 @@ void ReciboSaudeDialog::gerarArquivo()
     }
     if (anos.size() > 1) {
         Caixa::aviso(this, kTitulo,
-            QStringLiteral("A Receita só aceita pagamentos do MESMO ano em cada arquivo.\nGere um arquivo para cada ano."));
+            QStringLiteral("A Receita só aceita pagamentos do MESMO ano em cada arquivo.\nGere um arquivo "
+                           "para cada ano."));
         return;
     }
     if (pagamentos.size() > 1000) {
         Caixa::aviso(this, kTitulo,
-            QStringLiteral("A Receita aceita até 1.000 recibos por arquivo (marcados: %1). Escolha um período menor.")
+            QStringLiteral(
+                "A Receita aceita até 1.000 recibos por arquivo (marcados: %1). Escolha um período menor.")
                 .arg(pagamentos.size()));
         return;
     }
     if (jaExportados > 0
         && !Caixa::perguntar(this, kTitulo,
-            QStringLiteral("%1 dos pagamentos marcados JÁ foram exportados antes.\n\nSe o arquivo anterior já foi "
-                           "importado no Carnê-Leão, importar de novo gera recibo EM DOBRO.\n\nIncluir mesmo assim?")
+            QStringLiteral(
+                "%1 dos pagamentos marcados JÁ foram exportados antes.\n\nSe o arquivo anterior já foi "
+                "importado no Carnê-Leão, importar de novo gera recibo EM DOBRO.\n\nIncluir mesmo assim?")
                 .arg(jaExportados)))
         return;
 
@@ -129,10 +135,11 @@ void ReciboSaudeDialog::gerarArquivo()
     }
 
     const int idPaciente = m_paciente->currentData().toInt();
-    const QString caminho = Caixa::arquivoParaSalvar(this, QStringLiteral("Salvar o arquivo do Receita Saúde"),
-        QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + QLatin1Char('/')
-            + ReciboSaudeDados::nomeDoArquivo(m_de->date(), m_ate->date(), idPaciente),
-        QStringLiteral("CSV (*.csv)"));
+    const QString caminho
+        = Caixa::arquivoParaSalvar(this, QStringLiteral("Salvar o arquivo do Receita Saúde"),
+            QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + QLatin1Char('/')
+                + ReciboSaudeDados::nomeDoArquivo(m_de->date(), m_ate->date(), idPaciente),
+            QStringLiteral("CSV (*.csv)"));
     if (caminho.isEmpty())
         return;
     QString erro;

@@ -45,7 +45,8 @@ QString descricaoDoPagamento(int idPagamento)
     }
 
     const Profissoes::Profissao& profissao = Profissoes::atual();
-    const QString base = servicos.isEmpty() ? profissao.descricaoServico : servicos.join(QStringLiteral(" e "));
+    const QString base
+        = servicos.isEmpty() ? profissao.descricaoServico : servicos.join(QStringLiteral(" e "));
     datas.removeDuplicates();
     if (datas.isEmpty())
         return base;
@@ -105,12 +106,12 @@ QList<PagamentoRecibo> carregarPagamentos(const QDate& de, const QDate& ate, int
     QSqlQuery q;
     q.setForwardOnly(true);
     q.prepare(QStringLiteral(
-                  "SELECT p.id, p.id_paciente, p.data, p.valor_pago, mp.nome, mp.cpf, mp.nf_nome, mp.nf_cpf, "
-                  "COALESCE(e.exportado_em, ''), mp.nf_tipo FROM mp_pagamentos p "
-                  "JOIN meus_pacientes mp ON mp.id = p.id_paciente "
-                  "LEFT JOIN recibo_saude_exportados e ON e.id_pagamento = p.id "
-                  "WHERE p.estornado = 0 AND COALESCE(p.origem, '') != 'pix_teste' AND p.valor_pago > 0 "
-                  "AND p.data BETWEEN ? AND ? %1ORDER BY p.data, mp.nome")
+        "SELECT p.id, p.id_paciente, p.data, p.valor_pago, mp.nome, mp.cpf, mp.nf_nome, mp.nf_cpf, "
+        "COALESCE(e.exportado_em, ''), mp.nf_tipo FROM mp_pagamentos p "
+        "JOIN meus_pacientes mp ON mp.id = p.id_paciente "
+        "LEFT JOIN recibo_saude_exportados e ON e.id_pagamento = p.id "
+        "WHERE p.estornado = 0 AND COALESCE(p.origem, '') != 'pix_teste' AND p.valor_pago > 0 "
+        "AND p.data BETWEEN ? AND ? %1ORDER BY p.data, mp.nome")
                   .arg(idPaciente > 0 ? QStringLiteral("AND p.id_paciente = ? ") : QString()));
     q.addBindValue(de.toString(kIso));
     q.addBindValue(ate.toString(kIso));
@@ -220,7 +221,8 @@ QString limparTexto(const QString& texto, int limite)
     for (const QChar c : decomposto) {
         if (c.category() == QChar::Mark_NonSpacing)
             continue;
-        if (c == QLatin1Char('\t') || c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QLatin1Char(';'))
+        if (c == QLatin1Char('\t') || c == QLatin1Char('\n') || c == QLatin1Char('\r')
+            || c == QLatin1Char(';'))
             r += QLatin1Char(' ');
         else if (c.unicode() <= 127)
             r += c;
@@ -231,7 +233,8 @@ QString limparTexto(const QString& texto, int limite)
 void dadosDoProfissional(QString* cpf, QString* registro)
 {
     QSqlQuery q;
-    const bool achou = q.exec(QStringLiteral("SELECT cpf, crp FROM meu_cadastro ORDER BY id LIMIT 1")) && q.next();
+    const bool achou
+        = q.exec(QStringLiteral("SELECT cpf, crp FROM meu_cadastro ORDER BY id LIMIT 1")) && q.next();
     *cpf = achou ? q.value(0).toString() : QString();
     *registro = achou ? q.value(1).toString().simplified() : QString();
 }
@@ -263,8 +266,8 @@ bool registrarExportados(const QList<int>& ids, const QString& arquivo, const QS
         return false;
     }
     QSqlQuery q;
-    q.prepare(QStringLiteral(
-        "INSERT OR REPLACE INTO recibo_saude_exportados (id_pagamento, exportado_em, arquivo) VALUES (?, ?, ?)"));
+    q.prepare(QStringLiteral("INSERT OR REPLACE INTO recibo_saude_exportados (id_pagamento, exportado_em, "
+                             "arquivo) VALUES (?, ?, ?)"));
     for (const int id : ids) {
         q.addBindValue(id);
         q.addBindValue(quando);

@@ -68,7 +68,7 @@ QByteArray conteudoDoArquivo(const QStringList& linhas);
 // Records that the payments `ids` went into file `arquivo` (a name without
 // folder) at `quando` ("yyyy-MM-dd HH:mm:ss"), all in one transaction. On
 // false nothing is recorded and `erro` holds the database's text.
-bool registrarExportados(const QList<int>& ids, const QString& arquivo, const QString& quando,
-    QString* erro = nullptr);
+bool registrarExportados(
+    const QList<int>& ids, const QString& arquivo, const QString& quando, QString* erro = nullptr);
 
 } // namespace ReciboSaudeDados

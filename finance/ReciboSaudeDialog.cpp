@@ -72,7 +72,8 @@ void ReciboSaudeDialog::montarInterface()
     auto* layout = new QVBoxLayout(this);
 
     auto* explicacao = new QLabel(QStringLiteral(
-        "Para o profissional <b>pessoa física</b> (sem CNPJ): a Receita exige um recibo eletrônico na data de "
+        "Para o profissional <b>pessoa física</b> (sem CNPJ): a Receita exige um recibo eletrônico na data "
+        "de "
         "cada pagamento. Escolha o período (e, se quiser, um paciente), confira e gere o arquivo; depois "
         "importe no <b>Carnê-Leão Web</b> (Escrituração → Importar). Os pagamentos já exportados ficam "
         "marcados."));
@@ -93,7 +94,8 @@ void ReciboSaudeDialog::montarInterface()
     m_ocupacao->setToolTip(QStringLiteral("O código da sua ocupação no Carnê-Leão (vai em cada recibo).\n"
                                           "Psicólogo: 255. Na dúvida, confirme com a sua contabilidade."));
     linhaOcupacao->addWidget(m_ocupacao);
-    linhaOcupacao->addWidget(new QLabel(QStringLiteral("<i>psicólogo = 255; confirme o seu com a sua contabilidade</i>")));
+    linhaOcupacao->addWidget(
+        new QLabel(QStringLiteral("<i>psicólogo = 255; confirme o seu com a sua contabilidade</i>")));
     linhaOcupacao->addStretch();
     layout->addLayout(linhaOcupacao);
 
@@ -309,7 +311,8 @@ void ReciboSaudeDialog::atualizarResumo()
                         .arg(marcadosNaTabela)
                         .arg(Fmt::centavosParaValor(soma));
     if (bloqueados > 0)
-        texto += QStringLiteral("  ⚠ %1 sem CPF: corrija o cadastro do paciente para incluir.").arg(bloqueados);
+        texto
+            += QStringLiteral("  ⚠ %1 sem CPF: corrija o cadastro do paciente para incluir.").arg(bloqueados);
     m_resumo->setText(texto);
     m_gerar->setEnabled(marcadosNaTabela > 0);
 }

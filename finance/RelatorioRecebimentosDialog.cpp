@@ -184,8 +184,9 @@ QWidget* RelatorioRecebimentosDialog::montarAbaRecebimentos()
     layout->addWidget(m_resumo);
 
     layout->addWidget(new QLabel(QStringLiteral("<b>Pagamentos</b>")));
-    m_pagamentos = novaTabela({ QStringLiteral("Data"), QStringLiteral("Paciente"), QStringLiteral("Valor (R$)"),
-        QStringLiteral("Conta"), QStringLiteral("Origem"), QStringLiteral("Situação") });
+    m_pagamentos
+        = novaTabela({ QStringLiteral("Data"), QStringLiteral("Paciente"), QStringLiteral("Valor (R$)"),
+            QStringLiteral("Conta"), QStringLiteral("Origem"), QStringLiteral("Situação") });
     m_pagamentos->setObjectName(QStringLiteral("pagamentos"));
     prepararTabela(m_pagamentos, QStringLiteral("relatorio_recebimentos/pagamentos"));
     layout->addWidget(m_pagamentos, 1);
@@ -226,7 +227,8 @@ void RelatorioRecebimentosDialog::prepararTabela(QTableWidget* tabela, const QSt
     cabecalho->setSectionsClickable(true);
     cabecalho->setSortIndicatorShown(true);
     cabecalho->setSortIndicator(-1, Qt::AscendingOrder);
-    cabecalho->setToolTip(QStringLiteral("Clique no título para ordenar; arraste a divisória para mudar a largura"));
+    cabecalho->setToolTip(
+        QStringLiteral("Clique no título para ordenar; arraste a divisória para mudar a largura"));
 
     bool restaurado = false;
     const QByteArray guardado = Preferencias::loja().value(chave).toByteArray();
@@ -237,8 +239,8 @@ void RelatorioRecebimentosDialog::prepararTabela(QTableWidget* tabela, const QSt
     cabecalho->setSortIndicatorShown(true);
     tabela->setProperty(kLarguraGuardada, restaurado);
 
-    QObject::connect(cabecalho, &QHeaderView::sectionResized, tabela,
-        [tabela, chave] { salvarCabecalho(tabela, chave); });
+    QObject::connect(
+        cabecalho, &QHeaderView::sectionResized, tabela, [tabela, chave] { salvarCabecalho(tabela, chave); });
     QObject::connect(cabecalho, &QHeaderView::sortIndicatorChanged, tabela,
         [tabela, chave](int secao, Qt::SortOrder ordem) {
             if (secao >= 0 && secao < tabela->columnCount())
@@ -264,8 +266,8 @@ void RelatorioRecebimentosDialog::consultar()
     const QDate de = m_de->date();
     const QDate ate = m_ate->date();
     if (de > ate) {
-        Caixa::aviso(
-            this, QStringLiteral("Período"), QStringLiteral("A data \"De\" não pode ser depois da data \"até\"."));
+        Caixa::aviso(this, QStringLiteral("Período"),
+            QStringLiteral("A data \"De\" não pode ser depois da data \"até\"."));
         return;
     }
     const int conta = m_conta->currentData().toInt();
@@ -317,7 +319,8 @@ void RelatorioRecebimentosDialog::consultar()
     if (r.estornado > 0)
         resumo += QStringLiteral(" · estornado: R$ %1").arg(Fmt::centavosParaValor(r.estornado));
     m_resumo->setText(resumo);
-    m_situacao->setText(m_pagamentos->rowCount() == 0 ? QStringLiteral("Nenhum pagamento neste período.") : QString());
+    m_situacao->setText(
+        m_pagamentos->rowCount() == 0 ? QStringLiteral("Nenhum pagamento neste período.") : QString());
     m_exportar->setEnabled(m_pagamentos->rowCount() > 0);
 
     m_consultaDe = de;
@@ -357,8 +360,9 @@ void RelatorioRecebimentosDialog::exportarCsv()
 
     QString texto;
     QTextStream saida(&texto);
-    saida << "Período;" << m_consultaDe.toString(kFormatoData) << " a " << m_consultaAte.toString(kFormatoData)
-          << ";Conta;" << RelatorioRecebimentosDados::campoCsv(m_consultaConta) << "\n\n";
+    saida << "Período;" << m_consultaDe.toString(kFormatoData) << " a "
+          << m_consultaAte.toString(kFormatoData) << ";Conta;"
+          << RelatorioRecebimentosDados::campoCsv(m_consultaConta) << "\n\n";
     escreverTabelaCsv(saida, m_totais);
     saida << '\n';
     escreverTabelaCsv(saida, m_pagamentos);
@@ -366,7 +370,8 @@ void RelatorioRecebimentosDialog::exportarCsv()
 
     QString erro;
     if (!ArquivosPrivados::gravar(caminho, QByteArrayLiteral("\xEF\xBB\xBF") + texto.toUtf8(), &erro)) {
-        Caixa::critico(this, QStringLiteral("Exportar"), QStringLiteral("Não foi possível criar o arquivo:\n") + erro);
+        Caixa::critico(
+            this, QStringLiteral("Exportar"), QStringLiteral("Não foi possível criar o arquivo:\n") + erro);
         return;
     }
     m_situacao->setText(QStringLiteral("✅ Planilha salva em: ") + QFileInfo(caminho).absoluteFilePath());

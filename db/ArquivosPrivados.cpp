@@ -70,12 +70,29 @@ bool tornarPrivado(const QString& arquivo, QString* erro)
 bool gravar(const QString& arquivo, const QByteArray& conteudo, QString* erro)
 {
     QSaveFile f(arquivo);
-    // Private before the first byte; the rename keeps the permissions.
-    const bool ok = f.open(QIODevice::WriteOnly) && f.setPermissions(kArquivoPrivado)
-        && f.write(conteudo) == conteudo.size() && f.commit();
-    if (!ok)
+    // Unbuffered, so that a disk that fills up midway shows in `write`: behind
+    // Qt's buffer a short write goes unnoticed and `commit` would put a
+    // truncated file in place. Private before the first byte; the rename
+    // keeps the permissions.
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || !f.setPermissions(kArquivoPrivado)) {
         definirErro(erro, f.errorString());
-    return ok;
+        return false;
+    }
+    qint64 gravados = 0;
+    while (gravados < conteudo.size()) {
+        // After a short write the next one fails and tells why.
+        const qint64 n = f.write(conteudo.constData() + gravados, conteudo.size() - gravados);
+        if (n <= 0) {
+            definirErro(erro, f.errorString());
+            return false;
+        }
+        gravados += n;
+    }
+    if (!f.commit()) {
+        definirErro(erro, f.errorString());
+        return false;
+    }
+    return true;
 }
 
 } // namespace ArquivosPrivados

@@ -11,9 +11,6 @@
 #include <QFile>
 #include <QtTest>
 
-#include <csignal>
-#include <sys/resource.h>
-
 namespace BancoFinanceiro {
 
 // The registration row, with the CPF, council registration and profession.
@@ -74,31 +71,6 @@ inline QByteArray lerArquivo(const QString& caminho)
     QFile f(caminho);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<sem arquivo>");
 }
-
-// While alive, no file of this process may grow beyond `bytes`: a write past
-// it fails (EFBIG) instead of killing the process, as on a full disk.
-class LimiteDeArquivo {
-public:
-    explicit LimiteDeArquivo(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &m_antes);
-        m_sinal = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit novo = m_antes;
-        novo.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &novo);
-    }
-    ~LimiteDeArquivo()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_antes);
-        std::signal(SIGXFSZ, m_sinal);
-    }
-    LimiteDeArquivo(const LimiteDeArquivo&) = delete;
-    LimiteDeArquivo& operator=(const LimiteDeArquivo&) = delete;
-
-private:
-    rlimit m_antes {};
-    void (*m_sinal)(int) = nullptr;
-};
 
 // The names in a folder, to see that a failed write left no stray file.
 inline QStringList arquivosEm(const QString& pasta)

@@ -6,7 +6,10 @@
 #include "BancoFinanceiro.h"
 #include "support/AmbienteTeste.h"
 #include "support/BancoTeste.h"
+#include "support/DesktopTeste.h"
 #include "support/Digitar.h"
+#include "support/FerramentasTeste.h"
+#include "support/LimiteDeArquivo.h"
 
 #include "app/Relogio.h"
 #include "finance/ReciboSaudeDados.h"
@@ -103,15 +106,6 @@ QStringList textosDasCaixas()
         r << c.titulo + QStringLiteral(" | ") + c.texto;
     return r;
 }
-
-// Catches what the program asks the desktop to open.
-class Navegador : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> abertas;
-public Q_SLOTS:
-    void abrir(const QUrl& url) { abertas << url; }
-};
 
 } // namespace
 
@@ -378,14 +372,14 @@ private Q_SLOTS:
 
     void portal()
     {
-        Navegador navegador;
+        DesktopTeste navegador;
         QDesktopServices::setUrlHandler(QStringLiteral("https"), &navegador, "abrir");
         ReciboSaudeDialog d;
         botao(d, QStringLiteral("Abrir o e-CAC"))->click();
         QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
-        QCOMPARE(navegador.abertas.size(), 1);
-        QCOMPARE(navegador.abertas.first(), QUrl(QString::fromLatin1(ReciboSaudeDialog::kEnderecoECac)));
-        QVERIFY(navegador.abertas.first().host().endsWith(QLatin1String("receita.fazenda.gov.br")));
+        QCOMPARE(navegador.pedidos.size(), 1);
+        QCOMPARE(navegador.pedidos.first(), QUrl(QString::fromLatin1(ReciboSaudeDialog::kEnderecoECac)));
+        QVERIFY(navegador.pedidos.first().host().endsWith(QLatin1String("receita.fazenda.gov.br")));
         QVERIFY(
             botao(d, QStringLiteral("Abrir o e-CAC"))
                 ->toolTip()
@@ -596,10 +590,7 @@ private Q_SLOTS:
         semearAbril();
         ReciboSaudeDialog d;
         const QString anterior = m_pasta.filePath(QStringLiteral("abril.csv"));
-        QFile f(anterior);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("arquivo anterior");
-        f.close();
+        QVERIFY(FerramentasTeste::gravar(anterior, "arquivo anterior"));
         const bool limite = onde == QLatin1String("limite");
         Caixa::responder(limite ? anterior : anterior + QStringLiteral("/abril.csv"));
         {

@@ -109,17 +109,13 @@ void ReciboSaudeDialog::montarInterface()
     filtros->addWidget(m_periodo);
     filtros->addSpacing(12);
     filtros->addWidget(new QLabel(QStringLiteral("de")));
-    m_de = new QDateEdit(hoje);
+    m_de = Fmt::criarCampoData(hoje);
     m_de->setObjectName(QStringLiteral("de"));
     filtros->addWidget(m_de);
     filtros->addWidget(new QLabel(QStringLiteral("até")));
-    m_ate = new QDateEdit(hoje);
+    m_ate = Fmt::criarCampoData(hoje);
     m_ate->setObjectName(QStringLiteral("ate"));
     filtros->addWidget(m_ate);
-    for (QDateEdit* d : { m_de, m_ate }) {
-        d->setCalendarPopup(true);
-        d->setDisplayFormat(kFormatoData);
-    }
     filtros->addSpacing(12);
     filtros->addWidget(new QLabel(QStringLiteral("Paciente:")));
     m_paciente = new QComboBox;

@@ -153,17 +153,13 @@ QWidget* RelatorioRecebimentosDialog::montarAbaRecebimentos()
     filtros->addWidget(m_conta);
     filtros->addSpacing(12);
     filtros->addWidget(new QLabel(QStringLiteral("De:")));
-    m_de = new QDateEdit(QDate(hoje.year(), hoje.month(), 1));
+    m_de = Fmt::criarCampoData(QDate(hoje.year(), hoje.month(), 1));
     m_de->setObjectName(QStringLiteral("de"));
     filtros->addWidget(m_de);
     filtros->addWidget(new QLabel(QStringLiteral("até:")));
-    m_ate = new QDateEdit(hoje);
+    m_ate = Fmt::criarCampoData(hoje);
     m_ate->setObjectName(QStringLiteral("ate"));
     filtros->addWidget(m_ate);
-    for (QDateEdit* d : { m_de, m_ate }) {
-        d->setCalendarPopup(true);
-        d->setDisplayFormat(kFormatoData);
-    }
     auto* consultarBotao = new QPushButton(QStringLiteral("Consultar"));
     consultarBotao->setAutoDefault(false);
     filtros->addWidget(consultarBotao);

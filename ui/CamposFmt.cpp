@@ -1,6 +1,7 @@
 #include "ui/Fmt.h"
 
 #include <QApplication>
+#include <QDateEdit>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
@@ -37,6 +38,14 @@ QLabel* criarRotulo(const QString& texto, bool negrito, int largura)
     if (largura > 0)
         rotulo->setFixedWidth(largura);
     return rotulo;
+}
+
+QDateEdit* criarCampoData(const QDate& data)
+{
+    auto* campo = new QDateEdit(data);
+    campo->setCalendarPopup(true);
+    campo->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    return campo;
 }
 
 } // namespace Fmt

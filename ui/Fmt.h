@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QVariant>
 
+class QDateEdit;
 class QLabel;
 class QLineEdit;
 
@@ -150,5 +151,8 @@ QLineEdit* criarCampo(int n, const QString& mascara = QString());
 // A new right-aligned label without parent; bold when negrito; a largura
 // above 0 fixes its width.
 QLabel* criarRotulo(const QString& texto, bool negrito = false, int largura = 0);
+// A new date field without parent showing `data` as "dd/MM/yyyy", with a
+// calendar pop-up.
+QDateEdit* criarCampoData(const QDate& data);
 
 } // namespace Fmt

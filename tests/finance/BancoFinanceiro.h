@@ -7,11 +7,26 @@
 
 #include "support/BancoTeste.h"
 
+#include "app/Relogio.h"
+#include "ui/Caixa.h"
+
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QtTest>
 
 namespace BancoFinanceiro {
+
+// A new database, no box answered or recorded, the clock at 30/04/2025
+// 10:00 and `pasta` empty; false when any of it fails.
+inline bool comecar(const QTemporaryDir& pasta)
+{
+    if (!BancoTeste::abrirNovo() || !pasta.isValid())
+        return false;
+    Caixa::limpar();
+    Relogio::fixar(QDateTime(QDate(2025, 4, 30), QTime(10, 0)));
+    return QDir(pasta.path()).removeRecursively() && QDir().mkpath(pasta.path());
+}
 
 // The registration row, with the CPF, council registration and profession.
 inline bool profissional(

@@ -136,15 +136,7 @@ class TesteReciboSaudeDialog : public QObject {
     }
 
 private Q_SLOTS:
-    void init()
-    {
-        QVERIFY(BancoTeste::abrirNovo());
-        Caixa::limpar();
-        Relogio::fixar(QDateTime(QDate(2025, 4, 30), QTime(10, 0)));
-        QVERIFY(m_pasta.isValid());
-        QDir(m_pasta.path()).removeRecursively();
-        QVERIFY(QDir().mkpath(m_pasta.path()));
-    }
+    void init() { QVERIFY(comecar(m_pasta)); }
     void cleanup() { Relogio::liberar(); }
     void cleanupTestCase() { AmbienteTeste::limparDados(); }
 

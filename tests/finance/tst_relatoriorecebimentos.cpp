@@ -125,15 +125,10 @@ class TesteRelatorioRecebimentos : public QObject {
 private Q_SLOTS:
     void init()
     {
-        QVERIFY(BancoTeste::abrirNovo());
+        QVERIFY(comecar(m_pasta));
         QVERIFY(BancoTeste::executar(QStringLiteral("DELETE FROM contas_recebimento")));
         Preferencias::loja().remove(kChaveTotais);
         Preferencias::loja().remove(kChavePagamentos);
-        Caixa::limpar();
-        Relogio::fixar(QDateTime(QDate(2025, 4, 30), QTime(10, 0)));
-        QVERIFY(m_pasta.isValid());
-        QDir(m_pasta.path()).removeRecursively();
-        QVERIFY(QDir().mkpath(m_pasta.path()));
     }
     void cleanup() { Relogio::liberar(); }
     void cleanupTestCase() { AmbienteTeste::limparDados(); }

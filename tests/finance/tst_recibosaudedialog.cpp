@@ -467,6 +467,12 @@ private Q_SLOTS:
                    "anterior já foi importado no Carnê-Leão, importar de novo gera recibo EM DOBRO.\n\n"
                    "Incluir mesmo assim?"
                };
+        QTest::newRow("a malformed payment date")
+            << "data"
+            << QStringList {
+                   "Receita Saúde | O pagamento de  (Ana) não pode ir para o arquivo: data do pagamento "
+                   "inválida."
+               };
         QTest::newRow("a record refused")
             << "zerado"
             << QStringList {
@@ -481,8 +487,9 @@ private Q_SLOTS:
         QVERIFY(profissional(cpf, QString(),
             caso == QLatin1String("ocupacao") ? QStringLiteral("nutricao") : QStringLiteral("psicologia")));
         const int ana = paciente(QStringLiteral("Ana"), QStringLiteral("11144477735"));
-        const int pago
-            = pagamento(ana, QStringLiteral("2025-04-10"), caso == QLatin1String("zerado") ? 0.004 : 100);
+        const int pago = pagamento(ana,
+            caso == QLatin1String("data") ? QStringLiteral("2025-04-1x") : QStringLiteral("2025-04-10"),
+            caso == QLatin1String("zerado") ? 0.004 : 100);
         if (caso == QLatin1String("anos"))
             QVERIFY(pagamento(ana, QStringLiteral("2024-12-30"), 100) > 0);
         if (caso == QLatin1String("dobro"))

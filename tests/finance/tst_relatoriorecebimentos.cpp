@@ -206,6 +206,16 @@ private Q_SLOTS:
         QCOMPARE(coluna(tabela(d, "pagamentos"), 3), QStringList({ "Banco", "Banco", "Banco" }));
     }
 
+    void dataIlegivel()
+    {
+        const int ana = paciente(QStringLiteral("Ana"));
+        QVERIFY(pagamento(ana, QStringLiteral("2025-04-1x"), 10) > 0);
+        RelatorioRecebimentosDialog d;
+        QCOMPARE(
+            linhas(tabela(d, "pagamentos")), QStringList { "|Ana|10,00|Sem conta informada|Lançado à mão|" });
+        QCOMPARE(linhas(tabela(d, "totais")), QStringList { "Sem conta informada|1|10,00|-" });
+    }
+
     void filtros_data()
     {
         QTest::addColumn<QString>("item");

@@ -13,6 +13,7 @@ namespace {
 
 struct Estado {
     QString servico;
+    QString resumoPasta;
     QString chave;
     LerBanco lerBanco;
     GravarBanco gravarBanco;
@@ -78,10 +79,27 @@ void iniciar(const QString& nome, const QString& pastaDados, LerBanco lerBanco, 
     e.servico = nomeServico(nome);
     const QByteArray resumo
         = QCryptographicHash::hash(caminhoDaPasta(pastaDados).toUtf8(), QCryptographicHash::Sha256).toHex();
-    e.chave = QStringLiteral("token_api@") + QString::fromLatin1(resumo.left(16));
+    e.resumoPasta = QString::fromLatin1(resumo.left(16));
+    e.chave = entradaDaPasta(QStringLiteral("token_api"));
     e.lerBanco = std::move(lerBanco);
     e.gravarBanco = std::move(gravarBanco);
     esquecerCache();
+}
+
+QString servico()
+{
+    return estado().servico;
+}
+
+QString resumoDaPasta()
+{
+    return estado().resumoPasta;
+}
+
+QString entradaDaPasta(const QString& nome)
+{
+    const Estado& e = estado();
+    return e.resumoPasta.isEmpty() ? QString() : nome + QLatin1Char('@') + e.resumoPasta;
 }
 
 QString token()

@@ -39,6 +39,19 @@ QString descricaoArmazenamento();
 // "Dolvek - " followed by `nome`.
 QString nomeServico(const QString& nome);
 
+// The secret-store service and the key of an entry of this data folder as
+// configured by iniciar: `nome` + "@" + the first 16 hexadecimal digits of the
+// SHA-256 of the folder's canonical path (its cleaned absolute path while it
+// does not exist). The token's entry is entradaDaPasta("token_api"); other
+// secrets of the same data folder sit beside it under names of their own.
+// Both are empty while the vault is not configured.
+QString servico();
+QString entradaDaPasta(const QString& nome);
+
+// The first 16 hexadecimal digits that name the configured data folder in
+// its entries (empty while the vault is not configured).
+QString resumoDaPasta();
+
 // How long one secret-store job may take before it counts as failed (60 s).
 // Tests shorten it.
 void definirPrazoJobMs(int ms);

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// The backup file: the magic "QTRVBK01", a 24-byte secret-stream header and
+// the sealed pieces of the compressed database (qCompress at level 9), each
+// piece 65536 plaintext bytes (65553 in the file) but the last, which alone
+// carries the final tag. Both directions work on whole files in memory and
+// report every failure as false with one Portuguese message.
+namespace BackupNuvem {
+
+// Writes the backup file `destino` from the file `origem` under the 32-byte
+// data key. The file is written owner-only under a temporary name, every write
+// checked, and renamed into place only when whole; on failure no file is left
+// at `destino` (an earlier one there stays as it was).
+bool cifrarArquivo(const QString& origem, const QString& destino, const QByteArray& chave, QString* erro = nullptr);
+
+// Reads the backup file `origem` and writes the database it holds to
+// `destino`, owner-only and whole (temporary name, checked writes, rename); on
+// failure there is no file at `destino`.
+bool decifrarArquivo(const QString& origem, const QString& destino, const QByteArray& chave, QString* erro = nullptr);
+
+// SHA-256 of the file's bytes in lower-case hexadecimal, or empty when it
+// cannot be read.
+QString sha256DoArquivo(const QString& caminho);
+
+} // namespace BackupNuvem

@@ -1,0 +1,99 @@
+#include "backup/EstadoBackup.h"
+
+#include "backup/ChaveLocal.h"
+#include "backup/ChavesBackup.h"
+#include "server/ApiHttp.h"
+
+#include <QDebug>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace BackupNuvem {
+namespace {
+
+bool g_reiniciando = false;
+
+// A column name as an SQL identifier, inner quotes doubled.
+QString identificador(const char* nome)
+{
+    QString n = QString::fromLatin1(nome);
+    return QLatin1Char('"') + n.replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
+}
+
+} // namespace
+
+QString lerCampoCadastro(const char* coluna)
+{
+    if (!coluna)
+        return QString();
+    QSqlQuery q;
+    if (!q.exec(QStringLiteral("SELECT %1 FROM meu_cadastro WHERE id = 1 LIMIT 1").arg(identificador(coluna)))
+        || !q.next())
+        return QString();
+    return q.value(0).toString();
+}
+
+bool executarSql(const QString& sql, const QVariantList& valores)
+{
+    QSqlQuery q;
+    if (!q.prepare(sql)) {
+        qWarning().noquote() << "[BackupNuvem] comando inválido:" << q.lastError().text();
+        return false;
+    }
+    for (const QVariant& v : valores)
+        q.addBindValue(v);
+    if (!q.exec()) {
+        qWarning().noquote() << "[BackupNuvem] o comando falhou:" << q.lastError().text();
+        return false;
+    }
+    return true;
+}
+
+QByteArray chaveDados()
+{
+    const QString guardada = lerCampoCadastro("backup_chave_dados");
+    if (guardada.isEmpty())
+        return QByteArray();
+    QByteArray chave = abrirChaveDados(guardada);
+    if (!chave.isEmpty())
+        return chave;
+    chave = QByteArray::fromBase64(guardada.toLatin1());
+    if (chave.size() != 32) {
+        apagar(chave);
+        return QByteArray();
+    }
+    // Only the value read is replaced, so a concurrent change is never lost.
+    const QString selada = selarChaveDados(chave);
+    if (!selada.isEmpty())
+        executarSql(QStringLiteral("UPDATE meu_cadastro SET backup_chave_dados = ? "
+                                   "WHERE id = 1 AND backup_chave_dados = ?"),
+            { selada, guardada });
+    return chave;
+}
+
+bool ativo()
+{
+    if (lerCampoCadastro("backup_nuvem_ativo").toInt() != 1 || tokenApi().isEmpty())
+        return false;
+    QByteArray chave = chaveDados();
+    const bool temChave = !chave.isEmpty();
+    apagar(chave);
+    return temChave;
+}
+
+QString ultimoEnvio()
+{
+    return lerCampoCadastro("backup_ultimo_envio");
+}
+
+bool reiniciando()
+{
+    return g_reiniciando;
+}
+
+void marcarReiniciando()
+{
+    g_reiniciando = true;
+}
+
+} // namespace BackupNuvem

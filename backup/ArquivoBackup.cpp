@@ -67,7 +67,9 @@ bool cifrarArquivo(const QString& origem, const QString& destino, const QByteArr
         if (!fonte.open(QIODevice::ReadOnly))
             return falhar(erro, QStringLiteral("Não foi possível ler o banco para o backup."));
         const QByteArray dados = fonte.readAll();
-        if (fonte.error() != QFileDevice::NoError)
+        // A database file is never empty; an empty one would give a backup
+        // that no restore can open.
+        if (fonte.error() != QFileDevice::NoError || dados.isEmpty())
             return falhar(erro, QStringLiteral("Não foi possível ler o banco para o backup."));
         compactado = qCompress(dados, 9);
     }

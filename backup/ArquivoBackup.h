@@ -13,7 +13,8 @@ namespace BackupNuvem {
 // Writes the backup file `destino` from the file `origem` under the 32-byte
 // data key. The file is written owner-only under a temporary name, every write
 // checked, and renamed into place only when whole; on failure no file is left
-// at `destino` (an earlier one there stays as it was).
+// at `destino` (an earlier one there stays as it was). An empty source is
+// refused like one that cannot be read.
 bool cifrarArquivo(const QString& origem, const QString& destino, const QByteArray& chave, QString* erro = nullptr);
 
 // Reads the backup file `origem` and writes the database it holds to

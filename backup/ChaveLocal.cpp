@@ -27,8 +27,8 @@ QString entradaNoCofre()
 
 void apagarTexto(QString& texto)
 {
-    if (!texto.isEmpty() && texto.data_ptr().isMutable())
-        sodium_memzero(const_cast<QChar*>(texto.constData()), size_t(texto.size()) * sizeof(QChar));
+    if (!texto.isEmpty() && texto.isDetached())
+        sodium_memzero(texto.data(), size_t(texto.size()) * sizeof(QChar));
     texto = QString();
 }
 

@@ -77,8 +77,9 @@ QString paraBase64(const QByteArray& bytes)
 
 void apagar(QByteArray& bytes)
 {
-    if (!bytes.isEmpty() && bytes.data_ptr().isMutable())
-        sodium_memzero(const_cast<char*>(bytes.constData()), size_t(bytes.size()));
+    // Only a buffer no other value shares: a copy handed on stays intact.
+    if (!bytes.isEmpty() && bytes.isDetached())
+        sodium_memzero(bytes.data(), size_t(bytes.size()));
     bytes = QByteArray();
 }
 

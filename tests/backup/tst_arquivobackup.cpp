@@ -1,0 +1,442 @@
+// The backup file: its byte layout checked piece by piece with libsodium's C
+// API and zlib, a file written here read back by the program, every refusal
+// of the reader, and writes that fail half-way.
+#include "support/AmbienteTeste.h"
+
+#include "backup/ArquivoBackup.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+#include <sodium.h>
+#include <zlib.h>
+
+#include <csignal>
+#include <numeric>
+#include <sys/resource.h>
+
+namespace {
+
+constexpr int kPedaco = 65536;
+constexpr int kSelado = 65553;
+
+const QByteArray kChave(32, 'D');
+
+QString caminho(const QString& nome)
+{
+    return AmbienteTeste::raiz() + QStringLiteral("/arquivos/") + nome;
+}
+
+bool gravar(const QString& nome, const QByteArray& bytes)
+{
+    QFile f(nome);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size() && f.flush();
+}
+
+QByteArray ler(const QString& nome)
+{
+    QFile f(nome);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QByteArray aleatorios(int n, quint32 semente)
+{
+    QRandomGenerator g(semente);
+    QByteArray b(n, Qt::Uninitialized);
+    for (int i = 0; i < n; ++i)
+        b[i] = char(g.generate() & 0xFF);
+    return b;
+}
+
+// Text that compresses, as most of a database does.
+QByteArray texto(int n)
+{
+    QByteArray b;
+    for (int i = 0; b.size() < n; ++i)
+        b += "paciente " + QByteArray::number(i) + " atendido em 2026-03-" + QByteArray::number(i % 28 + 1) + ";";
+    return b.left(n);
+}
+
+// Random bytes whose qCompress form has exactly `alvo` bytes.
+QByteArray comCompactadoDe(int alvo)
+{
+    for (int n = alvo - 300; n < alvo; ++n) {
+        const QByteArray b = aleatorios(n, 7);
+        if (qCompress(b, 9).size() == alvo)
+            return b;
+    }
+    return QByteArray();
+}
+
+bool soDoDono(const QString& arquivo)
+{
+    const QFile::Permissions p = QFile::permissions(arquivo);
+    const QFile::Permissions outros = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
+        | QFile::WriteOther | QFile::ExeOther;
+    return (p & outros) == 0 && p.testFlag(QFile::ReadOwner) && p.testFlag(QFile::WriteOwner);
+}
+
+struct Pedaco {
+    QByteArray claro;
+    unsigned char tag = 0;
+    int tamanho = 0;
+};
+
+// The test's own reader: magic, header, then every piece opened with
+// libsodium and its tag kept. False at the first piece that does not open.
+bool abrirAqui(const QByteArray& arquivo, const QByteArray& chave, QList<Pedaco>* pedacos)
+{
+    if (arquivo.size() < 32 || !arquivo.startsWith("QTRVBK01"))
+        return false;
+    crypto_secretstream_xchacha20poly1305_state s;
+    if (crypto_secretstream_xchacha20poly1305_init_pull(&s,
+            reinterpret_cast<const unsigned char*>(arquivo.constData()) + 8,
+            reinterpret_cast<const unsigned char*>(chave.constData()))
+        != 0)
+        return false;
+    for (qsizetype pos = 32; pos < arquivo.size();) {
+        const int n = int(qMin<qsizetype>(kSelado, arquivo.size() - pos));
+        Pedaco p;
+        p.claro.resize(kPedaco);
+        unsigned long long tam = 0;
+        if (crypto_secretstream_xchacha20poly1305_pull(&s, reinterpret_cast<unsigned char*>(p.claro.data()), &tam,
+                &p.tag, reinterpret_cast<const unsigned char*>(arquivo.constData()) + pos, quint64(n), nullptr, 0)
+            != 0)
+            return false;
+        p.claro.resize(qsizetype(tam));
+        p.tamanho = n;
+        pedacos->append(p);
+        pos += n;
+    }
+    return true;
+}
+
+// zlib's own inflate of the stream after Qt's 4-byte big-endian size.
+QByteArray inflarAqui(const QByteArray& fluxo)
+{
+    if (fluxo.size() < 4)
+        return QByteArray();
+    const uLong esperado = (uLong(quint8(fluxo[0])) << 24) | (uLong(quint8(fluxo[1])) << 16)
+        | (uLong(quint8(fluxo[2])) << 8) | uLong(quint8(fluxo[3]));
+    QByteArray saida(qsizetype(esperado), Qt::Uninitialized);
+    uLongf tam = esperado;
+    if (uncompress(reinterpret_cast<Bytef*>(saida.data()), &tam,
+            reinterpret_cast<const Bytef*>(fluxo.constData()) + 4, uLong(fluxo.size() - 4))
+            != Z_OK
+        || tam != esperado)
+        return QByteArray();
+    return saida;
+}
+
+// The test's own writer: the stream sealed in pieces of 65536 bytes, the
+// final tag on the last.
+QByteArray escreverAqui(const QByteArray& fluxo, const QByteArray& chave)
+{
+    crypto_secretstream_xchacha20poly1305_state s;
+    unsigned char cab[24];
+    crypto_secretstream_xchacha20poly1305_init_push(&s, cab, reinterpret_cast<const unsigned char*>(chave.constData()));
+    QByteArray saida = QByteArray("QTRVBK01") + QByteArray(reinterpret_cast<const char*>(cab), 24);
+    for (qsizetype pos = 0; pos < fluxo.size();) {
+        const qsizetype n = qMin<qsizetype>(kPedaco, fluxo.size() - pos);
+        const bool ultimo = pos + n >= fluxo.size();
+        QByteArray sel(n + 17, '\0');
+        crypto_secretstream_xchacha20poly1305_push(&s, reinterpret_cast<unsigned char*>(sel.data()), nullptr,
+            reinterpret_cast<const unsigned char*>(fluxo.constData()) + pos, quint64(n), nullptr, 0,
+            ultimo ? crypto_secretstream_xchacha20poly1305_TAG_FINAL : crypto_secretstream_xchacha20poly1305_TAG_MESSAGE);
+        saida += sel;
+        pos += n;
+    }
+    return saida;
+}
+
+QByteArray zlibAqui(const QByteArray& dados)
+{
+    uLongf tam = compressBound(uLong(dados.size()));
+    QByteArray z(qsizetype(tam), Qt::Uninitialized);
+    compress2(reinterpret_cast<Bytef*>(z.data()), &tam, reinterpret_cast<const Bytef*>(dados.constData()),
+        uLong(dados.size()), 9);
+    z.resize(qsizetype(tam));
+    const quint32 n = quint32(dados.size());
+    const char tamanho[4] = { char(n >> 24), char(n >> 16), char(n >> 8), char(n) };
+    return QByteArray(tamanho, 4) + z;
+}
+
+// Makes writes beyond `bytes` in any file of this process fail (EFBIG) while
+// it lives, as a full disk would.
+class LimiteDeArquivo {
+public:
+    explicit LimiteDeArquivo(rlim_t bytes)
+    {
+        std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &m_antes);
+        rlimit r = m_antes;
+        r.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &r);
+    }
+    ~LimiteDeArquivo() { setrlimit(RLIMIT_FSIZE, &m_antes); }
+
+private:
+    rlimit m_antes {};
+};
+
+} // namespace
+
+class TesteArquivoBackup : public QObject {
+    Q_OBJECT
+
+    QString banco;   // a source of a few pieces
+    QString cifrado; // its backup file
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(sodium_init() >= 0);
+        QDir().mkpath(caminho(QString()));
+        banco = caminho(QStringLiteral("banco.db"));
+        cifrado = caminho(QStringLiteral("banco.bin"));
+        QVERIFY(gravar(banco, texto(300000) + aleatorios(200000, 3)));
+        QString erro;
+        QVERIFY2(BackupNuvem::cifrarArquivo(banco, cifrado, kChave, &erro), qPrintable(erro));
+    }
+
+    // What the program wrote, opened here piece by piece and inflated by zlib,
+    // is the source byte for byte.
+    void arquivoDoProgramaAbertoAqui()
+    {
+        const QByteArray arquivo = ler(cifrado);
+        QList<Pedaco> pedacos;
+        QVERIFY(abrirAqui(arquivo, kChave, &pedacos));
+        QVERIFY(pedacos.size() > 2);
+        QByteArray fluxo;
+        for (int i = 0; i < pedacos.size(); ++i) {
+            const bool ultimo = i == pedacos.size() - 1;
+            QCOMPARE(pedacos[i].tag,
+                ultimo ? crypto_secretstream_xchacha20poly1305_TAG_FINAL : crypto_secretstream_xchacha20poly1305_TAG_MESSAGE);
+            if (!ultimo) {
+                QCOMPARE(pedacos[i].tamanho, kSelado);
+                QCOMPARE(pedacos[i].claro.size(), kPedaco);
+            }
+            fluxo += pedacos[i].claro;
+        }
+        QCOMPARE(inflarAqui(fluxo), ler(banco));
+        QVERIFY(soDoDono(cifrado));
+        QVERIFY(QDir(caminho(QString())).entryList({ QStringLiteral("*.bin.*") }, QDir::Files | QDir::Hidden).isEmpty());
+    }
+
+    // A file written here, by zlib and libsodium alone, opens in the program.
+    void arquivoDoTesteLidoPeloPrograma()
+    {
+        const QByteArray fonte = texto(400000);
+        const QString arq = caminho(QStringLiteral("do-teste.bin"));
+        const QString destino = caminho(QStringLiteral("do-teste.db"));
+        QVERIFY(gravar(arq, escreverAqui(zlibAqui(fonte), kChave)));
+        QString erro;
+        QVERIFY2(BackupNuvem::decifrarArquivo(arq, destino, kChave, &erro), qPrintable(erro));
+        QCOMPARE(ler(destino), fonte);
+        QVERIFY(soDoDono(destino));
+    }
+
+    void idaEVolta_data()
+    {
+        QTest::addColumn<QByteArray>("fonte");
+        QTest::newRow("um byte") << QByteArray("x");
+        QTest::newRow("texto") << texto(1000000);
+        QTest::newRow("aleatório") << aleatorios(300000, 11);
+    }
+    void idaEVolta()
+    {
+        QFETCH(QByteArray, fonte);
+        const QString f = caminho(QStringLiteral("ida.db"));
+        const QString c = caminho(QStringLiteral("ida.bin"));
+        const QString d = caminho(QStringLiteral("volta.db"));
+        QVERIFY(gravar(f, fonte));
+        QString erro;
+        QVERIFY2(BackupNuvem::cifrarArquivo(f, c, kChave, &erro), qPrintable(erro));
+        QVERIFY2(BackupNuvem::decifrarArquivo(c, d, kChave, &erro), qPrintable(erro));
+        QCOMPARE(ler(d), fonte);
+    }
+
+    // The piece boundary: the compressed form's size decides the pieces.
+    void limiteDoPedaco_data()
+    {
+        QTest::addColumn<int>("compactado");
+        QTest::addColumn<QList<int>>("pedacos");
+        QTest::newRow("65536") << 65536 << QList<int> { kSelado };
+        QTest::newRow("65537") << 65537 << QList<int> { kSelado, 18 };
+        QTest::newRow("131072") << 131072 << QList<int> { kSelado, kSelado };
+    }
+    void limiteDoPedaco()
+    {
+        QFETCH(int, compactado);
+        QFETCH(QList<int>, pedacos);
+        const QByteArray fonte = comCompactadoDe(compactado);
+        QVERIFY(!fonte.isEmpty());
+        const QString f = caminho(QStringLiteral("limite.db"));
+        const QString c = caminho(QStringLiteral("limite.bin"));
+        QVERIFY(gravar(f, fonte));
+        QVERIFY(BackupNuvem::cifrarArquivo(f, c, kChave));
+        const QByteArray arquivo = ler(c);
+        QList<Pedaco> lidos;
+        QVERIFY(abrirAqui(arquivo, kChave, &lidos));
+        QList<int> tamanhos;
+        for (const Pedaco& p : lidos)
+            tamanhos << p.tamanho;
+        QCOMPARE(tamanhos, pedacos);
+        QCOMPARE(lidos.last().tag, crypto_secretstream_xchacha20poly1305_TAG_FINAL);
+        QCOMPARE(arquivo.size(), 32 + std::accumulate(pedacos.begin(), pedacos.end(), 0));
+
+        // One more byte after a full last piece is a piece too many; after a
+        // short one it joins that piece, which then does not open.
+        const QString mais = caminho(QStringLiteral("limite-mais.bin"));
+        QVERIFY(gravar(mais, arquivo + QByteArray(1, '\0')));
+        QString erro;
+        QVERIFY(!BackupNuvem::decifrarArquivo(mais, caminho(QStringLiteral("limite.out")), kChave, &erro));
+        QCOMPARE(erro,
+            pedacos.last() == kSelado ? QStringLiteral("O backup está incompleto.")
+                                      : QStringLiteral("O backup está corrompido ou a chave não corresponde."));
+    }
+
+    void leitorRecusa_data()
+    {
+        const QByteArray bom = ler(cifrado);
+        const QString corrompido = QStringLiteral("O backup está corrompido ou a chave não corresponde.");
+        const QString incompleto = QStringLiteral("O backup está incompleto.");
+        const QString naoE = QStringLiteral("O arquivo não é um backup do Orvela.");
+        QByteArray trocados = bom.left(32) + bom.mid(32 + kSelado, kSelado) + bom.mid(32, kSelado) + bom.mid(32 + 2 * kSelado);
+        QByteArray semOSegundo = bom.left(32 + kSelado) + bom.mid(32 + 2 * kSelado);
+        QByteArray magicaAlterada = bom;
+        magicaAlterada[7] = '2';
+        QByteArray cabecalhoAlterado = bom;
+        cabecalhoAlterado[10] = char(cabecalhoAlterado[10] ^ 0x40);
+
+        QTest::addColumn<QByteArray>("arquivo");
+        QTest::addColumn<QByteArray>("chave");
+        QTest::addColumn<QString>("erro");
+        QTest::newRow("vazio") << QByteArray() << kChave << naoE;
+        QTest::newRow("31 bytes") << bom.left(31) << kChave << naoE;
+        QTest::newRow("outra mágica") << magicaAlterada << kChave << naoE;
+        QTest::newRow("só cabeçalho") << bom.left(32) << kChave << incompleto;
+        QTest::newRow("cabeçalho alterado") << cabecalhoAlterado << kChave << corrompido;
+        QTest::newRow("outra chave") << bom << QByteArray(32, 'E') << corrompido;
+        QTest::newRow("cortado após um pedaço") << bom.left(32 + kSelado) << kChave << incompleto;
+        QTest::newRow("cortado no último pedaço") << bom.chopped(1) << kChave << corrompido;
+        QTest::newRow("cortado no primeiro pedaço") << bom.left(32 + 100) << kChave << corrompido;
+        QTest::newRow("pedaços trocados") << trocados << kChave << corrompido;
+        QTest::newRow("pedaço a menos") << semOSegundo << kChave << corrompido;
+        QTest::newRow("um bit alterado no meio") << QByteArray(bom).replace(40000, 1, QByteArray(1, char(bom[40000] ^ 1)))
+                                                 << kChave << corrompido;
+        QTest::newRow("bytes após o pedaço final")
+            << escreverAqui(aleatorios(kPedaco, 5), kChave) + bom.mid(32, kSelado) << kChave << incompleto;
+        QTest::newRow("chave curta") << bom << QByteArray(31, 'D') << QStringLiteral("Chave de backup inválida.");
+        QTest::newRow("não descompacta") << escreverAqui(QByteArray("\x00\x00\x10\x00lixo que não é zlib", 23), kChave)
+                                         << kChave << QStringLiteral("Não foi possível descompactar o backup.");
+        QTest::newRow("tamanho declarado absurdo")
+            << escreverAqui(QByteArray("\xff\xff\xff\xff") + zlibAqui("abc").mid(4), kChave) << kChave
+            << QStringLiteral("Não foi possível descompactar o backup.");
+    }
+    void leitorRecusa()
+    {
+        QFETCH(QByteArray, arquivo);
+        QFETCH(QByteArray, chave);
+        QFETCH(QString, erro);
+        const QString arq = caminho(QStringLiteral("recusado.bin"));
+        const QString destino = caminho(QStringLiteral("recusado.db"));
+        QVERIFY(gravar(arq, arquivo));
+        QString obtido;
+        QVERIFY(!BackupNuvem::decifrarArquivo(arq, destino, chave, &obtido));
+        QCOMPARE(obtido, erro);
+        QVERIFY(!QFile::exists(destino));
+    }
+
+    void leitorSemArquivo()
+    {
+        QString erro;
+        QVERIFY(!BackupNuvem::decifrarArquivo(caminho(QStringLiteral("nao-existe.bin")), caminho(QStringLiteral("x.db")),
+            kChave, &erro));
+        QCOMPARE(erro, QStringLiteral("Não foi possível ler o arquivo do backup."));
+        QVERIFY(!BackupNuvem::decifrarArquivo(cifrado, caminho(QStringLiteral("sem-pasta/x.db")), kChave, &erro));
+        QCOMPARE(erro, QStringLiteral("Não foi possível gravar o banco restaurado."));
+    }
+
+    void escritorRecusa_data()
+    {
+        QTest::addColumn<QString>("origem");
+        QTest::addColumn<QString>("destino");
+        QTest::addColumn<QByteArray>("chave");
+        QTest::addColumn<QString>("erro");
+        QTest::newRow("chave curta") << banco << caminho(QStringLiteral("e.bin")) << QByteArray(16, 'D')
+                                     << QStringLiteral("Chave de backup inválida.");
+        QTest::newRow("chave vazia") << banco << caminho(QStringLiteral("e.bin")) << QByteArray()
+                                     << QStringLiteral("Chave de backup inválida.");
+        QTest::newRow("sem origem") << caminho(QStringLiteral("nao-existe.db")) << caminho(QStringLiteral("e.bin"))
+                                    << kChave << QStringLiteral("Não foi possível ler o banco para o backup.");
+        QTest::newRow("origem vazia") << caminho(QStringLiteral("vazio.db")) << caminho(QStringLiteral("e.bin"))
+                                      << kChave << QStringLiteral("Não foi possível ler o banco para o backup.");
+        QTest::newRow("origem é pasta") << caminho(QString()) << caminho(QStringLiteral("e.bin")) << kChave
+                                        << QStringLiteral("Não foi possível ler o banco para o backup.");
+        QTest::newRow("destino sem pasta") << banco << caminho(QStringLiteral("sem-pasta/e.bin")) << kChave
+                                           << QStringLiteral("Não foi possível criar o arquivo do backup.");
+    }
+    void escritorRecusa()
+    {
+        QVERIFY(gravar(caminho(QStringLiteral("vazio.db")), QByteArray()));
+        QFETCH(QString, origem);
+        QFETCH(QString, destino);
+        QFETCH(QByteArray, chave);
+        QFETCH(QString, erro);
+        QString obtido;
+        QVERIFY(!BackupNuvem::cifrarArquivo(origem, destino, chave, &obtido));
+        QCOMPARE(obtido, erro);
+        QVERIFY(!QFile::exists(destino));
+    }
+
+    // A disk that fills up half-way: the failure is reported and nothing is
+    // left at the destination, neither by the writer nor by the reader.
+    void gravacaoQueFalhaNoMeio()
+    {
+        const QString c = caminho(QStringLiteral("cheio.bin"));
+        const QString d = caminho(QStringLiteral("cheio.db"));
+        const qint64 tamanhoCifrado = QFileInfo(cifrado).size();
+        QString erroEscrita;
+        QString erroLeitura;
+        bool escreveu = true;
+        bool leu = true;
+        {
+            LimiteDeArquivo limite(rlim_t(tamanhoCifrado / 2));
+            escreveu = BackupNuvem::cifrarArquivo(banco, c, kChave, &erroEscrita);
+            leu = BackupNuvem::decifrarArquivo(cifrado, d, kChave, &erroLeitura);
+        }
+        QVERIFY(!escreveu);
+        QCOMPARE(erroEscrita, QStringLiteral("Não foi possível criar o arquivo do backup."));
+        QVERIFY(!QFile::exists(c));
+        QVERIFY(!leu);
+        QCOMPARE(erroLeitura, QStringLiteral("Não foi possível gravar o banco restaurado."));
+        QVERIFY(!QFile::exists(d));
+        QCOMPARE(QDir(caminho(QString())).entryList({ QStringLiteral("cheio.*") }, QDir::Files | QDir::Hidden),
+            QStringList());
+    }
+
+    void resumo_data()
+    {
+        QTest::addColumn<QByteArray>("conteudo");
+        QTest::newRow("vazio") << QByteArray();
+        QTest::newRow("texto") << texto(100000);
+    }
+    void resumo()
+    {
+        QFETCH(QByteArray, conteudo);
+        const QString f = caminho(QStringLiteral("resumo.bin"));
+        QVERIFY(gravar(f, conteudo));
+        unsigned char h[crypto_hash_sha256_BYTES];
+        crypto_hash_sha256(h, reinterpret_cast<const unsigned char*>(conteudo.constData()), quint64(conteudo.size()));
+        QCOMPARE(BackupNuvem::sha256DoArquivo(f),
+            QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(h), sizeof h).toHex()));
+        QVERIFY(BackupNuvem::sha256DoArquivo(caminho(QStringLiteral("nao-existe"))).isEmpty());
+    }
+};
+
+ORVELA_TESTE_MAIN(TesteArquivoBackup)
+#include "tst_arquivobackup.moc"

@@ -13,21 +13,26 @@ namespace {
 
 bool g_reiniciando = false;
 
-// A column name as an SQL identifier, inner quotes doubled.
-QString identificador(const char* nome)
+// The program's column names are plain words; nothing else reaches the
+// statement (a quoted unknown name would even read back as a text literal).
+bool nomeDeColuna(const char* nome)
 {
-    QString n = QString::fromLatin1(nome);
-    return QLatin1Char('"') + n.replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
+    if (!nome || !*nome)
+        return false;
+    for (const char* c = nome; *c; ++c)
+        if (!((*c >= 'a' && *c <= 'z') || (*c >= 'A' && *c <= 'Z') || *c == '_' || (c != nome && *c >= '0' && *c <= '9')))
+            return false;
+    return true;
 }
 
 } // namespace
 
 QString lerCampoCadastro(const char* coluna)
 {
-    if (!coluna)
+    if (!nomeDeColuna(coluna))
         return QString();
     QSqlQuery q;
-    if (!q.exec(QStringLiteral("SELECT %1 FROM meu_cadastro WHERE id = 1 LIMIT 1").arg(identificador(coluna)))
+    if (!q.exec(QStringLiteral("SELECT %1 FROM meu_cadastro WHERE id = 1 LIMIT 1").arg(QLatin1String(coluna)))
         || !q.next())
         return QString();
     return q.value(0).toString();
@@ -63,11 +68,15 @@ QByteArray chaveDados()
         return QByteArray();
     }
     // Only the value read is replaced, so a concurrent change is never lost.
+    // The database deletes securely, so the page is rewritten without the
+    // old value; the write-ahead log still holds older images of it until it
+    // is checkpointed and emptied.
     const QString selada = selarChaveDados(chave);
-    if (!selada.isEmpty())
-        executarSql(QStringLiteral("UPDATE meu_cadastro SET backup_chave_dados = ? "
-                                   "WHERE id = 1 AND backup_chave_dados = ?"),
-            { selada, guardada });
+    if (!selada.isEmpty()
+        && executarSql(QStringLiteral("UPDATE meu_cadastro SET backup_chave_dados = ? "
+                                      "WHERE id = 1 AND backup_chave_dados = ?"),
+            { selada, guardada }))
+        QSqlQuery(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
     return chave;
 }
 

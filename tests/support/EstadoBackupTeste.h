@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+// What the tests of the backup state share: a fresh database with its
+// registration row and a server token, and a search of every file that holds
+// the database (the file, its write-ahead log, a daily copy and a compacted
+// copy) for the bytes of a key.
+namespace EstadoBackupTeste {
+
+// A new database in the data folder with the row id 1, and the vault set up
+// for that folder with `token` as the database copy of the server token.
+[[nodiscard]] bool prepararBanco(const QString& token = QStringLiteral("tok-teste"));
+
+// The files of the database and its copies that contain `chave` raw, as
+// Base64 or as hexadecimal; empty when none does.
+QStringList arquivosComChave(const QByteArray& chave);
+
+} // namespace EstadoBackupTeste

@@ -97,8 +97,9 @@ bool cifrarArquivo(const QString& origem, const QString& destino, const QByteArr
         const unsigned char tag = pos >= total ? crypto_secretstream_xchacha20poly1305_TAG_FINAL
                                                : crypto_secretstream_xchacha20poly1305_TAG_MESSAGE;
         unsigned long long tamSelado = 0;
-        if (crypto_secretstream_xchacha20poly1305_push(&estado.s, reinterpret_cast<unsigned char*>(selado.data()),
-                &tamSelado, pedaco, quint64(n), nullptr, 0, tag)
+        if (crypto_secretstream_xchacha20poly1305_push(&estado.s,
+                reinterpret_cast<unsigned char*>(selado.data()), &tamSelado, pedaco, quint64(n), nullptr, 0,
+                tag)
                 != 0
             || !gravar(saida, selado.constData(), qint64(tamSelado)))
             return falhar(erro, naoCriado);
@@ -139,8 +140,9 @@ bool decifrarArquivo(const QString& origem, const QString& destino, const QByteA
             return falhar(erro, ilegivel);
         unsigned long long tamAberto = 0;
         unsigned char tag = 0;
-        if (crypto_secretstream_xchacha20poly1305_pull(&estado.s, reinterpret_cast<unsigned char*>(aberto.data()),
-                &tamAberto, &tag, u8(pedaco), quint64(pedaco.size()), nullptr, 0)
+        if (crypto_secretstream_xchacha20poly1305_pull(&estado.s,
+                reinterpret_cast<unsigned char*>(aberto.data()), &tamAberto, &tag, u8(pedaco),
+                quint64(pedaco.size()), nullptr, 0)
             != 0)
             return falhar(erro, QStringLiteral("O backup está corrompido ou a chave não corresponde."));
         compactado.append(aberto.constData(), qsizetype(tamAberto));
@@ -154,8 +156,8 @@ bool decifrarArquivo(const QString& origem, const QString& destino, const QByteA
     // deflate expands at most about 1032 times: a stated size beyond that is
     // not believed, and nothing is allocated for it.
     const quint64 declarado = compactado.size() < 4 ? 0 : qFromBigEndian<quint32>(compactado.constData());
-    const QByteArray banco = declarado > quint64(compactado.size()) * 1032u + 64u ? QByteArray()
-                                                                                 : qUncompress(compactado);
+    const QByteArray banco
+        = declarado > quint64(compactado.size()) * 1032u + 64u ? QByteArray() : qUncompress(compactado);
     compactado = QByteArray();
     if (banco.isEmpty())
         return falhar(erro, QStringLiteral("Não foi possível descompactar o backup."));

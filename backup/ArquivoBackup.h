@@ -15,12 +15,14 @@ namespace BackupNuvem {
 // checked, and renamed into place only when whole; on failure no file is left
 // at `destino` (an earlier one there stays as it was). An empty source is
 // refused like one that cannot be read.
-bool cifrarArquivo(const QString& origem, const QString& destino, const QByteArray& chave, QString* erro = nullptr);
+bool cifrarArquivo(
+    const QString& origem, const QString& destino, const QByteArray& chave, QString* erro = nullptr);
 
 // Reads the backup file `origem` and writes the database it holds to
 // `destino`, owner-only and whole (temporary name, checked writes, rename); on
 // failure there is no file at `destino`.
-bool decifrarArquivo(const QString& origem, const QString& destino, const QByteArray& chave, QString* erro = nullptr);
+bool decifrarArquivo(
+    const QString& origem, const QString& destino, const QByteArray& chave, QString* erro = nullptr);
 
 // SHA-256 of the file's bytes in lower-case hexadecimal, or empty when it
 // cannot be read.

@@ -246,7 +246,8 @@ void abrirChaveiro(const QJsonObject& chaveiro, bool porSenha, const QString& se
         if (aceito) {
             const Segredo chaveSenha(chaveDaSenha(segredo, p));
             const Segredo embrulho(derivarSubchave(chaveSenha.bytes(), kSubchaveEmbrulho, kContextoSenha));
-            dados = desembrulharChave(chaveiro.value(QStringLiteral("por_senha")).toObject(), embrulho.bytes());
+            dados
+                = desembrulharChave(chaveiro.value(QStringLiteral("por_senha")).toObject(), embrulho.bytes());
         }
     } else {
         const Segredo chave(decodificarChaveRecuperacao(segredo));

@@ -74,9 +74,9 @@ QByteArray desembrulharChave(const QJsonObject& embrulho, const QByteArray& chav
 
 // A new key ring with its recovery record and the keys it was made from.
 struct ChaveiroNovo {
-    QJsonObject chaveiro;     // "formato", "parametros", "por_senha", "por_chave"
-    QJsonObject recuperacao;  // "parametros", "comprovante_senha", "comprovante_chave"
-    QByteArray chaveDados;    // 32 bytes
+    QJsonObject chaveiro; // "formato", "parametros", "por_senha", "por_chave"
+    QJsonObject recuperacao; // "parametros", "comprovante_senha", "comprovante_chave"
+    QByteArray chaveDados; // 32 bytes
     QByteArray chaveRecuperacao; // 32 bytes, for the recovery sheet only
 };
 

@@ -20,7 +20,8 @@ bool nomeDeColuna(const char* nome)
     if (!nome || !*nome)
         return false;
     for (const char* c = nome; *c; ++c)
-        if (!((*c >= 'a' && *c <= 'z') || (*c >= 'A' && *c <= 'Z') || *c == '_' || (c != nome && *c >= '0' && *c <= '9')))
+        if (!((*c >= 'a' && *c <= 'z') || (*c >= 'A' && *c <= 'Z') || *c == '_'
+                || (c != nome && *c >= '0' && *c <= '9')))
             return false;
     return true;
 }

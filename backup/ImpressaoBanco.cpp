@@ -27,8 +27,8 @@ const QHash<QString, QSet<QString>>& colunasFora()
                 QStringLiteral("confirmacoes_desde"), QStringLiteral("recebimento_pagamentos_desde"),
                 QStringLiteral("recebimento_ambiente_tela"), QStringLiteral("cadastro_servidor_pendente") } },
         { QStringLiteral("cfg_app"),
-            { QStringLiteral("janela_largura"), QStringLiteral("janela_altura"), QStringLiteral("janela_pos_x"),
-                QStringLiteral("janela_pos_y") } },
+            { QStringLiteral("janela_largura"), QStringLiteral("janela_altura"),
+                QStringLiteral("janela_pos_x"), QStringLiteral("janela_pos_y") } },
     };
     return c;
 }

@@ -44,7 +44,8 @@ QString linhaClinica(int i)
 {
     static const char* const frases[] = { "Relata melhora do sono e da ansiedade durante a semana.",
         "Retomou as atividades físicas; discute a relação com a família.", "Falta justificada; remarcado.",
-        "Sessão centrada em estratégias para lidar com o trabalho.", "Sem queixas novas; segue o plano combinado." };
+        "Sessão centrada em estratégias para lidar com o trabalho.",
+        "Sem queixas novas; segue o plano combinado." };
     return QString::fromUtf8(frases[i % 5]) + QStringLiteral(" Sessão %1.").arg(i);
 }
 
@@ -60,8 +61,9 @@ bool semear()
     QRandomGenerator g(2026);
     auto t = std::make_unique<Transacao>();
     QSqlQuery q;
-    q.prepare(QStringLiteral("INSERT INTO meus_pacientes (nome, apelido, estado, telefone, celular, data_nascimento) "
-                             "VALUES (?, ?, ?, ?, ?, ?)"));
+    q.prepare(QStringLiteral(
+        "INSERT INTO meus_pacientes (nome, apelido, estado, telefone, celular, data_nascimento) "
+        "VALUES (?, ?, ?, ?, ?, ?)"));
     for (int i = 1; i <= 8000; ++i) {
         q.addBindValue(QStringLiteral("Paciente %1 da Conceição Araújo").arg(i));
         q.addBindValue(QStringLiteral("P%1").arg(i));
@@ -72,19 +74,23 @@ bool semear()
         if (!q.exec())
             return falhou(q);
     }
-    q.prepare(QStringLiteral("INSERT INTO agenda_realizada (data, horario, id_paciente, descricao_atendimento, "
-                             "valor_atendimento) VALUES (?, ?, ?, ?, ?)"));
+    q.prepare(
+        QStringLiteral("INSERT INTO agenda_realizada (data, horario, id_paciente, descricao_atendimento, "
+                       "valor_atendimento) VALUES (?, ?, ?, ?, ?)"));
     for (int i = 0; i < 300000; ++i) {
         q.addBindValue(QDate(2005, 1, 1).addDays(i / 40).toString(Qt::ISODate));
-        q.addBindValue(QStringLiteral("%1:%2").arg(8 + (i % 40) / 4, 2, 10, QLatin1Char('0')).arg((i % 4) * 15, 2, 10, QLatin1Char('0')));
+        q.addBindValue(QStringLiteral("%1:%2")
+                           .arg(8 + (i % 40) / 4, 2, 10, QLatin1Char('0'))
+                           .arg((i % 4) * 15, 2, 10, QLatin1Char('0')));
         q.addBindValue(1 + i % 8000);
         q.addBindValue(linhaClinica(i));
         q.addBindValue(150.0 + (i % 7) * 12.5);
         if (!q.exec())
             return falhou(q);
     }
-    q.prepare(QStringLiteral("INSERT INTO prontuario (id_paciente, nome_paciente, data, horario, conteudo, cifrado) "
-                             "VALUES (?, ?, ?, ?, ?, 1)"));
+    q.prepare(QStringLiteral(
+        "INSERT INTO prontuario (id_paciente, nome_paciente, data, horario, conteudo, cifrado) "
+        "VALUES (?, ?, ?, ?, ?, 1)"));
     for (int i = 0; QFileInfo(DbLocal::caminhoBanco()).size() < kTamanhoAlvo; ++i) {
         for (int k = 0; k < 2000; ++k, ++i) {
             QByteArray cifrado(400 + int(g.bounded(1200)), Qt::Uninitialized);
@@ -92,7 +98,9 @@ bool semear()
             q.addBindValue(1 + i % 8000);
             q.addBindValue(QStringLiteral("Paciente %1 da Conceição Araújo").arg(1 + i % 8000));
             q.addBindValue(QDate(2005, 1, 1).addDays(i / 48).toString(Qt::ISODate));
-            q.addBindValue(QStringLiteral("%1:%2").arg(i % 48 / 2, 2, 10, QLatin1Char('0')).arg(i % 2 * 30, 2, 10, QLatin1Char('0')));
+            q.addBindValue(QStringLiteral("%1:%2")
+                               .arg(i % 48 / 2, 2, 10, QLatin1Char('0'))
+                               .arg(i % 2 * 30, 2, 10, QLatin1Char('0')));
             q.addBindValue(cifrado);
             if (!q.exec())
                 return falhou(q);
@@ -133,7 +141,8 @@ bool cifrarNu(const QString& origem, const QString& destino, const QByteArray& c
         return false;
     crypto_secretstream_xchacha20poly1305_state s;
     unsigned char cab[crypto_secretstream_xchacha20poly1305_HEADERBYTES];
-    crypto_secretstream_xchacha20poly1305_init_push(&s, cab, reinterpret_cast<const unsigned char*>(chave.constData()));
+    crypto_secretstream_xchacha20poly1305_init_push(
+        &s, cab, reinterpret_cast<const unsigned char*>(chave.constData()));
     f.write("QTRVBK01", 8);
     f.write(reinterpret_cast<const char*>(cab), sizeof cab);
     QByteArray sel(kPedaco + 17, Qt::Uninitialized);
@@ -155,7 +164,8 @@ bool decifrarNu(const QString& origem, const QString& destino, const QByteArray&
     const QByteArray arquivo = lerTudo(origem);
     crypto_secretstream_xchacha20poly1305_state s;
     if (arquivo.size() < 32
-        || crypto_secretstream_xchacha20poly1305_init_pull(&s, reinterpret_cast<const unsigned char*>(arquivo.constData()) + 8,
+        || crypto_secretstream_xchacha20poly1305_init_pull(&s,
+               reinterpret_cast<const unsigned char*>(arquivo.constData()) + 8,
                reinterpret_cast<const unsigned char*>(chave.constData()))
             != 0)
         return false;
@@ -165,8 +175,9 @@ bool decifrarNu(const QString& origem, const QString& destino, const QByteArray&
         const qsizetype n = qMin<qsizetype>(kPedaco + 17, arquivo.size() - pos);
         unsigned long long ta = 0;
         unsigned char tag = 0;
-        if (crypto_secretstream_xchacha20poly1305_pull(&s, reinterpret_cast<unsigned char*>(aberto.data()), &ta, &tag,
-                reinterpret_cast<const unsigned char*>(arquivo.constData()) + pos, quint64(n), nullptr, 0)
+        if (crypto_secretstream_xchacha20poly1305_pull(&s, reinterpret_cast<unsigned char*>(aberto.data()),
+                &ta, &tag, reinterpret_cast<const unsigned char*>(arquivo.constData()) + pos, quint64(n),
+                nullptr, 0)
             != 0)
             return false;
         z.append(aberto.constData(), qsizetype(ta));
@@ -174,8 +185,8 @@ bool decifrarNu(const QString& origem, const QString& destino, const QByteArray&
     }
     QByteArray dados(qsizetype(tamanhoClaro), Qt::Uninitialized);
     uLongf tam = uLongf(tamanhoClaro);
-    if (uncompress(reinterpret_cast<Bytef*>(dados.data()), &tam, reinterpret_cast<const Bytef*>(z.constData()),
-            uLong(z.size()))
+    if (uncompress(reinterpret_cast<Bytef*>(dados.data()), &tam,
+            reinterpret_cast<const Bytef*>(z.constData()), uLong(z.size()))
         != Z_OK)
         return false;
     return gravarTudo(destino, dados);
@@ -188,8 +199,8 @@ qint64 varreduraNua(const QString& caminho)
     sqlite3_open_v2(caminho.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
     QStringList tabelas;
     sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'", -1, &st,
-        nullptr);
+    sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'",
+        -1, &st, nullptr);
     while (sqlite3_step(st) == SQLITE_ROW)
         tabelas << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
     sqlite3_finalize(st);
@@ -226,7 +237,8 @@ int main(int argc, char** argv)
         return 1;
     QString erro;
     if (!DbLocal::abrir(&erro) || !semear()) {
-        std::printf("banco não preparado: %s %s\n", qPrintable(erro), qPrintable(QSqlDatabase::database().lastError().text()));
+        std::printf("banco não preparado: %s %s\n", qPrintable(erro),
+            qPrintable(QSqlDatabase::database().lastError().text()));
         return 1;
     }
     const QString pasta = QFileInfo(DbLocal::caminhoBanco()).absolutePath();
@@ -248,18 +260,22 @@ int main(int argc, char** argv)
     const QString restaurado = pasta + QStringLiteral("/restaurado.db");
 
     bool ok = true;
-    const double tCifrar = segundos([&] { ok = BackupNuvem::cifrarArquivo(copia, cifrado, chave, &erro) && ok; });
+    const double tCifrar
+        = segundos([&] { ok = BackupNuvem::cifrarArquivo(copia, cifrado, chave, &erro) && ok; });
     const long picoCifrar = picoMb();
     const double tCifrarNu = segundos([&] { ok = cifrarNu(copia, nu, chave) && ok; });
-    const double tDecifrar = segundos([&] { ok = BackupNuvem::decifrarArquivo(cifrado, restaurado, chave, &erro) && ok; });
+    const double tDecifrar
+        = segundos([&] { ok = BackupNuvem::decifrarArquivo(cifrado, restaurado, chave, &erro) && ok; });
     const long picoDecifrar = picoMb();
-    const double tDecifrarNu = segundos([&] { ok = decifrarNu(nu, restaurado + QStringLiteral(".nu"), chave, tamanho) && ok; });
+    const double tDecifrarNu
+        = segundos([&] { ok = decifrarNu(nu, restaurado + QStringLiteral(".nu"), chave, tamanho) && ok; });
     if (!ok || lerTudo(restaurado) != lerTudo(copia)) {
         std::printf("falhou: %s\n", qPrintable(erro));
         return 1;
     }
     std::printf("arquivo do backup: %.1f MB\n", double(QFileInfo(cifrado).size()) / 1048576.0);
-    std::printf("cifrarArquivo   %6.2f s   limite nu %6.2f s   razão %.2f\n", tCifrar, tCifrarNu, tCifrar / tCifrarNu);
+    std::printf("cifrarArquivo   %6.2f s   limite nu %6.2f s   razão %.2f\n", tCifrar, tCifrarNu,
+        tCifrar / tCifrarNu);
     std::printf("decifrarArquivo %6.2f s   limite nu %6.2f s   razão %.2f\n", tDecifrar, tDecifrarNu,
         tDecifrar / tDecifrarNu);
     std::printf("pico de memória: %ld MB após cifrar, %ld MB após decifrar (banco de %.0f MB)\n", picoCifrar,
@@ -269,8 +285,8 @@ int main(int argc, char** argv)
     qint64 lidos = 0;
     const double tImpressao = segundos([&] { impressao = BackupNuvem::impressaoDoBanco(copia); });
     const double tVarredura = segundos([&] { lidos = varreduraNua(copia); });
-    std::printf("impressaoDoBanco %6.2f s   varredura nua %6.2f s (%.0f MB de valores)   razão %.2f\n", tImpressao,
-        tVarredura, double(lidos) / 1048576.0, tImpressao / tVarredura);
+    std::printf("impressaoDoBanco %6.2f s   varredura nua %6.2f s (%.0f MB de valores)   razão %.2f\n",
+        tImpressao, tVarredura, double(lidos) / 1048576.0, tImpressao / tVarredura);
     std::printf("pico de memória final: %ld MB\n", picoMb());
     return impressao.size() == 64 ? 0 : 1;
 }

@@ -56,7 +56,8 @@ QByteArray texto(int n)
 {
     QByteArray b;
     for (int i = 0; b.size() < n; ++i)
-        b += "paciente " + QByteArray::number(i) + " atendido em 2026-03-" + QByteArray::number(i % 28 + 1) + ";";
+        b += "paciente " + QByteArray::number(i) + " atendido em 2026-03-" + QByteArray::number(i % 28 + 1)
+            + ";";
     return b.left(n);
 }
 
@@ -74,8 +75,8 @@ QByteArray comCompactadoDe(int alvo)
 bool soDoDono(const QString& arquivo)
 {
     const QFile::Permissions p = QFile::permissions(arquivo);
-    const QFile::Permissions outros = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
-        | QFile::WriteOther | QFile::ExeOther;
+    const QFile::Permissions outros = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup
+        | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
     return (p & outros) == 0 && p.testFlag(QFile::ReadOwner) && p.testFlag(QFile::WriteOwner);
 }
 
@@ -102,8 +103,9 @@ bool abrirAqui(const QByteArray& arquivo, const QByteArray& chave, QList<Pedaco>
         Pedaco p;
         p.claro.resize(kPedaco);
         unsigned long long tam = 0;
-        if (crypto_secretstream_xchacha20poly1305_pull(&s, reinterpret_cast<unsigned char*>(p.claro.data()), &tam,
-                &p.tag, reinterpret_cast<const unsigned char*>(arquivo.constData()) + pos, quint64(n), nullptr, 0)
+        if (crypto_secretstream_xchacha20poly1305_pull(&s, reinterpret_cast<unsigned char*>(p.claro.data()),
+                &tam, &p.tag, reinterpret_cast<const unsigned char*>(arquivo.constData()) + pos, quint64(n),
+                nullptr, 0)
             != 0)
             return false;
         p.claro.resize(qsizetype(tam));
@@ -137,7 +139,8 @@ QByteArray escreverAqui(const QByteArray& fluxo, const QByteArray& chave)
 {
     crypto_secretstream_xchacha20poly1305_state s;
     unsigned char cab[24];
-    crypto_secretstream_xchacha20poly1305_init_push(&s, cab, reinterpret_cast<const unsigned char*>(chave.constData()));
+    crypto_secretstream_xchacha20poly1305_init_push(
+        &s, cab, reinterpret_cast<const unsigned char*>(chave.constData()));
     QByteArray saida = QByteArray("QTRVBK01") + QByteArray(reinterpret_cast<const char*>(cab), 24);
     for (qsizetype pos = 0; pos < fluxo.size();) {
         const qsizetype n = qMin<qsizetype>(kPedaco, fluxo.size() - pos);
@@ -145,7 +148,8 @@ QByteArray escreverAqui(const QByteArray& fluxo, const QByteArray& chave)
         QByteArray sel(n + 17, '\0');
         crypto_secretstream_xchacha20poly1305_push(&s, reinterpret_cast<unsigned char*>(sel.data()), nullptr,
             reinterpret_cast<const unsigned char*>(fluxo.constData()) + pos, quint64(n), nullptr, 0,
-            ultimo ? crypto_secretstream_xchacha20poly1305_TAG_FINAL : crypto_secretstream_xchacha20poly1305_TAG_MESSAGE);
+            ultimo ? crypto_secretstream_xchacha20poly1305_TAG_FINAL
+                   : crypto_secretstream_xchacha20poly1305_TAG_MESSAGE);
         saida += sel;
         pos += n;
     }
@@ -187,7 +191,7 @@ private:
 class TesteArquivoBackup : public QObject {
     Q_OBJECT
 
-    QString banco;   // a source of a few pieces
+    QString banco; // a source of a few pieces
     QString cifrado; // its backup file
 
 private Q_SLOTS:
@@ -214,7 +218,8 @@ private Q_SLOTS:
         for (int i = 0; i < pedacos.size(); ++i) {
             const bool ultimo = i == pedacos.size() - 1;
             QCOMPARE(pedacos[i].tag,
-                ultimo ? crypto_secretstream_xchacha20poly1305_TAG_FINAL : crypto_secretstream_xchacha20poly1305_TAG_MESSAGE);
+                ultimo ? crypto_secretstream_xchacha20poly1305_TAG_FINAL
+                       : crypto_secretstream_xchacha20poly1305_TAG_MESSAGE);
             if (!ultimo) {
                 QCOMPARE(pedacos[i].tamanho, kSelado);
                 QCOMPARE(pedacos[i].claro.size(), kPedaco);
@@ -223,7 +228,9 @@ private Q_SLOTS:
         }
         QCOMPARE(inflarAqui(fluxo), ler(banco));
         QVERIFY(soDoDono(cifrado));
-        QVERIFY(QDir(caminho(QString())).entryList({ QStringLiteral("*.bin.*") }, QDir::Files | QDir::Hidden).isEmpty());
+        QVERIFY(QDir(caminho(QString()))
+                    .entryList({ QStringLiteral("*.bin.*") }, QDir::Files | QDir::Hidden)
+                    .isEmpty());
     }
 
     // A file written here, by zlib and libsodium alone, opens in the program.
@@ -295,8 +302,9 @@ private Q_SLOTS:
         QString erro;
         QVERIFY(!BackupNuvem::decifrarArquivo(mais, caminho(QStringLiteral("limite.out")), kChave, &erro));
         QCOMPARE(erro,
-            pedacos.last() == kSelado ? QStringLiteral("O backup está incompleto.")
-                                      : QStringLiteral("O backup está corrompido ou a chave não corresponde."));
+            pedacos.last() == kSelado
+                ? QStringLiteral("O backup está incompleto.")
+                : QStringLiteral("O backup está corrompido ou a chave não corresponde."));
     }
 
     void leitorRecusa_data()
@@ -305,7 +313,8 @@ private Q_SLOTS:
         const QString corrompido = QStringLiteral("O backup está corrompido ou a chave não corresponde.");
         const QString incompleto = QStringLiteral("O backup está incompleto.");
         const QString naoE = QStringLiteral("O arquivo não é um backup do Orvela.");
-        QByteArray trocados = bom.left(32) + bom.mid(32 + kSelado, kSelado) + bom.mid(32, kSelado) + bom.mid(32 + 2 * kSelado);
+        QByteArray trocados = bom.left(32) + bom.mid(32 + kSelado, kSelado) + bom.mid(32, kSelado)
+            + bom.mid(32 + 2 * kSelado);
         QByteArray semOSegundo = bom.left(32 + kSelado) + bom.mid(32 + 2 * kSelado);
         QByteArray magicaAlterada = bom;
         magicaAlterada[7] = '2';
@@ -326,13 +335,15 @@ private Q_SLOTS:
         QTest::newRow("cortado no primeiro pedaço") << bom.left(32 + 100) << kChave << corrompido;
         QTest::newRow("pedaços trocados") << trocados << kChave << corrompido;
         QTest::newRow("pedaço a menos") << semOSegundo << kChave << corrompido;
-        QTest::newRow("um bit alterado no meio") << QByteArray(bom).replace(40000, 1, QByteArray(1, char(bom[40000] ^ 1)))
-                                                 << kChave << corrompido;
+        QTest::newRow("um bit alterado no meio")
+            << QByteArray(bom).replace(40000, 1, QByteArray(1, char(bom[40000] ^ 1))) << kChave << corrompido;
         QTest::newRow("bytes após o pedaço final")
             << escreverAqui(aleatorios(kPedaco, 5), kChave) + bom.mid(32, kSelado) << kChave << incompleto;
-        QTest::newRow("chave curta") << bom << QByteArray(31, 'D') << QStringLiteral("Chave de backup inválida.");
-        QTest::newRow("não descompacta") << escreverAqui(QByteArray("\x00\x00\x10\x00lixo que não é zlib", 23), kChave)
-                                         << kChave << QStringLiteral("Não foi possível descompactar o backup.");
+        QTest::newRow("chave curta") << bom << QByteArray(31, 'D')
+                                     << QStringLiteral("Chave de backup inválida.");
+        QTest::newRow("não descompacta")
+            << escreverAqui(QByteArray("\x00\x00\x10\x00lixo que não é zlib", 23), kChave) << kChave
+            << QStringLiteral("Não foi possível descompactar o backup.");
         QTest::newRow("tamanho declarado absurdo")
             << escreverAqui(QByteArray("\xff\xff\xff\xff") + zlibAqui("abc").mid(4), kChave) << kChave
             << QStringLiteral("Não foi possível descompactar o backup.");
@@ -354,10 +365,11 @@ private Q_SLOTS:
     void leitorSemArquivo()
     {
         QString erro;
-        QVERIFY(!BackupNuvem::decifrarArquivo(caminho(QStringLiteral("nao-existe.bin")), caminho(QStringLiteral("x.db")),
-            kChave, &erro));
+        QVERIFY(!BackupNuvem::decifrarArquivo(
+            caminho(QStringLiteral("nao-existe.bin")), caminho(QStringLiteral("x.db")), kChave, &erro));
         QCOMPARE(erro, QStringLiteral("Não foi possível ler o arquivo do backup."));
-        QVERIFY(!BackupNuvem::decifrarArquivo(cifrado, caminho(QStringLiteral("sem-pasta/x.db")), kChave, &erro));
+        QVERIFY(
+            !BackupNuvem::decifrarArquivo(cifrado, caminho(QStringLiteral("sem-pasta/x.db")), kChave, &erro));
         QCOMPARE(erro, QStringLiteral("Não foi possível gravar o banco restaurado."));
     }
 
@@ -371,10 +383,12 @@ private Q_SLOTS:
                                      << QStringLiteral("Chave de backup inválida.");
         QTest::newRow("chave vazia") << banco << caminho(QStringLiteral("e.bin")) << QByteArray()
                                      << QStringLiteral("Chave de backup inválida.");
-        QTest::newRow("sem origem") << caminho(QStringLiteral("nao-existe.db")) << caminho(QStringLiteral("e.bin"))
-                                    << kChave << QStringLiteral("Não foi possível ler o banco para o backup.");
-        QTest::newRow("origem vazia") << caminho(QStringLiteral("vazio.db")) << caminho(QStringLiteral("e.bin"))
-                                      << kChave << QStringLiteral("Não foi possível ler o banco para o backup.");
+        QTest::newRow("sem origem") << caminho(QStringLiteral("nao-existe.db"))
+                                    << caminho(QStringLiteral("e.bin")) << kChave
+                                    << QStringLiteral("Não foi possível ler o banco para o backup.");
+        QTest::newRow("origem vazia")
+            << caminho(QStringLiteral("vazio.db")) << caminho(QStringLiteral("e.bin")) << kChave
+            << QStringLiteral("Não foi possível ler o banco para o backup.");
         QTest::newRow("origem é pasta") << caminho(QString()) << caminho(QStringLiteral("e.bin")) << kChave
                                         << QStringLiteral("Não foi possível ler o banco para o backup.");
         QTest::newRow("destino sem pasta") << banco << caminho(QStringLiteral("sem-pasta/e.bin")) << kChave
@@ -415,7 +429,8 @@ private Q_SLOTS:
         QVERIFY(!leu);
         QCOMPARE(erroLeitura, QStringLiteral("Não foi possível gravar o banco restaurado."));
         QVERIFY(!QFile::exists(d));
-        QCOMPARE(QDir(caminho(QString())).entryList({ QStringLiteral("cheio.*") }, QDir::Files | QDir::Hidden),
+        QCOMPARE(
+            QDir(caminho(QString())).entryList({ QStringLiteral("cheio.*") }, QDir::Files | QDir::Hidden),
             QStringList());
     }
 
@@ -431,7 +446,8 @@ private Q_SLOTS:
         const QString f = caminho(QStringLiteral("resumo.bin"));
         QVERIFY(gravar(f, conteudo));
         unsigned char h[crypto_hash_sha256_BYTES];
-        crypto_hash_sha256(h, reinterpret_cast<const unsigned char*>(conteudo.constData()), quint64(conteudo.size()));
+        crypto_hash_sha256(
+            h, reinterpret_cast<const unsigned char*>(conteudo.constData()), quint64(conteudo.size()));
         QCOMPARE(BackupNuvem::sha256DoArquivo(f),
             QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(h), sizeof h).toHex()));
         QVERIFY(BackupNuvem::sha256DoArquivo(caminho(QStringLiteral("nao-existe"))).isEmpty());

@@ -26,10 +26,10 @@ private Q_SLOTS:
         QTest::newRow("nada") << QByteArray() << QString();
         QTest::newRow("um byte") << QByteArray("\xff", 1) << QStringLiteral("ZW");
         QTest::newRow("cinco bytes") << QByteArray("\x00\x44\x32\x14\xc7", 5) << QStringLiteral("0123-4567");
-        QTest::newRow("zeros") << QByteArray(32, '\0')
-                               << QStringLiteral("0000-0000-0000-0000-0000-0000-0000-0000-0000-0000-0000-0000-0000");
-        QTest::newRow("uns") << QByteArray(32, '\xff')
-                             << QStringLiteral("ZZZZ-ZZZZ-ZZZZ-ZZZZ-ZZZZ-ZZZZ-ZZZZ-ZZZZ-ZZZZ-ZZZZ-ZZZZ-ZZZZ-ZZZG");
+        QTest::newRow("zeros") << QByteArray(
+            32, '\0') << QStringLiteral("0000-0000-0000-0000-0000-0000-0000-0000-0000-0000-0000-0000-0000");
+        QTest::newRow("uns") << QByteArray(
+            32, '\xff') << QStringLiteral("ZZZZ-ZZZZ-ZZZZ-ZZZZ-ZZZZ-ZZZZ-ZZZZ-ZZZZ-ZZZZ-ZZZZ-ZZZZ-ZZZZ-ZZZG");
     }
     void codificar()
     {
@@ -63,19 +63,22 @@ private Q_SLOTS:
         QString baixo = semHifens;
         // The last symbol's low four bits fall after the 32nd byte.
         const int ultimo = QStringLiteral("0123456789ABCDEFGHJKMNPQRSTVWXYZ").indexOf(baixo.back());
-        baixo.back() = QStringLiteral("0123456789ABCDEFGHJKMNPQRSTVWXYZ").at((ultimo & 0x10) | (~ultimo & 0x0F));
+        baixo.back()
+            = QStringLiteral("0123456789ABCDEFGHJKMNPQRSTVWXYZ").at((ultimo & 0x10) | (~ultimo & 0x0F));
 
         QTest::addColumn<QString>("texto");
         QTest::addColumn<bool>("valida");
         QTest::newRow("como impressa") << certo << true;
         QTest::newRow("minúsculas") << certo.toLower() << true;
         QTest::newRow("espaços") << QString(certo).replace(QLatin1Char('-'), QLatin1Char(' ')) << true;
-        QTest::newRow("quebras de linha") << QString(certo).replace(QLatin1Char('-'), QLatin1Char('\n')) << true;
+        QTest::newRow("quebras de linha")
+            << QString(certo).replace(QLatin1Char('-'), QLatin1Char('\n')) << true;
         QTest::newRow("sem hífens") << semHifens << true;
         QTest::newRow("o e i no lugar de 0 e 1") << letras << true;
         QTest::newRow("L no lugar de 1") << ele << true;
         QTest::newRow("com U") << QStringLiteral("U") + certo + QStringLiteral("uU") << true;
-        QTest::newRow("brancos e pontuação em volta") << QStringLiteral("  \t«") + certo + QStringLiteral(".»\r\n") << true;
+        QTest::newRow("brancos e pontuação em volta")
+            << QStringLiteral("  \t«") + certo + QStringLiteral(".»\r\n") << true;
         QTest::newRow("acentos e emoji no meio")
             << certo.left(10) + QStringLiteral("é😀ÇÃ\u00a0") + certo.mid(10) << true;
         QTest::newRow("últimos quatro bits") << baixo << true;

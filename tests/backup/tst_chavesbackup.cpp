@@ -42,7 +42,8 @@ QByteArray abrirAqui(const QJsonObject& embrulho, const QByteArray& chave)
     if (nonce.size() != crypto_secretbox_NONCEBYTES || cifra.size() != 48)
         return QByteArray();
     QByteArray claro(32, '\0');
-    if (crypto_secretbox_open_easy(reinterpret_cast<unsigned char*>(claro.data()), u8(cifra), 48, u8(nonce), u8(chave))
+    if (crypto_secretbox_open_easy(
+            reinterpret_cast<unsigned char*>(claro.data()), u8(cifra), 48, u8(nonce), u8(chave))
         != 0)
         return QByteArray();
     return claro;
@@ -51,7 +52,8 @@ QByteArray abrirAqui(const QJsonObject& embrulho, const QByteArray& chave)
 QByteArray subchaveAqui(const QByteArray& chave, quint64 id, const char* contexto)
 {
     QByteArray sub(32, '\0');
-    if (crypto_kdf_derive_from_key(reinterpret_cast<unsigned char*>(sub.data()), 32, id, contexto, u8(chave)) != 0)
+    if (crypto_kdf_derive_from_key(reinterpret_cast<unsigned char*>(sub.data()), 32, id, contexto, u8(chave))
+        != 0)
         return QByteArray();
     return sub;
 }
@@ -65,11 +67,12 @@ struct Aberto {
 Aberto abrir(const QJsonObject& chaveiro, bool porSenha, const QString& segredo)
 {
     Aberto a;
-    BackupNuvem::abrirChaveiro(chaveiro, porSenha, segredo, [&a](const QByteArray& chave, const QString& erro) {
-        ++a.chamadas;
-        a.chave = chave;
-        a.erro = erro;
-    });
+    BackupNuvem::abrirChaveiro(
+        chaveiro, porSenha, segredo, [&a](const QByteArray& chave, const QString& erro) {
+            ++a.chamadas;
+            a.chave = chave;
+            a.erro = erro;
+        });
     return a;
 }
 
@@ -136,13 +139,16 @@ private Q_SLOTS:
             b64(novo.recuperacao.value("comprovante_senha")));
 
         const QByteArray rec = novo.chaveRecuperacao;
-        QCOMPARE(abrirAqui(novo.chaveiro.value("por_chave").toObject(), subchaveAqui(rec, 1, BackupNuvem::kContextoChave)),
+        QCOMPARE(abrirAqui(novo.chaveiro.value("por_chave").toObject(),
+                     subchaveAqui(rec, 1, BackupNuvem::kContextoChave)),
             novo.chaveDados);
-        QCOMPARE(subchaveAqui(rec, 2, BackupNuvem::kContextoChave), b64(novo.recuperacao.value("comprovante_chave")));
+        QCOMPARE(subchaveAqui(rec, 2, BackupNuvem::kContextoChave),
+            b64(novo.recuperacao.value("comprovante_chave")));
 
         // The two contexts differ, so neither secret's subkeys stand in for the other's.
         QVERIFY(qstrcmp(BackupNuvem::kContextoSenha, BackupNuvem::kContextoChave) != 0);
-        QVERIFY(abrirAqui(novo.chaveiro.value("por_chave").toObject(), subchaveAqui(rec, 1, BackupNuvem::kContextoSenha))
+        QVERIFY(abrirAqui(
+            novo.chaveiro.value("por_chave").toObject(), subchaveAqui(rec, 1, BackupNuvem::kContextoSenha))
                     .isEmpty());
     }
 
@@ -185,7 +191,8 @@ private Q_SLOTS:
     {
         QJsonObject c = novo.chaveiro;
         c.remove("formato");
-        QCOMPARE(abrir(c, false, BackupNuvem::codificarChaveRecuperacao(novo.chaveRecuperacao)).chave, novo.chaveDados);
+        QCOMPARE(abrir(c, false, BackupNuvem::codificarChaveRecuperacao(novo.chaveRecuperacao)).chave,
+            novo.chaveDados);
     }
 
     // Parameters from a key ring or from the server cannot make the password
@@ -221,8 +228,10 @@ private Q_SLOTS:
         QTest::newRow("memlimit negativo") << "memlimit" << QJsonValue(-268435456.0) << false;
         QTest::newRow("memlimit texto") << "memlimit" << QJsonValue("268435456") << false;
         QTest::newRow("memlimit 2^64") << "memlimit" << QJsonValue(18446744073709551616.0) << false;
-        QTest::newRow("sal de 15 bytes") << "sal" << QJsonValue(QString::fromLatin1(QByteArray(15, 'a').toBase64())) << false;
-        QTest::newRow("sal de 17 bytes") << "sal" << QJsonValue(QString::fromLatin1(QByteArray(17, 'a').toBase64())) << false;
+        QTest::newRow("sal de 15 bytes")
+            << "sal" << QJsonValue(QString::fromLatin1(QByteArray(15, 'a').toBase64())) << false;
+        QTest::newRow("sal de 17 bytes")
+            << "sal" << QJsonValue(QString::fromLatin1(QByteArray(17, 'a').toBase64())) << false;
         QTest::newRow("sal inválido") << "sal" << QJsonValue("!!!!****") << false;
         QTest::newRow("sal número") << "sal" << QJsonValue(16) << false;
         QTest::newRow("sem sal") << "sal" << fora << false;
@@ -259,7 +268,8 @@ private Q_SLOTS:
     {
         const BackupNuvem::ParametrosSenha p = BackupNuvem::novosParametros();
         bool aceito = false;
-        const BackupNuvem::ParametrosSenha lido = BackupNuvem::parametrosDeJson(BackupNuvem::parametrosParaJson(p), &aceito);
+        const BackupNuvem::ParametrosSenha lido
+            = BackupNuvem::parametrosDeJson(BackupNuvem::parametrosParaJson(p), &aceito);
         QVERIFY(aceito);
         QCOMPARE(lido.versao, 1);
         QCOMPARE(lido.opslimit, quint64(3));
@@ -291,7 +301,8 @@ private Q_SLOTS:
         }
         e.insert(campo, QString::fromLatin1(bytes.toBase64()));
         QVERIFY(BackupNuvem::desembrulharChave(e, chave).isEmpty());
-        QVERIFY(BackupNuvem::desembrulharChave(BackupNuvem::embrulharChave(novo.chaveDados, chave), QByteArray(31, 'k'))
+        QVERIFY(BackupNuvem::desembrulharChave(
+            BackupNuvem::embrulharChave(novo.chaveDados, chave), QByteArray(31, 'k'))
                     .isEmpty());
         QVERIFY(BackupNuvem::embrulharChave(novo.chaveDados, QByteArray(33, 'k')).isEmpty());
     }

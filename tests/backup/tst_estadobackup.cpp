@@ -15,7 +15,8 @@
 
 namespace {
 
-const QByteArray kChave = QByteArray::fromHex("8f3a11c2d4e5f60718293a4b5c6d7e8f90a1b2c3d4e5f60718293a4b5c6d7e8f");
+const QByteArray kChave
+    = QByteArray::fromHex("8f3a11c2d4e5f60718293a4b5c6d7e8f90a1b2c3d4e5f60718293a4b5c6d7e8f");
 
 QString entradaLocal()
 {
@@ -109,10 +110,10 @@ private Q_SLOTS:
         QTest::newRow("sem token") << 1 << "selada" << false << false << false;
         QTest::newRow("sem chave") << 1 << "" << true << false << false;
         QTest::newRow("chave ilegível") << 1 << "não é chave" << true << false << false;
-        QTest::newRow("Base64 de 31 bytes") << 1 << QString::fromLatin1(QByteArray(31, 'x').toBase64()) << true
-                                           << false << false;
-        QTest::newRow("embrulho que não abre") << 1 << "{\"nonce\":\"AAAA\",\"cifra\":\"BBBB\"}" << true << false
-                                               << false;
+        QTest::newRow("Base64 de 31 bytes")
+            << 1 << QString::fromLatin1(QByteArray(31, 'x').toBase64()) << true << false << false;
+        QTest::newRow("embrulho que não abre")
+            << 1 << "{\"nonce\":\"AAAA\",\"cifra\":\"BBBB\"}" << true << false << false;
         // The secret store was reset: the local key is gone, and with it the
         // data key; nothing in the database can stand in for it.
         QTest::newRow("cofre zerado") << 1 << "selada" << true << true << false;
@@ -148,7 +149,8 @@ private Q_SLOTS:
         QVERIFY(BackupNuvem::lerCampoCadastro("coluna_que_nao_existe").isEmpty());
         QVERIFY(BackupNuvem::lerCampoCadastro("id\" FROM meu_cadastro; --").isEmpty());
         QVERIFY(BackupNuvem::lerCampoCadastro(nullptr).isEmpty());
-        QVERIFY(BackupNuvem::executarSql(QStringLiteral("UPDATE meu_cadastro SET backup_ultimo_hash = ? WHERE id = 1"),
+        QVERIFY(BackupNuvem::executarSql(
+            QStringLiteral("UPDATE meu_cadastro SET backup_ultimo_hash = ? WHERE id = 1"),
             { QStringLiteral("abc") }));
         QCOMPARE(BackupNuvem::lerCampoCadastro("backup_ultimo_hash"), QStringLiteral("abc"));
         QVERIFY(!BackupNuvem::executarSql(QStringLiteral("UPDATE tabela_que_nao_existe SET x = ?"), { 1 }));

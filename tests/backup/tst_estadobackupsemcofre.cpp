@@ -16,12 +16,13 @@
 
 namespace {
 
-const QByteArray kChave = QByteArray::fromHex("11223344556677889900aabbccddeeff00112233445566778899aabbccddeeff");
+const QByteArray kChave
+    = QByteArray::fromHex("11223344556677889900aabbccddeeff00112233445566778899aabbccddeeff");
 
 bool soDoDono(const QString& caminho, QFile::Permissions dono)
 {
-    const QFile::Permissions outros = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
-        | QFile::WriteOther | QFile::ExeOther;
+    const QFile::Permissions outros = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup
+        | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
     const QFile::Permissions p = QFile::permissions(caminho);
     return (p & outros) == 0 && (p & dono) == dono;
 }
@@ -63,13 +64,15 @@ private Q_SLOTS:
         QVERIFY(QFile::exists(arquivo));
         QCOMPARE(QFileInfo(arquivo).size(), 32);
         QVERIFY(soDoDono(arquivo, QFile::ReadOwner | QFile::WriteOwner));
-        QVERIFY(soDoDono(QFileInfo(arquivo).absolutePath(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        QVERIFY(soDoDono(
+            QFileInfo(arquivo).absolutePath(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
         const QString dados = QDir(DbLocal::pastaDados()).canonicalPath() + QLatin1Char('/');
         QVERIFY2(!QFileInfo(arquivo).absoluteFilePath().startsWith(dados), qPrintable(arquivo));
         QVERIFY(arquivo.endsWith(CofreToken::resumoDaPasta()));
 
         QVERIFY(BancoTeste::executar(
-            QStringLiteral("UPDATE meu_cadastro SET backup_nuvem_ativo = 1, backup_chave_dados = ? WHERE id = 1"),
+            QStringLiteral(
+                "UPDATE meu_cadastro SET backup_nuvem_ativo = 1, backup_chave_dados = ? WHERE id = 1"),
             { selada }));
         QVERIFY(BackupNuvem::ativo());
         QCOMPARE(BackupNuvem::chaveDados(), kChave);
@@ -77,7 +80,8 @@ private Q_SLOTS:
 
         // Kept, never replaced: a second seal reuses the same file.
         const QByteArray local = ler(arquivo);
-        QCOMPARE(BackupNuvem::abrirChaveDados(BackupNuvem::selarChaveDados(QByteArray(32, 'z'))), QByteArray(32, 'z'));
+        QCOMPARE(BackupNuvem::abrirChaveDados(BackupNuvem::selarChaveDados(QByteArray(32, 'z'))),
+            QByteArray(32, 'z'));
         QCOMPARE(ler(arquivo), local);
 
         // Without the file the sealed key opens no more.
@@ -89,7 +93,8 @@ private Q_SLOTS:
     void chaveEmClaroSeladaNaPrimeiraLeitura()
     {
         QVERIFY(BancoTeste::executar(
-            QStringLiteral("UPDATE meu_cadastro SET backup_nuvem_ativo = 1, backup_chave_dados = ? WHERE id = 1"),
+            QStringLiteral(
+                "UPDATE meu_cadastro SET backup_nuvem_ativo = 1, backup_chave_dados = ? WHERE id = 1"),
             { QString::fromLatin1(kChave.toBase64()) }));
         QVERIFY(BackupNuvem::ativo());
         QCOMPARE(BackupNuvem::abrirChaveDados(BackupNuvem::lerCampoCadastro("backup_chave_dados")), kChave);
@@ -115,7 +120,8 @@ private Q_SLOTS:
     void umArquivoPorPasta()
     {
         const QString a = BackupNuvem::arquivoChaveLocal();
-        CofreToken::iniciar(QStringLiteral("Orvela Kiv"), AmbienteTeste::raiz() + QStringLiteral("/outra-pasta"),
+        CofreToken::iniciar(
+            QStringLiteral("Orvela Kiv"), AmbienteTeste::raiz() + QStringLiteral("/outra-pasta"),
             [] { return QString(); }, [](const QString&) {});
         const QString b = BackupNuvem::arquivoChaveLocal();
         QVERIFY(!a.isEmpty() && !b.isEmpty());

@@ -64,14 +64,17 @@ QString impressaoAqui(const QString& caminho)
         return r == SQLITE_DONE;
     };
     auto texto = [](sqlite3_stmt* st, int i) {
-        return std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, i)), size_t(sqlite3_column_bytes(st, i)));
+        return std::string(
+            reinterpret_cast<const char*>(sqlite3_column_text(st, i)), size_t(sqlite3_column_bytes(st, i)));
     };
-    linhas("PRAGMA user_version", [&](sqlite3_stmt* st) { h.addData(QByteArray("v") + QByteArray::fromStdString(texto(st, 0))); });
+    linhas("PRAGMA user_version",
+        [&](sqlite3_stmt* st) { h.addData(QByteArray("v") + QByteArray::fromStdString(texto(st, 0))); });
     std::vector<std::string> tabelas;
     linhas("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' ORDER BY name",
         [&](sqlite3_stmt* st) { tabelas.push_back(texto(st, 0)); });
-    const std::set<std::string> foraCadastro { "backup_ultimo_hash", "backup_ultimo_envio", "confirmacoes_desde",
-        "recebimento_pagamentos_desde", "recebimento_ambiente_tela", "cadastro_servidor_pendente" };
+    const std::set<std::string> foraCadastro { "backup_ultimo_hash", "backup_ultimo_envio",
+        "confirmacoes_desde", "recebimento_pagamentos_desde", "recebimento_ambiente_tela",
+        "cadastro_servidor_pendente" };
     const std::set<std::string> foraApp { "janela_largura", "janela_altura", "janela_pos_x", "janela_pos_y" };
     bool ok = true;
     for (const std::string& t : tabelas) {
@@ -104,7 +107,8 @@ QString impressaoAqui(const QString& caminho)
                     break;
                 case SQLITE_BLOB:
                     h.addData("12:"
-                        + QByteArray(static_cast<const char*>(sqlite3_column_blob(st, i)), sqlite3_column_bytes(st, i)));
+                        + QByteArray(static_cast<const char*>(sqlite3_column_blob(st, i)),
+                            sqlite3_column_bytes(st, i)));
                     break;
                 case SQLITE_NULL:
                     h.addData("10:");
@@ -136,7 +140,8 @@ bool criar(const QString& caminho, const QString& sql)
     sqlite3* db = nullptr;
     const bool aberto = sqlite3_open(caminho.toUtf8().constData(), &db) == SQLITE_OK;
     char* erro = nullptr;
-    const bool ok = aberto && sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &erro) == SQLITE_OK;
+    const bool ok
+        = aberto && sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &erro) == SQLITE_OK;
     if (erro) {
         qWarning() << erro;
         sqlite3_free(erro);
@@ -145,20 +150,21 @@ bool criar(const QString& caminho, const QString& sql)
     return ok;
 }
 
-const char kBase[] = "PRAGMA user_version = 19;\n"
-                     "CREATE TABLE meu_cadastro (id INTEGER PRIMARY KEY, nome TEXT, backup_ultimo_hash VARCHAR, "
-                     "backup_ultimo_envio VARCHAR, confirmacoes_desde TEXT, recebimento_pagamentos_desde TEXT, "
-                     "recebimento_ambiente_tela TEXT, cadastro_servidor_pendente INTEGER);\n"
-                     "INSERT INTO meu_cadastro VALUES (1, 'Dra. Ana', 'h', 'e', 'c', 'r', 't', 0);\n"
-                     "CREATE TABLE cfg_app (id INTEGER PRIMARY KEY, tema TEXT, janela_largura INT, janela_altura INT, "
-                     "janela_pos_x INT, janela_pos_y INT);\n"
-                     "INSERT INTO cfg_app VALUES (1, 'claro', 800, 600, 10, 20);\n"
-                     "CREATE TABLE avisos_situacao (id INTEGER PRIMARY KEY, estado TEXT);\n"
-                     "INSERT INTO avisos_situacao VALUES (1, 'entregue');\n"
-                     "CREATE TABLE valores (a, b);\n"
-                     "INSERT INTO valores VALUES (5, 'texto'), (0.1, 1e300), (-2.5e-7, 100000.0), (NULL, ''), "
-                     "(x'00ff10', 9007199254740993), (3.0, 'ç😀');\n"
-                     "CREATE TABLE vazia (x);\n";
+const char kBase[]
+    = "PRAGMA user_version = 19;\n"
+      "CREATE TABLE meu_cadastro (id INTEGER PRIMARY KEY, nome TEXT, backup_ultimo_hash VARCHAR, "
+      "backup_ultimo_envio VARCHAR, confirmacoes_desde TEXT, recebimento_pagamentos_desde TEXT, "
+      "recebimento_ambiente_tela TEXT, cadastro_servidor_pendente INTEGER);\n"
+      "INSERT INTO meu_cadastro VALUES (1, 'Dra. Ana', 'h', 'e', 'c', 'r', 't', 0);\n"
+      "CREATE TABLE cfg_app (id INTEGER PRIMARY KEY, tema TEXT, janela_largura INT, janela_altura INT, "
+      "janela_pos_x INT, janela_pos_y INT);\n"
+      "INSERT INTO cfg_app VALUES (1, 'claro', 800, 600, 10, 20);\n"
+      "CREATE TABLE avisos_situacao (id INTEGER PRIMARY KEY, estado TEXT);\n"
+      "INSERT INTO avisos_situacao VALUES (1, 'entregue');\n"
+      "CREATE TABLE valores (a, b);\n"
+      "INSERT INTO valores VALUES (5, 'texto'), (0.1, 1e300), (-2.5e-7, 100000.0), (NULL, ''), "
+      "(x'00ff10', 9007199254740993), (3.0, 'ç😀');\n"
+      "CREATE TABLE vazia (x);\n";
 
 } // namespace
 
@@ -174,13 +180,18 @@ private Q_SLOTS:
     {
         QVERIFY(BancoTeste::abrirNovo());
         QVERIFY(BancoTeste::executar(QStringLiteral("INSERT OR IGNORE INTO meu_cadastro (id) VALUES (1)")));
-        QVERIFY(BancoTeste::executar(QStringLiteral("UPDATE meu_cadastro SET nome = ?, backup_ultimo_hash = ? WHERE id = 1"),
+        QVERIFY(BancoTeste::executar(
+            QStringLiteral("UPDATE meu_cadastro SET nome = ?, backup_ultimo_hash = ? WHERE id = 1"),
             { QStringLiteral("Consultório \"Ana\" ç"), QStringLiteral("abc") }));
-        QVERIFY(BancoTeste::executar(QStringLiteral("CREATE TABLE \"com \"\"aspas\"\"\" (\"col \"\"x\"\"\" , y REAL)")));
-        QVERIFY(BancoTeste::executar(QStringLiteral("INSERT INTO \"com \"\"aspas\"\"\" VALUES (?, ?), (?, ?)"),
-            { 1, 0.30000000000000004, QByteArray(300000, '\x5a'), 1e-300 }));
-        QVERIFY(BancoTeste::executar(QStringLiteral("CREATE TABLE sem_rowid (k TEXT PRIMARY KEY, v) WITHOUT ROWID")));
-        QVERIFY(BancoTeste::executar(QStringLiteral("INSERT INTO sem_rowid VALUES ('b', 2), ('a', 1.5), ('c', NULL)")));
+        QVERIFY(BancoTeste::executar(
+            QStringLiteral("CREATE TABLE \"com \"\"aspas\"\"\" (\"col \"\"x\"\"\" , y REAL)")));
+        QVERIFY(
+            BancoTeste::executar(QStringLiteral("INSERT INTO \"com \"\"aspas\"\"\" VALUES (?, ?), (?, ?)"),
+                { 1, 0.30000000000000004, QByteArray(300000, '\x5a'), 1e-300 }));
+        QVERIFY(BancoTeste::executar(
+            QStringLiteral("CREATE TABLE sem_rowid (k TEXT PRIMARY KEY, v) WITHOUT ROWID")));
+        QVERIFY(BancoTeste::executar(
+            QStringLiteral("INSERT INTO sem_rowid VALUES ('b', 2), ('a', 1.5), ('c', NULL)")));
         const QString caminho = DbLocal::caminhoBanco();
         QSqlDatabase::database().close();
 
@@ -199,10 +210,11 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("mudanca");
         QTest::addColumn<bool>("muda");
-        QTest::newRow("colunas de envio") << "UPDATE meu_cadastro SET backup_ultimo_hash = 'x', backup_ultimo_envio = 'y', "
-                                             "confirmacoes_desde = 'z', recebimento_pagamentos_desde = 'w', "
-                                             "recebimento_ambiente_tela = 'v', cadastro_servidor_pendente = 1"
-                                          << false;
+        QTest::newRow("colunas de envio")
+            << "UPDATE meu_cadastro SET backup_ultimo_hash = 'x', backup_ultimo_envio = 'y', "
+               "confirmacoes_desde = 'z', recebimento_pagamentos_desde = 'w', "
+               "recebimento_ambiente_tela = 'v', cadastro_servidor_pendente = 1"
+            << false;
         QTest::newRow("posição da janela") << "UPDATE cfg_app SET janela_largura = 1, janela_altura = 2, "
                                               "janela_pos_x = 3, janela_pos_y = 4"
                                            << false;
@@ -216,8 +228,8 @@ private Q_SLOTS:
         QTest::newRow("inteiro 5 vira texto '5'") << "UPDATE valores SET a = '5' WHERE a = 5" << true;
         QTest::newRow("NULL vira texto vazio") << "UPDATE valores SET a = '' WHERE a IS NULL" << false;
         QTest::newRow("real mínimo") << "UPDATE valores SET a = 0.1000000000000001 WHERE a = 0.1" << true;
-        QTest::newRow("ordem das linhas") << "DELETE FROM valores WHERE a = 5; INSERT INTO valores VALUES (5, 'texto')"
-                                          << true;
+        QTest::newRow("ordem das linhas")
+            << "DELETE FROM valores WHERE a = 5; INSERT INTO valores VALUES (5, 'texto')" << true;
     }
     void oQueMudaEOQueNao()
     {
@@ -239,22 +251,28 @@ private Q_SLOTS:
     void fluxoExato()
     {
         const QString s = arquivo(QStringLiteral("so-fora.db"));
-        QVERIFY(criar(s, QStringLiteral("CREATE TABLE cfg_app (janela_largura, janela_pos_x); "
-                                        "INSERT INTO cfg_app VALUES (1, 2); CREATE TABLE vazia (x)")));
+        QVERIFY(criar(s,
+            QStringLiteral("CREATE TABLE cfg_app (janela_largura, janela_pos_x); "
+                           "INSERT INTO cfg_app VALUES (1, 2); CREATE TABLE vazia (x)")));
         QCOMPARE(BackupNuvem::impressaoDoBanco(s),
             QString::fromLatin1(
                 QCryptographicHash::hash("v0\x01vazia\x01\"x\"", QCryptographicHash::Sha256).toHex()));
 
         const QString a = arquivo(QStringLiteral("ordem-a.db"));
         const QString b = arquivo(QStringLiteral("ordem-b.db"));
-        QVERIFY(criar(a, QStringLiteral("CREATE TABLE b (x); CREATE TABLE a (x); CREATE TABLE Z (x); INSERT INTO a VALUES (1)")));
-        QVERIFY(criar(b, QStringLiteral("CREATE TABLE Z (x); CREATE TABLE a (x); CREATE TABLE b (x); INSERT INTO a VALUES (1)")));
+        QVERIFY(criar(a,
+            QStringLiteral(
+                "CREATE TABLE b (x); CREATE TABLE a (x); CREATE TABLE Z (x); INSERT INTO a VALUES (1)")));
+        QVERIFY(criar(b,
+            QStringLiteral(
+                "CREATE TABLE Z (x); CREATE TABLE a (x); CREATE TABLE b (x); INSERT INTO a VALUES (1)")));
         QCOMPARE(BackupNuvem::impressaoDoBanco(a), BackupNuvem::impressaoDoBanco(b));
         QByteArray fluxo = "v0";
         for (const char* t : { "Z", "a", "b" }) {
             fluxo += QByteArray("\x01") + t + "\x01\"x\"";
             if (qstrcmp(t, "a") == 0)
-                fluxo += "\x02" "4:1\x03";
+                fluxo += "\x02"
+                         "4:1\x03";
         }
         QCOMPARE(BackupNuvem::impressaoDoBanco(a),
             QString::fromLatin1(QCryptographicHash::hash(fluxo, QCryptographicHash::Sha256).toHex()));
@@ -264,8 +282,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("conteudo"); // empty: no file at all
         QTest::newRow("sem arquivo") << QByteArray();
-        QTest::newRow("texto qualquer") << QByteArray("isto não é um banco de dados, embora seja longo o bastante").repeated(200);
-        QTest::newRow("cabeçalho de SQLite e lixo") << QByteArray("SQLite format 3\0", 16) + QByteArray(4000, '\xee');
+        QTest::newRow("texto qualquer")
+            << QByteArray("isto não é um banco de dados, embora seja longo o bastante").repeated(200);
+        QTest::newRow("cabeçalho de SQLite e lixo")
+            << QByteArray("SQLite format 3\0", 16) + QByteArray(4000, '\xee');
     }
     void semImpressao()
     {
@@ -285,7 +305,8 @@ private Q_SLOTS:
         QVERIFY(BancoTeste::abrirNovo());
         QVERIFY(BancoTeste::executar(QStringLiteral("INSERT OR IGNORE INTO meu_cadastro (id) VALUES (1)")));
         QVERIFY(BancoTeste::executar(QStringLiteral("BEGIN")));
-        QVERIFY(BancoTeste::executar(QStringLiteral("UPDATE meu_cadastro SET nome = 'em andamento' WHERE id = 1")));
+        QVERIFY(BancoTeste::executar(
+            QStringLiteral("UPDATE meu_cadastro SET nome = 'em andamento' WHERE id = 1")));
         const QString antes = BackupNuvem::impressaoDoBanco(DbLocal::caminhoBanco());
         QVERIFY(!antes.isEmpty());
         QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT nome FROM meu_cadastro WHERE id = 1")).toString(),

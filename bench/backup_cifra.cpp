@@ -61,16 +61,11 @@ bool semear()
     QRandomGenerator g(2026);
     auto t = std::make_unique<Transacao>();
     QSqlQuery q;
-    q.prepare(QStringLiteral(
-        "INSERT INTO meus_pacientes (nome, apelido, estado, telefone, celular, data_nascimento) "
-        "VALUES (?, ?, ?, ?, ?, ?)"));
+    q.prepare(QStringLiteral("INSERT INTO meus_pacientes (nome, celular, email) VALUES (?, ?, ?)"));
     for (int i = 1; i <= 8000; ++i) {
         q.addBindValue(QStringLiteral("Paciente %1 da Conceição Araújo").arg(i));
-        q.addBindValue(QStringLiteral("P%1").arg(i));
-        q.addBindValue(i % 10 == 0 ? QStringLiteral("Inativo") : QStringLiteral("Ativo"));
-        q.addBindValue(QStringLiteral("(11) 3333-%1").arg(i % 10000, 4, 10, QLatin1Char('0')));
-        q.addBindValue(QStringLiteral("(11) 98888-%1").arg(i % 10000, 4, 10, QLatin1Char('0')));
-        q.addBindValue(QDate(1950, 1, 1).addDays(i * 2).toString(Qt::ISODate));
+        q.addBindValue(QStringLiteral("(21) 9%1").arg(87650000 + i));
+        q.addBindValue(QStringLiteral("paciente%1@exemplo.com.br").arg(i));
         if (!q.exec())
             return falhou(q);
     }

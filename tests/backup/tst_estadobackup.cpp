@@ -139,6 +139,26 @@ private Q_SLOTS:
         QCOMPARE(BackupNuvem::lerCampoCadastro("backup_chave_dados"), valor);
     }
 
+    // A store that does not answer in time (locked, waiting for its owner)
+    // may still hold the key of earlier seals: the new key goes to the file
+    // and the store's entry is left as it was.
+    void cofreQueNaoResponde()
+    {
+        const QString antes = BackupNuvem::selarChaveDados(kChave);
+        const QString local = localNoCofre();
+        QVERIFY(!local.isEmpty());
+
+        CofreToken::definirPrazoJobMs(0);
+        const QString depois = BackupNuvem::selarChaveDados(QByteArray(32, 'w'));
+        CofreToken::definirPrazoJobMs(10000);
+        QVERIFY(!depois.isEmpty());
+        QVERIFY(QFile::exists(BackupNuvem::arquivoChaveLocal()));
+        QCOMPARE(localNoCofre(), local);
+        QCOMPARE(BackupNuvem::abrirChaveDados(antes), kChave);
+        QCOMPARE(BackupNuvem::abrirChaveDados(depois), QByteArray(32, 'w'));
+        QVERIFY(QFile::remove(BackupNuvem::arquivoChaveLocal()));
+    }
+
     void leitoresDoCadastro()
     {
         QVERIFY(BancoTeste::executar(QStringLiteral("UPDATE meu_cadastro SET backup_ultimo_envio = ?, "

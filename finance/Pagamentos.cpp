@@ -1,5 +1,7 @@
 #include "finance/Pagamentos.h"
 
+#include "db/ExecutarSql.h"
+
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
@@ -9,28 +11,14 @@
 namespace Pagamentos {
 namespace {
 
+using DbLocal::executar;
+
 // Far above any amount a practice handles, far below what a 64-bit integer holds.
 constexpr double kLimiteCentavos = 1e15;
 
 // A payment's remaining credit: its amount minus what its applications spent.
 const char* const kSaldo = "p.valor_pago - COALESCE((SELECT SUM(c.valor_aplicado) "
                            "FROM mp_pagamento_consulta c WHERE c.id_pagamento = p.id), 0)";
-
-// Prepares `sql` anew, binds `valores` in order and runs it. On false `erro`
-// gets the database's text of the step that failed: a statement that does not
-// prepare (a missing table) says so, not a later "parameter count" mismatch.
-bool executar(QSqlQuery& q, const QString& sql, const QVariantList& valores, QString* erro)
-{
-    bool ok = q.prepare(sql);
-    if (ok) {
-        for (const QVariant& v : valores)
-            q.addBindValue(v);
-        ok = q.exec();
-    }
-    if (!ok && erro)
-        *erro = q.lastError().text();
-    return ok;
-}
 
 bool gravarPago(int idAtendimento, qint64 pagoCentavos, QString* erro)
 {

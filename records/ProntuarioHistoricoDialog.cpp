@@ -194,15 +194,19 @@ void ProntuarioHistoricoDialog::carregar()
         m_entradas->setItem(linha, 3, new QTableWidgetItem(QString::number(q.value(4).toInt())));
     }
 
-    // The patient's appointments that have no note yet, newest first.
+    // The patient's appointments marked or closed in the daily agenda that
+    // have no note yet, newest first.
+    int registrados = 0;
     QSqlQuery a;
-    a.prepare(QStringLiteral("SELECT r.data, r.horario, r.descricao_atendimento FROM agenda_realizada r "
-                             "WHERE r.id_paciente = ? AND NOT EXISTS (SELECT 1 FROM prontuario p "
-                             "WHERE p.data = r.data AND p.horario = r.horario) "
-                             "ORDER BY r.data DESC, r.horario DESC"));
+    a.prepare(QStringLiteral("SELECT r.data, r.horario, r.descricao_atendimento, EXISTS (SELECT 1 FROM "
+                             "prontuario p WHERE p.data = r.data AND p.horario = r.horario) FROM "
+                             "agenda_realizada r WHERE r.id_paciente = ? ORDER BY r.data DESC, r.horario DESC"));
     a.addBindValue(m_idPaciente);
     if (a.exec()) {
         while (a.next()) {
+            ++registrados;
+            if (a.value(3).toInt() == 1)
+                continue;
             QString rotulo
                 = Fmt::dataParaBr(a.value(0).toString()) + QLatin1Char(' ') + a.value(1).toString();
             if (!a.value(2).toString().trimmed().isEmpty())
@@ -213,9 +217,13 @@ void ProntuarioHistoricoDialog::carregar()
         qWarning().noquote() << "[Prontuario] atendimentos não lidos:" << a.lastError().text();
     }
     m_nova->setEnabled(m_atendimentos->count() > 0);
-    m_nova->setToolTip(m_atendimentos->count() > 0
-            ? QString()
-            : QStringLiteral("Todos os atendimentos registrados deste paciente já têm anotação."));
+    if (m_atendimentos->count() > 0)
+        m_nova->setToolTip(QString());
+    else if (registrados > 0)
+        m_nova->setToolTip(QStringLiteral("Todos os atendimentos registrados deste paciente já têm anotação."));
+    else
+        m_nova->setToolTip(QStringLiteral("Este paciente ainda não tem consulta marcada ou fechada na "
+                                          "Agenda do Dia."));
 
     m_paginas->setCurrentIndex(1);
     if (m_entradas->rowCount() > 0)

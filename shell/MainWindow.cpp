@@ -1,5 +1,6 @@
 #include "shell/MainWindow.h"
 
+#include "agenda/AgendaDiaView.h"
 #include "agenda/AgendaSemanalView.h"
 #include "agenda/CfgAgenda.h"
 #include "agenda/Feriados.h"
@@ -71,6 +72,7 @@ MainWindow::MainWindow(QWidget* parent)
     m_botaoInicio = adicionarAoMenu(QStringLiteral("Início"));
     m_botaoInicio->setChecked(true);
     connect(m_botaoInicio, &QAbstractButton::clicked, this, &MainWindow::fecharTelaAtual);
+    abrirPeloMenu<AgendaDiaView>(QStringLiteral("Agenda do Dia"));
     connect(adicionarAoMenu(QStringLiteral("Pacientes")), &QAbstractButton::clicked, this,
         &MainWindow::abrirPacientes);
     abrirPeloMenu<MeusAtendimentos>(QStringLiteral("Meus Atendimentos"));

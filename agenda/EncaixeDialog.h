@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QDialog>
+#include <QList>
+#include <QPair>
+
+class QComboBox;
+class QLineEdit;
+
+// Choosing who is fitted into a slot of the daily agenda: an active patient,
+// a service of the catalogue and the price, proposed from what was agreed
+// with that patient (or the catalogue) and open to change.
+class EncaixeDialog : public QDialog {
+    Q_OBJECT
+public:
+    // `horario` is the slot's start, shown in the title.
+    EncaixeDialog(const QString& horario, QWidget* parent = nullptr);
+
+    int idPaciente() const;
+    int idAtendimento() const;
+    double valor() const;
+
+private:
+    void propor();
+    void confirmar();
+
+    QComboBox* m_paciente = nullptr;
+    QComboBox* m_atendimento = nullptr;
+    QLineEdit* m_valor = nullptr;
+};

@@ -1,0 +1,96 @@
+#include "agenda/RemarcacoesPainel.h"
+
+#include "agenda/AgendaDiaDados.h"
+#include "agenda/QuadroAviso.h"
+#include "agenda/RemarcarDialog.h"
+#include "server/Sessao.h"
+#include "ui/Caixa.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kTitulo = QStringLiteral("Consultas a remarcar");
+
+} // namespace
+
+RemarcacoesPainel::RemarcacoesPainel(QWidget* parent)
+    : QFrame(parent)
+{
+    QuadroAviso::aplicarAmbar(this, QStringLiteral("remarcacoes"));
+    auto* layout = new QVBoxLayout(this);
+    auto* titulo = new QLabel(kTitulo, this);
+    QFont negrito = titulo->font();
+    negrito.setBold(true);
+    titulo->setFont(negrito);
+    layout->addWidget(titulo);
+    m_linhas = new QVBoxLayout;
+    layout->addLayout(m_linhas);
+    atualizar();
+}
+
+void RemarcacoesPainel::atualizar()
+{
+    while (QLayoutItem* item = m_linhas->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    const QList<AgendaDiaDados::Remarcacao> lista = AgendaDiaDados::remarcacoes();
+    for (const AgendaDiaDados::Remarcacao& r : lista) {
+        QString descricao = QStringLiteral("%1 %2 - %3")
+                                .arg(r.data.toString(QStringLiteral("dd/MM/yyyy")), r.inicio, r.nomePaciente);
+        if (!r.descricao.trimmed().isEmpty())
+            descricao += QStringLiteral(" (%1)").arg(r.descricao.trimmed());
+        auto* linha = new QWidget(this);
+        auto* texto = new QLabel(descricao, linha);
+        texto->setTextFormat(Qt::PlainText);
+        auto* remarcar = new QPushButton(QStringLiteral("Remarcar"), linha);
+        remarcar->setObjectName(QStringLiteral("remarcar_%1").arg(r.idExcecao));
+        auto* dispensar = new QPushButton(QStringLiteral("Não remarcar"), linha);
+        dispensar->setObjectName(QStringLiteral("dispensar_%1").arg(r.idExcecao));
+        const int id = r.idExcecao;
+        connect(remarcar, &QPushButton::clicked, this, [this, id, descricao] { this->remarcar(id, descricao); });
+        connect(dispensar, &QPushButton::clicked, this, [this, id, descricao] { this->dispensar(id, descricao); });
+        auto* l = new QHBoxLayout(linha);
+        l->setContentsMargins(0, 0, 0, 0);
+        l->addWidget(texto, 1);
+        l->addWidget(remarcar);
+        l->addWidget(dispensar);
+        m_linhas->addWidget(linha);
+    }
+    setVisible(!lista.isEmpty());
+}
+
+void RemarcacoesPainel::remarcar(int idExcecao, const QString& descricao)
+{
+    if (!Sessao::confirmarAlteracao(this))
+        return;
+    RemarcarDialog dialogo(descricao, this);
+    if (dialogo.exec() != QDialog::Accepted)
+        return;
+    QString erro;
+    const bool ok = AgendaDiaDados::remarcar(idExcecao, dialogo.data(), dialogo.inicio(), &erro);
+    if (!ok)
+        Caixa::aviso(this, kTitulo, erro);
+    atualizar();
+    if (ok)
+        emit mudou();
+}
+
+void RemarcacoesPainel::dispensar(int idExcecao, const QString& descricao)
+{
+    if (!Caixa::perguntar(this, kTitulo, QStringLiteral("Tirar da lista sem remarcar?\n%1").arg(descricao)))
+        return;
+    if (!Sessao::confirmarAlteracao(this))
+        return;
+    QString erro;
+    const bool ok = AgendaDiaDados::dispensar(idExcecao, &erro);
+    if (!ok)
+        Caixa::aviso(this, kTitulo, erro);
+    atualizar();
+    if (ok)
+        emit mudou();
+}

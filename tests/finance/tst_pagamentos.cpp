@@ -1,5 +1,6 @@
 #include "support/AmbienteTeste.h"
 #include "support/BancoTeste.h"
+#include "support/InvariantesRazao.h"
 
 #include "finance/Pagamentos.h"
 
@@ -50,25 +51,6 @@ QStringList coluna(const QString& sql)
     return r;
 }
 
-// Each rule as a query listing what breaks it; all amounts compared in whole cents.
-const char* const kInvariantes[][2] = {
-    { "valor_pago equals the sum of the row's applications",
-        "SELECT ar.id FROM agenda_realizada ar WHERE ROUND(ar.valor_pago * 100) <> COALESCE((SELECT "
-        "SUM(ROUND(c.valor_aplicado * 100)) FROM mp_pagamento_consulta c WHERE c.id_agenda_realizada = "
-        "ar.id), 0)" },
-    { "a payment's applications never exceed its amount",
-        "SELECT p.id FROM mp_pagamentos p WHERE (SELECT COALESCE(SUM(ROUND(c.valor_aplicado * 100)), 0) "
-        "FROM mp_pagamento_consulta c WHERE c.id_pagamento = p.id) > ROUND(p.valor_pago * 100)" },
-    { "a reversed payment has no applications",
-        "SELECT c.id FROM mp_pagamento_consulta c JOIN mp_pagamentos p ON p.id = c.id_pagamento "
-        "WHERE p.estornado = 1" },
-    { "every application is at least one cent",
-        "SELECT id FROM mp_pagamento_consulta WHERE ROUND(valor_aplicado * 100) < 1" },
-    { "0 <= valor_pago <= valor_cobrado",
-        "SELECT id FROM agenda_realizada WHERE ROUND(valor_pago * 100) < 0 OR ROUND(valor_pago * 100) > "
-        "ROUND(valor_cobrado * 100)" },
-};
-
 } // namespace
 
 class TestePagamentos : public QObject {
@@ -76,8 +58,8 @@ class TestePagamentos : public QObject {
 
     static void conferirInvariantes()
     {
-        for (const auto& regra : kInvariantes)
-            QVERIFY2(coluna(QString::fromLatin1(regra[1])).isEmpty(), regra[0]);
+        const QStringList violadas = InvariantesRazao::violadas();
+        QVERIFY2(violadas.isEmpty(), qPrintable(violadas.join(QStringLiteral("; "))));
     }
 
 private Q_SLOTS:

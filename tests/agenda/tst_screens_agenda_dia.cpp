@@ -1,0 +1,327 @@
+#include "support/AmbienteTeste.h"
+#include "support/BancoTeste.h"
+#include "support/Modal.h"
+
+#include "agenda/AgendaDiaView.h"
+#include "agenda/EncaixeDialog.h"
+#include "agenda/FeriadosProximosPainel.h"
+#include "agenda/RemarcacoesPainel.h"
+#include "agenda/RemarcarDialog.h"
+#include "app/Relogio.h"
+#include "server/Sessao.h"
+#include "ui/Caixa.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTableWidget>
+
+// The daily agenda page and the two notice panels as a user drives them:
+// selecting rows, clicking actions, answering the questions. The last test
+// turns the process consult-only.
+namespace {
+
+const QDate kSegunda(2025, 3, 10);
+
+bool semear()
+{
+    for (const char* sql : {
+             "INSERT INTO meus_pacientes (id, nome, estado) VALUES (1, '<b>Ana</b>', 'Ativo'), (2, 'Bia', ''), "
+             "(3, 'Caio', 'Ativo'), (4, 'Álvaro', ''), (5, 'Zé Inativo', 'Inativo')",
+             "INSERT INTO meus_atendimentos (id, descricao, tempo, valor, periodico) VALUES "
+             "(1, 'Sessão', '01h00', 120, 'Semanal')",
+             "INSERT INTO cfg_agenda (nr_dia_semana, ativo_manha, inicio_manha, fim_manha) VALUES (2, 1, '08h00', "
+             "'12h00')",
+             "INSERT INTO agenda_semanal (dia_da_semana, id_atendimento, descricao_atendimento, tempo_atendimento, "
+             "inicio_atendimento, fim_atendimento, valor_atendimento, id_paciente, nome_paciente) VALUES "
+             "(2, 1, 'Sessão', '01h00', '08h00', '09h00', 150, 1, '<b>Ana</b>'), "
+             "(2, 1, 'Sessão', '01h00', '10h00', '11h00', 150, 2, 'Bia')",
+             "INSERT INTO agenda_excecoes (data, inicio_atendimento, fim_atendimento, id_paciente_original, "
+             "nome_paciente_original, id_atendimento_original) VALUES ('2025-03-10', '10h00', '11h00', 2, 'Bia', 1)",
+             "INSERT INTO agenda_excecoes (data, inicio_atendimento, fim_atendimento, id_paciente_substituto, "
+             "nome_paciente_substituto, id_atendimento_substituto, descricao_atendimento_substituto) VALUES "
+             "('2025-03-10', '09h00', '10h00', 3, 'Caio', 1, 'Sessão')" })
+        if (!BancoTeste::executar(QString::fromUtf8(sql)))
+            return false;
+    return true;
+}
+
+// Everything the day's actions could write, as one text.
+QString retrato()
+{
+    QStringList partes;
+    for (const char* tabela : { "agenda_realizada", "agenda_excecoes", "mp_pagamento_consulta" }) {
+        QSqlQuery q(QStringLiteral("SELECT * FROM %1 ORDER BY id").arg(QLatin1String(tabela)));
+        while (q.next())
+            for (int i = 0; i < q.record().count(); ++i)
+                partes << q.value(i).toString();
+        partes << QStringLiteral("|");
+    }
+    return partes.join(QLatin1Char(' '));
+}
+
+// Selects the row starting at `inicio` whose situation is `situacao`.
+bool selecionar(QTableWidget* t, const QString& inicio, const QString& situacao)
+{
+    for (int r = 0; r < t->rowCount(); ++r)
+        if (t->item(r, 0)->text() == inicio && t->item(r, 5)->text() == situacao) {
+            t->selectRow(r);
+            return true;
+        }
+    return false;
+}
+
+QPushButton* botao(QWidget* w, const QString& nome)
+{
+    return w->findChild<QPushButton*>(nome);
+}
+
+bool algumaCaixa(const QString& titulo)
+{
+    for (const Caixa::Registro& r : Caixa::mostradas())
+        if (r.titulo == titulo)
+            return true;
+    return false;
+}
+
+} // namespace
+
+class TesteTelasAgendaDia : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init()
+    {
+        Caixa::limpar();
+        Relogio::fixar(QDateTime(kSegunda, QTime(7, 0)));
+        QVERIFY(BancoTeste::abrirNovo());
+        QVERIFY(semear());
+    }
+    void cleanupTestCase()
+    {
+        Relogio::liberar();
+        AmbienteTeste::limparDados();
+    }
+
+    void pagina()
+    {
+        QVERIFY(BancoTeste::executar(QStringLiteral("INSERT INTO feriados (nome, dia, mes) VALUES ('<i>Festa</i>', 10, 3)")));
+        AgendaDiaView v;
+        QCOMPARE(v.data(), kSegunda);
+        auto* t = v.findChild<QTableWidget*>(QStringLiteral("tabela"));
+        QCOMPARE(t->horizontalHeaderItem(6)->text(), QStringLiteral("Confirmação"));
+        QVERIFY(t->isColumnHidden(6));
+        QVERIFY(!botao(&v, QStringLiteral("pedirConfirmacao"))->isVisibleTo(&v));
+        auto* aviso = v.findChild<QLabel*>(QStringLiteral("aviso"));
+        QCOMPARE(aviso->textFormat(), Qt::PlainText);
+        QVERIFY(aviso->text().startsWith(QStringLiteral("Feriado: <i>Festa</i>")));
+        QVERIFY(selecionar(t, QStringLiteral("08h00"), QStringLiteral("Agendada")));
+        QCOMPARE(t->item(t->currentRow(), 2)->text(), QStringLiteral("<b>Ana</b>"));
+        QCOMPARE(t->item(t->currentRow(), 4)->text(), QStringLiteral("R$ 150,00"));
+        QVERIFY(selecionar(t, QStringLiteral("10h00"), QStringLiteral("Cancelada")));
+        QVERIFY(selecionar(t, QStringLiteral("09h00"), QStringLiteral("Encaixe")));
+
+        // Moving to another date and back.
+        v.findChild<QDateEdit*>(QStringLiteral("data"))->setDate(kSegunda.addDays(1));
+        QCOMPARE(v.data(), kSegunda.addDays(1));
+        QVERIFY(!selecionar(t, QStringLiteral("08h00"), QStringLiteral("Agendada")));
+        v.irPara(kSegunda);
+        QVERIFY(selecionar(t, QStringLiteral("08h00"), QStringLiteral("Agendada")));
+
+        QSignalSpy fechar(&v, &AgendaDiaView::solicitarFechar);
+        botao(&v, QStringLiteral("fechar"))->click();
+        QCOMPARE(fechar.count(), 1);
+    }
+
+    void acoesDaPagina()
+    {
+        AgendaDiaView v;
+        auto* t = v.findChild<QTableWidget*>(QStringLiteral("tabela"));
+        QVERIFY(selecionar(t, QStringLiteral("08h00"), QStringLiteral("Agendada")));
+        botao(&v, QStringLiteral("faltaCobrada"))->click();
+        QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT compareceu || cobrar || valor_cobrado FROM agenda_realizada "
+                                                  "WHERE horario = '08h00'")),
+            QVariant(QStringLiteral("01150")));
+        QVERIFY(selecionar(t, QStringLiteral("08h00"), QStringLiteral("Falta cobrada")));
+
+        // The fit-in dialog lists active patients only, ignoring accents when
+        // ordering, and proposes the service's price.
+        QVERIFY(selecionar(t, QStringLiteral("11h00"), QStringLiteral("Livre")));
+        QStringList oferecidos;
+        aoAbrirModal([&](QWidget* d) {
+            auto* pacientes = d->findChild<QComboBox*>(QStringLiteral("paciente"));
+            for (int i = 0; i < pacientes->count(); ++i)
+                oferecidos << pacientes->itemText(i);
+            pacientes->setCurrentIndex(pacientes->findText(QStringLiteral("Bia")));
+            static_cast<QDialog*>(d)->accept();
+        });
+        botao(&v, QStringLiteral("encaixar"))->click();
+        QCOMPARE(oferecidos,
+            (QStringList { QStringLiteral("<b>Ana</b>"), QStringLiteral("Álvaro"), QStringLiteral("Bia"),
+                QStringLiteral("Caio") }));
+        QVERIFY(selecionar(t, QStringLiteral("11h00"), QStringLiteral("Encaixe")));
+        QCOMPARE(t->item(t->currentRow(), 2)->text(), QStringLiteral("Bia"));
+
+        // Closing the day asks, then closes; every action that changes the
+        // day is then disabled until it is reopened.
+        Caixa::responder(QMessageBox::Yes);
+        botao(&v, QStringLiteral("fecharDia"))->click();
+        QVERIFY(v.findChild<QLabel*>(QStringLiteral("aviso"))->text().contains(QStringLiteral("Dia fechado")));
+        QVERIFY(selecionar(t, QStringLiteral("09h00"), QStringLiteral("Compareceu")));
+        for (const char* nome : { "compareceu", "faltou", "faltaCobrada", "semCobrar", "encaixar", "cancelar",
+                 "removerEncaixe", "fecharDia" })
+            QVERIFY2(!botao(&v, QLatin1String(nome))->isEnabled(), nome);
+        QVERIFY(botao(&v, QStringLiteral("prontuario"))->isEnabled());
+        Caixa::responder(QMessageBox::Yes);
+        botao(&v, QStringLiteral("reabrirDia"))->click();
+        QVERIFY(botao(&v, QStringLiteral("compareceu"))->isEnabled());
+        QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT SUM(fechamento_dia) FROM agenda_realizada")), QVariant(0));
+    }
+
+    void fechamentoRecusadoNaPagina()
+    {
+        AgendaDiaView v;
+        const QString antes = retrato();
+        QVERIFY(BancoTeste::executar(QStringLiteral(
+            "CREATE TEMP TRIGGER falha BEFORE INSERT ON agenda_realizada BEGIN SELECT RAISE(ABORT, 'disco cheio'); END")));
+        Caixa::mostradas();
+        Caixa::responder(QMessageBox::Yes);
+        botao(&v, QStringLiteral("fecharDia"))->click();
+        QVERIFY(BancoTeste::executar(QStringLiteral("DROP TRIGGER falha")));
+        const QList<Caixa::Registro> caixas = Caixa::mostradas();
+        QVERIFY(!caixas.isEmpty());
+        QCOMPARE(caixas.last().icone, QMessageBox::Critical);
+        QVERIFY2(caixas.last().texto.contains(QStringLiteral("disco cheio")), qPrintable(caixas.last().texto));
+        QCOMPARE(retrato(), antes);
+        QVERIFY(botao(&v, QStringLiteral("fecharDia"))->isEnabled());
+    }
+
+    void paineis()
+    {
+        // Nothing to say: both panels stay hidden.
+        {
+            FeriadosProximosPainel feriados;
+            RemarcacoesPainel remarcacoes;
+            QVERIFY(feriados.isHidden());
+            QVERIFY(remarcacoes.isHidden());
+            QCOMPARE(feriados.objectName(), QStringLiteral("feriadosProximos"));
+            QVERIFY(feriados.styleSheet().contains(QStringLiteral("176, 137, 0")));
+        }
+        QVERIFY(BancoTeste::executar(
+            QStringLiteral("INSERT INTO feriados (nome, dia, mes) VALUES ('Padroeira', 10, 3)")));
+        Relogio::fixar(QDateTime(kSegunda.addDays(-3), QTime(7, 0)));
+        FeriadosProximosPainel feriados;
+        RemarcacoesPainel remarcacoes;
+        QVERIFY(!feriados.isHidden());
+        QSignalSpy mudou(&feriados, &FeriadosProximosPainel::mudou);
+        auto* enviar = botao(&feriados, QStringLiteral("enviar_2025-03-10"));
+        QVERIFY(enviar);
+        // Answering no writes nothing.
+        const QString antes = retrato();
+        Caixa::responder(QMessageBox::No);
+        enviar->click();
+        QCOMPARE(retrato(), antes);
+        QCOMPARE(mudou.count(), 0);
+        Caixa::responder(QMessageBox::Yes);
+        enviar->click();
+        QCOMPARE(mudou.count(), 1);
+        QVERIFY(feriados.isHidden());
+        QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT COUNT(*) FROM agenda_excecoes WHERE remarcar = 1")),
+            QVariant(2));
+
+        remarcacoes.atualizar();
+        QVERIFY(!remarcacoes.isHidden());
+        QList<QLabel*> textos = remarcacoes.findChildren<QLabel*>();
+        bool nomeComoTexto = false;
+        for (QLabel* l : textos)
+            nomeComoTexto = nomeComoTexto
+                || (l->text().contains(QStringLiteral("<b>Ana</b>")) && l->textFormat() == Qt::PlainText);
+        QVERIFY(nomeComoTexto);
+
+        // Rebook Ana a week later at 11h00, take Caio off the list.
+        const int idAna = BancoTeste::valor(QStringLiteral(
+            "SELECT id FROM agenda_excecoes WHERE remarcar = 1 AND id_paciente_original = 1")).toInt();
+        const int idCaio = BancoTeste::valor(QStringLiteral(
+            "SELECT id FROM agenda_excecoes WHERE remarcar = 1 AND id_paciente_original = 3")).toInt();
+        QSignalSpy remarcou(&remarcacoes, &RemarcacoesPainel::mudou);
+        aoAbrirModal([](QWidget* d) {
+            d->findChild<QDateEdit*>(QStringLiteral("data"))->setDate(kSegunda.addDays(7));
+            auto* inicio = d->findChild<QComboBox*>(QStringLiteral("inicio"));
+            inicio->setCurrentIndex(inicio->findText(QStringLiteral("11h00")));
+            static_cast<QDialog*>(d)->accept();
+        });
+        botao(&remarcacoes, QStringLiteral("remarcar_%1").arg(idAna))->click();
+        QCOMPARE(remarcou.count(), 1);
+        QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT nome_paciente_substituto FROM agenda_excecoes WHERE "
+                                                  "data = '2025-03-17' AND inicio_atendimento = '11h00'")),
+            QVariant(QStringLiteral("<b>Ana</b>")));
+        Caixa::responder(QMessageBox::Yes);
+        botao(&remarcacoes, QStringLiteral("dispensar_%1").arg(idCaio))->click();
+        QCOMPARE(remarcou.count(), 2);
+        QVERIFY(remarcacoes.isHidden());
+    }
+
+    // Last: from here on the process is consult-only.
+    void somenteConsulta_data()
+    {
+        QTest::addColumn<QString>("acao");
+        for (const char* acao : { "compareceu", "faltou", "faltaCobrada", "semCobrar", "cancelar", "restaurar",
+                 "removerEncaixe", "encaixar", "fecharDia", "reabrirDia", "enviar para remarcação", "remarcar",
+                 "não remarcar" })
+            QTest::newRow(acao) << QString::fromUtf8(acao);
+    }
+    void somenteConsulta()
+    {
+        QFETCH(QString, acao);
+        QVERIFY(BancoTeste::executar(
+            QStringLiteral("INSERT INTO feriados (nome, dia, mes) VALUES ('Padroeira', 10, 3)")));
+        QVERIFY(BancoTeste::executar(QStringLiteral(
+            "INSERT INTO agenda_excecoes (data, inicio_atendimento, fim_atendimento, id_paciente_original, "
+            "nome_paciente_original, remarcar) VALUES ('2025-03-03', '08h00', '09h00', 1, 'Ana', 1)")));
+        if (acao == QLatin1String("reabrirDia"))
+            QVERIFY(BancoTeste::executar(QStringLiteral(
+                "INSERT INTO agenda_realizada (data, horario, id_paciente, nome_paciente, fechamento_dia) VALUES "
+                "('2025-03-10', '08h00', 1, 'Ana', 1)")));
+        Sessao::entrarSoConsulta(QStringLiteral("Recepção"), QString());
+        QVERIFY(Sessao::somenteConsulta());
+        const QString antes = retrato();
+        // Answers that a missing gate would take as a go-ahead.
+        for (int i = 0; i < 3; ++i)
+            Caixa::responder(QMessageBox::Yes);
+
+        AgendaDiaView v;
+        auto* t = v.findChild<QTableWidget*>(QStringLiteral("tabela"));
+        FeriadosProximosPainel feriados;
+        RemarcacoesPainel remarcacoes;
+        const QHash<QString, QPair<QString, QString>> linha = {
+            { "compareceu", { "08h00", "Agendada" } }, { "faltou", { "08h00", "Agendada" } },
+            { "faltaCobrada", { "08h00", "Agendada" } }, { "semCobrar", { "08h00", "Agendada" } },
+            { "cancelar", { "08h00", "Agendada" } }, { "restaurar", { "10h00", "Cancelada" } },
+            { "removerEncaixe", { "09h00", "Encaixe" } }, { "encaixar", { "11h00", "Livre" } },
+        };
+        if (linha.contains(acao)) {
+            QVERIFY(selecionar(t, linha.value(acao).first, linha.value(acao).second));
+            botao(&v, acao)->click();
+        } else if (acao == QLatin1String("fecharDia") || acao == QLatin1String("reabrirDia")) {
+            QVERIFY(botao(&v, acao)->isEnabled());
+            botao(&v, acao)->click();
+        } else if (acao == QLatin1String("enviar para remarcação")) {
+            botao(&feriados, QStringLiteral("enviar_2025-03-10"))->click();
+        } else {
+            const int id = BancoTeste::valor(QStringLiteral("SELECT id FROM agenda_excecoes WHERE remarcar = 1")).toInt();
+            botao(&remarcacoes,
+                QString::fromLatin1(acao == QLatin1String("remarcar") ? "remarcar_%1" : "dispensar_%1").arg(id))
+                ->click();
+        }
+        QVERIFY(algumaCaixa(QStringLiteral("Somente consulta")));
+        QCOMPARE(retrato(), antes);
+    }
+};
+
+ORVELA_TESTE_MAIN(TesteTelasAgendaDia)
+#include "tst_screens_agenda_dia.moc"

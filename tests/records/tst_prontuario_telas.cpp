@@ -384,6 +384,36 @@ private Q_SLOTS:
             QStringLiteral("(não foi possível decifrar esta anotação)"));
     }
 
+    // With no appointment left to write about, the disabled button says
+    // which of the two reasons holds.
+    void novaAnotacaoIndisponivel_data()
+    {
+        QTest::addColumn<bool>("atendido");
+        QTest::addColumn<QString>("dica");
+        QTest::newRow("nothing marked or closed yet")
+            << false << QStringLiteral("Este paciente ainda não tem consulta marcada ou fechada na Agenda do Dia.");
+        QTest::newRow("every appointment has its note")
+            << true << QStringLiteral("Todos os atendimentos registrados deste paciente já têm anotação.");
+    }
+    void novaAnotacaoIndisponivel()
+    {
+        QFETCH(bool, atendido);
+        QFETCH(QString, dica);
+        // Another patient's appointment does not count for this one.
+        QVERIFY(QSqlQuery().exec(QStringLiteral(
+            "INSERT INTO agenda_realizada (data, horario, id_paciente) VALUES ('2025-03-17', '09h00', 2)")));
+        if (atendido) {
+            QVERIFY(QSqlQuery().exec(QStringLiteral(
+                "INSERT INTO agenda_realizada (data, horario, id_paciente) VALUES ('2025-03-03', '09h00', 1)")));
+            QVERIFY(QSqlQuery().exec(QStringLiteral("INSERT INTO prontuario (id_paciente, data, horario, conteudo, "
+                                                    "cifrado) VALUES (1, '2025-03-03', '09h00', x'00', 1)")));
+        }
+        ProntuarioHistoricoDialog historico(ana, QStringLiteral("Ana"));
+        QPushButton* nova = botao(&historico, QStringLiteral("Nova anotação"));
+        QVERIFY(!nova->isEnabled());
+        QCOMPARE(nova->toolTip(), dica);
+    }
+
     void anamneseCifradaETrocaDeTipo()
     {
         const QList<Profissoes::TipoAnamnese> tipos = Profissoes::atual().anamneses;

@@ -216,6 +216,18 @@ private slots:
         QVERIFY(!modelos->isChecked());
         QVERIFY(inicio->isChecked());
     }
+
+    void agendaDoDiaPeloMenu()
+    {
+        MainWindow janela;
+        QPushButton* agenda = Telas::botao(&janela, QStringLiteral("Agenda do Dia"));
+        QVERIFY(agenda);
+        agenda->click();
+        QCOMPARE(QString::fromLatin1(janela.telaAtual()->metaObject()->className()), QStringLiteral("AgendaDiaView"));
+        QVERIFY(agenda->isChecked());
+        Telas::botao(janela.telaAtual(), QStringLiteral("Fechar"))->click();
+        QVERIFY(Telas::botao(&janela, QStringLiteral("Início"))->isChecked());
+    }
 };
 
 ORVELA_TESTE_MAIN(TesteMainWindow)

@@ -1,5 +1,7 @@
 #include "agenda/AgendaDiaDados.h"
 
+#include "agenda/AgendaDiaInterno.h"
+
 #include "db/ExecutarSql.h"
 #include "db/OrdemSemAcento.h"
 #include "db/Transacao.h"
@@ -17,18 +19,8 @@ namespace {
 
 using DbLocal::executar;
 
-const QString kDuracao = QStringLiteral("01h00");
-
-QString iso(const QDate& data)
-{
-    return data.toString(Qt::ISODate);
-}
-
-void falhar(QString* erro, const QString& texto)
-{
-    if (erro)
-        *erro = texto;
-}
+using interno::falhar;
+using interno::iso;
 
 // An appointment a change took off or put on the agenda.
 struct Referencia {
@@ -73,35 +65,34 @@ bool recusarDiaFechado(const QDate& data, QString* erro)
 // when it does, since the ledger's applications point at it.
 bool largarMarca(const QDate& data, const QString& horario, int idPaciente, QString* erro)
 {
-    QSqlQuery q;
-    if (!executar(q,
-            QStringLiteral("SELECT (ar.valor_pago > 0.001 OR EXISTS (SELECT 1 FROM mp_pagamento_consulta c "
-                           "WHERE c.id_agenda_realizada = ar.id AND c.valor_aplicado > 0.001)) FROM "
-                           "agenda_realizada ar WHERE data = ? AND horario = ? AND id_paciente = ?"),
-            { iso(data), horario, idPaciente }, erro))
+    bool ok = false;
+    const Marca m = interno::marcaNoHorario(data, horario, &ok, erro);
+    if (!ok)
         return false;
-    if (!q.next())
+    if (m.id < 0 || m.idPaciente != idPaciente)
         return true;
-    if (q.value(0).toInt() == 1) {
+    if (m.pago) {
         falhar(erro, QStringLiteral("Esta consulta já tem pagamento aplicado e não pode sair da agenda."));
         return false;
     }
     QSqlQuery apagar;
-    return executar(apagar,
-        QStringLiteral("DELETE FROM agenda_realizada WHERE data = ? AND horario = ? AND id_paciente = ?"),
-        { iso(data), horario, idPaciente }, erro);
+    return executar(apagar, QStringLiteral("DELETE FROM agenda_realizada WHERE id = ?"), { m.id }, erro);
 }
 
-struct Encaixe {
-    int idPaciente = 0;
-    QString nomePaciente;
-    int idAtendimento = 0;
-    QString descricao;
-    QString tempo;
-    double valor = 0;
-};
+// The weekly appointment `s` cancelled on `data`; `remarcar` 1 also lists it
+// for rescheduling.
+bool inserirCancelamento(const QDate& data, const Agenda::HorarioSemanal& s, int remarcar, QString* erro)
+{
+    QSqlQuery q;
+    return executar(q,
+        QStringLiteral("INSERT INTO agenda_excecoes (data, inicio_atendimento, fim_atendimento, "
+                       "id_paciente_original, nome_paciente_original, id_atendimento_original, "
+                       "descricao_atendimento_original, remarcar) VALUES (?,?,?,?,?,?,?,?)"),
+        { iso(data), s.inicio, s.fim, s.idPaciente, s.nomePaciente, s.idAtendimento, s.descricao, remarcar },
+        erro);
+}
 
-bool lerEncaixe(int idPaciente, int idAtendimento, Encaixe* e, QString* erro)
+bool lerEncaixe(int idPaciente, int idAtendimento, Consulta* e, QString* erro)
 {
     QSqlQuery p;
     if (!executar(p, QStringLiteral("SELECT nome FROM meus_pacientes WHERE id = ?"), { idPaciente }, erro))
@@ -127,7 +118,7 @@ bool lerEncaixe(int idPaciente, int idAtendimento, Encaixe* e, QString* erro)
 }
 
 // Puts `e` into the free or cancelled slot `alvo` of `data`.
-bool escreverEncaixe(const QDate& data, const Agenda::HorarioDia& alvo, const Encaixe& e, QString* erro)
+bool escreverEncaixe(const QDate& data, const Agenda::HorarioDia& alvo, const Consulta& e, QString* erro)
 {
     const double valor = e.valor > 0 ? e.valor : 0.0;
     QSqlQuery q;
@@ -145,8 +136,8 @@ bool escreverEncaixe(const QDate& data, const Agenda::HorarioDia& alvo, const En
                        "descricao_atendimento_original, id_paciente_substituto, nome_paciente_substituto, "
                        "id_atendimento_substituto, descricao_atendimento_substituto, valor_substituto) "
                        "VALUES (?,?,?,0,'',0,'',?,?,?,?,?)"),
-        { iso(data), alvo.semanal.inicio, fim.isEmpty() ? alvo.semanal.fim : fim, e.idPaciente, e.nomePaciente,
-            e.idAtendimento, e.descricao, valor },
+        { iso(data), alvo.semanal.inicio, fim.isEmpty() ? alvo.semanal.fim : fim, e.idPaciente,
+            e.nomePaciente, e.idAtendimento, e.descricao, valor },
         erro);
 }
 
@@ -186,8 +177,8 @@ double valorProposto(int idPaciente, int idAtendimento)
     return Agenda::valorDaSessao(h);
 }
 
-bool encaixar(const QDate& data, const Linha& linha, int idPaciente, int idAtendimento, double valor,
-    QString* erro)
+bool encaixar(
+    const QDate& data, const Linha& linha, int idPaciente, int idAtendimento, double valor, QString* erro)
 {
     if (linha.avulsa || !vaga(linha.horario)) {
         falhar(erro, QStringLiteral("O encaixe só pode ir para um horário livre ou cancelado."));
@@ -197,7 +188,7 @@ bool encaixar(const QDate& data, const Linha& linha, int idPaciente, int idAtend
         [&](Alteracao* a, QString* e) {
             if (recusarDiaFechado(data, e))
                 return false;
-            Encaixe encaixe;
+            Consulta encaixe;
             if (!lerEncaixe(idPaciente, idAtendimento, &encaixe, e))
                 return false;
             encaixe.valor = valor;
@@ -220,13 +211,7 @@ bool cancelar(const QDate& data, const Linha& linha, QString* erro)
         [&](Alteracao* a, QString* e) {
             if (recusarDiaFechado(data, e) || !largarMarca(data, s.inicio, s.idPaciente, e))
                 return false;
-            QSqlQuery q;
-            if (!executar(q,
-                    QStringLiteral("INSERT INTO agenda_excecoes (data, inicio_atendimento, fim_atendimento, "
-                                   "id_paciente_original, nome_paciente_original, id_atendimento_original, "
-                                   "descricao_atendimento_original) VALUES (?,?,?,?,?,?,?)"),
-                    { iso(data), s.inicio, s.fim, s.idPaciente, s.nomePaciente, s.idAtendimento, s.descricao },
-                    e))
+            if (!inserirCancelamento(data, s, 0, e))
                 return false;
             a->desmarcadas.append({ s.idPaciente, data, s.inicio });
             return true;
@@ -274,9 +259,10 @@ bool removerEncaixe(const QDate& data, const Linha& linha, QString* erro)
             const bool ok = ex.idPacienteOriginal < 1
                 ? executar(q, QStringLiteral("DELETE FROM agenda_excecoes WHERE id = ?"), { ex.id }, e)
                 : executar(q,
-                    QStringLiteral("UPDATE agenda_excecoes SET id_paciente_substituto = 0, "
-                                   "nome_paciente_substituto = '', id_atendimento_substituto = 0, "
-                                   "descricao_atendimento_substituto = '', valor_substituto = 0 WHERE id = ?"),
+                    QStringLiteral(
+                        "UPDATE agenda_excecoes SET id_paciente_substituto = 0, "
+                        "nome_paciente_substituto = '', id_atendimento_substituto = 0, "
+                        "descricao_atendimento_substituto = '', valor_substituto = 0 WHERE id = ?"),
                     { ex.id }, e);
             if (!ok)
                 return false;
@@ -299,14 +285,7 @@ bool enviarParaRemarcar(const QDate& data, QString* erro)
                 QSqlQuery q;
                 bool ok = false;
                 if (l.horario.tipo() == Agenda::HorarioDia::Tipo::Consulta) {
-                    const Agenda::HorarioSemanal& s = l.horario.semanal;
-                    ok = executar(q,
-                        QStringLiteral("INSERT INTO agenda_excecoes (data, inicio_atendimento, fim_atendimento, "
-                                       "id_paciente_original, nome_paciente_original, id_atendimento_original, "
-                                       "descricao_atendimento_original, remarcar) VALUES (?,?,?,?,?,?,?,1)"),
-                        { iso(data), s.inicio, s.fim, s.idPaciente, s.nomePaciente, s.idAtendimento,
-                            s.descricao },
-                        e);
+                    ok = inserirCancelamento(data, l.horario.semanal, 1, e);
                 } else {
                     // A fit-in becomes the appointment to rebook: its patient is
                     // the one the list shows.
@@ -317,7 +296,8 @@ bool enviarParaRemarcar(const QDate& data, QString* erro)
                                        "nome_paciente_substituto = '', id_atendimento_substituto = 0, "
                                        "descricao_atendimento_substituto = '', valor_substituto = 0, "
                                        "remarcar = 1 WHERE id = ?"),
-                        { c.idPaciente, c.nomePaciente, c.idAtendimento, c.descricao, l.horario.excecao.id }, e);
+                        { c.idPaciente, c.nomePaciente, c.idAtendimento, c.descricao, l.horario.excecao.id },
+                        e);
                 }
                 if (!ok)
                     return false;
@@ -341,7 +321,7 @@ QList<DiaSemAtendimento> diasSemAtendimentoComConsultas(const QDate& hoje)
         if (!sem.sim)
             continue;
         int consultas = 0;
-        for (const Agenda::HorarioDia& h : Agenda::horariosDoDia(d, kDuracao)) {
+        for (const Agenda::HorarioDia& h : Agenda::horariosDoDia(d, interno::duracao())) {
             const Agenda::HorarioDia::Tipo t = h.tipo();
             consultas += t == Agenda::HorarioDia::Tipo::Consulta || t == Agenda::HorarioDia::Tipo::Encaixe;
         }
@@ -358,9 +338,10 @@ QList<Remarcacao> remarcacoes()
     q.setForwardOnly(true);
     QString erro;
     if (!executar(q,
-            QStringLiteral("SELECT id, data, inicio_atendimento, id_paciente_original, nome_paciente_original, "
-                           "id_atendimento_original, descricao_atendimento_original FROM agenda_excecoes "
-                           "WHERE remarcar = 1 ORDER BY data, inicio_atendimento"),
+            QStringLiteral(
+                "SELECT id, data, inicio_atendimento, id_paciente_original, nome_paciente_original, "
+                "id_atendimento_original, descricao_atendimento_original FROM agenda_excecoes "
+                "WHERE remarcar = 1 ORDER BY data, inicio_atendimento"),
             {}, &erro)) {
         qWarning().noquote() << "[AgendaDia] leitura da lista de remarcação falhou:" << erro;
         return lista;
@@ -377,7 +358,7 @@ QStringList horariosLivres(const QDate& data)
     QStringList livres;
     if (!data.isValid() || diaFechado(data) || Feriados::semAtendimento(data).sim)
         return livres;
-    for (const Agenda::HorarioDia& h : Agenda::horariosDoDia(data, kDuracao))
+    for (const Agenda::HorarioDia& h : Agenda::horariosDoDia(data, interno::duracao()))
         if (vaga(h) && !livres.contains(h.semanal.inicio))
             livres.append(h.semanal.inicio);
     return livres;
@@ -389,8 +370,9 @@ bool remarcar(int idExcecao, const QDate& data, const QString& inicio, QString* 
         [&](Alteracao* a, QString* e) {
             QSqlQuery q;
             if (!executar(q,
-                    QStringLiteral("SELECT id_paciente_original, id_atendimento_original FROM agenda_excecoes "
-                                   "WHERE id = ? AND remarcar = 1"),
+                    QStringLiteral(
+                        "SELECT id_paciente_original, id_atendimento_original FROM agenda_excecoes "
+                        "WHERE id = ? AND remarcar = 1"),
                     { idExcecao }, e))
                 return false;
             if (!q.next()) {
@@ -400,10 +382,12 @@ bool remarcar(int idExcecao, const QDate& data, const QString& inicio, QString* 
             if (recusarDiaFechado(data, e))
                 return false;
             if (Feriados::semAtendimento(data).sim) {
-                falhar(e, QStringLiteral("Não há atendimento em %1.").arg(data.toString(QStringLiteral("dd/MM/yyyy"))));
+                falhar(e,
+                    QStringLiteral("Não há atendimento em %1.")
+                        .arg(data.toString(QStringLiteral("dd/MM/yyyy"))));
                 return false;
             }
-            const QList<Agenda::HorarioDia> horarios = Agenda::horariosDoDia(data, kDuracao);
+            const QList<Agenda::HorarioDia> horarios = Agenda::horariosDoDia(data, interno::duracao());
             const Agenda::HorarioDia* alvo = nullptr;
             for (const Agenda::HorarioDia& h : horarios)
                 if (h.semanal.inicio == inicio && vaga(h)) {
@@ -414,13 +398,14 @@ bool remarcar(int idExcecao, const QDate& data, const QString& inicio, QString* 
                 falhar(e, QStringLiteral("O horário %1 não está livre nesse dia.").arg(inicio));
                 return false;
             }
-            Encaixe encaixe;
+            Consulta encaixe;
             if (!lerEncaixe(q.value(0).toInt(), q.value(1).toInt(), &encaixe, e)
                 || !escreverEncaixe(data, *alvo, encaixe, e))
                 return false;
             QSqlQuery feito;
             if (!executar(feito,
-                    QStringLiteral("UPDATE agenda_excecoes SET remarcar = 2, remarcada_para = ? WHERE id = ?"),
+                    QStringLiteral(
+                        "UPDATE agenda_excecoes SET remarcar = 2, remarcada_para = ? WHERE id = ?"),
                     { QStringLiteral("%1 às %2").arg(data.toString(QStringLiteral("dd/MM/yyyy")), inicio),
                         idExcecao },
                     e))

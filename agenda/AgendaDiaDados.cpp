@@ -1,5 +1,7 @@
 #include "agenda/AgendaDiaDados.h"
 
+#include "agenda/AgendaDiaInterno.h"
+
 #include "db/ExecutarSql.h"
 #include "db/OrdemSemAcento.h"
 #include "db/Transacao.h"
@@ -14,20 +16,9 @@ namespace AgendaDiaDados {
 namespace {
 
 using DbLocal::executar;
-
-// The slot length the day view proposes free slots with.
-const QString kDuracao = QStringLiteral("01h00");
-
-QString iso(const QDate& data)
-{
-    return data.toString(Qt::ISODate);
-}
-
-void falhar(QString* erro, const QString& texto)
-{
-    if (erro)
-        *erro = texto;
-}
+using interno::falhar;
+using interno::iso;
+using interno::marcaNoHorario;
 
 QList<Marca> lerMarcas(const QDate& data)
 {
@@ -36,11 +27,12 @@ QList<Marca> lerMarcas(const QDate& data)
     q.setForwardOnly(true);
     QString erro;
     if (!executar(q,
-            QStringLiteral("SELECT id, horario, id_paciente, nome_paciente, id_atendimento, "
-                           "descricao_atendimento, tempo_atendimento, valor_atendimento, compareceu, cobrar, "
-                           "valor_cobrado, valor_pago, fechamento_dia, EXISTS (SELECT 1 FROM "
-                           "mp_pagamento_consulta c WHERE c.id_agenda_realizada = ar.id AND "
-                           "c.valor_aplicado > 0.001) FROM agenda_realizada ar WHERE data = ? ORDER BY horario"),
+            QStringLiteral(
+                "SELECT id, horario, id_paciente, nome_paciente, id_atendimento, "
+                "descricao_atendimento, tempo_atendimento, valor_atendimento, compareceu, cobrar, "
+                "valor_cobrado, valor_pago, fechamento_dia, EXISTS (SELECT 1 FROM "
+                "mp_pagamento_consulta c WHERE c.id_agenda_realizada = ar.id AND "
+                "c.valor_aplicado > 0.001) FROM agenda_realizada ar WHERE data = ? ORDER BY horario"),
             { iso(data) }, &erro)) {
         qWarning().noquote() << "[AgendaDia] leitura das marcações falhou:" << erro;
         return marcas;
@@ -65,29 +57,6 @@ QList<Marca> lerMarcas(const QDate& data)
         marcas.append(m);
     }
     return marcas;
-}
-
-// The stored mark at `horario`, or none; `*ok` false when it cannot be read.
-Marca marcaNoHorario(const QDate& data, const QString& horario, bool* ok, QString* erro)
-{
-    *ok = true;
-    QSqlQuery q;
-    if (!executar(q,
-            QStringLiteral("SELECT ar.id, ar.id_paciente, ar.nome_paciente, (ar.valor_pago > 0.001 OR EXISTS "
-                           "(SELECT 1 FROM mp_pagamento_consulta c WHERE c.id_agenda_realizada = ar.id AND "
-                           "c.valor_aplicado > 0.001)) FROM agenda_realizada ar WHERE data = ? AND horario = ?"),
-            { iso(data), horario }, erro)) {
-        *ok = false;
-        return {};
-    }
-    Marca m;
-    if (q.next()) {
-        m.id = q.value(0).toInt();
-        m.idPaciente = q.value(1).toInt();
-        m.nomePaciente = q.value(2).toString();
-        m.pago = q.value(3).toInt() == 1;
-    }
-    return m;
 }
 
 // Whether the mark at the appointment's start may be written over for the
@@ -135,6 +104,29 @@ bool gravarMarca(const QDate& data, const Consulta& c, bool compareceu, bool cob
 
 } // namespace
 
+Marca interno::marcaNoHorario(const QDate& data, const QString& horario, bool* ok, QString* erro)
+{
+    *ok = true;
+    QSqlQuery q;
+    if (!executar(q,
+            QStringLiteral(
+                "SELECT ar.id, ar.id_paciente, ar.nome_paciente, (ar.valor_pago > 0.001 OR EXISTS "
+                "(SELECT 1 FROM mp_pagamento_consulta c WHERE c.id_agenda_realizada = ar.id AND "
+                "c.valor_aplicado > 0.001)) FROM agenda_realizada ar WHERE data = ? AND horario = ?"),
+            { iso(data), horario }, erro)) {
+        *ok = false;
+        return {};
+    }
+    Marca m;
+    if (q.next()) {
+        m.id = q.value(0).toInt();
+        m.idPaciente = q.value(1).toInt();
+        m.nomePaciente = q.value(2).toString();
+        m.pago = q.value(3).toInt() == 1;
+    }
+    return m;
+}
+
 bool Linha::consulta() const
 {
     const Agenda::HorarioDia::Tipo t = horario.tipo();
@@ -176,7 +168,7 @@ Dia ler(const QDate& data)
         dia.fechado = dia.fechado || marcas.at(i).fechado;
     }
     QSet<int> usadas;
-    for (const Agenda::HorarioDia& h : Agenda::horariosDoDia(data, kDuracao)) {
+    for (const Agenda::HorarioDia& h : Agenda::horariosDoDia(data, interno::duracao())) {
         Linha l;
         l.horario = h;
         if (l.consulta()) {

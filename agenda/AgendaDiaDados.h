@@ -99,8 +99,8 @@ double valorProposto(int idPaciente, int idAtendimento);
 // Fits the patient into the free or cancelled slot of `linha` on `data`, at
 // `valor` (0 takes the service's price). Patient and service are read from
 // their tables. Refused on a closed day or for a slot that is taken.
-bool encaixar(const QDate& data, const Linha& linha, int idPaciente, int idAtendimento, double valor,
-    QString* erro);
+bool encaixar(
+    const QDate& data, const Linha& linha, int idPaciente, int idAtendimento, double valor, QString* erro);
 
 // Cancels the weekly appointment of `linha` on `data`, dropping its unpaid mark.
 bool cancelar(const QDate& data, const Linha& linha, QString* erro);

@@ -82,10 +82,11 @@ AgendaDiaView::AgendaDiaView(QWidget* parent)
     m_aviso->setTextFormat(Qt::PlainText);
     m_aviso->setWordWrap(true);
 
-    m_tabela = TabelaAgenda::criar({ QStringLiteral("Início"), QStringLiteral("Fim"), QStringLiteral("Paciente"),
-                                       QStringLiteral("Atendimento"), QStringLiteral("Valor"),
-                                       QStringLiteral("Situação"), QStringLiteral("Confirmação") },
-        this);
+    m_tabela
+        = TabelaAgenda::criar({ QStringLiteral("Início"), QStringLiteral("Fim"), QStringLiteral("Paciente"),
+                                  QStringLiteral("Atendimento"), QStringLiteral("Valor"),
+                                  QStringLiteral("Situação"), QStringLiteral("Confirmação") },
+            this);
     m_tabela->setObjectName(QStringLiteral("tabela"));
     // The patients' confirmation answers fill this column once they are read.
     m_tabela->setColumnHidden(kColunaConfirmacao, true);
@@ -124,10 +125,12 @@ AgendaDiaView::AgendaDiaView(QWidget* parent)
     connect(m_semCobrar, &QPushButton::clicked, this, [this] { marcar(Marcacao::SemCobrar); });
     connect(m_encaixar, &QPushButton::clicked, this, &AgendaDiaView::encaixar);
     connect(m_cancelar, &QPushButton::clicked, this, [this] {
-        alterar([this](const Linha& l, QString* erro) { return AgendaDiaDados::cancelar(m_dia.data, l, erro); });
+        alterar(
+            [this](const Linha& l, QString* erro) { return AgendaDiaDados::cancelar(m_dia.data, l, erro); });
     });
     connect(m_restaurar, &QPushButton::clicked, this, [this] {
-        alterar([this](const Linha& l, QString* erro) { return AgendaDiaDados::restaurar(m_dia.data, l, erro); });
+        alterar(
+            [this](const Linha& l, QString* erro) { return AgendaDiaDados::restaurar(m_dia.data, l, erro); });
     });
     connect(m_removerEncaixe, &QPushButton::clicked, this, [this] {
         alterar([this](const Linha& l, QString* erro) {
@@ -151,7 +154,8 @@ AgendaDiaView::AgendaDiaView(QWidget* parent)
         marcas->addWidget(b);
     marcas->addStretch();
     auto* agenda = new QHBoxLayout;
-    for (QPushButton* b : { m_encaixar, m_cancelar, m_restaurar, m_removerEncaixe, m_prontuario, m_pedirConfirmacao })
+    for (QPushButton* b :
+        { m_encaixar, m_cancelar, m_restaurar, m_removerEncaixe, m_prontuario, m_pedirConfirmacao })
         agenda->addWidget(b);
     agenda->addStretch();
     auto* dia = new QHBoxLayout;
@@ -191,7 +195,8 @@ void AgendaDiaView::carregar()
     if (m_dia.semAtendimento.sim)
         avisos << m_dia.semAtendimento.motivo;
     if (m_dia.fechado)
-        avisos << QStringLiteral("Dia fechado. Para mudar marcações, encaixes ou cancelamentos, reabra o dia.");
+        avisos << QStringLiteral(
+            "Dia fechado. Para mudar marcações, encaixes ou cancelamentos, reabra o dia.");
     m_aviso->setText(avisos.join(QLatin1Char('\n')));
     m_aviso->setVisible(!avisos.isEmpty());
 
@@ -199,7 +204,8 @@ void AgendaDiaView::carregar()
     for (int i = 0; i < m_dia.linhas.size(); ++i) {
         const Linha& l = m_dia.linhas.at(i);
         const bool consulta = l.consulta();
-        const AgendaDiaDados::Consulta c = consulta ? AgendaDiaDados::consultaDe(l.horario) : AgendaDiaDados::Consulta();
+        const AgendaDiaDados::Consulta c
+            = consulta ? AgendaDiaDados::consultaDe(l.horario) : AgendaDiaDados::Consulta();
         QString paciente = consulta ? c.nomePaciente : l.horario.semanal.nomePaciente;
         if (l.horario.tipo() == Tipo::Cancelado && !l.avulsa)
             paciente = l.horario.excecao.nomePacienteOriginal;
@@ -318,7 +324,8 @@ void AgendaDiaView::fecharDia()
         return;
     QString erro;
     if (!AgendaDiaDados::fecharDia(m_dia.data, &erro))
-        Caixa::critico(this, QStringLiteral("Fechar o Dia"), QStringLiteral("O dia não foi fechado:\n") + erro);
+        Caixa::critico(
+            this, QStringLiteral("Fechar o Dia"), QStringLiteral("O dia não foi fechado:\n") + erro);
     carregar();
 }
 

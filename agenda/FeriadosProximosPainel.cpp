@@ -25,39 +25,31 @@ QString diaBr(const QDate& d)
 FeriadosProximosPainel::FeriadosProximosPainel(QWidget* parent)
     : QFrame(parent)
 {
-    QuadroAviso::aplicarAmbar(this, QStringLiteral("feriadosProximos"));
-    auto* layout = new QVBoxLayout(this);
-    auto* titulo = new QLabel(QStringLiteral("Dias sem atendimento com consultas marcadas"), this);
-    QFont negrito = titulo->font();
-    negrito.setBold(true);
-    titulo->setFont(negrito);
-    layout->addWidget(titulo);
-    m_linhas = new QVBoxLayout;
-    layout->addLayout(m_linhas);
+    m_linhas = QuadroAviso::montarAmbar(this, QStringLiteral("feriadosProximos"),
+        QStringLiteral("Dias sem atendimento com consultas marcadas"));
     atualizar();
 }
 
 void FeriadosProximosPainel::atualizar()
 {
-    while (QLayoutItem* item = m_linhas->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    QuadroAviso::esvaziar(m_linhas);
     const QList<AgendaDiaDados::DiaSemAtendimento> dias
         = AgendaDiaDados::diasSemAtendimentoComConsultas(Relogio::hoje());
     for (const AgendaDiaDados::DiaSemAtendimento& d : dias) {
         auto* linha = new QWidget(this);
-        auto* texto = new QLabel(
-            QStringLiteral("%1 (%2): %3").arg(diaBr(d.data), d.motivo,
-                d.consultas == 1 ? QStringLiteral("1 consulta marcada")
-                                 : QStringLiteral("%1 consultas marcadas").arg(d.consultas)),
-            linha);
+        auto* texto
+            = new QLabel(QStringLiteral("%1 (%2): %3")
+                             .arg(diaBr(d.data), d.motivo,
+                                 d.consultas == 1 ? QStringLiteral("1 consulta marcada")
+                                                  : QStringLiteral("%1 consultas marcadas").arg(d.consultas)),
+                linha);
         texto->setTextFormat(Qt::PlainText);
         auto* enviar = new QPushButton(QStringLiteral("Enviar para remarcação"), linha);
         enviar->setObjectName(QStringLiteral("enviar_") + d.data.toString(Qt::ISODate));
         const QDate data = d.data;
         const int consultas = d.consultas;
-        connect(enviar, &QPushButton::clicked, this, [this, data, consultas] { this->enviar(data, consultas); });
+        connect(
+            enviar, &QPushButton::clicked, this, [this, data, consultas] { this->enviar(data, consultas); });
         auto* l = new QHBoxLayout(linha);
         l->setContentsMargins(0, 0, 0, 0);
         l->addWidget(texto, 1);

@@ -20,24 +20,13 @@ const QString kTitulo = QStringLiteral("Consultas a remarcar");
 RemarcacoesPainel::RemarcacoesPainel(QWidget* parent)
     : QFrame(parent)
 {
-    QuadroAviso::aplicarAmbar(this, QStringLiteral("remarcacoes"));
-    auto* layout = new QVBoxLayout(this);
-    auto* titulo = new QLabel(kTitulo, this);
-    QFont negrito = titulo->font();
-    negrito.setBold(true);
-    titulo->setFont(negrito);
-    layout->addWidget(titulo);
-    m_linhas = new QVBoxLayout;
-    layout->addLayout(m_linhas);
+    m_linhas = QuadroAviso::montarAmbar(this, QStringLiteral("remarcacoes"), kTitulo);
     atualizar();
 }
 
 void RemarcacoesPainel::atualizar()
 {
-    while (QLayoutItem* item = m_linhas->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    QuadroAviso::esvaziar(m_linhas);
     const QList<AgendaDiaDados::Remarcacao> lista = AgendaDiaDados::remarcacoes();
     for (const AgendaDiaDados::Remarcacao& r : lista) {
         QString descricao = QStringLiteral("%1 %2 - %3")
@@ -52,8 +41,10 @@ void RemarcacoesPainel::atualizar()
         auto* dispensar = new QPushButton(QStringLiteral("Não remarcar"), linha);
         dispensar->setObjectName(QStringLiteral("dispensar_%1").arg(r.idExcecao));
         const int id = r.idExcecao;
-        connect(remarcar, &QPushButton::clicked, this, [this, id, descricao] { this->remarcar(id, descricao); });
-        connect(dispensar, &QPushButton::clicked, this, [this, id, descricao] { this->dispensar(id, descricao); });
+        connect(
+            remarcar, &QPushButton::clicked, this, [this, id, descricao] { this->remarcar(id, descricao); });
+        connect(dispensar, &QPushButton::clicked, this,
+            [this, id, descricao] { this->dispensar(id, descricao); });
         auto* l = new QHBoxLayout(linha);
         l->setContentsMargins(0, 0, 0, 0);
         l->addWidget(texto, 1);

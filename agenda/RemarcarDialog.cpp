@@ -55,6 +55,6 @@ void RemarcarDialog::listarHorarios()
     m_inicio->clear();
     m_inicio->addItems(AgendaDiaDados::horariosLivres(m_data->date()));
     m_ok->setEnabled(m_inicio->count() > 0);
-    m_inicio->setToolTip(m_inicio->count() > 0 ? QString()
-                                               : QStringLiteral("Não há horário livre nesse dia."));
+    m_inicio->setToolTip(
+        m_inicio->count() > 0 ? QString() : QStringLiteral("Não há horário livre nesse dia."));
 }

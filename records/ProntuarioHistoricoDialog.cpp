@@ -198,9 +198,10 @@ void ProntuarioHistoricoDialog::carregar()
     // have no note yet, newest first.
     int registrados = 0;
     QSqlQuery a;
-    a.prepare(QStringLiteral("SELECT r.data, r.horario, r.descricao_atendimento, EXISTS (SELECT 1 FROM "
-                             "prontuario p WHERE p.data = r.data AND p.horario = r.horario) FROM "
-                             "agenda_realizada r WHERE r.id_paciente = ? ORDER BY r.data DESC, r.horario DESC"));
+    a.prepare(
+        QStringLiteral("SELECT r.data, r.horario, r.descricao_atendimento, EXISTS (SELECT 1 FROM "
+                       "prontuario p WHERE p.data = r.data AND p.horario = r.horario) FROM "
+                       "agenda_realizada r WHERE r.id_paciente = ? ORDER BY r.data DESC, r.horario DESC"));
     a.addBindValue(m_idPaciente);
     if (a.exec()) {
         while (a.next()) {
@@ -220,7 +221,8 @@ void ProntuarioHistoricoDialog::carregar()
     if (m_atendimentos->count() > 0)
         m_nova->setToolTip(QString());
     else if (registrados > 0)
-        m_nova->setToolTip(QStringLiteral("Todos os atendimentos registrados deste paciente já têm anotação."));
+        m_nova->setToolTip(
+            QStringLiteral("Todos os atendimentos registrados deste paciente já têm anotação."));
     else
         m_nova->setToolTip(QStringLiteral("Este paciente ainda não tem consulta marcada ou fechada na "
                                           "Agenda do Dia."));

@@ -48,7 +48,8 @@ QString semanal(const QString& inicio, int idPaciente, const QString& nome, doub
                           "tempo_atendimento, inicio_atendimento, fim_atendimento, valor_atendimento, "
                           "data_referencia, id_paciente, nome_paciente) VALUES (2, 1, 'Sessão', '01h00', "
                           "'%1', '%2', %3, '%4', %5, '%6')")
-        .arg(inicio, umaHoraDepois(inicio), QString::number(valor), referencia, QString::number(idPaciente), nome);
+        .arg(inicio, umaHoraDepois(inicio), QString::number(valor), referencia, QString::number(idPaciente),
+            nome);
 }
 
 QString dinheiro(double v)
@@ -72,13 +73,15 @@ QStringList descrever(const AgendaDiaDados::Dia& dia)
             s += l.horario.excecao.nomePacienteOriginal + QStringLiteral(" cancelado");
         else {
             const AgendaDiaDados::Consulta c = AgendaDiaDados::consultaDe(l.horario);
-            s += c.nomePaciente + (t == Tipo::Encaixe ? QStringLiteral(" encaixe ") : QStringLiteral(" consulta "))
+            s += c.nomePaciente
+                + (t == Tipo::Encaixe ? QStringLiteral(" encaixe ") : QStringLiteral(" consulta "))
                 + dinheiro(c.valor);
         }
         if (l.marcada())
             s += QStringLiteral(" [%1%2 %3]")
                      .arg(l.marca.compareceu ? QStringLiteral("compareceu") : QStringLiteral("faltou"),
-                         l.marca.cobrar ? QString() : QStringLiteral(" sem cobrar"), dinheiro(l.marca.valorCobrado));
+                         l.marca.cobrar ? QString() : QStringLiteral(" sem cobrar"),
+                         dinheiro(l.marca.valorCobrado));
         r << s;
     }
     return r;
@@ -112,9 +115,10 @@ QStringList linhas(const QString& sql, const QVariantList& valores = {})
 // The day's stored marks, "horario paciente compareceu cobrar valor_cobrado valor_pago fechamento id".
 QStringList marcas()
 {
-    return linhas(QStringLiteral("SELECT horario, id_paciente, compareceu, cobrar, printf('%.2f', valor_cobrado), "
-                                 "printf('%.2f', valor_pago), fechamento_dia FROM agenda_realizada WHERE data = ? "
-                                 "ORDER BY horario"),
+    return linhas(
+        QStringLiteral("SELECT horario, id_paciente, compareceu, cobrar, printf('%.2f', valor_cobrado), "
+                       "printf('%.2f', valor_pago), fechamento_dia FROM agenda_realizada WHERE data = ? "
+                       "ORDER BY horario"),
         { kData });
 }
 
@@ -157,7 +161,8 @@ private Q_SLOTS:
 
         const QString excecao = QStringLiteral(
             "INSERT INTO agenda_excecoes (data, inicio_atendimento, fim_atendimento, id_paciente_original, "
-            "nome_paciente_original, id_atendimento_original, id_paciente_substituto, nome_paciente_substituto, "
+            "nome_paciente_original, id_atendimento_original, id_paciente_substituto, "
+            "nome_paciente_substituto, "
             "id_atendimento_substituto, descricao_atendimento_substituto, valor_substituto) VALUES "
             "('2025-03-10', '%1', '%2', %3, '%4', %5, %6, '%7', %8, 'Avaliação', %9)");
         const QString alvaro = semanal(QStringLiteral("08h00"), 1, QStringLiteral("Álvaro"), 150);
@@ -167,43 +172,43 @@ private Q_SLOTS:
         QTest::newRow("weekly without price takes the catalogue's")
             << QStringList { semanal(QStringLiteral("09h00"), 2, QStringLiteral("Bia"), 0) }
             << QStringList { "09h00 Bia consulta 120.00" } << QString();
-        QTest::newRow("fortnightly, off week")
-            << QStringList { semanal(QStringLiteral("08h00"), 1, QStringLiteral("Álvaro"), 150, "2025-03-03") }
-            << QStringList() << QString();
-        QTest::newRow("fortnightly, on week")
-            << QStringList { semanal(QStringLiteral("08h00"), 1, QStringLiteral("Álvaro"), 150, "2025-02-24") }
-            << QStringList { "08h00 Álvaro consulta 150.00" } << QString();
+        QTest::newRow("fortnightly, off week") << QStringList {
+            semanal(QStringLiteral("08h00"), 1, QStringLiteral("Álvaro"), 150, "2025-03-03")
+        } << QStringList() << QString();
+        QTest::newRow("fortnightly, on week") << QStringList { semanal(
+            QStringLiteral("08h00"), 1, QStringLiteral("Álvaro"), 150, "2025-02-24") }
+                                              << QStringList { "08h00 Álvaro consulta 150.00" } << QString();
         QTest::newRow("fit-in in a free slot, catalogue price")
             << QStringList { excecao.arg("09h00", "10h00", "0", "", "0", "2", "Bia", "2", "0") }
             << QStringList { "09h00 Bia encaixe 200.00" } << QString();
-        QTest::newRow("fit-in in a cancelled slot, own price")
-            << QStringList { alvaro, excecao.arg("08h00", "09h00", "1", "Álvaro", "1", "2", "Bia", "2", "90") }
-            << QStringList { "08h00 Bia encaixe 90.00" } << QString();
-        QTest::newRow("cancelled")
-            << QStringList { alvaro, excecao.arg("08h00", "09h00", "1", "Álvaro", "1", "0", "", "0", "0") }
-            << QStringList { "08h00 Álvaro cancelado" } << QString();
-        QTest::newRow("holiday keeps its bookings and says why")
-            << QStringList { alvaro, "INSERT INTO feriados (nome, dia, mes) VALUES ('Padroeira <b>local</b>', 10, 3)" }
-            << QStringList { "08h00 Álvaro consulta 150.00" } << "Feriado: Padroeira <b>local</b>";
-        QTest::newRow("day off")
-            << QStringList { "INSERT INTO dias_sem_atendimento (data_inicio, data_fim, motivo) VALUES "
-                             "('2025-03-08', '2025-03-12', ' Congresso ')" }
-            << QStringList() << "Sem atendimento: Congresso";
-        QTest::newRow("missed and charged, written by the phone")
-            << QStringList { alvaro,
-                   "INSERT INTO agenda_realizada (data, horario, id_atendimento, descricao_atendimento, "
-                   "tempo_atendimento, valor_atendimento, id_paciente, nome_paciente, compareceu, cobrar, "
-                   "valor_cobrado, fechamento_dia) VALUES ('2025-03-10','08h00',1,'Sessão','01h00',150,1,"
-                   "'Álvaro',0,1,80,0)" }
-            << QStringList { "08h00 Álvaro consulta 150.00 [faltou 80.00]" } << QString();
-        QTest::newRow("mark without an appointment, off the grid, NULL amounts")
-            << QStringList { "INSERT INTO agenda_realizada (data, horario, id_paciente, nome_paciente, "
-                             "compareceu, cobrar, valor_cobrado) VALUES ('2025-03-10', '10h10', 3, 'Caio', NULL, "
-                             "NULL, NULL)" }
-            << QStringList { "10h10 Caio avulsa [compareceu 0.00]" } << QString();
+        QTest::newRow("fit-in in a cancelled slot, own price") << QStringList {
+            alvaro, excecao.arg("08h00", "09h00", "1", "Álvaro", "1", "2", "Bia", "2", "90")
+        } << QStringList { "08h00 Bia encaixe 90.00" } << QString();
+        QTest::newRow("cancelled") << QStringList { alvaro,
+            excecao.arg("08h00", "09h00", "1", "Álvaro", "1", "0", "", "0", "0") }
+                                   << QStringList { "08h00 Álvaro cancelado" } << QString();
+        QTest::newRow("holiday keeps its bookings and says why") << QStringList {
+            alvaro, "INSERT INTO feriados (nome, dia, mes) VALUES ('Padroeira <b>local</b>', 10, 3)"
+        } << QStringList { "08h00 Álvaro consulta 150.00" } << "Feriado: Padroeira <b>local</b>";
+        QTest::newRow("day off") << QStringList {
+            "INSERT INTO dias_sem_atendimento (data_inicio, data_fim, motivo) VALUES "
+            "('2025-03-08', '2025-03-12', ' Congresso ')"
+        } << QStringList() << "Sem atendimento: Congresso";
+        QTest::newRow("missed and charged, written by the phone") << QStringList { alvaro,
+            "INSERT INTO agenda_realizada (data, horario, id_atendimento, descricao_atendimento, "
+            "tempo_atendimento, valor_atendimento, id_paciente, nome_paciente, compareceu, cobrar, "
+            "valor_cobrado, fechamento_dia) VALUES ('2025-03-10','08h00',1,'Sessão','01h00',150,1,"
+            "'Álvaro',0,1,80,0)" } << QStringList { "08h00 Álvaro consulta 150.00 [faltou 80.00]" }
+                                                                  << QString();
+        QTest::newRow("mark without an appointment, off the grid, NULL amounts") << QStringList {
+            "INSERT INTO agenda_realizada (data, horario, id_paciente, nome_paciente, "
+            "compareceu, cobrar, valor_cobrado) VALUES ('2025-03-10', '10h10', 3, 'Caio', NULL, "
+            "NULL, NULL)"
+        } << QStringList { "10h10 Caio avulsa [compareceu 0.00]" } << QString();
         QTest::newRow("mark of another patient at a booked time")
             << QStringList { alvaro,
-                   "INSERT INTO agenda_realizada (data, horario, id_paciente, nome_paciente, compareceu, cobrar, "
+                   "INSERT INTO agenda_realizada (data, horario, id_paciente, nome_paciente, compareceu, "
+                   "cobrar, "
                    "valor_cobrado) VALUES ('2025-03-10', '08h00', 3, 'Caio', 0, 0, 0)" }
             << QStringList { "08h00 Álvaro consulta 150.00", "08h00 Caio avulsa [faltou sem cobrar 0.00]" }
             << QString();
@@ -228,7 +233,8 @@ private Q_SLOTS:
         QString erro;
         QVERIFY2(AgendaDiaDados::fecharDia(kSegunda, &erro), qPrintable(erro));
         QVERIFY(AgendaDiaDados::ler(kSegunda).fechado || marcas().isEmpty());
-        QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT COUNT(*) FROM agenda_realizada WHERE fechamento_dia = 0")),
+        QCOMPARE(BancoTeste::valor(
+                     QStringLiteral("SELECT COUNT(*) FROM agenda_realizada WHERE fechamento_dia = 0")),
             QVariant(0));
         conferirRazao();
     }
@@ -263,14 +269,20 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("acao");
         QTest::addColumn<QString>("trecho");
-        for (const char* acao : { "marcar", "encaixar", "cancelar", "restaurar", "remover encaixe", "remarcar dia" })
+        for (const char* acao :
+            { "marcar", "encaixar", "cancelar", "restaurar", "remover encaixe", "remarcar dia" })
             QTest::newRow(qPrintable(QStringLiteral("closed day: %1").arg(QLatin1String(acao))))
                 << QString::fromLatin1(acao) << "fechado";
-        QTest::newRow("marking a free slot") << "marcar livre" << "consulta";
-        QTest::newRow("fitting into a booked slot") << "encaixar ocupado" << "livre ou cancelado";
-        QTest::newRow("fit-in of a patient no longer registered") << "encaixar sem paciente" << "cadastro";
-        QTest::newRow("cancelling a paid appointment") << "cancelar pago" << "pagamento";
-        QTest::newRow("reopening an open day") << "reabrir aberto" << "não está fechado";
+        QTest::newRow("marking a free slot") << "marcar livre"
+                                             << "consulta";
+        QTest::newRow("fitting into a booked slot") << "encaixar ocupado"
+                                                    << "livre ou cancelado";
+        QTest::newRow("fit-in of a patient no longer registered") << "encaixar sem paciente"
+                                                                  << "cadastro";
+        QTest::newRow("cancelling a paid appointment") << "cancelar pago"
+                                                       << "pagamento";
+        QTest::newRow("reopening an open day") << "reabrir aberto"
+                                               << "não está fechado";
     }
     void recusas()
     {
@@ -330,21 +342,24 @@ private Q_SLOTS:
 
     void encaixesECancelamentos()
     {
-        const QString excecoes = QStringLiteral("SELECT inicio_atendimento, id_paciente_original, "
-                                                "id_paciente_substituto, printf('%.2f', valor_substituto) FROM "
-                                                "agenda_excecoes ORDER BY inicio_atendimento");
+        const QString excecoes
+            = QStringLiteral("SELECT inicio_atendimento, id_paciente_original, "
+                             "id_paciente_substituto, printf('%.2f', valor_substituto) FROM "
+                             "agenda_excecoes ORDER BY inicio_atendimento");
         QVERIFY(BancoTeste::executar(semanal(QStringLiteral("08h00"), 1, QStringLiteral("Álvaro"), 150)));
         QString erro;
         // Cancel the weekly appointment (its unpaid mark goes), fit Bia in
         // there and Caio into a free slot.
-        QVERIFY(AgendaDiaDados::marcar(kSegunda, *linhaDe(AgendaDiaDados::ler(kSegunda), "08h00"), Marcacao::Faltou, &erro));
+        QVERIFY(AgendaDiaDados::marcar(
+            kSegunda, *linhaDe(AgendaDiaDados::ler(kSegunda), "08h00"), Marcacao::Faltou, &erro));
         QVERIFY2(AgendaDiaDados::cancelar(kSegunda, *linhaDe(AgendaDiaDados::ler(kSegunda), "08h00"), &erro),
             qPrintable(erro));
         QCOMPARE(marcas(), QStringList());
-        QVERIFY2(AgendaDiaDados::encaixar(kSegunda, *linhaDe(AgendaDiaDados::ler(kSegunda), "08h00"), 2, 2, 95, &erro),
+        QVERIFY2(AgendaDiaDados::encaixar(
+                     kSegunda, *linhaDe(AgendaDiaDados::ler(kSegunda), "08h00"), 2, 2, 95, &erro),
             qPrintable(erro));
-        QVERIFY2(AgendaDiaDados::encaixar(kSegunda, *linhaDe(AgendaDiaDados::ler(kSegunda), "10h00", true), 3, 1, 0,
-                     &erro),
+        QVERIFY2(AgendaDiaDados::encaixar(
+                     kSegunda, *linhaDe(AgendaDiaDados::ler(kSegunda), "10h00", true), 3, 1, 0, &erro),
             qPrintable(erro));
         QCOMPARE(linhas(excecoes), (QStringList { "08h00 1 2 95.00", "10h00 0 3 0.00" }));
         QCOMPARE(descrever(AgendaDiaDados::ler(kSegunda)),
@@ -354,10 +369,11 @@ private Q_SLOTS:
         // the substitute goes, from the free one the whole exception; their
         // unpaid marks go too.
         for (const char* inicio : { "08h00", "10h00" })
-            QVERIFY(AgendaDiaDados::marcar(kSegunda, *linhaDe(AgendaDiaDados::ler(kSegunda), inicio),
-                Marcacao::Compareceu, &erro));
+            QVERIFY(AgendaDiaDados::marcar(
+                kSegunda, *linhaDe(AgendaDiaDados::ler(kSegunda), inicio), Marcacao::Compareceu, &erro));
         for (const char* inicio : { "08h00", "10h00" })
-            QVERIFY2(AgendaDiaDados::removerEncaixe(kSegunda, *linhaDe(AgendaDiaDados::ler(kSegunda), inicio), &erro),
+            QVERIFY2(AgendaDiaDados::removerEncaixe(
+                         kSegunda, *linhaDe(AgendaDiaDados::ler(kSegunda), inicio), &erro),
                 qPrintable(erro));
         QCOMPARE(linhas(excecoes), QStringList { "08h00 1 0 0.00" });
         QCOMPARE(marcas(), QStringList());
@@ -375,12 +391,14 @@ private Q_SLOTS:
         QVERIFY(BancoTeste::executar(semanal(QStringLiteral("09h00"), 2, QStringLiteral("Bia"), 100)));
         QVERIFY(BancoTeste::executar(semanal(QStringLiteral("10h00"), 3, QStringLiteral("Caio"), 100)));
         QString erro;
-        QVERIFY(AgendaDiaDados::marcar(kSegunda, *linhaDe(AgendaDiaDados::ler(kSegunda), "10h00"), Marcacao::Faltou, &erro));
+        QVERIFY(AgendaDiaDados::marcar(
+            kSegunda, *linhaDe(AgendaDiaDados::ler(kSegunda), "10h00"), Marcacao::Faltou, &erro));
         // A credit paid in advance is spent when the day closes.
         pagar(1, 100);
         QVERIFY2(AgendaDiaDados::fecharDia(kSegunda, &erro), qPrintable(erro));
-        QCOMPARE(marcas(), (QStringList { "08h00 1 1 1 150.00 100.00 1", "09h00 2 1 1 100.00 0.00 1",
-                               "10h00 3 0 0 0.00 0.00 1" }));
+        QCOMPARE(marcas(),
+            (QStringList {
+                "08h00 1 1 1 150.00 100.00 1", "09h00 2 1 1 100.00 0.00 1", "10h00 3 0 0 0.00 0.00 1" }));
         conferirRazao();
         QVERIFY(AgendaDiaDados::ler(kSegunda).fechado);
 
@@ -406,7 +424,8 @@ private Q_SLOTS:
             QVERIFY2(Pagamentos::estornar(id.toInt(), &erro), qPrintable(erro));
         conferirRazao();
         QVERIFY2(AgendaDiaDados::reabrirDia(kSegunda, &erro), qPrintable(erro));
-        QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT SUM(fechamento_dia) FROM agenda_realizada")), QVariant(0));
+        QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT SUM(fechamento_dia) FROM agenda_realizada")),
+            QVariant(0));
         QCOMPARE(linhas(QStringLiteral("SELECT id FROM agenda_realizada ORDER BY horario")), ids);
         QVERIFY(!AgendaDiaDados::ler(kSegunda).fechado);
         conferirRazao();
@@ -425,12 +444,13 @@ private Q_SLOTS:
         QVERIFY(BancoTeste::executar(semanal(QStringLiteral("08h00"), 1, QStringLiteral("Álvaro"), 150)));
         QVERIFY(BancoTeste::executar(semanal(QStringLiteral("09h00"), 2, QStringLiteral("Bia"), 100)));
         QString erro;
-        QVERIFY(AgendaDiaDados::marcar(kSegunda, *linhaDe(AgendaDiaDados::ler(kSegunda), "09h00"),
-            Marcacao::FaltaCobrada, &erro));
+        QVERIFY(AgendaDiaDados::marcar(
+            kSegunda, *linhaDe(AgendaDiaDados::ler(kSegunda), "09h00"), Marcacao::FaltaCobrada, &erro));
         pagar(1, 100);
         const QString antes = retratoAgenda();
         QVERIFY(BancoTeste::executar(
-            QStringLiteral("CREATE TEMP TRIGGER falha %1 BEGIN SELECT RAISE(ABORT, 'disco recusou'); END").arg(gatilho)));
+            QStringLiteral("CREATE TEMP TRIGGER falha %1 BEGIN SELECT RAISE(ABORT, 'disco recusou'); END")
+                .arg(gatilho)));
         QVERIFY(!AgendaDiaDados::fecharDia(kSegunda, &erro));
         QVERIFY2(erro.contains(QStringLiteral("disco recusou")), qPrintable(erro));
         QVERIFY(BancoTeste::executar(QStringLiteral("DROP TRIGGER falha")));
@@ -453,10 +473,11 @@ private Q_SLOTS:
         QString erro;
         QVERIFY(!AgendaDiaDados::fecharDia(kSegunda, &erro));
         QVERIFY2(erro.contains(QStringLiteral("Caio")), qPrintable(erro));
-        QVERIFY(!AgendaDiaDados::marcar(kSegunda, *linhaDe(AgendaDiaDados::ler(kSegunda), "08h00"),
-            Marcacao::Compareceu, &erro));
+        QVERIFY(!AgendaDiaDados::marcar(
+            kSegunda, *linhaDe(AgendaDiaDados::ler(kSegunda), "08h00"), Marcacao::Compareceu, &erro));
         QCOMPARE(retratoAgenda(), antes);
-        QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT id_paciente FROM agenda_realizada WHERE id = ?"), { id }),
+        QCOMPARE(BancoTeste::valor(
+                     QStringLiteral("SELECT id_paciente FROM agenda_realizada WHERE id = ?"), { id }),
             QVariant(3));
     }
 
@@ -499,7 +520,8 @@ private Q_SLOTS:
         QVERIFY2(AgendaDiaDados::remarcar(lista.at(0).idExcecao, seguinte, QStringLiteral("09h00"), &erro),
             qPrintable(erro));
         QCOMPARE(descrever(AgendaDiaDados::ler(seguinte)),
-            (QStringList { "08h00 Álvaro consulta 150.00", "09h00 Álvaro encaixe 150.00", "11h00 Caio consulta 100.00" }));
+            (QStringList { "08h00 Álvaro consulta 150.00", "09h00 Álvaro encaixe 150.00",
+                "11h00 Caio consulta 100.00" }));
         QCOMPARE(linhas(QStringLiteral("SELECT remarcar, remarcada_para FROM agenda_excecoes WHERE id = ?"),
                      { lista.at(0).idExcecao }),
             QStringList { "2 17/03/2025 às 09h00" });

@@ -31,22 +31,25 @@ const QDate kSegunda(2025, 3, 10);
 
 bool semear()
 {
-    for (const char* sql : {
-             "INSERT INTO meus_pacientes (id, nome, estado) VALUES (1, '<b>Ana</b>', 'Ativo'), (2, 'Bia', ''), "
-             "(3, 'Caio', 'Ativo'), (4, 'Álvaro', ''), (5, 'Zé Inativo', 'Inativo')",
-             "INSERT INTO meus_atendimentos (id, descricao, tempo, valor, periodico) VALUES "
-             "(1, 'Sessão', '01h00', 120, 'Semanal')",
-             "INSERT INTO cfg_agenda (nr_dia_semana, ativo_manha, inicio_manha, fim_manha) VALUES (2, 1, '08h00', "
-             "'12h00')",
-             "INSERT INTO agenda_semanal (dia_da_semana, id_atendimento, descricao_atendimento, tempo_atendimento, "
-             "inicio_atendimento, fim_atendimento, valor_atendimento, id_paciente, nome_paciente) VALUES "
-             "(2, 1, 'Sessão', '01h00', '08h00', '09h00', 150, 1, '<b>Ana</b>'), "
-             "(2, 1, 'Sessão', '01h00', '10h00', '11h00', 150, 2, 'Bia')",
-             "INSERT INTO agenda_excecoes (data, inicio_atendimento, fim_atendimento, id_paciente_original, "
-             "nome_paciente_original, id_atendimento_original) VALUES ('2025-03-10', '10h00', '11h00', 2, 'Bia', 1)",
-             "INSERT INTO agenda_excecoes (data, inicio_atendimento, fim_atendimento, id_paciente_substituto, "
-             "nome_paciente_substituto, id_atendimento_substituto, descricao_atendimento_substituto) VALUES "
-             "('2025-03-10', '09h00', '10h00', 3, 'Caio', 1, 'Sessão')" })
+    for (const char* sql :
+        { "INSERT INTO meus_pacientes (id, nome, estado) VALUES (1, '<b>Ana</b>', 'Ativo'), (2, 'Bia', ''), "
+          "(3, 'Caio', 'Ativo'), (4, 'Álvaro', ''), (5, 'Zé Inativo', 'Inativo')",
+            "INSERT INTO meus_atendimentos (id, descricao, tempo, valor, periodico) VALUES "
+            "(1, 'Sessão', '01h00', 120, 'Semanal')",
+            "INSERT INTO cfg_agenda (nr_dia_semana, ativo_manha, inicio_manha, fim_manha) VALUES (2, 1, "
+            "'08h00', "
+            "'12h00')",
+            "INSERT INTO agenda_semanal (dia_da_semana, id_atendimento, descricao_atendimento, "
+            "tempo_atendimento, "
+            "inicio_atendimento, fim_atendimento, valor_atendimento, id_paciente, nome_paciente) VALUES "
+            "(2, 1, 'Sessão', '01h00', '08h00', '09h00', 150, 1, '<b>Ana</b>'), "
+            "(2, 1, 'Sessão', '01h00', '10h00', '11h00', 150, 2, 'Bia')",
+            "INSERT INTO agenda_excecoes (data, inicio_atendimento, fim_atendimento, id_paciente_original, "
+            "nome_paciente_original, id_atendimento_original) VALUES ('2025-03-10', '10h00', '11h00', 2, "
+            "'Bia', 1)",
+            "INSERT INTO agenda_excecoes (data, inicio_atendimento, fim_atendimento, id_paciente_substituto, "
+            "nome_paciente_substituto, id_atendimento_substituto, descricao_atendimento_substituto) VALUES "
+            "('2025-03-10', '09h00', '10h00', 3, 'Caio', 1, 'Sessão')" })
         if (!BancoTeste::executar(QString::fromUtf8(sql)))
             return false;
     return true;
@@ -110,7 +113,8 @@ private Q_SLOTS:
 
     void pagina()
     {
-        QVERIFY(BancoTeste::executar(QStringLiteral("INSERT INTO feriados (nome, dia, mes) VALUES ('<i>Festa</i>', 10, 3)")));
+        QVERIFY(BancoTeste::executar(
+            QStringLiteral("INSERT INTO feriados (nome, dia, mes) VALUES ('<i>Festa</i>', 10, 3)")));
         AgendaDiaView v;
         QCOMPARE(v.data(), kSegunda);
         auto* t = v.findChild<QTableWidget*>(QStringLiteral("tabela"));
@@ -144,8 +148,9 @@ private Q_SLOTS:
         auto* t = v.findChild<QTableWidget*>(QStringLiteral("tabela"));
         QVERIFY(selecionar(t, QStringLiteral("08h00"), QStringLiteral("Agendada")));
         botao(&v, QStringLiteral("faltaCobrada"))->click();
-        QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT compareceu || cobrar || valor_cobrado FROM agenda_realizada "
-                                                  "WHERE horario = '08h00'")),
+        QCOMPARE(BancoTeste::valor(
+                     QStringLiteral("SELECT compareceu || cobrar || valor_cobrado FROM agenda_realizada "
+                                    "WHERE horario = '08h00'")),
             QVariant(QStringLiteral("01150")));
         QVERIFY(selecionar(t, QStringLiteral("08h00"), QStringLiteral("Falta cobrada")));
 
@@ -171,7 +176,8 @@ private Q_SLOTS:
         // day is then disabled until it is reopened.
         Caixa::responder(QMessageBox::Yes);
         botao(&v, QStringLiteral("fecharDia"))->click();
-        QVERIFY(v.findChild<QLabel*>(QStringLiteral("aviso"))->text().contains(QStringLiteral("Dia fechado")));
+        QVERIFY(
+            v.findChild<QLabel*>(QStringLiteral("aviso"))->text().contains(QStringLiteral("Dia fechado")));
         QVERIFY(selecionar(t, QStringLiteral("09h00"), QStringLiteral("Compareceu")));
         for (const char* nome : { "compareceu", "faltou", "faltaCobrada", "semCobrar", "encaixar", "cancelar",
                  "removerEncaixe", "fecharDia" })
@@ -180,15 +186,17 @@ private Q_SLOTS:
         Caixa::responder(QMessageBox::Yes);
         botao(&v, QStringLiteral("reabrirDia"))->click();
         QVERIFY(botao(&v, QStringLiteral("compareceu"))->isEnabled());
-        QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT SUM(fechamento_dia) FROM agenda_realizada")), QVariant(0));
+        QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT SUM(fechamento_dia) FROM agenda_realizada")),
+            QVariant(0));
     }
 
     void fechamentoRecusadoNaPagina()
     {
         AgendaDiaView v;
         const QString antes = retrato();
-        QVERIFY(BancoTeste::executar(QStringLiteral(
-            "CREATE TEMP TRIGGER falha BEFORE INSERT ON agenda_realizada BEGIN SELECT RAISE(ABORT, 'disco cheio'); END")));
+        QVERIFY(
+            BancoTeste::executar(QStringLiteral("CREATE TEMP TRIGGER falha BEFORE INSERT ON agenda_realizada "
+                                                "BEGIN SELECT RAISE(ABORT, 'disco cheio'); END")));
         Caixa::mostradas();
         Caixa::responder(QMessageBox::Yes);
         botao(&v, QStringLiteral("fecharDia"))->click();
@@ -196,7 +204,8 @@ private Q_SLOTS:
         const QList<Caixa::Registro> caixas = Caixa::mostradas();
         QVERIFY(!caixas.isEmpty());
         QCOMPARE(caixas.last().icone, QMessageBox::Critical);
-        QVERIFY2(caixas.last().texto.contains(QStringLiteral("disco cheio")), qPrintable(caixas.last().texto));
+        QVERIFY2(
+            caixas.last().texto.contains(QStringLiteral("disco cheio")), qPrintable(caixas.last().texto));
         QCOMPARE(retrato(), antes);
         QVERIFY(botao(&v, QStringLiteral("fecharDia"))->isEnabled());
     }
@@ -244,10 +253,12 @@ private Q_SLOTS:
         QVERIFY(nomeComoTexto);
 
         // Rebook Ana a week later at 11h00, take Caio off the list.
-        const int idAna = BancoTeste::valor(QStringLiteral(
-            "SELECT id FROM agenda_excecoes WHERE remarcar = 1 AND id_paciente_original = 1")).toInt();
-        const int idCaio = BancoTeste::valor(QStringLiteral(
-            "SELECT id FROM agenda_excecoes WHERE remarcar = 1 AND id_paciente_original = 3")).toInt();
+        const int idAna = BancoTeste::valor(
+            QStringLiteral("SELECT id FROM agenda_excecoes WHERE remarcar = 1 AND id_paciente_original = 1"))
+                              .toInt();
+        const int idCaio = BancoTeste::valor(
+            QStringLiteral("SELECT id FROM agenda_excecoes WHERE remarcar = 1 AND id_paciente_original = 3"))
+                               .toInt();
         QSignalSpy remarcou(&remarcacoes, &RemarcacoesPainel::mudou);
         aoAbrirModal([](QWidget* d) {
             d->findChild<QDateEdit*>(QStringLiteral("data"))->setDate(kSegunda.addDays(7));
@@ -257,8 +268,9 @@ private Q_SLOTS:
         });
         botao(&remarcacoes, QStringLiteral("remarcar_%1").arg(idAna))->click();
         QCOMPARE(remarcou.count(), 1);
-        QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT nome_paciente_substituto FROM agenda_excecoes WHERE "
-                                                  "data = '2025-03-17' AND inicio_atendimento = '11h00'")),
+        QCOMPARE(
+            BancoTeste::valor(QStringLiteral("SELECT nome_paciente_substituto FROM agenda_excecoes WHERE "
+                                             "data = '2025-03-17' AND inicio_atendimento = '11h00'")),
             QVariant(QStringLiteral("<b>Ana</b>")));
         Caixa::responder(QMessageBox::Yes);
         botao(&remarcacoes, QStringLiteral("dispensar_%1").arg(idCaio))->click();
@@ -270,9 +282,9 @@ private Q_SLOTS:
     void somenteConsulta_data()
     {
         QTest::addColumn<QString>("acao");
-        for (const char* acao : { "compareceu", "faltou", "faltaCobrada", "semCobrar", "cancelar", "restaurar",
-                 "removerEncaixe", "encaixar", "fecharDia", "reabrirDia", "enviar para remarcação", "remarcar",
-                 "não remarcar" })
+        for (const char* acao :
+            { "compareceu", "faltou", "faltaCobrada", "semCobrar", "cancelar", "restaurar", "removerEncaixe",
+                "encaixar", "fecharDia", "reabrirDia", "enviar para remarcação", "remarcar", "não remarcar" })
             QTest::newRow(acao) << QString::fromUtf8(acao);
     }
     void somenteConsulta()
@@ -284,9 +296,9 @@ private Q_SLOTS:
             "INSERT INTO agenda_excecoes (data, inicio_atendimento, fim_atendimento, id_paciente_original, "
             "nome_paciente_original, remarcar) VALUES ('2025-03-03', '08h00', '09h00', 1, 'Ana', 1)")));
         if (acao == QLatin1String("reabrirDia"))
-            QVERIFY(BancoTeste::executar(QStringLiteral(
-                "INSERT INTO agenda_realizada (data, horario, id_paciente, nome_paciente, fechamento_dia) VALUES "
-                "('2025-03-10', '08h00', 1, 'Ana', 1)")));
+            QVERIFY(BancoTeste::executar(QStringLiteral("INSERT INTO agenda_realizada (data, horario, "
+                                                        "id_paciente, nome_paciente, fechamento_dia) VALUES "
+                                                        "('2025-03-10', '08h00', 1, 'Ana', 1)")));
         Sessao::entrarSoConsulta(QStringLiteral("Recepção"), QString());
         QVERIFY(Sessao::somenteConsulta());
         const QString antes = retrato();
@@ -299,10 +311,14 @@ private Q_SLOTS:
         FeriadosProximosPainel feriados;
         RemarcacoesPainel remarcacoes;
         const QHash<QString, QPair<QString, QString>> linha = {
-            { "compareceu", { "08h00", "Agendada" } }, { "faltou", { "08h00", "Agendada" } },
-            { "faltaCobrada", { "08h00", "Agendada" } }, { "semCobrar", { "08h00", "Agendada" } },
-            { "cancelar", { "08h00", "Agendada" } }, { "restaurar", { "10h00", "Cancelada" } },
-            { "removerEncaixe", { "09h00", "Encaixe" } }, { "encaixar", { "11h00", "Livre" } },
+            { "compareceu", { "08h00", "Agendada" } },
+            { "faltou", { "08h00", "Agendada" } },
+            { "faltaCobrada", { "08h00", "Agendada" } },
+            { "semCobrar", { "08h00", "Agendada" } },
+            { "cancelar", { "08h00", "Agendada" } },
+            { "restaurar", { "10h00", "Cancelada" } },
+            { "removerEncaixe", { "09h00", "Encaixe" } },
+            { "encaixar", { "11h00", "Livre" } },
         };
         if (linha.contains(acao)) {
             QVERIFY(selecionar(t, linha.value(acao).first, linha.value(acao).second));
@@ -313,9 +329,12 @@ private Q_SLOTS:
         } else if (acao == QLatin1String("enviar para remarcação")) {
             botao(&feriados, QStringLiteral("enviar_2025-03-10"))->click();
         } else {
-            const int id = BancoTeste::valor(QStringLiteral("SELECT id FROM agenda_excecoes WHERE remarcar = 1")).toInt();
+            const int id
+                = BancoTeste::valor(QStringLiteral("SELECT id FROM agenda_excecoes WHERE remarcar = 1"))
+                      .toInt();
             botao(&remarcacoes,
-                QString::fromLatin1(acao == QLatin1String("remarcar") ? "remarcar_%1" : "dispensar_%1").arg(id))
+                QString::fromLatin1(acao == QLatin1String("remarcar") ? "remarcar_%1" : "dispensar_%1")
+                    .arg(id))
                 ->click();
         }
         QVERIFY(algumaCaixa(QStringLiteral("Somente consulta")));

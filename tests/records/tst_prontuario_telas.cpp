@@ -391,7 +391,8 @@ private Q_SLOTS:
         QTest::addColumn<bool>("atendido");
         QTest::addColumn<QString>("dica");
         QTest::newRow("nothing marked or closed yet")
-            << false << QStringLiteral("Este paciente ainda não tem consulta marcada ou fechada na Agenda do Dia.");
+            << false
+            << QStringLiteral("Este paciente ainda não tem consulta marcada ou fechada na Agenda do Dia.");
         QTest::newRow("every appointment has its note")
             << true << QStringLiteral("Todos os atendimentos registrados deste paciente já têm anotação.");
     }
@@ -403,10 +404,11 @@ private Q_SLOTS:
         QVERIFY(QSqlQuery().exec(QStringLiteral(
             "INSERT INTO agenda_realizada (data, horario, id_paciente) VALUES ('2025-03-17', '09h00', 2)")));
         if (atendido) {
-            QVERIFY(QSqlQuery().exec(QStringLiteral(
-                "INSERT INTO agenda_realizada (data, horario, id_paciente) VALUES ('2025-03-03', '09h00', 1)")));
-            QVERIFY(QSqlQuery().exec(QStringLiteral("INSERT INTO prontuario (id_paciente, data, horario, conteudo, "
-                                                    "cifrado) VALUES (1, '2025-03-03', '09h00', x'00', 1)")));
+            QVERIFY(QSqlQuery().exec(QStringLiteral("INSERT INTO agenda_realizada (data, horario, "
+                                                    "id_paciente) VALUES ('2025-03-03', '09h00', 1)")));
+            QVERIFY(QSqlQuery().exec(
+                QStringLiteral("INSERT INTO prontuario (id_paciente, data, horario, conteudo, "
+                               "cifrado) VALUES (1, '2025-03-03', '09h00', x'00', 1)")));
         }
         ProntuarioHistoricoDialog historico(ana, QStringLiteral("Ana"));
         QPushButton* nova = botao(&historico, QStringLiteral("Nova anotação"));

@@ -223,7 +223,8 @@ private slots:
         QPushButton* agenda = Telas::botao(&janela, QStringLiteral("Agenda do Dia"));
         QVERIFY(agenda);
         agenda->click();
-        QCOMPARE(QString::fromLatin1(janela.telaAtual()->metaObject()->className()), QStringLiteral("AgendaDiaView"));
+        QCOMPARE(QString::fromLatin1(janela.telaAtual()->metaObject()->className()),
+            QStringLiteral("AgendaDiaView"));
         QVERIFY(agenda->isChecked());
         Telas::botao(janela.telaAtual(), QStringLiteral("Fechar"))->click();
         QVERIFY(Telas::botao(&janela, QStringLiteral("Início"))->isChecked());

@@ -21,7 +21,7 @@ class ServidorHttpTeste : public QObject {
 public:
     struct Pedido {
         QByteArray metodo;
-        QString caminho; // without the query
+        QString caminho;  // without the query
         QString consulta; // the query, without '?'
         QHash<QByteArray, QByteArray> cabecalhos; // names in lower case
         QByteArray corpo;

@@ -261,6 +261,22 @@ bool fecharDia(const QDate& data, QString* erro)
         falhar(erro, t.erro());
         return false;
     }
+    // One mark per time of the day: two appointments booked at the same start
+    // would have the second closing write over the first.
+    QHash<QString, QString> pacienteNoInicio;
+    for (const Linha& l : dia.linhas) {
+        if (!l.consulta())
+            continue;
+        const Consulta c = consultaDe(l.horario);
+        const auto anterior = pacienteNoInicio.constFind(c.inicio);
+        if (anterior != pacienteNoInicio.cend()) {
+            falhar(erro,
+                QStringLiteral("Às %1 há duas consultas (%2 e %3). Cancele uma delas antes de fechar o dia.")
+                    .arg(c.inicio, *anterior, c.nomePaciente));
+            return false;
+        }
+        pacienteNoInicio.insert(c.inicio, c.nomePaciente);
+    }
     for (const Linha& l : dia.linhas) {
         if (!l.consulta())
             continue;

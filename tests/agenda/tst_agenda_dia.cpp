@@ -305,6 +305,8 @@ private Q_SLOTS:
             || acao == QLatin1String("remarcar dia")) {
             QVERIFY2(AgendaDiaDados::fecharDia(kSegunda, &erro), qPrintable(erro));
         }
+        if (acao == QLatin1String("fechar dois"))
+            QVERIFY(BancoTeste::executar(semanal(QStringLiteral("08h00"), 3, QStringLiteral("Caio"), 150)));
         const QString antes = retratoAgenda();
         const AgendaDiaDados::Dia d = AgendaDiaDados::ler(kSegunda);
         const Linha* consulta = linhaDe(d, QStringLiteral("08h00"));
@@ -331,6 +333,8 @@ private Q_SLOTS:
             ok = AgendaDiaDados::removerEncaixe(kSegunda, *encaixe, &erro);
         else if (acao == QLatin1String("remarcar dia"))
             ok = AgendaDiaDados::enviarParaRemarcar(kSegunda, &erro);
+        else if (acao == QLatin1String("fechar dois"))
+            ok = AgendaDiaDados::fecharDia(kSegunda, &erro);
         else if (acao == QLatin1String("reabrir aberto"))
             ok = AgendaDiaDados::reabrirDia(kSegunda, &erro);
         else

@@ -11,7 +11,6 @@
 #include <QImage>
 #include <QPainter>
 #include <QRandomGenerator>
-#include <QSaveFile>
 #include <QUrl>
 
 #include <unistd.h>
@@ -78,15 +77,8 @@ QString gravarTemporario(const QString& nome, const QByteArray& conteudo)
         return {};
     }
     const QString caminho = pasta + QLatin1Char('/') + nomeSeguro(nome);
-    QSaveFile arquivo(caminho);
-    if (!arquivo.open(QIODevice::WriteOnly) || arquivo.write(conteudo) != conteudo.size()
-        || !arquivo.commit()) {
-        qWarning().noquote() << "[Documentos] arquivo temporário não gravado:" << arquivo.errorString();
-        return {};
-    }
-    if (!ArquivosPrivados::tornarPrivado(caminho, &motivo)) {
-        qWarning().noquote() << "[Documentos]" << motivo;
-        QFile::remove(caminho);
+    if (!ArquivosPrivados::gravar(caminho, conteudo, &motivo)) {
+        qWarning().noquote() << "[Documentos] arquivo temporário não gravado:" << motivo;
         return {};
     }
     return caminho;

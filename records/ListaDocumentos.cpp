@@ -1,6 +1,7 @@
 #include "records/ListaDocumentos.h"
 
 #include "app/Relogio.h"
+#include "db/ArquivosPrivados.h"
 #include "records/CryptoProntuario.h"
 #include "records/Documentos.h"
 #include "records/SenhaProntuarioDialog.h"
@@ -15,7 +16,6 @@
 #include <QHeaderView>
 #include <QLocale>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTableWidget>
@@ -277,15 +277,11 @@ void ListaDocumentos::salvarCopia()
     QByteArray conteudo;
     if (destino.isEmpty() || !lerConteudo(id, &conteudo))
         return;
-    QSaveFile arquivo(destino);
-    // A patient's file is readable by its owner only, wherever it goes: the
-    // temporary file is made so before any byte is written, and the rename
-    // keeps it.
-    if (!arquivo.open(QIODevice::WriteOnly)
-        || !arquivo.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
-        || arquivo.write(conteudo) != conteudo.size() || !arquivo.commit()) {
+    // A patient's file is readable by its owner only, wherever it goes.
+    QString motivo;
+    if (!ArquivosPrivados::gravar(destino, conteudo, &motivo)) {
         Caixa::critico(this, kTitulo,
-            QStringLiteral("A cópia não foi salva em “%1”:\n%2").arg(destino, arquivo.errorString()));
+            QStringLiteral("A cópia não foi salva em “%1”:\n%2").arg(destino, motivo));
         return;
     }
 }

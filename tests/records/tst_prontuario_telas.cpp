@@ -4,6 +4,7 @@
 #include "support/AmbienteTeste.h"
 #include "support/BancoTeste.h"
 #include "support/DesktopTeste.h"
+#include "support/LimiteDeArquivo.h"
 #include "support/Modal.h"
 #include "support/Telas.h"
 
@@ -194,6 +195,21 @@ private Q_SLOTS:
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), anexo);
         QCOMPARE(f.permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
+        f.close();
+
+        // A disk that fills up halfway: the user is told, and the copy saved
+        // before stays whole.
+        Caixa::mostradas();
+        Caixa::responder(copia);
+        {
+            LimiteDeArquivo limite(anexo.size() / 2);
+            botao(&historico, QStringLiteral("Salvar cópia..."))->click();
+        }
+        const QList<Caixa::Registro> caixas = Caixa::mostradas();
+        QCOMPARE(caixas.size(), 1);
+        QVERIFY(caixas.first().texto.startsWith(QStringLiteral("A cópia não foi salva")));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), anexo);
     }
 
     // Locking closes what shows record content; the history asks for the

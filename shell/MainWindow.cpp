@@ -7,6 +7,7 @@
 #include "app/Relogio.h"
 #include "db/CfgApp.h"
 #include "db/DbBackup.h"
+#include "finance/DebitosView.h"
 #include "patients/MeusAtendimentos.h"
 #include "patients/MeusPacientes.h"
 #include "records/Documentos.h"
@@ -79,6 +80,7 @@ MainWindow::MainWindow(QWidget* parent)
     abrirPeloMenu<AgendaSemanalView>(QStringLiteral("Agenda Semanal"));
     abrirPeloMenu<CfgAgenda>(
         QStringLiteral("Expediente da agenda"), QStringLiteral("Dias e horários de atendimento"));
+    abrirPeloMenu<DebitosView>(QStringLiteral("Financeiro"));
     // Until the settings panel opens it.
     abrirPeloMenu<MeuCadastro>(QStringLiteral("Meu Cadastro"));
     // The template editor is a dialog over whatever page is shown, so its

@@ -1,0 +1,177 @@
+#include "finance/DebitosDados.h"
+
+#include "db/OrdemSemAcento.h"
+#include "finance/Pagamentos.h"
+
+#include <QHash>
+#include <QSqlQuery>
+#include <QVariant>
+
+namespace DebitosDados {
+namespace {
+
+// The appointments that still owe something.
+const char* const kAberto = "cobrar = 1 AND fechamento_dia = 1 AND valor_pago < valor_cobrado";
+
+bool executar(QSqlQuery& q, const QString& sql, const QVariantList& valores)
+{
+    q.setForwardOnly(true);
+    if (!q.prepare(sql))
+        return false;
+    for (const QVariant& v : valores)
+        q.addBindValue(v);
+    return q.exec();
+}
+
+// The first column of the one row of an aggregate, in cents; 0 on failure.
+qint64 somaCentavos(const QString& sql, const QVariantList& valores)
+{
+    QSqlQuery q;
+    if (!executar(q, sql, valores) || !q.next())
+        return 0;
+    return Pagamentos::centavos(q.value(0).toDouble());
+}
+
+} // namespace
+
+Periodo periodo(const QDate& primeiroDia)
+{
+    if (!primeiroDia.isValid())
+        return { QStringLiteral("0000-01-01"), QStringLiteral("9999-12-31") };
+    return { primeiroDia.toString(Qt::ISODate), primeiroDia.addMonths(1).addDays(-1).toString(Qt::ISODate) };
+}
+
+bool pacientesAtivos(QList<Paciente>* out)
+{
+    out->clear();
+    QSqlQuery q;
+    if (!executar(q,
+            QStringLiteral("SELECT id, nome FROM meus_pacientes WHERE estado = 'Ativo' ORDER BY ")
+                + DbLocal::ordemSemAcento(QStringLiteral("nome")),
+            {}))
+        return false;
+    QList<Paciente> lista;
+    while (q.next())
+        lista.append({ q.value(0).toInt(), q.value(1).toString() });
+    *out = lista;
+    return true;
+}
+
+bool doPaciente(int idPaciente, const Periodo& p, QList<Aberto>* out)
+{
+    out->clear();
+    QSqlQuery q;
+    if (!executar(q,
+            QStringLiteral("SELECT data, horario, descricao_atendimento, valor_cobrado, valor_pago "
+                           "FROM agenda_realizada WHERE id_paciente = ? AND %1 AND data BETWEEN ? AND ? "
+                           "ORDER BY data, horario")
+                .arg(QLatin1String(kAberto)),
+            { idPaciente, p.de, p.ate }))
+        return false;
+    QList<Aberto> lista;
+    while (q.next())
+        lista.append({ q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
+            Pagamentos::centavos(q.value(3).toDouble() - q.value(4).toDouble()) });
+    *out = lista;
+    return true;
+}
+
+bool devedores(const Periodo& p, QList<Devedor>* out)
+{
+    out->clear();
+    // One pass over the open appointments gives each patient's day texts, in
+    // date and time order.
+    QHash<int, QStringList> dias;
+    {
+        QSqlQuery q;
+        if (!executar(q,
+                QStringLiteral("SELECT id_paciente, data, compareceu FROM agenda_realizada WHERE %1 "
+                               "AND data BETWEEN ? AND ? ORDER BY data, horario")
+                    .arg(QLatin1String(kAberto)),
+                { p.de, p.ate }))
+            return false;
+        while (q.next()) {
+            const QDate d = QDate::fromString(q.value(1).toString(), Qt::ISODate);
+            if (!d.isValid())
+                continue;
+            QString texto = d.toString(QStringLiteral("dd/MM"));
+            if (q.value(2).toInt() != 1)
+                texto += QLatin1Char('F'); // a missed appointment that is charged
+            dias[q.value(0).toInt()].append(texto);
+        }
+    }
+    // Totals, names and order from one grouped query. The total is what the
+    // ledger owes over the period, so a row paid beyond its charge lowers it,
+    // the same figure as the patient's balance in the payment dialog.
+    QSqlQuery q;
+    if (!executar(q,
+            QStringLiteral("SELECT id_paciente, nome_paciente, total FROM ("
+                           "SELECT ar.id_paciente AS id_paciente, "
+                           "COALESCE(NULLIF(mp.nome, ''), MAX(ar.nome_paciente)) AS nome_paciente, "
+                           "SUM(ar.valor_cobrado - ar.valor_pago) AS total "
+                           "FROM agenda_realizada ar LEFT JOIN meus_pacientes mp ON mp.id = ar.id_paciente "
+                           "WHERE ar.cobrar = 1 AND ar.fechamento_dia = 1 AND ar.data BETWEEN ? AND ? "
+                           "GROUP BY ar.id_paciente HAVING total > 0.001) ORDER BY %1")
+                .arg(DbLocal::ordemSemAcento(QStringLiteral("nome_paciente"))),
+            { p.de, p.ate }))
+        return false;
+    QList<Devedor> lista;
+    while (q.next()) {
+        Devedor d;
+        d.id = q.value(0).toInt();
+        d.nome = q.value(1).toString();
+        d.centavos = Pagamentos::centavos(q.value(2).toDouble());
+        d.dias = dias.value(d.id);
+        lista.append(d);
+    }
+    *out = lista;
+    return true;
+}
+
+qint64 emAbertoCentavos(int idPaciente)
+{
+    const QString sql = QStringLiteral("SELECT COALESCE(SUM(valor_cobrado - valor_pago), 0) FROM "
+                                       "agenda_realizada WHERE %1")
+                            .arg(QLatin1String(kAberto));
+    if (idPaciente >= 1)
+        return somaCentavos(sql + QStringLiteral(" AND id_paciente = ?"), { idPaciente });
+    return somaCentavos(sql, {});
+}
+
+qint64 recebidoCentavos(int idPaciente, const Periodo& p)
+{
+    if (idPaciente >= 1)
+        return somaCentavos(
+            QStringLiteral("SELECT COALESCE(SUM(valor_pago), 0) AS total FROM mp_pagamentos "
+                           "WHERE id_paciente = ? AND estornado = 0 AND data BETWEEN ? AND ?"),
+            { idPaciente, p.de, p.ate });
+    return somaCentavos(QStringLiteral("SELECT COALESCE(SUM(valor_pago), 0) AS total FROM mp_pagamentos "
+                                       "WHERE estornado = 0 AND data BETWEEN ? AND ?"),
+        { p.de, p.ate });
+}
+
+bool recebidoPorConta(int idPaciente, const Periodo& p, QList<Parte>* out)
+{
+    out->clear();
+    QVariantList valores { p.de, p.ate };
+    if (idPaciente >= 1)
+        valores << idPaciente;
+    QSqlQuery q;
+    if (!executar(q,
+            QStringLiteral("SELECT id_conta_recebimento, COALESCE(SUM(valor_pago), 0) FROM mp_pagamentos "
+                           "WHERE estornado = 0 AND data BETWEEN ? AND ? %1 GROUP BY id_conta_recebimento "
+                           "ORDER BY 2 DESC")
+                .arg(idPaciente >= 1 ? QStringLiteral("AND id_paciente = ?") : QString()),
+            valores))
+        return false;
+    QList<Parte> lista;
+    while (q.next()) {
+        const qint64 c = Pagamentos::centavos(q.value(1).toDouble());
+        if (c >= 1)
+            lista.append({ q.value(0).toInt(), c });
+    }
+    *out = lista;
+    return true;
+}
+
+} // namespace DebitosDados

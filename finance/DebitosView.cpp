@@ -1,0 +1,584 @@
+#include "finance/DebitosView.h"
+
+#include "app/Preferencias.h"
+#include "app/Relogio.h"
+#include "finance/DebitosDados.h"
+#include "receiving/ContasRecebimento.h"
+#include "ui/Caixa.h"
+#include "ui/Fmt.h"
+
+#include <QCollator>
+#include <QComboBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QShowEvent>
+#include <QTableWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+const int kChave = Qt::UserRole + 10; // a cell's sort key
+const int kCentavos = Qt::UserRole + 1; // column 0 of the all-patients table
+const char* const kVermelho = "#C0392B";
+const char* const kVerde = "#27AE60";
+
+// A cell that sorts by its key when it has one (numbers as numbers, texts
+// as written), else by its text the way a Brazilian reader orders names.
+class ItemOrdenavel : public QTableWidgetItem {
+public:
+    using QTableWidgetItem::QTableWidgetItem;
+    ~ItemOrdenavel() override = default;
+
+    bool operator<(const QTableWidgetItem& outro) const override
+    {
+        const QVariant a = data(kChave);
+        const QVariant b = outro.data(kChave);
+        if (!a.isValid() || !b.isValid())
+            return colador().compare(data(Qt::DisplayRole).toString(), outro.data(Qt::DisplayRole).toString())
+                < 0;
+        const int tipo = a.metaType().id();
+        if (tipo == QMetaType::Int || tipo == QMetaType::LongLong || tipo == QMetaType::Double)
+            return a.toDouble() < b.toDouble();
+        return a.toString().compare(b.toString()) < 0;
+    }
+
+private:
+    static const QCollator& colador()
+    {
+        static const QCollator c = [] {
+            QCollator r(QLocale(QLocale::Portuguese, QLocale::Brazil));
+            r.setCaseSensitivity(Qt::CaseInsensitive);
+            r.setNumericMode(true);
+            return r;
+        }();
+        return c;
+    }
+};
+
+QString dinheiro(double reais)
+{
+    return Fmt::numeroParaValor(QString::number(reais, 'f', 2));
+}
+
+ItemOrdenavel* itemDinheiro(qint64 centavos)
+{
+    auto* item = new ItemOrdenavel(QStringLiteral("R$ ") + dinheiro(centavos / 100.0));
+    item->setData(kChave, centavos / 100.0);
+    item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return item;
+}
+
+const QStringList& nomesMeses()
+{
+    static const QStringList nomes { QStringLiteral("janeiro"), QStringLiteral("fevereiro"),
+        QStringLiteral("março"), QStringLiteral("abril"), QStringLiteral("maio"), QStringLiteral("junho"),
+        QStringLiteral("julho"), QStringLiteral("agosto"), QStringLiteral("setembro"),
+        QStringLiteral("outubro"), QStringLiteral("novembro"), QStringLiteral("dezembro") };
+    return nomes;
+}
+
+QString chaveColunas(const QString& conjunto)
+{
+    return QStringLiteral("financeiro/colunas_") + conjunto;
+}
+
+QFrame* novoCartao(const QString& titulo, QWidget* pai, QVBoxLayout** corpo)
+{
+    auto* cartao = new QFrame(pai);
+    cartao->setObjectName(QStringLiteral("cartaoFinanceiro"));
+    cartao->setStyleSheet(QStringLiteral(
+        "QFrame#cartaoFinanceiro { background: palette(base); border: 1px solid palette(mid); border-radius: "
+        "10px; }"));
+    auto* v = new QVBoxLayout(cartao);
+    v->setContentsMargins(16, 10, 16, 12);
+    v->setSpacing(6);
+    auto* legenda = new QLabel(titulo, cartao);
+    legenda->setStyleSheet(QStringLiteral("color: gray; font-weight: 600; background: transparent;"));
+    v->addWidget(legenda);
+    *corpo = v;
+    return cartao;
+}
+
+QLabel* rotuloRico(const char* nome, QWidget* pai)
+{
+    auto* r = new QLabel(pai);
+    r->setObjectName(QLatin1String(nome));
+    r->setTextFormat(Qt::RichText);
+    r->setStyleSheet(QStringLiteral("background: transparent;"));
+    return r;
+}
+
+QLineEdit* campoData(const char* nome, QWidget* pai)
+{
+    auto* campo = new QLineEdit(pai);
+    campo->setObjectName(QLatin1String(nome));
+    campo->setInputMask(QStringLiteral("00/00/0000;_"));
+    campo->setFixedWidth(100);
+    QObject::connect(campo, &QLineEdit::textChanged, campo, [campo] { Fmt::marcarDataInvalida(campo); });
+    Fmt::conectarAvisoDataInvalida(campo);
+    return campo;
+}
+
+} // namespace
+
+DebitosView::DebitosView(QWidget* parent)
+    : QWidget(parent)
+{
+    montarInterface();
+    carregarPacientes();
+}
+
+void DebitosView::montarInterface()
+{
+    auto* principal = new QVBoxLayout(this);
+    principal->setContentsMargins(15, 15, 15, 15);
+    principal->setSpacing(15);
+
+    auto* titulo = new QLabel(QStringLiteral("Financeiro"), this);
+    titulo->setTextFormat(Qt::PlainText);
+    titulo->setAlignment(Qt::AlignCenter);
+    titulo->setStyleSheet(QStringLiteral(
+        "font-size: 18px; font-weight: bold; color: palette(window-text); margin-bottom: 14px;"));
+    titulo->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    principal->addWidget(titulo);
+
+    auto* filtro = new QHBoxLayout;
+    auto* rotuloPaciente = new QLabel(QStringLiteral("Paciente:"), this);
+    filtro->addWidget(rotuloPaciente);
+    comboPaciente = new QComboBox(this);
+    comboPaciente->setObjectName(QStringLiteral("comboPaciente"));
+    comboPaciente->setMinimumWidth(320);
+    rotuloPaciente->setBuddy(comboPaciente);
+    filtro->addWidget(comboPaciente);
+    filtro->addSpacing(20);
+    filtro->addWidget(new QLabel(QStringLiteral("Mês:"), this));
+    btnMesAnterior = new QPushButton(QStringLiteral("◀"), this);
+    btnMesAnterior->setFixedWidth(34);
+    btnMesAnterior->setToolTip(QStringLiteral("Mês anterior"));
+    filtro->addWidget(btnMesAnterior);
+    lblMes = new QLabel(this);
+    lblMes->setObjectName(QStringLiteral("lblMes"));
+    lblMes->setTextFormat(Qt::PlainText);
+    lblMes->setAlignment(Qt::AlignCenter);
+    lblMes->setMinimumWidth(150);
+    lblMes->setStyleSheet(QStringLiteral("font-weight: 600;"));
+    filtro->addWidget(lblMes);
+    btnProximoMes = new QPushButton(QStringLiteral("▶"), this);
+    btnProximoMes->setFixedWidth(34);
+    btnProximoMes->setToolTip(QStringLiteral("Próximo mês"));
+    filtro->addWidget(btnProximoMes);
+    filtro->addSpacing(10);
+    btnTodosEmAberto = new QPushButton(QStringLiteral("Todos em aberto"), this);
+    btnTodosEmAberto->setCheckable(true);
+    btnTodosEmAberto->setToolTip(
+        QStringLiteral("Mostra tudo o que está em aberto, de qualquer mês (e o recebido num período livre).\n"
+                       "As setas voltam a mostrar um mês só."));
+    filtro->addWidget(btnTodosEmAberto);
+    filtro->addStretch();
+    principal->addLayout(filtro);
+
+    mes = Relogio::hoje();
+    mes = QDate(mes.year(), mes.month(), 1);
+    connect(btnMesAnterior, &QPushButton::clicked, this, [this] { mudarMes(-1); });
+    connect(btnProximoMes, &QPushButton::clicked, this, [this] { mudarMes(+1); });
+    connect(btnTodosEmAberto, &QPushButton::toggled, this, &DebitosView::atualizarMes);
+
+    auto* cartoes = new QHBoxLayout;
+    cartoes->setSpacing(15);
+    QVBoxLayout* corpo = nullptr;
+    QFrame* devido = novoCartao(QStringLiteral("TOTAL DEVIDO"), this, &corpo);
+    lblDevido = rotuloRico("lblDevido", devido);
+    corpo->addWidget(lblDevido);
+    corpo->addStretch();
+    cartoes->addWidget(devido, 2);
+
+    QFrame* recebido = novoCartao(QStringLiteral("RECEBIDO"), this, &corpo);
+    caixaPeriodo = new QWidget(recebido);
+    caixaPeriodo->setObjectName(QStringLiteral("caixaPeriodo"));
+    caixaPeriodo->setStyleSheet(QStringLiteral("background: transparent;"));
+    auto* linhaPeriodo = new QHBoxLayout(caixaPeriodo);
+    linhaPeriodo->setContentsMargins(0, 0, 0, 0);
+    editDe = campoData("editDe", caixaPeriodo);
+    editAte = campoData("editAte", caixaPeriodo);
+    auto* rotuloDe = new QLabel(QStringLiteral("De:"), caixaPeriodo);
+    rotuloDe->setBuddy(editDe);
+    auto* rotuloAte = new QLabel(QStringLiteral("até:"), caixaPeriodo);
+    rotuloAte->setBuddy(editAte);
+    btnConsultar = new QPushButton(QStringLiteral("Consultar"), caixaPeriodo);
+    linhaPeriodo->addWidget(rotuloDe);
+    linhaPeriodo->addWidget(editDe);
+    linhaPeriodo->addWidget(rotuloAte);
+    linhaPeriodo->addWidget(editAte);
+    linhaPeriodo->addWidget(btnConsultar);
+    linhaPeriodo->addStretch();
+    corpo->addWidget(caixaPeriodo);
+    lblRecebido = rotuloRico("lblRecebido", recebido);
+    corpo->addWidget(lblRecebido);
+    cartoes->addWidget(recebido, 3);
+    principal->addLayout(cartoes);
+    connect(btnConsultar, &QPushButton::clicked, this, &DebitosView::consultarRecebidoNoPeriodo);
+
+    tabela = new QTableWidget(this);
+    tabela->setObjectName(QStringLiteral("tabela"));
+    tabela->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    tabela->setSelectionBehavior(QAbstractItemView::SelectRows);
+    tabela->setSelectionMode(QAbstractItemView::SingleSelection);
+    tabela->verticalHeader()->setVisible(false);
+    QHeaderView* cabecalho = tabela->horizontalHeader();
+    cabecalho->setStretchLastSection(true);
+    cabecalho->setSectionsClickable(true);
+    cabecalho->setSortIndicatorShown(true);
+    cabecalho->setSortIndicator(-1, Qt::AscendingOrder);
+    cabecalho->setToolTip(
+        QStringLiteral("Clique no título para ordenar; arraste a divisória para mudar a largura"));
+    connect(cabecalho, &QHeaderView::sectionResized, this, &DebitosView::salvarColunas);
+    connect(cabecalho, &QHeaderView::sortIndicatorChanged, this, [this](int secao, Qt::SortOrder ordem) {
+        if (restaurandoColunas)
+            return;
+        if (secao >= 0 && secao < tabela->columnCount())
+            tabela->sortItems(secao, ordem);
+        salvarColunas();
+    });
+    principal->addWidget(tabela, 1);
+
+    auto* botoes = new QHBoxLayout;
+    botoes->addStretch();
+    btnGerarPix = new QPushButton(QStringLiteral("Gerar PIX"), this);
+    btnGerarPix->setFixedWidth(140);
+    btnGerarPix->setToolTip(QStringLiteral("QR Code e PIX copia e cola com o total devido pelo paciente "
+                                           "selecionado, para pagar direto na sua conta."));
+    // The Pix charge dialog is not part of the program yet: the button stays
+    // disabled, and gerarPix only says what it would charge.
+    btnGerarPix->setEnabled(false);
+    connect(btnGerarPix, &QPushButton::clicked, this, &DebitosView::gerarPix);
+    botoes->addWidget(btnGerarPix);
+    botoes->addSpacing(20);
+    auto* relatorio = new QPushButton(QStringLiteral("Relatório de recebimentos"), this);
+    relatorio->setMinimumWidth(180);
+    relatorio->setToolTip(
+        QStringLiteral("O que entrou em cada conta de recebimento (Caixa, PIX simples, baixa "
+                       "automática) por período; e o repasse por profissional."));
+    botoes->addWidget(relatorio);
+    botoes->addSpacing(20);
+    auto* notas = new QPushButton(QStringLiteral("Notas fiscais"), this);
+    notas->setMinimumWidth(130);
+    notas->setToolTip(QStringLiteral("NFS-e do mês: uma nota por paciente, com as sessões cobradas,\n"
+                                     "emitida direto na Sefin Nacional com o seu certificado A1."));
+    // The invoice screens are not part of the program yet.
+    notas->setEnabled(false);
+    botoes->addWidget(notas);
+    botoes->addSpacing(20);
+    auto* receita = new QPushButton(QStringLiteral("Receita Saúde"), this);
+    receita->setMinimumWidth(130);
+    receita->setToolTip(
+        QStringLiteral("Para quem atende como pessoa física (sem CNPJ): o arquivo dos recibos\n"
+                       "dos pagamentos, para importar no Carnê-Leão Web da Receita."));
+    botoes->addWidget(receita);
+    botoes->addSpacing(20);
+    btnVoltar = new QPushButton(QStringLiteral("Voltar"), this);
+    btnVoltar->setFixedWidth(140);
+    connect(btnVoltar, &QPushButton::clicked, this, &DebitosView::solicitarFechar);
+    botoes->addWidget(btnVoltar);
+    botoes->addStretch();
+    principal->addLayout(botoes);
+
+    connect(comboPaciente, &QComboBox::currentIndexChanged, this, &DebitosView::selecaoMudou);
+    comboPaciente->setFocus();
+}
+
+void DebitosView::carregarPacientes()
+{
+    const QSignalBlocker bloqueio(comboPaciente);
+    comboPaciente->clear();
+    comboPaciente->addItem(QStringLiteral("Todos os pacientes"), -1);
+    QList<DebitosDados::Paciente> pacientes;
+    DebitosDados::pacientesAtivos(&pacientes);
+    for (const DebitosDados::Paciente& p : std::as_const(pacientes))
+        comboPaciente->addItem(p.nome, p.id);
+    comboPaciente->setCurrentIndex(0);
+    atualizarMes();
+}
+
+bool DebitosView::modoMes() const
+{
+    return btnTodosEmAberto && !btnTodosEmAberto->isChecked() && mes.isValid();
+}
+
+int DebitosView::idFiltro() const
+{
+    return comboPaciente->currentData().toInt();
+}
+
+void DebitosView::atualizarMes()
+{
+    const bool m = modoMes();
+    lblMes->setText(QStringLiteral("%1 de %2").arg(nomesMeses().value(mes.month() - 1)).arg(mes.year()));
+    lblMes->setEnabled(m);
+    caixaPeriodo->setVisible(!m);
+    if (!m)
+        lblRecebido->setText(
+            QStringLiteral("<span style='color:gray;'>escolha o período e clique em Consultar</span>"));
+    selecaoMudou();
+}
+
+void DebitosView::mudarMes(int delta)
+{
+    mes = mes.addMonths(delta);
+    if (btnTodosEmAberto->isChecked()) {
+        const bool antes = btnTodosEmAberto->blockSignals(true);
+        btnTodosEmAberto->setChecked(false);
+        btnTodosEmAberto->blockSignals(antes);
+    }
+    atualizarMes();
+}
+
+void DebitosView::selecaoMudou()
+{
+    const int id = idFiltro();
+    if (id < 1)
+        carregarTodos();
+    else
+        carregarPaciente(id);
+    if (modoMes())
+        preencherPeriodoDoMes();
+}
+
+void DebitosView::carregarPaciente(int idPaciente)
+{
+    definirColunas(QStringLiteral("paciente"),
+        { QStringLiteral("Data"), QStringLiteral("Horário"), QStringLiteral("Atendimento"),
+            QStringLiteral("Valor") });
+    QList<DebitosDados::Aberto> abertos;
+    DebitosDados::doPaciente(idPaciente, DebitosDados::periodo(modoMes() ? mes : QDate()), &abertos);
+
+    tabela->setRowCount(0);
+    tabela->setRowCount(abertos.size());
+    qint64 soma = 0;
+    for (int l = 0; l < abertos.size(); ++l) {
+        const DebitosDados::Aberto& a = abertos.at(l);
+        auto* data = new ItemOrdenavel(Fmt::dataParaBr(a.data));
+        data->setData(kChave, a.data + QLatin1Char(' ') + a.horario);
+        tabela->setItem(l, 0, data);
+        tabela->setItem(l, 1, new ItemOrdenavel(a.horario));
+        tabela->setItem(l, 2, new ItemOrdenavel(a.atendimento));
+        tabela->setItem(l, 3, itemDinheiro(a.centavos));
+        soma += a.centavos;
+    }
+    ajustarColunas();
+
+    QString legenda = comboPaciente->currentText();
+    if (modoMes())
+        legenda += QStringLiteral(" · ") + lblMes->text();
+    mostrarValor(lblDevido, QLatin1String(soma > 0 ? kVermelho : kVerde), legenda, soma / 100.0);
+    acrescentarDevidoGeral(idPaciente);
+    centavosPix = soma;
+}
+
+void DebitosView::carregarTodos()
+{
+    centavosPix = 0;
+    definirColunas(QStringLiteral("todos3"),
+        { QStringLiteral("Paciente"), QStringLiteral("Dias em aberto"), QStringLiteral("Total Devido") });
+    QList<DebitosDados::Devedor> devedores;
+    DebitosDados::devedores(DebitosDados::periodo(modoMes() ? mes : QDate()), &devedores);
+
+    tabela->setRowCount(0);
+    tabela->setRowCount(devedores.size());
+    qint64 soma = 0;
+    for (int l = 0; l < devedores.size(); ++l) {
+        const DebitosDados::Devedor& d = devedores.at(l);
+        auto* nome = new ItemOrdenavel(d.nome);
+        nome->setData(Qt::UserRole, d.id);
+        nome->setData(kCentavos, d.centavos);
+        tabela->setItem(l, 0, nome);
+        auto* dias
+            = new ItemOrdenavel(d.dias.isEmpty() ? QStringLiteral("-") : d.dias.join(QStringLiteral(", ")));
+        dias->setData(kChave, int(d.dias.size()));
+        dias->setToolTip(d.dias.isEmpty()
+                ? QStringLiteral("Nenhuma sessão em aberto.")
+                : QStringLiteral("%1 sessão(ões) em aberto, que somam o Total Devido. \"F\" = falta cobrada.")
+                      .arg(d.dias.size()));
+        tabela->setItem(l, 1, dias);
+        tabela->setItem(l, 2, itemDinheiro(d.centavos));
+        soma += d.centavos;
+    }
+    ajustarColunas();
+
+    QString legenda = QStringLiteral("todos os pacientes");
+    if (modoMes())
+        legenda += QStringLiteral(" · ") + lblMes->text();
+    mostrarValor(lblDevido, QLatin1String(soma > 0 ? kVermelho : kVerde), legenda, soma / 100.0);
+    acrescentarDevidoGeral(-1);
+}
+
+void DebitosView::acrescentarDevidoGeral(int idPaciente)
+{
+    if (!modoMes())
+        return;
+    lblDevido->setText(lblDevido->text()
+        + QStringLiteral(
+            "<br><span style='color:gray; font-size:9pt;'>em aberto, de todos os meses: R$ %1</span>")
+              .arg(dinheiro(DebitosDados::emAbertoCentavos(idPaciente) / 100.0)));
+}
+
+void DebitosView::mostrarValor(QLabel* rotulo, const QString& cor, const QString& legenda, double valor)
+{
+    rotulo->setText(QStringLiteral("<span style='font-size:20pt; font-weight:600; color:%1;'>R$ %2</span><br>"
+                                   "<span style='color:gray;'>%3</span>")
+                        .arg(cor, dinheiro(valor), legenda.toHtmlEscaped()));
+}
+
+void DebitosView::preencherPeriodoDoMes()
+{
+    editDe->setText(mes.toString(QStringLiteral("dd/MM/yyyy")));
+    editAte->setText(mes.addMonths(1).addDays(-1).toString(QStringLiteral("dd/MM/yyyy")));
+    consultarRecebidoNoPeriodo();
+}
+
+void DebitosView::consultarRecebidoNoPeriodo()
+{
+    if (editDe->displayText().contains(QLatin1Char('_'))
+        || editAte->displayText().contains(QLatin1Char('_'))) {
+        Caixa::aviso(this, QStringLiteral("Datas inválidas"),
+            QStringLiteral("Informe as duas datas do período completas."));
+        return;
+    }
+    const QDate de = QDate::fromString(editDe->text(), QStringLiteral("dd/MM/yyyy"));
+    const QDate ate = QDate::fromString(editAte->text(), QStringLiteral("dd/MM/yyyy"));
+    if (!de.isValid() || !ate.isValid()) {
+        Caixa::aviso(
+            this, QStringLiteral("Datas inválidas"), QStringLiteral("Informe datas válidas para o período."));
+        return;
+    }
+    if (ate < de) {
+        Caixa::aviso(this, QStringLiteral("Período inválido"),
+            QStringLiteral("A data \"De\" não pode ser depois da data \"Até\"."));
+        return;
+    }
+    const DebitosDados::Periodo periodo { Fmt::dataParaIso(editDe->text()),
+        Fmt::dataParaIso(editAte->text()) };
+    const int id = idFiltro();
+    const qint64 total = DebitosDados::recebidoCentavos(id, periodo);
+
+    QString legenda = id < 1 ? QStringLiteral("todos os pacientes") : comboPaciente->currentText();
+    if (modoMes())
+        legenda += QStringLiteral(" · ") + lblMes->text();
+    else
+        legenda += QStringLiteral(" · de ") + editDe->text() + QStringLiteral(" até ") + editAte->text();
+    mostrarValor(lblRecebido, QLatin1String(kVerde), legenda, total / 100.0);
+
+    QList<DebitosDados::Parte> partes;
+    DebitosDados::recebidoPorConta(id, periodo, &partes);
+    QStringList textos;
+    for (const DebitosDados::Parte& p : std::as_const(partes)) {
+        const ContasRecebimento::Conta conta = ContasRecebimento::contaPorId(p.idConta);
+        const QString nome = conta.id >= 1 ? conta.nome : QStringLiteral("sem informação");
+        textos << QStringLiteral("%1: <b>R$ %2</b>").arg(nome.toHtmlEscaped(), dinheiro(p.centavos / 100.0));
+    }
+    if (!textos.isEmpty())
+        lblRecebido->setText(
+            lblRecebido->text() + QStringLiteral("<br>") + textos.join(QStringLiteral(" &nbsp;·&nbsp; ")));
+}
+
+void DebitosView::gerarPix()
+{
+    int id = idFiltro();
+    QString nome = comboPaciente->currentText();
+    qint64 centavos = 0;
+    if (id >= 1) {
+        centavos = centavosPix;
+    } else {
+        const int linha = tabela->currentRow();
+        const QTableWidgetItem* item = linha >= 0 ? tabela->item(linha, 0) : nullptr;
+        if (!item)
+            return;
+        id = item->data(Qt::UserRole).toInt();
+        nome = item->text();
+        centavos = item->data(kCentavos).toLongLong();
+    }
+    if (id >= 1 && centavos >= 1)
+        emit pixPedido(id, nome, centavos);
+}
+
+// ---- Column memory -----------------------------------------------------------
+
+void DebitosView::definirColunas(const QString& conjunto, const QStringList& titulos)
+{
+    restaurandoColunas = true;
+    if (conjunto == conjuntoColunas) {
+        restaurandoColunas = false;
+        return;
+    }
+    conjuntoColunas = conjunto;
+    ajustePendente = false;
+    QHeaderView* cabecalho = tabela->horizontalHeader();
+    cabecalho->setSortIndicator(-1, Qt::AscendingOrder);
+    tabela->setRowCount(0);
+    tabela->setColumnCount(titulos.size());
+    tabela->setHorizontalHeaderLabels(titulos);
+    cabecalho->setSectionResizeMode(QHeaderView::Interactive);
+
+    const QByteArray estado = Preferencias::loja().value(chaveColunas(conjunto)).toByteArray();
+    largurasConhecidas = !estado.isEmpty() && cabecalho->restoreState(estado);
+
+    cabecalho->setSectionResizeMode(QHeaderView::Interactive);
+    cabecalho->setStretchLastSection(true);
+    cabecalho->setSortIndicatorShown(true);
+    restaurandoColunas = false;
+}
+
+void DebitosView::ajustarColunas()
+{
+    restaurandoColunas = true;
+    if (!largurasConhecidas) {
+        if (conjuntoColunas == QLatin1String("todos3")) {
+            ajustePendente = true;
+            largurasConhecidas = true;
+        } else if (tabela->rowCount() > 0) {
+            tabela->resizeColumnsToContents();
+            largurasConhecidas = true;
+        }
+    }
+    QHeaderView* cabecalho = tabela->horizontalHeader();
+    const int secao = cabecalho->sortIndicatorSection();
+    if (secao >= 0 && secao < tabela->columnCount())
+        tabela->sortItems(secao, cabecalho->sortIndicatorOrder());
+    restaurandoColunas = false;
+    if (ajustePendente)
+        ajustarColunasIniciais();
+    else if (largurasConhecidas)
+        salvarColunas();
+}
+
+void DebitosView::ajustarColunasIniciais()
+{
+    const QRect area = tabela->viewport()->rect();
+    const int w = area.right() - area.left() + 1;
+    if (!ajustePendente || !tabela->isVisible() || w < 200 || tabela->columnCount() < 3)
+        return;
+    ajustePendente = false;
+    restaurandoColunas = true;
+    tabela->setColumnWidth(0, w / 2);
+    tabela->setColumnWidth(1, w * 30 / 100);
+    restaurandoColunas = false;
+    salvarColunas();
+}
+
+void DebitosView::salvarColunas()
+{
+    if (restaurandoColunas || ajustePendente || conjuntoColunas.isEmpty())
+        return;
+    Preferencias::loja().setValue(chaveColunas(conjuntoColunas), tabela->horizontalHeader()->saveState());
+}
+
+void DebitosView::showEvent(QShowEvent* evento)
+{
+    QWidget::showEvent(evento);
+    QTimer::singleShot(0, this, &DebitosView::ajustarColunasIniciais);
+}

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QShowEvent;
+class QTableWidget;
+
+// The finance page: what patients still owe (one patient's open appointments,
+// or every patient with a total) in a month or over all months, and what was
+// received in a period, split by receiving account. It reads again only when
+// the patient, the month or the mode changes, or "Consultar" is pressed; the
+// widths and sort order of each of its two column sets are remembered.
+class DebitosView : public QWidget {
+    Q_OBJECT
+public:
+    explicit DebitosView(QWidget* parent = nullptr);
+
+signals:
+    void solicitarFechar();
+    // The Pix charge "Gerar PIX" asks for: the patient, the name shown and
+    // the open amount of what the table shows, always at least one cent.
+    void pixPedido(int idPaciente, const QString& nome, qint64 centavos);
+
+protected:
+    void showEvent(QShowEvent* evento) override;
+
+private slots:
+    // Reloads the table and the debt card; in month mode the received card too.
+    void selecaoMudou();
+    // Checks the typed period and shows what was received in it; a bad period
+    // gets its warning and leaves both cards as they were.
+    void consultarRecebidoNoPeriodo();
+    // Opens the Pix charge of the shown patient's debt, or of the selected
+    // row's; nothing without a patient or an open amount.
+    void gerarPix();
+
+private:
+    void montarInterface();
+    void carregarPacientes();
+    void atualizarMes();
+    void mudarMes(int delta);
+    bool modoMes() const;
+    void carregarPaciente(int idPaciente);
+    void carregarTodos();
+    void acrescentarDevidoGeral(int idPaciente);
+    void mostrarValor(QLabel* rotulo, const QString& cor, const QString& legenda, double valor);
+    void preencherPeriodoDoMes();
+    void definirColunas(const QString& conjunto, const QStringList& titulos);
+    void ajustarColunas();
+    void ajustarColunasIniciais();
+    void salvarColunas();
+    int idFiltro() const;
+
+    bool ajustePendente = false;
+    QString conjuntoColunas;
+    bool largurasConhecidas = false;
+    bool restaurandoColunas = false;
+    QComboBox* comboPaciente = nullptr;
+    QLabel* lblDevido = nullptr;
+    QTableWidget* tabela = nullptr;
+    QPushButton* btnVoltar = nullptr;
+    QPushButton* btnGerarPix = nullptr;
+    qint64 centavosPix = 0;
+    QLineEdit* editDe = nullptr;
+    QLineEdit* editAte = nullptr;
+    QPushButton* btnConsultar = nullptr;
+    QLabel* lblRecebido = nullptr;
+    QDate mes;
+    QLabel* lblMes = nullptr;
+    QPushButton* btnMesAnterior = nullptr;
+    QPushButton* btnProximoMes = nullptr;
+    QPushButton* btnTodosEmAberto = nullptr;
+    QWidget* caixaPeriodo = nullptr;
+};

@@ -1,0 +1,495 @@
+// The finance page: every figure against the test's own SQL over one seed,
+// in month and all-open mode; sorting; the period checks; month navigation
+// through the clock seam; the column memory and its first fit; the Pix
+// amount; and what odd stored values and names do to it.
+#include "support/AmbienteTeste.h"
+#include "support/BancoTeste.h"
+#include "support/Telas.h"
+
+#include "app/Preferencias.h"
+#include "app/Relogio.h"
+#include "db/DbLocal.h"
+#include "finance/DebitosView.h"
+#include "shell/MainWindow.h"
+#include "ui/Caixa.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTableWidget>
+
+namespace {
+
+const int kAna = 1;
+const int kBruno = 2; // inactive, still owes
+const int kZe = 3; // a name with markup
+const int kSemCadastro = 99; // register row gone; the name lives on the appointments
+
+int paciente(int id, const QString& nome, const QString& estado = QStringLiteral("Ativo"))
+{
+    return BancoTeste::inserir(
+        QStringLiteral("INSERT INTO meus_pacientes (id, nome, apelido, estado) VALUES (?, ?, ?, ?)"),
+        { id, nome, nome, estado });
+}
+
+void atendimento(int idPaciente, const QString& data, const QString& horario, const QVariant& cobrado,
+    const QVariant& pago, bool fechado = true, bool cobrar = true, bool compareceu = true,
+    const QString& nome = QStringLiteral("Ana"), const QString& descricao = QStringLiteral("Sessão"))
+{
+    QVERIFY(BancoTeste::executar(
+        QStringLiteral(
+            "INSERT INTO agenda_realizada (data, horario, id_paciente, nome_paciente, "
+            "descricao_atendimento, compareceu, cobrar, valor_cobrado, valor_pago, fechamento_dia) "
+            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+        { data, horario, idPaciente, nome, descricao, compareceu ? 1 : 0, cobrar ? 1 : 0, cobrado, pago,
+            fechado ? 1 : 0 }));
+}
+
+void pagamento(int idPaciente, const QString& data, double valor, int conta = 0, bool estornado = false)
+{
+    QVERIFY(BancoTeste::executar(QStringLiteral("INSERT INTO mp_pagamentos (id_paciente, data, valor_pago, "
+                                                "id_conta_recebimento, estornado) VALUES (?, ?, ?, ?, ?)"),
+        { idPaciente, data, valor, conta, estornado ? 1 : 0 }));
+}
+
+int conta(const QString& nome)
+{
+    return BancoTeste::inserir(
+        QStringLiteral(
+            "INSERT INTO contas_recebimento (nome, tipo, padrao, ativo) VALUES (?, 'pessoal', 0, 1)"),
+        { nome });
+}
+
+// March 2025 is the month the clock shows.
+void semear()
+{
+    paciente(kAna, QStringLiteral("Ana"));
+    paciente(kBruno, QStringLiteral("Bruno"), QStringLiteral("Inativo"));
+    paciente(kZe, QStringLiteral("<b>Zé</b>"));
+    paciente(4, QStringLiteral("Duda"));
+    atendimento(kAna, "2025-03-03", "14h00", 150, 0);
+    atendimento(kAna, "2025-03-10", "14h00", 150, 50, true, true, false); // partly paid, missed
+    atendimento(kAna, "2025-03-17", "14h00", 150, 150); // fully paid
+    atendimento(kAna, "2025-03-24", "14h00", 150, 0, false); // day not closed
+    atendimento(kAna, "2025-03-31", "14h00", 150, 0, true, false); // not charged
+    atendimento(kAna, "2025-02-10", "14h00", 80.5, 0);
+    atendimento(kBruno, "2025-03-05", "09h00", 200, 0, true, true, true, QStringLiteral("Bruno"));
+    atendimento(
+        kSemCadastro, "2025-03-06", "09h00", 120, 20, true, true, true, QStringLiteral("Carla Antiga"));
+    atendimento(kZe, "2025-01-15", "09h00", 90, 0, true, true, true, QStringLiteral("Zé"));
+    atendimento(4, "2025-03-07", "09h00", 0.001, 0, true, true, true, QStringLiteral("Duda"));
+
+    const int caixa = conta(QStringLiteral("Caixa <1>"));
+    const int banco = conta(QStringLiteral("Banco"));
+    pagamento(kAna, "2025-03-05", 100, caixa);
+    pagamento(kAna, "2025-03-12", 50);
+    pagamento(kAna, "2025-03-20", 70, caixa, true); // reversed
+    pagamento(kBruno, "2025-03-08", 30, 77); // account since deleted
+    pagamento(kBruno, "2025-03-09", 0.004, banco); // rounds to nothing
+    pagamento(kAna, "2025-02-01", 40, banco);
+}
+
+QString dinheiro(qint64 centavos)
+{
+    return QLocale(QLocale::Portuguese, QLocale::Brazil).toString(centavos / 100.0, 'f', 2);
+}
+
+// The test's own reading of the same rules, in whole cents.
+qint64 centavosSql(const QString& sql, const QVariantList& valores = {})
+{
+    return BancoTeste::valor(sql, valores).toLongLong();
+}
+const char* const kAbertoSql = "cobrar = 1 AND fechamento_dia = 1 AND valor_pago < valor_cobrado";
+
+QTableWidget* tabela(DebitosView& p)
+{
+    return p.findChild<QTableWidget*>(QStringLiteral("tabela"));
+}
+QString texto(DebitosView& p, const char* nome)
+{
+    return p.findChild<QLabel*>(QLatin1String(nome))->text();
+}
+QComboBox* combo(DebitosView& p)
+{
+    return p.findChild<QComboBox*>(QStringLiteral("comboPaciente"));
+}
+QLineEdit* campo(DebitosView& p, const char* nome)
+{
+    return p.findChild<QLineEdit*>(QLatin1String(nome));
+}
+void escolher(DebitosView& p, int idPaciente)
+{
+    combo(p)->setCurrentIndex(combo(p)->findData(idPaciente));
+}
+QStringList coluna(QTableWidget* t, int c)
+{
+    QStringList r;
+    for (int l = 0; l < t->rowCount(); ++l)
+        r << t->item(l, c)->text();
+    return r;
+}
+QByteArray guardado(const QString& conjunto)
+{
+    return Preferencias::loja().value(QStringLiteral("financeiro/colunas_") + conjunto).toByteArray();
+}
+
+} // namespace
+
+class TesteDebitosView : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        QVERIFY(BancoTeste::abrirNovo());
+        Caixa::limpar();
+        Preferencias::loja().remove(QStringLiteral("financeiro"));
+        Relogio::fixar(QDateTime(QDate(2025, 3, 15), QTime(10, 0)));
+    }
+    void cleanup()
+    {
+        Relogio::liberar();
+        AmbienteTeste::limparDados();
+    }
+
+    // Every figure of the page, for everyone and for the partly paid patient,
+    // in the month and over everything open, against the test's own SQL.
+    void figuras_data()
+    {
+        QTest::addColumn<int>("idPaciente");
+        QTest::addColumn<bool>("todosEmAberto");
+        QTest::newRow("todos, mês") << -1 << false;
+        QTest::newRow("todos, em aberto") << -1 << true;
+        QTest::newRow("paciente, mês") << kAna << false;
+        QTest::newRow("paciente, em aberto") << kAna << true;
+    }
+    void figuras()
+    {
+        QFETCH(int, idPaciente);
+        QFETCH(bool, todosEmAberto);
+        semear();
+        DebitosView pagina;
+        escolher(pagina, idPaciente);
+        if (todosEmAberto)
+            Telas::botao(&pagina, QStringLiteral("Todos em aberto"))->click();
+        const QString de = todosEmAberto ? QStringLiteral("0000-01-01") : QStringLiteral("2025-03-01");
+        const QString ate = todosEmAberto ? QStringLiteral("9999-12-31") : QStringLiteral("2025-03-31");
+        const QString doPaciente
+            = idPaciente >= 1 ? QStringLiteral(" AND id_paciente = %1").arg(idPaciente) : QString();
+
+        QTableWidget* t = tabela(pagina);
+        qint64 somaTabela = 0;
+        const int colValor = t->columnCount() - 1;
+        for (int l = 0; l < t->rowCount(); ++l)
+            somaTabela += qRound64(t->item(l, colValor)->data(Qt::UserRole + 10).toDouble() * 100);
+
+        qint64 esperado = 0;
+        if (idPaciente >= 1) {
+            esperado
+                = centavosSql(QStringLiteral("SELECT SUM(CAST(ROUND((valor_cobrado - valor_pago) * 100) AS "
+                                             "INTEGER)) FROM agenda_realizada WHERE %1 AND data BETWEEN ? "
+                                             "AND ?%2")
+                                  .arg(QLatin1String(kAbertoSql), doPaciente),
+                    { de, ate });
+            QCOMPARE(t->rowCount(),
+                BancoTeste::valor(
+                    QStringLiteral("SELECT COUNT(*) FROM agenda_realizada WHERE %1 AND data BETWEEN "
+                                   "? AND ?%2")
+                        .arg(QLatin1String(kAbertoSql), doPaciente),
+                    { de, ate })
+                    .toInt());
+        } else {
+            esperado = centavosSql(
+                QStringLiteral(
+                    "SELECT SUM(t) FROM (SELECT CAST(ROUND(SUM(valor_cobrado - valor_pago) * 100) AS "
+                    "INTEGER) AS t FROM agenda_realizada WHERE cobrar = 1 AND fechamento_dia = 1 AND "
+                    "data BETWEEN ? AND ? GROUP BY id_paciente HAVING SUM(valor_cobrado - valor_pago) "
+                    "> 0.001)"),
+                { de, ate });
+        }
+        QCOMPARE(somaTabela, esperado);
+        const QString devido = texto(pagina, "lblDevido");
+        QVERIFY2(devido.contains(QStringLiteral("color:#C0392B;'>R$ %1</span>").arg(dinheiro(esperado))),
+            qPrintable(devido));
+
+        const QString linhaGeral
+            = QStringLiteral("em aberto, de todos os meses: R$ %1")
+                  .arg(dinheiro(
+                      centavosSql(QStringLiteral("SELECT CAST(ROUND(SUM(valor_cobrado - valor_pago) * "
+                                                 "100) AS INTEGER) FROM agenda_realizada WHERE %1%2")
+                                      .arg(QLatin1String(kAbertoSql), doPaciente))));
+        QCOMPARE(devido.contains(linhaGeral), !todosEmAberto);
+
+        const QString recebido = texto(pagina, "lblRecebido");
+        if (todosEmAberto) {
+            QCOMPARE(recebido,
+                QStringLiteral("<span style='color:gray;'>escolha o período e clique em Consultar</span>"));
+        } else {
+            const qint64 r = centavosSql(
+                QStringLiteral(
+                    "SELECT CAST(ROUND(SUM(valor_pago) * 100) AS INTEGER) FROM mp_pagamentos WHERE "
+                    "estornado = 0 AND data BETWEEN ? AND ?%1")
+                    .arg(doPaciente),
+                { de, ate });
+            QVERIFY2(recebido.contains(QStringLiteral("color:#27AE60;'>R$ %1</span>").arg(dinheiro(r))),
+                qPrintable(recebido));
+            QVERIFY(recebido.contains(QStringLiteral(" · março de 2025</span>")));
+        }
+    }
+
+    // What the all-patients table lists and how, and who the filter offers.
+    void tabelaDeTodos()
+    {
+        semear();
+        DebitosView pagina;
+        QTableWidget* t = tabela(pagina);
+        QCOMPARE(coluna(t, 0), (QStringList { "Ana", "Bruno", "Carla Antiga" }));
+        QCOMPARE(coluna(t, 1), (QStringList { "03/03, 10/03F", "05/03", "06/03" }));
+        QCOMPARE(coluna(t, 2), (QStringList { "R$ 250,00", "R$ 200,00", "R$ 100,00" }));
+        QCOMPARE(t->item(0, 1)->toolTip(),
+            QStringLiteral("2 sessão(ões) em aberto, que somam o Total Devido. \"F\" = falta cobrada."));
+        QCOMPARE(t->item(2, 0)->data(Qt::UserRole).toInt(), kSemCadastro);
+        QCOMPARE(t->item(0, 0)->data(Qt::UserRole + 1).toLongLong(), 25000);
+        QCOMPARE(t->item(0, 2)->textAlignment(), int(Qt::AlignRight | Qt::AlignVCenter));
+
+        QStringList oferecidos;
+        for (int i = 0; i < combo(pagina)->count(); ++i)
+            oferecidos << combo(pagina)->itemText(i);
+        QCOMPARE(oferecidos, (QStringList { "Todos os pacientes", "<b>Zé</b>", "Ana", "Duda" }));
+
+        Telas::botao(&pagina, QStringLiteral("Todos em aberto"))->click();
+        QCOMPARE(coluna(t, 0), (QStringList { "<b>Zé</b>", "Ana", "Bruno", "Carla Antiga" }));
+        QCOMPARE(coluna(t, 1), (QStringList { "15/01", "10/02, 03/03, 10/03F", "05/03", "06/03" }));
+    }
+
+    // Received money: reversed payments out, split per account largest first,
+    // an account summing to less than a cent left out, names escaped.
+    void recebidoPorConta()
+    {
+        semear();
+        DebitosView pagina;
+        const QString recebido = texto(pagina, "lblRecebido");
+        QVERIFY2(recebido.endsWith(
+                     QStringLiteral("<br>Caixa &lt;1&gt;: <b>R$ 100,00</b> &nbsp;·&nbsp; sem informação: "
+                                    "<b>R$ 50,00</b> &nbsp;·&nbsp; sem informação: <b>R$ 30,00</b>")),
+            qPrintable(recebido));
+        QVERIFY(!recebido.contains(QStringLiteral("Banco")));
+    }
+
+    // A patient with markup in the name, nothing open this month: green zero,
+    // the line of all months still there, the name escaped in the caption.
+    void pacienteSemDebitoNoMes()
+    {
+        semear();
+        DebitosView pagina;
+        escolher(pagina, kZe);
+        QCOMPARE(tabela(pagina)->rowCount(), 0);
+        const QString devido = texto(pagina, "lblDevido");
+        QVERIFY2(
+            devido.startsWith(QStringLiteral("<span style='font-size:20pt; font-weight:600; "
+                                             "color:#27AE60;'>R$ 0,00</span><br><span style='color:gray;'>"
+                                             "&lt;b&gt;Zé&lt;/b&gt; · março de 2025</span>")),
+            qPrintable(devido));
+        QVERIFY(devido.endsWith(QStringLiteral("em aberto, de todos os meses: R$ 90,00</span>")));
+    }
+
+    // Each column's order, by clicking its title.
+    void ordenacao_data()
+    {
+        QTest::addColumn<int>("idPaciente");
+        QTest::addColumn<int>("secao");
+        QTest::addColumn<int>("ordem");
+        QTest::addColumn<int>("colunaLida");
+        QTest::addColumn<QStringList>("esperado");
+        const int asc = Qt::AscendingOrder;
+        const int desc = Qt::DescendingOrder;
+        QTest::newRow("Paciente: acentos, caixa e números")
+            << -1 << 0 << asc << 0 << QStringList { "álvaro", "paciente 9", "Paciente 10" };
+        QTest::newRow("Dias em aberto: pela contagem")
+            << -1 << 1 << desc << 0 << QStringList { "paciente 9", "álvaro", "Paciente 10" };
+        QTest::newRow("Total Devido: como número")
+            << -1 << 2 << asc << 2 << QStringList { "R$ 5,00", "R$ 30,00", "R$ 1.039,00" };
+        QTest::newRow("Data: por data e hora")
+            << 11 << 0 << desc << 1 << QStringList { "10h00", "14h00", "09h00", "08h00" };
+        QTest::newRow("Valor: como número")
+            << 11 << 3 << desc << 3 << QStringList { "R$ 1.000,00", "R$ 20,00", "R$ 10,00", "R$ 9,00" };
+        QTest::newRow("Atendimento: caixa e números")
+            << 11 << 2 << asc << 2 << QStringList { "sessão 2", "Sessão 3", "sessão 10", "Sessão 11" };
+    }
+    void ordenacao()
+    {
+        QFETCH(int, idPaciente);
+        QFETCH(int, secao);
+        QFETCH(int, ordem);
+        QFETCH(int, colunaLida);
+        QFETCH(QStringList, esperado);
+        paciente(11, QStringLiteral("paciente 9"));
+        paciente(12, QStringLiteral("Paciente 10"));
+        paciente(13, QStringLiteral("álvaro"));
+        const QString p = QStringLiteral("p");
+        atendimento(11, "2025-03-10", "14h00", 20, 0, true, true, true, p, QStringLiteral("Sessão 3"));
+        atendimento(11, "2025-03-10", "09h00", 10, 0, true, true, true, p, QStringLiteral("sessão 10"));
+        atendimento(11, "2025-03-20", "10h00", 1000, 0, true, true, true, p, QStringLiteral("Sessão 11"));
+        atendimento(11, "2025-03-03", "08h00", 9, 0, true, true, true, p, QStringLiteral("sessão 2"));
+        atendimento(12, "2025-03-11", "09h00", 5, 0);
+        atendimento(13, "2025-03-12", "09h00", 15, 0);
+        atendimento(13, "2025-03-13", "09h00", 15, 0);
+        DebitosView pagina;
+        escolher(pagina, idPaciente);
+        tabela(pagina)->horizontalHeader()->setSortIndicator(secao, Qt::SortOrder(ordem));
+        QCOMPARE(coluna(tabela(pagina), colunaLida), esperado);
+    }
+
+    // Each bad period gets its own box, checked in this order, and leaves
+    // both cards as they were; a one-day period is fine.
+    void periodo_data()
+    {
+        QTest::addColumn<QString>("de");
+        QTest::addColumn<QString>("ate");
+        QTest::addColumn<QString>("titulo");
+        QTest::addColumn<QString>("mensagem");
+        const QString incompletas = QStringLiteral("Informe as duas datas do período completas.");
+        const QString invalidas = QStringLiteral("Informe datas válidas para o período.");
+        QTest::newRow("vazia") << ""
+                               << "31/03/2025"
+                               << "Datas inválidas" << incompletas;
+        QTest::newRow("meio digitada") << "01/03/2025"
+                                       << "31/03"
+                                       << "Datas inválidas" << incompletas;
+        QTest::newRow("impossível") << "31/02/2025"
+                                    << "31/03/2025"
+                                    << "Datas inválidas" << invalidas;
+        QTest::newRow("impossível e invertida") << "31/03/2025"
+                                                << "31/02/2025"
+                                                << "Datas inválidas" << invalidas;
+        QTest::newRow("até antes de De") << "02/03/2025"
+                                         << "01/03/2025"
+                                         << "Período inválido"
+                                         << "A data \"De\" não pode ser depois da data \"Até\".";
+        QTest::newRow("um dia só") << "05/03/2025"
+                                   << "05/03/2025"
+                                   << ""
+                                   << "";
+    }
+    void periodo()
+    {
+        QFETCH(QString, de);
+        QFETCH(QString, ate);
+        QFETCH(QString, titulo);
+        QFETCH(QString, mensagem);
+        semear();
+        DebitosView pagina;
+        Telas::botao(&pagina, QStringLiteral("Todos em aberto"))->click();
+        const QString devido = texto(pagina, "lblDevido");
+        const QString recebido = texto(pagina, "lblRecebido");
+        campo(pagina, "editDe")->setText(de);
+        campo(pagina, "editAte")->setText(ate);
+        Caixa::limpar();
+        Telas::botao(&pagina, QStringLiteral("Consultar"))->click();
+        if (titulo.isEmpty()) {
+            QVERIFY(Caixa::mostradas().isEmpty());
+            QCOMPARE(texto(pagina, "lblRecebido"),
+                QStringLiteral(
+                    "<span style='font-size:20pt; font-weight:600; color:#27AE60;'>R$ 100,00</span><br>"
+                    "<span style='color:gray;'>todos os pacientes · de 05/03/2025 até 05/03/2025</span>"
+                    "<br>Caixa &lt;1&gt;: <b>R$ 100,00</b>"));
+            return;
+        }
+        const QList<Caixa::Registro> caixas = Caixa::mostradas();
+        QCOMPARE(caixas.size(), 1);
+        QCOMPARE(caixas.first().icone, QMessageBox::Warning);
+        QCOMPARE(caixas.first().titulo, titulo);
+        QCOMPARE(caixas.first().texto, mensagem);
+        QCOMPARE(texto(pagina, "lblDevido"), devido);
+        QCOMPARE(texto(pagina, "lblRecebido"), recebido);
+    }
+
+    // Month arithmetic across the turn of the year, from the clock's month.
+    void navegacao_data()
+    {
+        QTest::addColumn<QDate>("hoje");
+        QTest::addColumn<int>("passo");
+        QTest::addColumn<QString>("mes");
+        QTest::addColumn<QString>("de");
+        QTest::addColumn<QString>("ate");
+        QTest::newRow("dezembro para janeiro") << QDate(2024, 12, 31) << 1 << "janeiro de 2025"
+                                               << "01/01/2025"
+                                               << "31/01/2025";
+        QTest::newRow("janeiro para dezembro") << QDate(2025, 1, 1) << -1 << "dezembro de 2024"
+                                               << "01/12/2024"
+                                               << "31/12/2024";
+        QTest::newRow("fevereiro bissexto") << QDate(2024, 1, 31) << 1 << "fevereiro de 2024"
+                                            << "01/02/2024"
+                                            << "29/02/2024";
+    }
+    void navegacao()
+    {
+        QFETCH(QDate, hoje);
+        QFETCH(int, passo);
+        QFETCH(QString, mes);
+        QFETCH(QString, de);
+        QFETCH(QString, ate);
+        Relogio::fixar(QDateTime(hoje, QTime(23, 59)));
+        DebitosView pagina;
+        Telas::botao(&pagina, passo > 0 ? QStringLiteral("▶") : QStringLiteral("◀"))->click();
+        QCOMPARE(texto(pagina, "lblMes"), mes);
+        QCOMPARE(campo(pagina, "editDe")->text(), de);
+        QCOMPARE(campo(pagina, "editAte")->text(), ate);
+        QVERIFY(texto(pagina, "lblRecebido").contains(QStringLiteral("todos os pacientes · ") + mes));
+    }
+
+    // Moving the month while everything open is shown goes back to that one
+    // month, loading it once.
+    void setaSaiDeTodosEmAberto()
+    {
+        semear();
+        DebitosView pagina;
+        QPushButton* todos = Telas::botao(&pagina, QStringLiteral("Todos em aberto"));
+        todos->click();
+        QWidget* periodo = pagina.findChild<QWidget*>(QStringLiteral("caixaPeriodo"));
+        QVERIFY(!periodo->isHidden());
+        QVERIFY(!pagina.findChild<QLabel*>(QStringLiteral("lblMes"))->isEnabled());
+        QSignalSpy cargas(tabela(pagina)->model(), &QAbstractItemModel::rowsInserted);
+        Telas::botao(&pagina, QStringLiteral("◀"))->click();
+        QVERIFY(!todos->isChecked());
+        QVERIFY(periodo->isHidden());
+        QCOMPARE(texto(pagina, "lblMes"), QStringLiteral("fevereiro de 2025"));
+        QCOMPARE(coluna(tabela(pagina), 0), QStringList { "Ana" });
+        QCOMPARE(cargas.count(), 1);
+    }
+
+    // "Gerar PIX" charges what the table shows: the patient's total of the
+    // month, or the selected row's total; nothing without an open amount.
+    void cobrancaPix()
+    {
+        semear();
+        DebitosView pagina;
+        QSignalSpy pedidos(&pagina, &DebitosView::pixPedido);
+        const auto gerar = [&] { QVERIFY(QMetaObject::invokeMethod(&pagina, "gerarPix")); };
+        gerar(); // all patients, nothing selected
+        QCOMPARE(pedidos.count(), 0);
+        tabela(pagina)->selectRow(1);
+        gerar();
+        QCOMPARE(pedidos.takeFirst(), (QVariantList { kBruno, QStringLiteral("Bruno"), qint64(20000) }));
+        escolher(pagina, kAna);
+        gerar();
+        QCOMPARE(pedidos.takeFirst(), (QVariantList { kAna, QStringLiteral("Ana"), qint64(25000) }));
+        Telas::botao(&pagina, QStringLiteral("Todos em aberto"))->click();
+        gerar();
+        QCOMPARE(pedidos.takeFirst(), (QVariantList { kAna, QStringLiteral("Ana"), qint64(33050) }));
+        escolher(pagina, kZe);
+        Telas::botao(&pagina, QStringLiteral("Todos em aberto"))->click();
+        gerar(); // nothing open this month
+        QCOMPARE(pedidos.count(), 0);
+        QVERIFY(!Telas::botao(&pagina, QStringLiteral("Gerar PIX"))->isEnabled());
+    }
+};
+
+ORVELA_TESTE_MAIN(TesteDebitosView)
+#include "tst_debitosview.moc"

@@ -7,6 +7,7 @@
 #include "ui/Caixa.h"
 #include "ui/Fmt.h"
 
+#include <QApplication>
 #include <QCollator>
 #include <QComboBox>
 #include <QFrame>
@@ -289,7 +290,6 @@ void DebitosView::montarInterface()
     principal->addLayout(botoes);
 
     connect(comboPaciente, &QComboBox::currentIndexChanged, this, &DebitosView::selecaoMudou);
-    comboPaciente->setFocus();
 }
 
 void DebitosView::carregarPacientes()
@@ -580,5 +580,8 @@ void DebitosView::salvarColunas()
 void DebitosView::showEvent(QShowEvent* evento)
 {
     QWidget::showEvent(evento);
+    // The cursor starts in the patient filter, unless it is already inside.
+    if (!isAncestorOf(QApplication::focusWidget()))
+        comboPaciente->setFocus();
     QTimer::singleShot(0, this, &DebitosView::ajustarColunasIniciais);
 }

@@ -489,6 +489,119 @@ private slots:
         QCOMPARE(pedidos.count(), 0);
         QVERIFY(!Telas::botao(&pagina, QStringLiteral("Gerar PIX"))->isEnabled());
     }
+
+    // The first fit of the all-patients columns waits for a shown table whose
+    // viewport is at least 200 px wide, and nothing is saved meanwhile.
+    void primeiroAjuste_data()
+    {
+        QTest::addColumn<bool>("mostrar");
+        QTest::addColumn<int>("largura");
+        QTest::addColumn<bool>("ajusta");
+        QTest::newRow("200 px, à vista") << true << 200 << true;
+        QTest::newRow("199 px, à vista") << true << 199 << false;
+        QTest::newRow("escondida") << false << 400 << false;
+    }
+    void primeiroAjuste()
+    {
+        QFETCH(bool, mostrar);
+        QFETCH(int, largura);
+        QFETCH(bool, ajusta);
+        semear();
+        QWidget janela;
+        auto* pagina = new DebitosView(&janela);
+        QTableWidget* t = tabela(*pagina);
+        QCOMPARE(guardado(QStringLiteral("todos3")), QByteArray());
+        janela.resize(900, 600);
+        t->setFixedWidth(largura + 2 * t->frameWidth());
+        if (mostrar) {
+            janela.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&janela));
+            QCOMPARE(t->viewport()->width(), largura);
+        }
+        QTest::qWait(20);
+        if (ajusta) {
+            QCOMPARE(t->columnWidth(0), largura / 2);
+            QCOMPARE(t->columnWidth(1), largura * 30 / 100);
+            QVERIFY(!guardado(QStringLiteral("todos3")).isEmpty());
+            return;
+        }
+        t->setColumnWidth(0, 77); // the user drags a divider meanwhile
+        QTest::qWait(20);
+        QCOMPARE(guardado(QStringLiteral("todos3")), QByteArray());
+    }
+
+    // Widths and sort order of each set come back at the next opening;
+    // settings that cannot be restored count as none.
+    void memoriaDasColunas()
+    {
+        semear();
+        {
+            DebitosView pagina;
+            escolher(pagina, kAna); // one patient: fitted to the contents and saved at the first rows
+            QVERIFY(!guardado(QStringLiteral("paciente")).isEmpty());
+            QTableWidget* t = tabela(pagina);
+            t->setColumnWidth(2, 123);
+            t->horizontalHeader()->setSortIndicator(3, Qt::DescendingOrder);
+        }
+        DebitosView pagina;
+        escolher(pagina, kAna);
+        QHeaderView* cabecalho = tabela(pagina)->horizontalHeader();
+        QCOMPARE(tabela(pagina)->columnWidth(2), 123);
+        QCOMPARE(cabecalho->sortIndicatorSection(), 3);
+        QCOMPARE(cabecalho->sortIndicatorOrder(), Qt::DescendingOrder);
+        QCOMPARE(coluna(tabela(pagina), 3), (QStringList { "R$ 150,00", "R$ 100,00" }));
+
+        for (const QVariant& lixo :
+            { QVariant(QByteArray("não é um cabeçalho")), QVariant(QStringLiteral("x")) }) {
+            Preferencias::loja().setValue(QStringLiteral("financeiro/colunas_paciente"), lixo);
+            Preferencias::loja().setValue(QStringLiteral("financeiro/colunas_todos3"), lixo);
+            DebitosView outra;
+            QTableWidget* t = tabela(outra);
+            t->setColumnWidth(0, 55); // still waiting for the first fit: not saved
+            QCOMPARE(Preferencias::loja().value(QStringLiteral("financeiro/colunas_todos3")), lixo);
+            escolher(outra, kAna);
+            QVERIFY(guardado(QStringLiteral("paciente")) != lixo.toByteArray());
+            QVERIFY(QHeaderView(Qt::Horizontal).restoreState(guardado(QStringLiteral("paciente"))));
+        }
+    }
+
+    // NULL, text and huge numbers of open rows in the stored amounts: no
+    // crash, the figures still agree with the table, and the load stays quick.
+    void valoresEstranhos()
+    {
+        paciente(kAna, QStringLiteral("Ana"));
+        atendimento(kAna, "2025-03-03", "08h00", QVariant(), 0);
+        atendimento(kAna, "2025-03-04", "08h00", QStringLiteral("abc"), QStringLiteral("x"));
+        atendimento(kAna, "2025-03-05", "08h00", 50, QVariant());
+        atendimento(kAna, "2025-03-06", "08h00", 1e300, 0);
+        QVERIFY(BancoTeste::executar(QStringLiteral(
+            "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 29999) "
+            "INSERT INTO agenda_realizada (data, horario, id_paciente, cobrar, valor_cobrado, valor_pago, "
+            "fechamento_dia) SELECT date('2025-03-01', '+' || (i % 31) || ' days'), 'x' || i, 1, 1, 10, 0, 1 "
+            "FROM n")));
+        QElapsedTimer relogio;
+        relogio.start();
+        DebitosView pagina;
+        escolher(pagina, kAna);
+        QVERIFY2(relogio.elapsed() < 20000, qPrintable(QString::number(relogio.elapsed())));
+        QVERIFY(tabela(pagina)->rowCount() >= 30000);
+        escolher(pagina, -1);
+        QCOMPARE(coluna(tabela(pagina), 0), QStringList { "Ana" });
+    }
+
+    // The main window opens the page from its menu and closes it on "Voltar".
+    void abertaPeloMenu()
+    {
+        MainWindow janela;
+        janela.show();
+        QVERIFY(QTest::qWaitForWindowActive(&janela));
+        Telas::botao(&janela, QStringLiteral("Financeiro"))->click();
+        auto* pagina = qobject_cast<DebitosView*>(janela.telaAtual());
+        QVERIFY(pagina);
+        QTRY_COMPARE(QApplication::focusWidget(), combo(*pagina)); // the cursor starts in the filter
+        Telas::botao(pagina, QStringLiteral("Voltar"))->click();
+        QVERIFY(janela.telaAtual() != pagina);
+    }
 };
 
 ORVELA_TESTE_MAIN(TesteDebitosView)

@@ -3,8 +3,8 @@
 #include "agenda/AgendaSemanalDialog.h"
 #include "app/Relogio.h"
 
+#include "finance/DebitosDados.h"
 #include "finance/PagamentoDialog.h"
-#include "finance/Pagamentos.h"
 #include "patients/FigurasPacientes.h"
 #include "patients/OrdemPacientes.h"
 #include "patients/PacienteDialog.h"
@@ -528,16 +528,7 @@ void MeusPacientes::ordenarPor(int coluna)
 
 qint64 MeusPacientes::debitoEmAbertoCentavos(int idPaciente)
 {
-    QSqlQuery q;
-    q.prepare(QStringLiteral("SELECT valor_cobrado, valor_pago FROM agenda_realizada WHERE id_paciente = ? "
-                             "AND cobrar = 1 AND fechamento_dia = 1 AND valor_pago < valor_cobrado"));
-    q.addBindValue(idPaciente);
-    if (!q.exec())
-        return 0;
-    qint64 soma = 0;
-    while (q.next())
-        soma += Pagamentos::centavos(q.value(0).toDouble() - q.value(1).toDouble());
-    return soma;
+    return DebitosDados::emAbertoCentavos(idPaciente);
 }
 
 bool MeusPacientes::salvarPaciente(const QVariantMap& registro, int id, QString* erro)

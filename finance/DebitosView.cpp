@@ -265,6 +265,8 @@ void DebitosView::montarInterface()
     relatorio->setToolTip(
         QStringLiteral("O que entrou em cada conta de recebimento (Caixa, PIX simples, baixa "
                        "automática) por período; e o repasse por profissional."));
+    // Waits for the receipts report to be part of the program.
+    relatorio->setEnabled(false);
     botoes->addWidget(relatorio);
     botoes->addSpacing(20);
     auto* notas = new QPushButton(QStringLiteral("Notas fiscais"), this);
@@ -280,6 +282,8 @@ void DebitosView::montarInterface()
     receita->setToolTip(
         QStringLiteral("Para quem atende como pessoa física (sem CNPJ): o arquivo dos recibos\n"
                        "dos pagamentos, para importar no Carnê-Leão Web da Receita."));
+    // Waits for the health-receipt export to be part of the program.
+    receita->setEnabled(false);
     botoes->addWidget(receita);
     botoes->addSpacing(20);
     btnVoltar = new QPushButton(QStringLiteral("Voltar"), this);
@@ -486,23 +490,31 @@ void DebitosView::consultarRecebidoNoPeriodo()
             lblRecebido->text() + QStringLiteral("<br>") + textos.join(QStringLiteral(" &nbsp;·&nbsp; ")));
 }
 
-void DebitosView::gerarPix()
+bool DebitosView::cobrancaPix(int* idPaciente, QString* nome, qint64* centavos) const
 {
     int id = idFiltro();
-    QString nome = comboPaciente->currentText();
-    qint64 centavos = 0;
     if (id >= 1) {
-        centavos = centavosPix;
+        *nome = comboPaciente->currentText();
+        *centavos = centavosPix;
     } else {
         const int linha = tabela->currentRow();
         const QTableWidgetItem* item = linha >= 0 ? tabela->item(linha, 0) : nullptr;
         if (!item)
-            return;
+            return false;
         id = item->data(Qt::UserRole).toInt();
-        nome = item->text();
-        centavos = item->data(kCentavos).toLongLong();
+        *nome = item->text();
+        *centavos = item->data(kCentavos).toLongLong();
     }
-    if (id >= 1 && centavos >= 1)
+    *idPaciente = id;
+    return id >= 1 && *centavos >= 1;
+}
+
+void DebitosView::gerarPix()
+{
+    int id = 0;
+    QString nome;
+    qint64 centavos = 0;
+    if (cobrancaPix(&id, &nome, &centavos))
         emit pixPedido(id, nome, centavos);
 }
 

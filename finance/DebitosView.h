@@ -57,6 +57,10 @@ private:
     void ajustarColunasIniciais();
     void salvarColunas();
     int idFiltro() const;
+    // What "Gerar PIX" would charge: the shown patient's open amount of what
+    // the table shows, or the selected row's total. True exactly when there is
+    // a patient and at least one cent, which is when the button may be used.
+    bool cobrancaPix(int* idPaciente, QString* nome, qint64* centavos) const;
 
     bool ajustePendente = false;
     QString conjuntoColunas;

@@ -3,6 +3,8 @@
 #include "app/Preferencias.h"
 #include "app/Relogio.h"
 #include "finance/DebitosDados.h"
+#include "finance/ReciboSaudeDialog.h"
+#include "finance/RelatorioRecebimentosDialog.h"
 #include "receiving/ContasRecebimento.h"
 #include "ui/Caixa.h"
 #include "ui/Fmt.h"
@@ -265,8 +267,10 @@ void DebitosView::montarInterface()
     relatorio->setToolTip(
         QStringLiteral("O que entrou em cada conta de recebimento (Caixa, PIX simples, baixa "
                        "automática) por período; e o repasse por profissional."));
-    // Waits for the receipts report to be part of the program.
-    relatorio->setEnabled(false);
+    connect(relatorio, &QPushButton::clicked, this, [this] {
+        RelatorioRecebimentosDialog dialogo(this);
+        dialogo.exec();
+    });
     botoes->addWidget(relatorio);
     botoes->addSpacing(20);
     auto* notas = new QPushButton(QStringLiteral("Notas fiscais"), this);
@@ -282,8 +286,10 @@ void DebitosView::montarInterface()
     receita->setToolTip(
         QStringLiteral("Para quem atende como pessoa física (sem CNPJ): o arquivo dos recibos\n"
                        "dos pagamentos, para importar no Carnê-Leão Web da Receita."));
-    // Waits for the health-receipt export to be part of the program.
-    receita->setEnabled(false);
+    connect(receita, &QPushButton::clicked, this, [this] {
+        ReciboSaudeDialog dialogo(this);
+        dialogo.exec();
+    });
     botoes->addWidget(receita);
     botoes->addSpacing(20);
     btnVoltar = new QPushButton(QStringLiteral("Voltar"), this);

@@ -602,6 +602,32 @@ private slots:
         Telas::botao(pagina, QStringLiteral("Voltar"))->click();
         QVERIFY(janela.telaAtual() != pagina);
     }
+
+    // The receipts buttons open their dialogs over the page.
+    void dialogosDosBotoes_data()
+    {
+        QTest::addColumn<QString>("botao");
+        QTest::addColumn<QString>("classe");
+        QTest::newRow("relatório") << "Relatório de recebimentos"
+                                   << "RelatorioRecebimentosDialog";
+        QTest::newRow("receita saúde") << "Receita Saúde"
+                                       << "ReciboSaudeDialog";
+    }
+    void dialogosDosBotoes()
+    {
+        QFETCH(QString, botao);
+        QFETCH(QString, classe);
+        DebitosView pagina;
+        QString aberto;
+        QWidget* pai = nullptr;
+        Telas::fecharModal([&](QWidget* w) {
+            aberto = QString::fromLatin1(w->metaObject()->className());
+            pai = w->parentWidget();
+        });
+        Telas::botao(&pagina, botao)->click();
+        QCOMPARE(aberto, classe);
+        QCOMPARE(pai, &pagina);
+    }
 };
 
 ORVELA_TESTE_MAIN(TesteDebitosView)

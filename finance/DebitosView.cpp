@@ -38,24 +38,13 @@ public:
         const QVariant a = data(kChave);
         const QVariant b = outro.data(kChave);
         if (!a.isValid() || !b.isValid())
-            return colador().compare(data(Qt::DisplayRole).toString(), outro.data(Qt::DisplayRole).toString())
+            return Fmt::colador().compare(
+                       data(Qt::DisplayRole).toString(), outro.data(Qt::DisplayRole).toString())
                 < 0;
         const int tipo = a.metaType().id();
         if (tipo == QMetaType::Int || tipo == QMetaType::LongLong || tipo == QMetaType::Double)
             return a.toDouble() < b.toDouble();
         return a.toString().compare(b.toString()) < 0;
-    }
-
-private:
-    static const QCollator& colador()
-    {
-        static const QCollator c = [] {
-            QCollator r(QLocale(QLocale::Portuguese, QLocale::Brazil));
-            r.setCaseSensitivity(Qt::CaseInsensitive);
-            r.setNumericMode(true);
-            return r;
-        }();
-        return c;
     }
 };
 

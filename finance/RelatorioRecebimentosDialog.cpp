@@ -32,17 +32,6 @@ constexpr int kPapelChave = Qt::UserRole + 10;
 const QString kFormatoData = QStringLiteral("dd/MM/yyyy");
 const QString kIso = QStringLiteral("yyyy-MM-dd");
 
-const QCollator& colador()
-{
-    static const QCollator c = [] {
-        QCollator n(QLocale(QLocale::Portuguese, QLocale::Brazil));
-        n.setCaseSensitivity(Qt::CaseInsensitive);
-        n.setNumericMode(true);
-        return n;
-    }();
-    return c;
-}
-
 // A cell that sorts by its key (data role Qt::UserRole + 10) when both cells
 // have one, a text key by code units and any other as a number; without keys
 // by the shown text, the way a Brazilian reader orders words and numbers.
@@ -60,7 +49,7 @@ public:
         const QVariant a = data(kPapelChave);
         const QVariant b = outro.data(kPapelChave);
         if (!a.isValid() || !b.isValid())
-            return colador().compare(text(), outro.text()) < 0;
+            return Fmt::colador().compare(text(), outro.text()) < 0;
         if (a.typeId() == QMetaType::QString)
             return a.toString() < b.toString();
         return a.toDouble() < b.toDouble();

@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QVariant>
 
+class QCollator;
 class QDateEdit;
 class QLabel;
 class QLineEdit;
@@ -154,5 +155,11 @@ QLabel* criarRotulo(const QString& texto, bool negrito = false, int largura = 0)
 // A new date field without parent showing `data` as "dd/MM/yyyy", with a
 // calendar pop-up.
 QDateEdit* criarCampoData(const QDate& data);
+
+// ---- Ordering ---------------------------------------------------------------
+
+// The one process-wide collator for texts shown in lists: Brazilian
+// Portuguese, case-insensitive, digits ordered by value ("9" before "10").
+const QCollator& colador();
 
 } // namespace Fmt

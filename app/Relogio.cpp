@@ -7,6 +7,7 @@ namespace {
 
 struct Estado {
     bool fixo = false;
+    bool parado = false;
     QDateTime base;
     QElapsedTimer desde;
 };
@@ -24,7 +25,7 @@ QDateTime agora()
     const Estado& e = estado();
     if (!e.fixo)
         return QDateTime::currentDateTime();
-    return e.base.addMSecs(e.desde.elapsed());
+    return e.parado ? e.base : e.base.addMSecs(e.desde.elapsed());
 }
 
 QDate hoje()
@@ -36,8 +37,15 @@ void fixar(const QDateTime& momento)
 {
     Estado& e = estado();
     e.fixo = true;
+    e.parado = false;
     e.base = momento;
     e.desde.start();
+}
+
+void parar(const QDateTime& momento)
+{
+    fixar(momento);
+    estado().parado = true;
 }
 
 void liberar()

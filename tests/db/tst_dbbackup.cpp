@@ -32,7 +32,7 @@ QDateTime em(int dia, int hora, int minuto)
 
 bool copiar(const QDateTime& momento, QString* erro = nullptr)
 {
-    Relogio::fixar(momento);
+    Relogio::parar(momento);
     return DbBackup::executar(erro);
 }
 

@@ -114,7 +114,7 @@ private Q_SLOTS:
     void init()
     {
         registrosDb.clear();
-        Relogio::fixar(kMomento);
+        Relogio::parar(kMomento);
     }
     void cleanup()
     {
@@ -389,7 +389,7 @@ private Q_SLOTS:
         // Once the cause is gone, the next start copies again and goes on.
         QVERIFY(BancoAntigo::executar(banco(), { "DROP TRIGGER trava" }));
         const QDateTime depois = kMomento.addSecs(60);
-        Relogio::fixar(depois);
+        Relogio::parar(depois);
         registrosDb.clear();
         QVERIFY2(DbLocal::abrir(&erro), qPrintable(erro));
         QCOMPARE(DbLocal::versaoAtual(), 19);

@@ -17,8 +17,12 @@
 #include "server/CadastroServidor.h"
 #include "server/Sessao.h"
 #include "shell/JanelaNaTela.h"
+#include "shell/PainelConfiguracoes.h"
+#include "shell/PainelInicial.h"
+#include "shell/SobreDialog.h"
 #include "ui/BloqueioInatividade.h"
 #include "ui/Caixa.h"
+#include "ui/LoginDialog.h"
 #include "ui/Tema.h"
 
 #include <QApplication>
@@ -64,9 +68,6 @@ MainWindow::MainWindow(QWidget* parent)
     linhas->addWidget(menu);
 
     m_conteudo = new QStackedWidget(central);
-    m_inicio = new QWidget(m_conteudo);
-    m_inicio->setObjectName(QStringLiteral("painelInicio"));
-    m_conteudo->addWidget(m_inicio);
     linhas->addWidget(m_conteudo, 1);
     setCentralWidget(central);
 
@@ -89,10 +90,10 @@ MainWindow::MainWindow(QWidget* parent)
         QStringLiteral("Modelos de documentos: declaração, atestado, recibo, laudo..."));
     m_botoesMenu->removeButton(modelos);
     modelos->setCheckable(false);
-    connect(modelos, &QAbstractButton::clicked, this, [this] {
-        ModelosDocumentoDialog dialogo(this);
-        dialogo.exec();
-    });
+    connect(modelos, &QAbstractButton::clicked, this, &MainWindow::abrirModelos);
+    connect(adicionarAoMenu(QStringLiteral("Configurações"),
+                QStringLiteral("Meu Cadastro, tipos de atendimento, expediente, login e senha, tema...")),
+        &QAbstractButton::clicked, this, &MainWindow::mostrarConfiguracoes);
 
     const CfgApp cfg = CfgApp::carregar();
     aplicarTema(cfg.tema);
@@ -107,7 +108,10 @@ MainWindow::MainWindow(QWidget* parent)
         new QNetworkAccessManager(this), versao, antesDeAtualizar(), this);
     statusBar()->addPermanentWidget(botaoVersao, 0);
 
+    // Holidays first, so that the home panel of a first start on a holiday
+    // already knows it.
     Feriados::cadastrarNacionais();
+    fecharTelaAtual();
     m_rede = new QNetworkAccessManager(this);
     ligarCracha();
     QTimer::singleShot(1500, this, &MainWindow::sincronizarCadastro);
@@ -137,6 +141,7 @@ QAbstractButton* MainWindow::adicionarAoMenu(const QString& texto, const QString
     botao->setCheckable(true);
     botao->setToolTip(dica);
     m_botoesMenu->addButton(botao);
+    m_botaoPorNome.insert(texto, botao);
     m_menu->insertWidget(m_menu->count() - 1, botao); // above the closing stretch
     return botao;
 }
@@ -165,9 +170,17 @@ QWidget* MainWindow::telaAtual() const
 
 void MainWindow::fecharTelaAtual()
 {
-    descartarTelaAtual();
-    m_conteudo->setCurrentWidget(m_inicio);
     m_botaoInicio->setChecked(true);
+    auto* painel = new PainelInicial(this);
+    connect(painel, &PainelInicial::pedirPacientes, this, [this] {
+        marcarBotaoMenu(QStringLiteral("Pacientes"));
+        abrirPacientes();
+    });
+    connect(painel, &PainelInicial::pedirAgendaSemanal, this, [this] {
+        marcarBotaoMenu(QStringLiteral("Agenda Semanal"));
+        abrirPagina<AgendaSemanalView>();
+    });
+    mostrarTela(painel);
 }
 
 void MainWindow::abrirPacientes()
@@ -175,10 +188,46 @@ void MainWindow::abrirPacientes()
     abrirPagina<MeusPacientes>();
 }
 
+// The pages reached from the settings panel keep "Configurações" checked.
+void MainWindow::mostrarConfiguracoes()
+{
+    marcarBotaoMenu(QStringLiteral("Configurações"));
+    auto* painel = new PainelConfiguracoes(this);
+    connect(painel, &PainelConfiguracoes::pedirAtendimentos, this, &MainWindow::abrirPagina<MeusAtendimentos>);
+    connect(painel, &PainelConfiguracoes::pedirCfgAgenda, this, &MainWindow::abrirPagina<CfgAgenda>);
+    connect(painel, &PainelConfiguracoes::pedirLoginSenha, this, &MainWindow::abrirAlterarLoginSenha);
+    connect(painel, &PainelConfiguracoes::pedirModelos, this, &MainWindow::abrirModelos);
+    connect(painel, &PainelConfiguracoes::pedirSobre, this, [this] {
+        SobreDialog sobre(this);
+        sobre.exec();
+    });
+    connect(painel, &PainelConfiguracoes::voltar, this, &MainWindow::fecharTelaAtual);
+    mostrarTela(painel);
+}
+
+void MainWindow::marcarBotaoMenu(const QString& texto)
+{
+    QAbstractButton* botao = m_botaoPorNome.value(texto);
+    if (botao && botao->isCheckable())
+        botao->setChecked(true);
+}
+
+void MainWindow::abrirModelos()
+{
+    ModelosDocumentoDialog dialogo(this);
+    dialogo.exec();
+}
+
+void MainWindow::abrirAlterarLoginSenha()
+{
+    if (LoginDialog::alterarLoginSenha(this))
+        Caixa::informacao(this, QStringLiteral("Sucesso"), QStringLiteral("Login e senha atualizados com sucesso!"));
+}
+
 void MainWindow::descartarTelaAtual()
 {
     QWidget* atual = m_conteudo->currentWidget();
-    if (!atual || atual == m_inicio)
+    if (!atual)
         return;
     m_conteudo->removeWidget(atual);
     atual->hide();
@@ -279,6 +328,8 @@ void MainWindow::viradaDoDia()
     if (!DbBackup::executar(&erro))
         qWarning().noquote() << "[MainWindow] cópia diária na virada do dia falhou:" << erro;
     sincronizarCadastro();
+    if (auto* inicio = qobject_cast<PainelInicial*>(telaAtual()))
+        inicio->atualizar();
 }
 
 void MainWindow::sincronizarCadastro()

@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QDate>
+#include <QHash>
 #include <QMainWindow>
 #include <QTimer>
 
@@ -28,15 +29,18 @@ public:
     // Adds an entry to the left menu; clicking it makes it the current entry.
     QAbstractButton* adicionarAoMenu(const QString& texto, const QString& dica = QString());
     // Shows `tela` as the only page of the content area (taking ownership);
-    // the page shown before, unless it is the home panel, is deleted later.
+    // the page shown before is hidden at once and deleted later.
     void mostrarTela(QWidget* tela);
     QWidget* telaAtual() const;
 
 public slots:
-    // Shows the home panel again; the page shown before is deleted later.
+    // Shows a new home panel, with "Início" checked; the page shown before is
+    // deleted later.
     void fecharTelaAtual();
     // Shows the patient list.
     void abrirPacientes();
+    // Shows the settings panel.
+    void mostrarConfiguracoes();
 
 protected:
     void closeEvent(QCloseEvent* evento) override;
@@ -63,6 +67,10 @@ private:
             adicionarAoMenu(texto, dica), &QAbstractButton::clicked, this, &MainWindow::abrirPagina<Pagina>);
     }
 
+    // Checks the menu button with that text, when there is one.
+    void marcarBotaoMenu(const QString& texto);
+    void abrirModelos();
+    void abrirAlterarLoginSenha();
     void aplicarTema(const QString& chaveGuardada);
     void descartarTelaAtual();
     void viradaDoDia();
@@ -74,8 +82,8 @@ private:
     QVBoxLayout* m_menu = nullptr;
     QButtonGroup* m_botoesMenu = nullptr;
     QAbstractButton* m_botaoInicio = nullptr;
+    QHash<QString, QAbstractButton*> m_botaoPorNome;
     QStackedWidget* m_conteudo = nullptr;
-    QWidget* m_inicio = nullptr;
     QNetworkAccessManager* m_rede = nullptr; // the window's manager, for the server features
     QTimer m_tarefas;
     QDate m_dia; // the date whose rollover has already run

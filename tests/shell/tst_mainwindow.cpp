@@ -9,6 +9,7 @@
 #include "db/DbLocal.h"
 #include "records/Documentos.h"
 #include "shell/MainWindow.h"
+#include "shell/PainelInicial.h"
 #include "ui/Caixa.h"
 
 #include <QApplication>
@@ -158,25 +159,30 @@ private slots:
         QCOMPARE(copiasDiarias(), QStringList { QStringLiteral("db-05-03h00.db") });
     }
 
+    // Every page shown replaces the one before, which is hidden at once and
+    // deleted later; the home panel too, since each showing starts fresh.
     void paginasNoConteudo()
     {
         MainWindow janela;
-        QWidget* inicio = janela.telaAtual();
-        QVERIFY(inicio);
+        QPointer<QWidget> inicio = janela.telaAtual();
+        QVERIFY(qobject_cast<PainelInicial*>(inicio.data()));
 
         QPointer<QWidget> primeira = new QWidget;
         janela.mostrarTela(primeira);
         QCOMPARE(janela.telaAtual(), primeira.data());
+        QVERIFY(inicio && !inicio->isVisibleTo(&janela));
         QPointer<QWidget> segunda = new QWidget;
         janela.mostrarTela(segunda);
         QCOMPARE(janela.telaAtual(), segunda.data());
         janela.fecharTelaAtual();
-        QCOMPARE(janela.telaAtual(), inicio);
+        QPointer<QWidget> outroInicio = janela.telaAtual();
+        QVERIFY(qobject_cast<PainelInicial*>(outroInicio.data()));
 
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(inicio.isNull());
         QVERIFY(primeira.isNull());
         QVERIFY(segunda.isNull());
-        QVERIFY(janela.telaAtual() == inicio);
+        QCOMPARE(janela.telaAtual(), outroInicio.data());
     }
 
     // A page opened from the menu takes the keyboard at once: the focus is in

@@ -1,0 +1,232 @@
+#include "shell/PainelInicial.h"
+
+#include "app/Relogio.h"
+#include "shell/AniversariantesPainel.h"
+#include "shell/PainelInicialDados.h"
+#include "ui/Fmt.h"
+
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QLocale& localeBr()
+{
+    static const QLocale l(QLocale::Portuguese, QLocale::Brazil);
+    return l;
+}
+
+QPushButton* botaoDeCartao(const QString& texto, QWidget* pai)
+{
+    auto* b = new QPushButton(texto, pai);
+    b->setCursor(Qt::PointingHandCursor);
+    return b;
+}
+
+// Outside texts (names, services, holiday reasons) shown as typed; long ones
+// wrap instead of widening the window.
+QLabel* rotuloSimples(const QString& texto, QWidget* pai)
+{
+    auto* l = new QLabel(texto, pai);
+    l->setTextFormat(Qt::PlainText);
+    l->setWordWrap(true);
+    return l;
+}
+
+void esvaziar(QLayout* layout)
+{
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        if (QWidget* w = item->widget())
+            w->deleteLater();
+        delete item;
+    }
+}
+
+} // namespace
+
+PainelInicial::PainelInicial(QWidget* parent)
+    : QWidget(parent)
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(28, 24, 28, 24);
+    layout->setSpacing(18);
+
+    m_cabecalho = new QLabel(this);
+    m_cabecalho->setTextFormat(Qt::RichText);
+    m_cabecalho->setWordWrap(true);
+    layout->addWidget(m_cabecalho);
+
+    criarQuadrosOcultos(layout);
+
+    m_aniversarios = new AniversariantesPainel;
+    layout->addWidget(m_aniversarios);
+
+    auto* cartoes = new QHBoxLayout;
+    cartoes->setSpacing(18);
+
+    auto [consultas, layoutConsultas] = criarCartao(QStringLiteral("Consultas de hoje"));
+    m_resumoConsultas = rotuloSimples(QString(), consultas);
+    m_resumoConsultas->setStyleSheet(QStringLiteral("color: gray;"));
+    m_resumoConsultas->setWordWrap(true);
+    layoutConsultas->addWidget(m_resumoConsultas);
+    m_linhasConsultas = new QVBoxLayout;
+    m_linhasConsultas->setSpacing(6);
+    layoutConsultas->addLayout(m_linhasConsultas);
+    layoutConsultas->addStretch();
+    QPushButton* agendaDia = botaoDeCartao(QStringLiteral("Abrir a Agenda do Dia"), consultas);
+    connect(agendaDia, &QPushButton::clicked, this, &PainelInicial::pedirAgendaDia);
+    layoutConsultas->addWidget(agendaDia, 0, Qt::AlignLeft);
+    cartoes->addWidget(consultas, 3);
+
+    auto* coluna = new QVBoxLayout;
+    coluna->setSpacing(18);
+    auto [receber, layoutReceber] = criarCartao(QStringLiteral("A receber"));
+    m_valorAReceber = new QLabel(receber);
+    m_valorAReceber->setTextFormat(Qt::RichText);
+    m_valorAReceber->setWordWrap(true);
+    layoutReceber->addWidget(m_valorAReceber);
+    QPushButton* financeiro = botaoDeCartao(QStringLiteral("Abrir o Financeiro"), receber);
+    connect(financeiro, &QPushButton::clicked, this, &PainelInicial::pedirFinanceiro);
+    layoutReceber->addWidget(financeiro, 0, Qt::AlignLeft);
+    coluna->addWidget(receber);
+
+    auto [atalhos, layoutAtalhos] = criarCartao(QStringLiteral("Atalhos"));
+    QPushButton* pacientes = botaoDeCartao(QStringLiteral("Pacientes"), atalhos);
+    connect(pacientes, &QPushButton::clicked, this, &PainelInicial::pedirPacientes);
+    layoutAtalhos->addWidget(pacientes);
+    QPushButton* semanal = botaoDeCartao(QStringLiteral("Agenda Semanal"), atalhos);
+    connect(semanal, &QPushButton::clicked, this, &PainelInicial::pedirAgendaSemanal);
+    layoutAtalhos->addWidget(semanal);
+    coluna->addWidget(atalhos);
+    coluna->addStretch();
+    cartoes->addLayout(coluna, 2);
+
+    layout->addLayout(cartoes);
+    layout->addStretch();
+
+    atualizar();
+}
+
+void PainelInicial::atualizar()
+{
+    montarCabecalho();
+    m_aniversarios->atualizar();
+    montarConsultasDeHoje();
+    montarAReceber();
+}
+
+std::pair<QFrame*, QVBoxLayout*> PainelInicial::criarCartao(const QString& titulo)
+{
+    auto* cartao = new QFrame(this);
+    cartao->setObjectName(QStringLiteral("cartao"));
+    cartao->setStyleSheet(QStringLiteral(
+        "QFrame#cartao { background: palette(base); border: 1px solid palette(mid); border-radius: 10px; }"));
+    auto* layout = new QVBoxLayout(cartao);
+    layout->setContentsMargins(18, 14, 18, 16);
+    layout->setSpacing(10);
+    QLabel* rotulo = rotuloSimples(titulo, cartao);
+    QFont fonte = rotulo->font();
+    fonte.setWeight(QFont::Bold);
+    fonte.setPointSize(fonte.pointSize() + 2);
+    rotulo->setFont(fonte);
+    layout->addWidget(rotulo);
+    return { cartao, layout };
+}
+
+void PainelInicial::criarQuadrosOcultos(QVBoxLayout* layout)
+{
+    auto* falhas = new QFrame(this);
+    falhas->setObjectName(QStringLiteral("quadroFalhas"));
+    auto* linhaFalhas = new QHBoxLayout(falhas);
+    linhaFalhas->setContentsMargins(12, 8, 12, 8);
+    auto* textoFalhas = new QLabel(falhas);
+    textoFalhas->setTextFormat(Qt::RichText);
+    textoFalhas->setWordWrap(true);
+    linhaFalhas->addWidget(textoFalhas, 1);
+    auto* verFalhas = new QPushButton(QStringLiteral("Ver e reenviar"), falhas);
+    verFalhas->setToolTip(QStringLiteral("Abre a lista dos avisos que não saíram: reenviar ou descartar."));
+    linhaFalhas->addWidget(verFalhas, 0, Qt::AlignVCenter);
+    falhas->hide();
+    layout->addWidget(falhas);
+
+    auto* fecharDias = new QFrame(this);
+    fecharDias->setObjectName(QStringLiteral("quadroFecharDias"));
+    fecharDias->setStyleSheet(QStringLiteral("QFrame#quadroFecharDias { background: rgba(176, 137, 0, 0.14); "
+                                             "border: 1px solid rgba(176, 137, 0, 0.5); border-radius: 8px; }"));
+    auto* linhaFecharDias = new QHBoxLayout(fecharDias);
+    linhaFecharDias->setContentsMargins(12, 8, 12, 8);
+    auto* textoFecharDias = new QLabel(fecharDias);
+    textoFecharDias->setTextFormat(Qt::RichText);
+    textoFecharDias->setWordWrap(true);
+    textoFecharDias->setToolTip(
+        QStringLiteral("O aviso do valor do mês (Meu Cadastro → Avisos) só sai quando todos os dias com consulta "
+                       "do mês estiverem fechados, para o valor estar certo."));
+    linhaFecharDias->addWidget(textoFecharDias, 1);
+    fecharDias->hide();
+    layout->addWidget(fecharDias);
+}
+
+void PainelInicial::montarCabecalho()
+{
+    const QDateTime agora = Relogio::agora();
+    const QString nome = PainelInicialDados::primeiroNome();
+    QString saudacao = PainelInicialDados::saudacao(agora.time());
+    if (!nome.isEmpty())
+        saudacao += QStringLiteral(", ") + nome;
+    m_cabecalho->setText(
+        QStringLiteral("<span style='font-size:20pt; font-weight:600;'>%1</span><br><span style='font-size:11pt; "
+                       "color:gray;'>%2</span>")
+            .arg(saudacao.toHtmlEscaped(),
+                localeBr().toString(agora.date(), QStringLiteral("dddd, d 'de' MMMM 'de' yyyy"))));
+}
+
+void PainelInicial::montarConsultasDeHoje()
+{
+    esvaziar(m_linhasConsultas);
+    const PainelInicialDados::ConsultasDoDia dia = PainelInicialDados::consultasDoDia(Relogio::hoje());
+
+    auto* grade = new QWidget;
+    auto* linhas = new QGridLayout(grade);
+    linhas->setContentsMargins(0, 0, 0, 0);
+    linhas->setHorizontalSpacing(16);
+    linhas->setVerticalSpacing(6);
+    for (int k = 0; k < dia.consultas.size(); ++k) {
+        const PainelInicialDados::Consulta& c = dia.consultas.at(k);
+        QLabel* horario = rotuloSimples(c.inicio + QLatin1Char('-') + c.fim, grade);
+        horario->setStyleSheet(QStringLiteral("font-weight: 600;"));
+        horario->setWordWrap(false);
+        linhas->addWidget(horario, k, 0);
+        linhas->addWidget(rotuloSimples(c.nome, grade), k, 1);
+        QLabel* servico = rotuloSimples(c.servico, grade);
+        servico->setStyleSheet(QStringLiteral("color: gray;"));
+        linhas->addWidget(servico, k, 2);
+    }
+    linhas->setColumnStretch(1, 3);
+    linhas->setColumnStretch(2, 2);
+    m_linhasConsultas->addWidget(grade);
+
+    m_resumoConsultas->setText(PainelInicialDados::resumo(dia));
+}
+
+void PainelInicial::montarAReceber()
+{
+    PainelInicialDados::AReceber a;
+    QString erro;
+    if (!PainelInicialDados::aReceber(&a, &erro))
+        qWarning().noquote() << "[PainelInicial] leitura dos valores em aberto falhou:" << erro;
+    if (a.pacientes == 0) {
+        m_valorAReceber->setText(QStringLiteral("Nenhum valor em aberto."));
+        return;
+    }
+    m_valorAReceber->setText(
+        QStringLiteral("<span style='font-size:16pt; font-weight:600;'>%1</span><br><span style='color:gray;'>%2 %3 "
+                       "com valor em aberto</span>")
+            .arg(QStringLiteral("R$ ") + Fmt::numeroParaValor(QString::number(a.total, 'f', 2)),
+                QString::number(a.pacientes),
+                a.pacientes == 1 ? QStringLiteral("paciente") : QStringLiteral("pacientes")));
+}

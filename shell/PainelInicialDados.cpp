@@ -1,0 +1,83 @@
+#include "shell/PainelInicialDados.h"
+
+#include "agenda/Agenda.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+
+namespace PainelInicialDados {
+
+QString primeiroNome()
+{
+    QSqlQuery q;
+    if (!q.exec(QStringLiteral("SELECT nome FROM meu_cadastro WHERE id = 1 LIMIT 1")) || !q.next())
+        return {};
+    return q.value(0).toString().trimmed().section(QLatin1Char(' '), 0, 0);
+}
+
+QString saudacao(const QTime& hora)
+{
+    if (hora.hour() < 12)
+        return QStringLiteral("Bom dia");
+    if (hora.hour() < 18)
+        return QStringLiteral("Boa tarde");
+    return QStringLiteral("Boa noite");
+}
+
+ConsultasDoDia consultasDoDia(const QDate& dia)
+{
+    ConsultasDoDia d;
+    const QList<Agenda::HorarioDia> horarios = Agenda::horariosDoDia(dia, QStringLiteral("01h00"));
+    d.temHorarios = !horarios.isEmpty();
+    for (const Agenda::HorarioDia& h : horarios) {
+        switch (h.tipo()) {
+        case Agenda::HorarioDia::Tipo::Consulta:
+            d.consultas.append(
+                { h.semanal.inicio, h.semanal.fim, h.semanal.idPaciente, h.semanal.nomePaciente, h.semanal.descricao });
+            break;
+        case Agenda::HorarioDia::Tipo::Encaixe:
+            d.consultas.append({ h.semanal.inicio, h.semanal.fim, h.excecao.idPacienteSubstituto,
+                h.excecao.nomePacienteSubstituto, h.excecao.descricaoAtendimentoSubstituto });
+            break;
+        case Agenda::HorarioDia::Tipo::Cancelado:
+        case Agenda::HorarioDia::Tipo::Livre:
+            break;
+        }
+    }
+    d.semAtendimento = Feriados::semAtendimento(dia);
+    return d;
+}
+
+QString resumo(const ConsultasDoDia& dia)
+{
+    const int n = int(dia.consultas.size());
+    const QString motivo = QStringLiteral("🚫 ") + dia.semAtendimento.motivo;
+    if (n == 0) {
+        if (dia.semAtendimento.sim)
+            return motivo + QStringLiteral(": não há atendimento hoje.");
+        return dia.temHorarios ? QStringLiteral("Nenhuma consulta marcada para hoje.")
+                               : QStringLiteral("Hoje não há expediente na agenda.");
+    }
+    const QString contagem
+        = QStringLiteral("%1 %2").arg(n).arg(n == 1 ? QStringLiteral("consulta") : QStringLiteral("consultas"));
+    return dia.semAtendimento.sim ? motivo + QStringLiteral(" · ") + contagem : contagem;
+}
+
+bool aReceber(AReceber* out, QString* erro)
+{
+    QSqlQuery q;
+    if (!q.exec(QStringLiteral("SELECT COUNT(*), COALESCE(SUM(total), 0) FROM (  SELECT SUM(valor_cobrado - "
+                               "valor_pago) AS total FROM agenda_realizada  WHERE cobrar = 1 AND "
+                               "fechamento_dia = 1  GROUP BY id_paciente HAVING total > 0.001)"))) {
+        if (erro)
+            *erro = q.lastError().text();
+        return false;
+    }
+    *out = {};
+    if (q.next())
+        *out = { q.value(0).toInt(), q.value(1).toDouble() };
+    return true;
+}
+
+} // namespace PainelInicialDados

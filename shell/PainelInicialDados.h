@@ -1,0 +1,58 @@
+#pragma once
+
+#include "agenda/Feriados.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QTime>
+
+// What the home panel reads: the professional's first name, today's
+// consultations and the amounts receivable. Reads only, on the default
+// connection; a failed read gives what "nothing to show" looks like.
+namespace PainelInicialDados {
+
+// The first word of the trimmed registration name (`meu_cadastro` row 1);
+// empty when there is no row, no name or the read fails.
+QString primeiroNome();
+
+// "Bom dia" (hours 0 to 11), "Boa tarde" (12 to 17) or "Boa noite".
+QString saudacao(const QTime& hora);
+
+// One consultation of a day: a booked weekly appointment without exception,
+// or the substitute of a fit-in.
+struct Consulta {
+    QString inicio; // "HHhMM"
+    QString fim;
+    int idPaciente = 0;
+    QString nome;
+    QString servico;
+};
+
+struct ConsultasDoDia {
+    QList<Consulta> consultas; // in the agenda's order
+    bool temHorarios = false; // the day's agenda has any row, free ones included
+    Feriados::SemAtendimento semAtendimento;
+};
+
+// The consultations of `dia`, from the day's agenda with one-hour free slots
+// (which are never listed) and cancelled slots without a substitute left out.
+ConsultasDoDia consultasDoDia(const QDate& dia);
+
+// The summary line of the card "Consultas de hoje": "3 consultas", with
+// "🚫 <reason> · " before it on a day without attendance; with nothing listed
+// "🚫 <reason>: não há atendimento hoje.", "Nenhuma consulta marcada para
+// hoje." or, when the agenda has no row at all, "Hoje não há expediente na
+// agenda.".
+QString resumo(const ConsultasDoDia& dia);
+
+// Patients with an open amount above 0.001 on charged appointments of closed
+// days, and the sum of those amounts.
+struct AReceber {
+    int pacientes = 0;
+    double total = 0;
+};
+// False, with the reason in `erro`, when the query fails.
+bool aReceber(AReceber* out, QString* erro = nullptr);
+
+} // namespace PainelInicialDados

@@ -16,6 +16,7 @@ AniversariantesPainel::AniversariantesPainel(QWidget* parent)
     layout->setContentsMargins(12, 8, 12, 8);
     layout->setSpacing(3);
     m_cabecalho = new QLabel(this);
+    m_cabecalho->setObjectName(QStringLiteral("cabecalhoAniversarios"));
     m_cabecalho->setTextFormat(Qt::PlainText);
     m_cabecalho->setStyleSheet(QStringLiteral("font-weight: bold;"));
     layout->addWidget(m_cabecalho);
@@ -59,10 +60,10 @@ void AniversariantesPainel::adicionarLinha(
     auto* linha = new QLabel(this);
     linha->setTextFormat(Qt::RichText);
     linha->setWordWrap(true);
-    linha->setText(QStringLiteral("%1 <b>%2</b> — %3 (%4 anos)")
-                       .arg(prefixo.toHtmlEscaped(), a.nome.toHtmlEscaped(),
-                           br.toString(a.data, QStringLiteral("ddd dd/MM")).toHtmlEscaped(),
-                           QString::number(a.idade)));
+    linha->setText(
+        QStringLiteral("%1 <b>%2</b> — %3 (%4 anos)")
+            .arg(prefixo.toHtmlEscaped(), a.nome.toHtmlEscaped(),
+                br.toString(a.data, QStringLiteral("ddd dd/MM")).toHtmlEscaped(), QString::number(a.idade)));
     if (destaque)
         linha->setStyleSheet(QStringLiteral("font-size: 14px;"));
     m_linhas->addWidget(linha);

@@ -193,7 +193,8 @@ void MainWindow::mostrarConfiguracoes()
 {
     marcarBotaoMenu(QStringLiteral("Configurações"));
     auto* painel = new PainelConfiguracoes(this);
-    connect(painel, &PainelConfiguracoes::pedirAtendimentos, this, &MainWindow::abrirPagina<MeusAtendimentos>);
+    connect(
+        painel, &PainelConfiguracoes::pedirAtendimentos, this, &MainWindow::abrirPagina<MeusAtendimentos>);
     connect(painel, &PainelConfiguracoes::pedirCfgAgenda, this, &MainWindow::abrirPagina<CfgAgenda>);
     connect(painel, &PainelConfiguracoes::pedirLoginSenha, this, &MainWindow::abrirAlterarLoginSenha);
     connect(painel, &PainelConfiguracoes::pedirModelos, this, &MainWindow::abrirModelos);
@@ -221,7 +222,8 @@ void MainWindow::abrirModelos()
 void MainWindow::abrirAlterarLoginSenha()
 {
     if (LoginDialog::alterarLoginSenha(this))
-        Caixa::informacao(this, QStringLiteral("Sucesso"), QStringLiteral("Login e senha atualizados com sucesso!"));
+        Caixa::informacao(
+            this, QStringLiteral("Sucesso"), QStringLiteral("Login e senha atualizados com sucesso!"));
 }
 
 void MainWindow::descartarTelaAtual()

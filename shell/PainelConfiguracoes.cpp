@@ -15,12 +15,14 @@ struct Entrada {
 
 // Filled two per row, left column first.
 const Entrada kEntradas[] = {
-    { "Meu Cadastro", "Seus dados, avisos aos pacientes, PIX e backup", &PainelConfiguracoes::pedirMeuCadastro },
+    { "Meu Cadastro", "Seus dados, avisos aos pacientes, PIX e backup",
+        &PainelConfiguracoes::pedirMeuCadastro },
     { "Tipos de atendimento", "Sessões e serviços que você oferece, com duração e valor",
         &PainelConfiguracoes::pedirAtendimentos },
     { "Expediente da agenda", "Dias e horários de atendimento", &PainelConfiguracoes::pedirCfgAgenda },
     { "Modelos de documentos", "Declaração, atestado, recibo, laudo...", &PainelConfiguracoes::pedirModelos },
-    { "Login e senha", "Trocar o login e a senha de entrada no sistema", &PainelConfiguracoes::pedirLoginSenha },
+    { "Login e senha", "Trocar o login e a senha de entrada no sistema",
+        &PainelConfiguracoes::pedirLoginSenha },
     { "Tema", "Alternar entre as cores do sistema", &PainelConfiguracoes::pedirTema },
     { "Sobre", "Versão do sistema e licenças", &PainelConfiguracoes::pedirSobre },
 };

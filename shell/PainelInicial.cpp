@@ -57,6 +57,7 @@ PainelInicial::PainelInicial(QWidget* parent)
     layout->setSpacing(18);
 
     m_cabecalho = new QLabel(this);
+    m_cabecalho->setObjectName(QStringLiteral("cabecalho"));
     m_cabecalho->setTextFormat(Qt::RichText);
     m_cabecalho->setWordWrap(true);
     layout->addWidget(m_cabecalho);
@@ -71,6 +72,7 @@ PainelInicial::PainelInicial(QWidget* parent)
 
     auto [consultas, layoutConsultas] = criarCartao(QStringLiteral("Consultas de hoje"));
     m_resumoConsultas = rotuloSimples(QString(), consultas);
+    m_resumoConsultas->setObjectName(QStringLiteral("resumoConsultas"));
     m_resumoConsultas->setStyleSheet(QStringLiteral("color: gray;"));
     m_resumoConsultas->setWordWrap(true);
     layoutConsultas->addWidget(m_resumoConsultas);
@@ -87,6 +89,7 @@ PainelInicial::PainelInicial(QWidget* parent)
     coluna->setSpacing(18);
     auto [receber, layoutReceber] = criarCartao(QStringLiteral("A receber"));
     m_valorAReceber = new QLabel(receber);
+    m_valorAReceber->setObjectName(QStringLiteral("valorAReceber"));
     m_valorAReceber->setTextFormat(Qt::RichText);
     m_valorAReceber->setWordWrap(true);
     layoutReceber->addWidget(m_valorAReceber);
@@ -156,16 +159,17 @@ void PainelInicial::criarQuadrosOcultos(QVBoxLayout* layout)
 
     auto* fecharDias = new QFrame(this);
     fecharDias->setObjectName(QStringLiteral("quadroFecharDias"));
-    fecharDias->setStyleSheet(QStringLiteral("QFrame#quadroFecharDias { background: rgba(176, 137, 0, 0.14); "
-                                             "border: 1px solid rgba(176, 137, 0, 0.5); border-radius: 8px; }"));
+    fecharDias->setStyleSheet(
+        QStringLiteral("QFrame#quadroFecharDias { background: rgba(176, 137, 0, 0.14); "
+                       "border: 1px solid rgba(176, 137, 0, 0.5); border-radius: 8px; }"));
     auto* linhaFecharDias = new QHBoxLayout(fecharDias);
     linhaFecharDias->setContentsMargins(12, 8, 12, 8);
     auto* textoFecharDias = new QLabel(fecharDias);
     textoFecharDias->setTextFormat(Qt::RichText);
     textoFecharDias->setWordWrap(true);
-    textoFecharDias->setToolTip(
-        QStringLiteral("O aviso do valor do mês (Meu Cadastro → Avisos) só sai quando todos os dias com consulta "
-                       "do mês estiverem fechados, para o valor estar certo."));
+    textoFecharDias->setToolTip(QStringLiteral(
+        "O aviso do valor do mês (Meu Cadastro → Avisos) só sai quando todos os dias com consulta "
+        "do mês estiverem fechados, para o valor estar certo."));
     linhaFecharDias->addWidget(textoFecharDias, 1);
     fecharDias->hide();
     layout->addWidget(fecharDias);
@@ -179,8 +183,9 @@ void PainelInicial::montarCabecalho()
     if (!nome.isEmpty())
         saudacao += QStringLiteral(", ") + nome;
     m_cabecalho->setText(
-        QStringLiteral("<span style='font-size:20pt; font-weight:600;'>%1</span><br><span style='font-size:11pt; "
-                       "color:gray;'>%2</span>")
+        QStringLiteral(
+            "<span style='font-size:20pt; font-weight:600;'>%1</span><br><span style='font-size:11pt; "
+            "color:gray;'>%2</span>")
             .arg(saudacao.toHtmlEscaped(),
                 localeBr().toString(agora.date(), QStringLiteral("dddd, d 'de' MMMM 'de' yyyy"))));
 }
@@ -191,6 +196,7 @@ void PainelInicial::montarConsultasDeHoje()
     const PainelInicialDados::ConsultasDoDia dia = PainelInicialDados::consultasDoDia(Relogio::hoje());
 
     auto* grade = new QWidget;
+    grade->setObjectName(QStringLiteral("gradeConsultas"));
     auto* linhas = new QGridLayout(grade);
     linhas->setContentsMargins(0, 0, 0, 0);
     linhas->setHorizontalSpacing(16);
@@ -224,8 +230,9 @@ void PainelInicial::montarAReceber()
         return;
     }
     m_valorAReceber->setText(
-        QStringLiteral("<span style='font-size:16pt; font-weight:600;'>%1</span><br><span style='color:gray;'>%2 %3 "
-                       "com valor em aberto</span>")
+        QStringLiteral(
+            "<span style='font-size:16pt; font-weight:600;'>%1</span><br><span style='color:gray;'>%2 %3 "
+            "com valor em aberto</span>")
             .arg(QStringLiteral("R$ ") + Fmt::numeroParaValor(QString::number(a.total, 'f', 2)),
                 QString::number(a.pacientes),
                 a.pacientes == 1 ? QStringLiteral("paciente") : QStringLiteral("pacientes")));

@@ -33,8 +33,8 @@ ConsultasDoDia consultasDoDia(const QDate& dia)
     for (const Agenda::HorarioDia& h : horarios) {
         switch (h.tipo()) {
         case Agenda::HorarioDia::Tipo::Consulta:
-            d.consultas.append(
-                { h.semanal.inicio, h.semanal.fim, h.semanal.idPaciente, h.semanal.nomePaciente, h.semanal.descricao });
+            d.consultas.append({ h.semanal.inicio, h.semanal.fim, h.semanal.idPaciente,
+                h.semanal.nomePaciente, h.semanal.descricao });
             break;
         case Agenda::HorarioDia::Tipo::Encaixe:
             d.consultas.append({ h.semanal.inicio, h.semanal.fim, h.excecao.idPacienteSubstituto,
@@ -59,8 +59,8 @@ QString resumo(const ConsultasDoDia& dia)
         return dia.temHorarios ? QStringLiteral("Nenhuma consulta marcada para hoje.")
                                : QStringLiteral("Hoje não há expediente na agenda.");
     }
-    const QString contagem
-        = QStringLiteral("%1 %2").arg(n).arg(n == 1 ? QStringLiteral("consulta") : QStringLiteral("consultas"));
+    const QString contagem = QStringLiteral("%1 %2").arg(n).arg(
+        n == 1 ? QStringLiteral("consulta") : QStringLiteral("consultas"));
     return dia.semAtendimento.sim ? motivo + QStringLiteral(" · ") + contagem : contagem;
 }
 

@@ -20,7 +20,8 @@ namespace {
 const char* const kMarca = "Dolvek";
 
 const char* const kComponentes
-    = "<p>O Orvela usa os componentes de código aberto abaixo. Os textos completos das licenças estão na pasta "
+    = "<p>O Orvela usa os componentes de código aberto abaixo. Os textos completos das licenças estão na "
+      "pasta "
       "<b>licencas</b>, junto do programa (botão \"Ver licenças\").</p>"
       "<p><b>Qt %1</b>: interface, rede e banco de dados local.<br>"
       "Licença: GNU LGPL versão 3 (os textos completos da LGPL-3.0 e da GPL-3.0 estão na pasta licencas). "
@@ -52,10 +53,11 @@ SobreDialog::SobreDialog(QWidget* parent)
     auto* cabecalho = new QLabel(this);
     cabecalho->setTextFormat(Qt::RichText);
     cabecalho->setObjectName(QStringLiteral("cabecalhoSobre"));
-    cabecalho->setText(QStringLiteral("<h2>Orvela</h2><p>Versão %1<br>© %2 %3<br>"
-                                      "<span style='color:gray;'>Versão do banco de dados: %4</span></p>")
-                           .arg(QStringLiteral(ORVELA_VERSAO), QString::number(Relogio::hoje().year()),
-                               QString::fromUtf8(kMarca).toHtmlEscaped(), QString::number(DbLocal::versaoAtual())));
+    cabecalho->setText(
+        QStringLiteral("<h2>Orvela</h2><p>Versão %1<br>© %2 %3<br>"
+                       "<span style='color:gray;'>Versão do banco de dados: %4</span></p>")
+            .arg(QStringLiteral(ORVELA_VERSAO), QString::number(Relogio::hoje().year()),
+                QString::fromUtf8(kMarca).toHtmlEscaped(), QString::number(DbLocal::versaoAtual())));
     layout->addWidget(cabecalho);
 
     auto* componentes = new QTextBrowser(this);

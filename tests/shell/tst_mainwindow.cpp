@@ -9,14 +9,17 @@
 #include "db/DbLocal.h"
 #include "records/Documentos.h"
 #include "shell/MainWindow.h"
+#include "shell/PainelConfiguracoes.h"
 #include "shell/PainelInicial.h"
 #include "ui/Caixa.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QTextDocument>
 
 namespace {
 
@@ -234,6 +237,104 @@ private slots:
         QVERIFY(agenda->isChecked());
         Telas::botao(janela.telaAtual(), QStringLiteral("Fechar"))->click();
         QVERIFY(Telas::botao(&janela, QStringLiteral("Início"))->isChecked());
+    }
+
+    // The rollover refreshes a home panel that is shown: its date moves on.
+    void viradaDoDiaAtualizaOInicio()
+    {
+        Relogio::fixar(QDateTime(QDate(2024, 3, 4), QTime(22, 0)));
+        MainWindow janela;
+        auto* inicio = qobject_cast<PainelInicial*>(janela.telaAtual());
+        QVERIFY(inicio);
+        Relogio::fixar(QDateTime(QDate(2024, 3, 5), QTime(3, 0)));
+        QTest::ignoreMessage(QtInfoMsg, "[MainWindow] virada do dia: 2024-03-05");
+        QVERIFY(QMetaObject::invokeMethod(&janela, "tarefasPeriodicas"));
+        QTextDocument cabecalho;
+        cabecalho.setHtml(inicio->findChild<QLabel*>(QStringLiteral("cabecalho"))->text());
+        QVERIFY2(cabecalho.toPlainText().endsWith(QStringLiteral("terça-feira, 5 de março de 2024")),
+            qPrintable(cabecalho.toPlainText()));
+    }
+
+    // The settings panel's buttons open their pages with "Configurações"
+    // still checked, or a dialog over it; a page that closes brings back a
+    // home panel.
+    void configuracoesAbremSuasPaginas_data()
+    {
+        QTest::addColumn<QString>("botao");
+        QTest::addColumn<QString>("pagina"); // the page shown after the click
+        QTest::addColumn<QString>("dialogo"); // the modal dialog opened, if any
+        QTest::newRow("services")
+            << "Tipos de atendimento\nSessões e serviços que você oferece, com duração e valor"
+            << "MeusAtendimentos"
+            << "";
+        QTest::newRow("working hours") << "Expediente da agenda\nDias e horários de atendimento"
+                                       << "CfgAgenda"
+                                       << "";
+        QTest::newRow("about") << "Sobre\nVersão do sistema e licenças"
+                               << "PainelConfiguracoes"
+                               << "SobreDialog";
+        QTest::newRow("templates") << "Modelos de documentos\nDeclaração, atestado, recibo, laudo..."
+                                   << "PainelConfiguracoes"
+                                   << "ModelosDocumentoDialog";
+        QTest::newRow("login") << "Login e senha\nTrocar o login e a senha de entrada no sistema"
+                               << "PainelConfiguracoes"
+                               << "LoginDialog";
+        QTest::newRow("back home") << "Voltar ao início"
+                                   << "PainelInicial"
+                                   << "";
+    }
+    void configuracoesAbremSuasPaginas()
+    {
+        QFETCH(QString, botao);
+        QFETCH(QString, pagina);
+        QFETCH(QString, dialogo);
+        MainWindow janela;
+        QPushButton* configuracoes = Telas::botao(&janela, QStringLiteral("Configurações"));
+        QVERIFY(configuracoes);
+        configuracoes->click();
+        QVERIFY(qobject_cast<PainelConfiguracoes*>(janela.telaAtual()));
+        QVERIFY(configuracoes->isChecked());
+
+        QString aberto;
+        if (!dialogo.isEmpty())
+            Telas::fecharModal([&aberto](QWidget* w) { aberto = w->metaObject()->className(); });
+        Telas::botao(janela.telaAtual(), botao)->click();
+        QCOMPARE(aberto, dialogo);
+        QCOMPARE(QString::fromLatin1(janela.telaAtual()->metaObject()->className()), pagina);
+        const bool inicio = pagina == QLatin1String("PainelInicial");
+        QCOMPARE(configuracoes->isChecked(), !inicio);
+        QCOMPARE(Telas::botao(&janela, QStringLiteral("Início"))->isChecked(), inicio);
+        QVERIFY(Caixa::mostradas().isEmpty());
+
+        if (janela.telaAtual()->metaObject()->indexOfSignal("solicitarFechar()") >= 0) {
+            QVERIFY(QMetaObject::invokeMethod(janela.telaAtual(), "solicitarFechar"));
+            QVERIFY(qobject_cast<PainelInicial*>(janela.telaAtual()));
+            QVERIFY(Telas::botao(&janela, QStringLiteral("Início"))->isChecked());
+        }
+    }
+
+    void atalhosDoInicio_data()
+    {
+        QTest::addColumn<QString>("botao");
+        QTest::addColumn<QString>("pagina");
+        QTest::newRow("patients") << "Pacientes"
+                                  << "MeusPacientes";
+        QTest::newRow("weekly agenda") << "Agenda Semanal"
+                                       << "AgendaSemanalView";
+    }
+    void atalhosDoInicio()
+    {
+        QFETCH(QString, botao);
+        QFETCH(QString, pagina);
+        MainWindow janela;
+        QWidget* inicio = janela.telaAtual();
+        Telas::botao(inicio, botao)->click();
+        QCOMPARE(QString::fromLatin1(janela.telaAtual()->metaObject()->className()), pagina);
+        // The menu entry of the page is the checked one.
+        for (QPushButton* b : janela.findChildren<QPushButton*>()) {
+            if (b->text() == botao && !inicio->isAncestorOf(b))
+                QVERIFY(b->isChecked());
+        }
     }
 };
 

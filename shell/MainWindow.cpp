@@ -193,6 +193,7 @@ void MainWindow::mostrarConfiguracoes()
 {
     marcarBotaoMenu(QStringLiteral("Configurações"));
     auto* painel = new PainelConfiguracoes(this);
+    connect(painel, &PainelConfiguracoes::pedirMeuCadastro, this, &MainWindow::abrirPagina<MeuCadastro>);
     connect(
         painel, &PainelConfiguracoes::pedirAtendimentos, this, &MainWindow::abrirPagina<MeusAtendimentos>);
     connect(painel, &PainelConfiguracoes::pedirCfgAgenda, this, &MainWindow::abrirPagina<CfgAgenda>);

@@ -263,6 +263,9 @@ private slots:
         QTest::addColumn<QString>("botao");
         QTest::addColumn<QString>("pagina"); // the page shown after the click
         QTest::addColumn<QString>("dialogo"); // the modal dialog opened, if any
+        QTest::newRow("registration") << "Meu Cadastro\nSeus dados, avisos aos pacientes, PIX e backup"
+                                      << "MeuCadastro"
+                                      << "";
         QTest::newRow("services")
             << "Tipos de atendimento\nSessões e serviços que você oferece, com duração e valor"
             << "MeusAtendimentos"

@@ -1,3 +1,4 @@
+#include "support/AgendaTeste.h"
 #include "support/AmbienteTeste.h"
 #include "support/BancoTeste.h"
 
@@ -6,75 +7,14 @@
 
 #include <QApplication>
 
-// The cases describe a Monday with small texts:
-//  working hours  "08h00-10h00|14h00-15h00" (morning|afternoon, empty = closed)
-//  weekly rows    "08h00-08h50 Ana" or, fortnightly, "08h00-08h50 Ana 2025-03-03"
-//  exceptions     "08h00-08h50 Ana>" cancels Ana; "08h30-09h00 >Bia" fits Bia into a
-//                 free slot; "08h00-08h50 Ana>Bia" fits Bia into Ana's cancelled slot
-//  recorded rows  "08h00 Ana" on a closed day, "08h00 Ana aberto" on a day still open
-// and the rows expected back as "start-end weekly-part [cancelado | encaixe Name]",
-// where the weekly part is the booked patient or "livre".
+// The cases describe a Monday in the small texts of support/AgendaTeste.h,
+// and the rows expected back as "start-end weekly-part [cancelado | encaixe
+// Name]", where the weekly part is the booked patient or "livre".
 namespace {
 
+using namespace AgendaTeste;
+
 const QDate kSegunda(2025, 3, 10);
-const QStringList kPacientes = { QString(), QStringLiteral("Ana"), QStringLiteral("Bia"),
-    QStringLiteral("Caio"), QStringLiteral("Davi") };
-
-int idDe(const QString& nome)
-{
-    return nome.isEmpty() ? 0 : int(kPacientes.indexOf(nome));
-}
-
-void gravarExpediente(int nrDia, const QString& expediente)
-{
-    const QStringList periodos = expediente.split(QLatin1Char('|'));
-    QVariantList v = { nrDia };
-    for (int i = 0; i < 2; ++i) {
-        const QStringList horas = periodos.value(i).split(QLatin1Char('-'));
-        v << int(horas.size() == 2) << horas.value(0) << horas.value(1);
-    }
-    QVERIFY(BancoTeste::executar(
-        QStringLiteral("INSERT INTO cfg_agenda (nr_dia_semana, ativo_manha, inicio_manha, fim_manha, "
-                       "ativo_tarde, inicio_tarde, fim_tarde) VALUES (?,?,?,?,?,?,?)"),
-        v));
-}
-
-void gravarSemanal(int nrDia, const QString& linha)
-{
-    const QStringList p = linha.split(QLatin1Char(' '));
-    const QStringList horas = p.at(0).split(QLatin1Char('-'));
-    QVERIFY(BancoTeste::executar(
-        QStringLiteral(
-            "INSERT INTO agenda_semanal (dia_da_semana, id_atendimento, descricao_atendimento, "
-            "tempo_atendimento, inicio_atendimento, fim_atendimento, valor_atendimento, "
-            "data_referencia, id_paciente, nome_paciente) VALUES (?,1,'Sessão','00h50',?,?,150,?,?,?)"),
-        { nrDia, horas.at(0), horas.at(1), p.value(2), idDe(p.at(1)), p.at(1) }));
-}
-
-void gravarExcecao(const QDate& data, const QString& linha)
-{
-    const QStringList p = linha.split(QLatin1Char(' '));
-    const QStringList horas = p.at(0).split(QLatin1Char('-'));
-    const QStringList quem = p.at(1).split(QLatin1Char('>'));
-    const QString original = quem.at(0), substituto = quem.at(1);
-    QVERIFY(BancoTeste::executar(
-        QStringLiteral("INSERT INTO agenda_excecoes (data, inicio_atendimento, fim_atendimento, "
-                       "id_paciente_original, nome_paciente_original, id_atendimento_original, "
-                       "id_paciente_substituto, nome_paciente_substituto, id_atendimento_substituto) "
-                       "VALUES (?,?,?,?,?,?,?,?,?)"),
-        { data.toString(Qt::ISODate), horas.at(0), horas.at(1), idDe(original), original,
-            int(!original.isEmpty()), idDe(substituto), substituto, int(!substituto.isEmpty()) }));
-}
-
-void gravarRealizada(const QDate& data, const QString& linha)
-{
-    const QStringList p = linha.split(QLatin1Char(' '));
-    QVERIFY(BancoTeste::executar(
-        QStringLiteral("INSERT INTO agenda_realizada (data, horario, id_paciente, nome_paciente, "
-                       "fechamento_dia) VALUES (?,?,?,?,?)"),
-        { data.toString(Qt::ISODate), p.at(0), idDe(p.at(1)), p.at(1),
-            int(p.value(2) != QLatin1String("aberto")) }));
-}
 
 QString descrever(const Agenda::HorarioDia& h)
 {

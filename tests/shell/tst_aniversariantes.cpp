@@ -2,6 +2,7 @@
 // the previous opening kept in the settings store and the lines the box shows.
 #include "support/AmbienteTeste.h"
 #include "support/BancoTeste.h"
+#include "support/Telas.h"
 
 #include "app/Preferencias.h"
 #include "app/Relogio.h"
@@ -14,7 +15,6 @@
 #include <QLabel>
 #include <QRegularExpression>
 #include <QSettings>
-#include <QTextDocument>
 
 namespace {
 
@@ -45,13 +45,6 @@ QStringList descrever(const QList<AniversariantesDados::Aniversariante>& lista)
     return s;
 }
 
-QString textoSimples(const QString& html)
-{
-    QTextDocument d;
-    d.setHtml(html);
-    return d.toPlainText();
-}
-
 // The entry labels of the box, in the order shown (the header left out).
 QList<QLabel*> linhas(AniversariantesPainel& painel)
 {
@@ -67,7 +60,7 @@ QStringList diasDoGrupo(AniversariantesPainel& painel, const QString& prefixo)
     static const QRegularExpression dia(QStringLiteral("(\\d\\d/\\d\\d) \\("));
     QStringList dias;
     for (QLabel* l : linhas(painel)) {
-        const QString texto = textoSimples(l->text());
+        const QString texto = Telas::textoSimples(l->text());
         if (texto.startsWith(prefixo))
             dias << dia.match(texto).captured(1);
     }
@@ -299,7 +292,7 @@ private slots:
         QStringList vistas;
         QStringList estilos;
         for (QLabel* l : linhas(painel)) {
-            vistas << textoSimples(l->text());
+            vistas << Telas::textoSimples(l->text());
             estilos << l->styleSheet();
         }
         const QStringList esperadas = { "🎉 Hoje: Dia 03-13 — qui. 13/03 (35 anos)",
@@ -320,7 +313,7 @@ private slots:
         Preferencias::loja().setValue(kDiaVisto, QStringLiteral("2025-03-11"));
         fixarHoje(QDate(2025, 3, 13));
         AniversariantesPainel painel;
-        QVERIFY(textoSimples(linhas(painel).first()->text()).startsWith(QStringLiteral("🎉 Hoje: Zé")));
+        QVERIFY(Telas::textoSimples(linhas(painel).first()->text()).startsWith(QStringLiteral("🎉 Hoje: Zé")));
 
         fixarHoje(QDate(2025, 3, 14).addDays(1)); // the 15th: Ana is past, nobody today
         painel.atualizar();
@@ -337,7 +330,7 @@ private slots:
         AniversariantesPainel painel;
         const QList<QLabel*> l = linhas(painel);
         QCOMPARE(l.size(), qsizetype(1));
-        QCOMPARE(textoSimples(l.first()->text()),
+        QCOMPARE(Telas::textoSimples(l.first()->text()),
             QStringLiteral("🎉 Hoje: ") + nome + QStringLiteral(" — qui. 13/03 (35 anos)"));
         QVERIFY(!l.first()->text().contains(QStringLiteral("<img")));
     }

@@ -19,7 +19,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
-#include <QTextDocument>
 
 namespace {
 
@@ -249,10 +248,10 @@ private slots:
         Relogio::fixar(QDateTime(QDate(2024, 3, 5), QTime(3, 0)));
         QTest::ignoreMessage(QtInfoMsg, "[MainWindow] virada do dia: 2024-03-05");
         QVERIFY(QMetaObject::invokeMethod(&janela, "tarefasPeriodicas"));
-        QTextDocument cabecalho;
-        cabecalho.setHtml(inicio->findChild<QLabel*>(QStringLiteral("cabecalho"))->text());
-        QVERIFY2(cabecalho.toPlainText().endsWith(QStringLiteral("terça-feira, 5 de março de 2024")),
-            qPrintable(cabecalho.toPlainText()));
+        const QString cabecalho
+            = Telas::textoSimples(inicio->findChild<QLabel*>(QStringLiteral("cabecalho"))->text());
+        QVERIFY2(
+            cabecalho.endsWith(QStringLiteral("terça-feira, 5 de março de 2024")), qPrintable(cabecalho));
     }
 
     // The settings panel's buttons open their pages with "Configurações"

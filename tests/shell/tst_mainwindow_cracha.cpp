@@ -16,7 +16,10 @@ class TesteMainWindowCracha : public QObject {
 
     ServidorApiTeste servidor;
 
-    QLabel* indicador(MainWindow& janela) { return janela.findChild<QLabel*>(QStringLiteral("somenteConsulta")); }
+    QLabel* indicador(MainWindow& janela)
+    {
+        return janela.findChild<QLabel*>(QStringLiteral("somenteConsulta"));
+    }
 
 private Q_SLOTS:
     void initTestCase()

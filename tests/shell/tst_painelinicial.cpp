@@ -1,5 +1,6 @@
 // The home panel: the greeting by the hour, today's consultations from the
 // day's agenda, the amounts receivable and what it does when a read fails.
+#include "support/AgendaTeste.h"
 #include "support/AmbienteTeste.h"
 #include "support/BancoTeste.h"
 #include "support/Telas.h"
@@ -18,68 +19,16 @@
 #include <QRegularExpression>
 #include <QSettings>
 #include <QSignalSpy>
-#include <QTextDocument>
 
-// Days are described with small texts, on Monday 10 March 2025:
-//  working hours  "08h00-12h00|14h00-15h00" (morning|afternoon, empty = closed)
-//  weekly rows    "08h00-08h50 Ana" (service "Sessão")
-//  exceptions     "08h00-08h50 Ana>" cancels Ana; "08h00-08h50 Ana>Bia" fits Bia in
-//                 Ana's place; "10h00-10h30 >Caio" fits Caio into a free slot (the
-//                 substitute's service is "Avaliação")
-//  no attendance  "feriado <name>" (a holiday on the date) or "folga <reason>"
-// and today's consultations as "start-end name service".
+// Days are Monday 10 March 2025, described in the small texts of
+// support/AgendaTeste.h, plus the day without attendance: "feriado <name>"
+// (a holiday on the date) or "folga <reason>" (a period without attendance);
+// today's consultations come back as "start-end name service".
 namespace {
 
+using namespace AgendaTeste;
+
 const QDate kSegunda(2025, 3, 10);
-const QStringList kPacientes = { QString(), QStringLiteral("Ana"), QStringLiteral("Bia"),
-    QStringLiteral("Caio"), QStringLiteral("Davi") };
-
-int idDe(const QString& nome)
-{
-    return nome.isEmpty() ? 0 : int(kPacientes.indexOf(nome));
-}
-
-void gravarExpediente(int nrDia, const QString& expediente)
-{
-    const QStringList periodos = expediente.split(QLatin1Char('|'));
-    QVariantList v = { nrDia };
-    for (int i = 0; i < 2; ++i) {
-        const QStringList horas = periodos.value(i).split(QLatin1Char('-'));
-        v << int(horas.size() == 2) << horas.value(0) << horas.value(1);
-    }
-    QVERIFY(BancoTeste::executar(
-        QStringLiteral("INSERT INTO cfg_agenda (nr_dia_semana, ativo_manha, inicio_manha, fim_manha, "
-                       "ativo_tarde, inicio_tarde, fim_tarde) VALUES (?,?,?,?,?,?,?)"),
-        v));
-}
-
-void gravarSemanal(const QString& linha)
-{
-    const QStringList p = linha.split(QLatin1Char(' '));
-    const QStringList horas = p.at(0).split(QLatin1Char('-'));
-    QVERIFY(BancoTeste::executar(
-        QStringLiteral(
-            "INSERT INTO agenda_semanal (dia_da_semana, id_atendimento, descricao_atendimento, "
-            "tempo_atendimento, inicio_atendimento, fim_atendimento, valor_atendimento, "
-            "data_referencia, id_paciente, nome_paciente) VALUES (2,1,'Sessão','00h50',?,?,150,'',?,?)"),
-        { horas.at(0), horas.at(1), idDe(p.at(1)), p.at(1) }));
-}
-
-void gravarExcecao(const QString& linha)
-{
-    const QStringList p = linha.split(QLatin1Char(' '));
-    const QStringList horas = p.at(0).split(QLatin1Char('-'));
-    const QStringList quem = p.at(1).split(QLatin1Char('>'));
-    const QString original = quem.at(0), substituto = quem.at(1);
-    QVERIFY(BancoTeste::executar(
-        QStringLiteral("INSERT INTO agenda_excecoes (data, inicio_atendimento, fim_atendimento, "
-                       "id_paciente_original, nome_paciente_original, id_atendimento_original, "
-                       "id_paciente_substituto, nome_paciente_substituto, id_atendimento_substituto, "
-                       "descricao_atendimento_substituto) VALUES (?,?,?,?,?,?,?,?,?,?)"),
-        { kSegunda.toString(Qt::ISODate), horas.at(0), horas.at(1), idDe(original), original,
-            int(!original.isEmpty()), idDe(substituto), substituto, substituto.isEmpty() ? 0 : 2,
-            substituto.isEmpty() ? QString() : QStringLiteral("Avaliação") }));
-}
 
 void gravarSemAtendimento(const QString& texto)
 {
@@ -103,13 +52,6 @@ void gravarNome(const QVariant& nome)
     if (nome.isValid())
         QVERIFY(BancoTeste::executar(
             QStringLiteral("INSERT INTO meu_cadastro (id, nome) VALUES (1, ?)"), { nome }));
-}
-
-QString textoSimples(const QString& html)
-{
-    QTextDocument d;
-    d.setHtml(html);
-    return d.toPlainText();
 }
 
 QString rotulo(PainelInicial& painel, const QString& nome)
@@ -191,7 +133,8 @@ private slots:
         Relogio::fixar(QDateTime(kSegunda, hora));
         PainelInicial painel;
         const QString cabecalho = rotulo(painel, QStringLiteral("cabecalho"));
-        QCOMPARE(textoSimples(cabecalho), esperada + QStringLiteral("\nsegunda-feira, 10 de março de 2025"));
+        QCOMPARE(Telas::textoSimples(cabecalho),
+            esperada + QStringLiteral("\nsegunda-feira, 10 de março de 2025"));
         QVERIFY(!cabecalho.contains(QStringLiteral("<img")));
     }
 
@@ -203,7 +146,7 @@ private slots:
         PainelInicial painel;
         Relogio::fixar(QDateTime(QDate(2026, 1, 1), QTime(0, 10)));
         painel.atualizar();
-        QCOMPARE(textoSimples(rotulo(painel, QStringLiteral("cabecalho"))),
+        QCOMPARE(Telas::textoSimples(rotulo(painel, QStringLiteral("cabecalho"))),
             QStringLiteral("Bom dia, Zaz\nquinta-feira, 1 de janeiro de 2026"));
     }
 
@@ -268,9 +211,9 @@ private slots:
         if (!expediente.isEmpty())
             gravarExpediente(2, expediente);
         for (const QString& s : semanais)
-            gravarSemanal(s);
+            gravarSemanal(2, s);
         for (const QString& e : excecoes)
-            gravarExcecao(e);
+            gravarExcecao(kSegunda, e);
         gravarSemAtendimento(semAtendimento);
 
         PainelInicial painel;
@@ -282,10 +225,10 @@ private slots:
     void atualizarRefazAsLinhas()
     {
         gravarExpediente(2, QStringLiteral("08h00-12h00|"));
-        gravarSemanal(QStringLiteral("08h00-08h50 Ana"));
+        gravarSemanal(2, QStringLiteral("08h00-08h50 Ana"));
         PainelInicial painel;
-        gravarExcecao(QStringLiteral("08h00-08h50 Ana>"));
-        gravarSemanal(QStringLiteral("10h00-10h50 Bia"));
+        gravarExcecao(kSegunda, QStringLiteral("08h00-08h50 Ana>"));
+        gravarSemanal(2, QStringLiteral("10h00-10h50 Bia"));
         painel.atualizar();
         QCOMPARE(consultas(painel), QStringList { "10h00-10h50 Bia Sessão" });
     }
@@ -325,7 +268,7 @@ private slots:
                     c.at(1).toInt(), c.at(2).toInt(), c.at(3).toDouble(), c.at(4).toDouble() }));
         }
         PainelInicial painel;
-        QCOMPARE(textoSimples(rotulo(painel, QStringLiteral("valorAReceber"))), esperado);
+        QCOMPARE(Telas::textoSimples(rotulo(painel, QStringLiteral("valorAReceber"))), esperado);
     }
 
     // A failing read is nothing to show, never a box, and the other parts
@@ -341,14 +284,14 @@ private slots:
             PainelInicial painel;
             QCOMPARE(
                 rotulo(painel, QStringLiteral("valorAReceber")), QStringLiteral("Nenhum valor em aberto."));
-            QVERIFY(textoSimples(rotulo(painel, QStringLiteral("cabecalho")))
+            QVERIFY(Telas::textoSimples(rotulo(painel, QStringLiteral("cabecalho")))
                         .startsWith(QStringLiteral("Bom dia, Zaz\n")));
         }
         QVERIFY(
             BancoTeste::executar(QStringLiteral("ALTER TABLE realizada_fora RENAME TO agenda_realizada")));
         QVERIFY(BancoTeste::executar(QStringLiteral("ALTER TABLE meu_cadastro RENAME TO cadastro_fora")));
         PainelInicial painel;
-        QVERIFY(textoSimples(rotulo(painel, QStringLiteral("cabecalho")))
+        QVERIFY(Telas::textoSimples(rotulo(painel, QStringLiteral("cabecalho")))
                     .startsWith(QStringLiteral("Bom dia\n")));
         QCOMPARE(rotulo(painel, QStringLiteral("resumoConsultas")),
             QStringLiteral("Hoje não há expediente na agenda."));

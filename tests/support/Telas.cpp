@@ -2,9 +2,17 @@
 
 #include <QApplication>
 #include <QPushButton>
+#include <QTextDocument>
 #include <QTimer>
 
 namespace Telas {
+
+QString textoSimples(const QString& html)
+{
+    QTextDocument documento;
+    documento.setHtml(html);
+    return documento.toPlainText();
+}
 
 QPushButton* botao(QWidget* tela, const QString& texto)
 {

@@ -11,6 +11,10 @@ class QWidget;
 // whatever dialog a click has just opened.
 namespace Telas {
 
+// What a rich-text label showing `html` reads as, in plain text (line
+// breaks as "\n", entities decoded).
+QString textoSimples(const QString& html);
+
 // The first push button inside `tela` whose text is exactly `texto`; null
 // when there is none.
 QPushButton* botao(QWidget* tela, const QString& texto);

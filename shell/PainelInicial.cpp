@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace {
@@ -52,7 +53,16 @@ void esvaziar(QLayout* layout)
 PainelInicial::PainelInicial(QWidget* parent)
     : QWidget(parent)
 {
-    auto* layout = new QVBoxLayout(this);
+    // A busy day (many consultations and birthdays) scrolls rather than
+    // making the window taller than the screen.
+    auto* rolagem = new QScrollArea(this);
+    rolagem->setFrameShape(QFrame::NoFrame);
+    rolagem->setWidgetResizable(true);
+    auto* externo = new QVBoxLayout(this);
+    externo->setContentsMargins(0, 0, 0, 0);
+    externo->addWidget(rolagem);
+    auto* conteudo = new QWidget;
+    auto* layout = new QVBoxLayout(conteudo);
     layout->setContentsMargins(28, 24, 28, 24);
     layout->setSpacing(18);
 
@@ -111,6 +121,7 @@ PainelInicial::PainelInicial(QWidget* parent)
 
     layout->addLayout(cartoes);
     layout->addStretch();
+    rolagem->setWidget(conteudo);
 
     atualizar();
 }

@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QSettings>
 #include <QSignalSpy>
 
@@ -309,6 +310,29 @@ private slots:
             QVERIFY2(quadro && !quadro->isVisible(), nome);
         }
         QVERIFY(painel->findChild<QFrame*>(QStringLiteral("cartao"))->isVisible());
+    }
+
+    // A busy day scrolls inside the panel: the window can stay inside the
+    // screen.
+    void diaCheioCabeNaTela()
+    {
+        gravarExpediente(2, QStringLiteral("06h00-22h00|"));
+        for (int h = 6; h < 22; ++h)
+            gravarSemanal(2, QStringLiteral("%1h00-%1h50 Ana").arg(h, 2, 10, QLatin1Char('0')));
+        for (int i = 0; i < 30; ++i) {
+            QVERIFY(BancoTeste::executar(
+                QStringLiteral("INSERT INTO meus_pacientes (nome, data_nascimento) VALUES (?, '1990-03-10')"),
+                { QStringLiteral("Aniversariante %1").arg(i) }));
+        }
+        QWidget janela;
+        auto* painel = new PainelInicial(&janela);
+        auto* layout = new QVBoxLayout(&janela);
+        layout->addWidget(painel);
+        janela.show();
+        QCOMPARE(consultas(*painel).size(), qsizetype(16));
+        QVERIFY(painel->findChild<QFrame*>(QStringLiteral("aniversarios"))->isVisible());
+        QVERIFY(janela.minimumSizeHint().height()
+            < QGuiApplication::primaryScreen()->availableGeometry().height() / 2);
     }
 
     void botoesPedemAsPaginas_data()

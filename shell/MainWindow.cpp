@@ -172,6 +172,10 @@ void MainWindow::fecharTelaAtual()
 {
     m_botaoInicio->setChecked(true);
     auto* painel = new PainelInicial(this);
+    connect(painel, &PainelInicial::pedirAgendaDia, this, [this] {
+        marcarBotaoMenu(QStringLiteral("Agenda do Dia"));
+        abrirPagina<AgendaDiaView>();
+    });
     connect(painel, &PainelInicial::pedirPacientes, this, [this] {
         marcarBotaoMenu(QStringLiteral("Pacientes"));
         abrirPacientes();

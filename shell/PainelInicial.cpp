@@ -1,5 +1,7 @@
 #include "shell/PainelInicial.h"
 
+#include "agenda/FeriadosProximosPainel.h"
+#include "agenda/RemarcacoesPainel.h"
 #include "app/Relogio.h"
 #include "shell/AniversariantesPainel.h"
 #include "shell/PainelInicialDados.h"
@@ -74,6 +76,13 @@ PainelInicial::PainelInicial(QWidget* parent)
 
     criarQuadrosOcultos(layout);
 
+    m_feriadosProximos = new FeriadosProximosPainel;
+    layout->addWidget(m_feriadosProximos);
+    // Sending a day's appointments to the rescheduling list changes the
+    // rescheduling frame and today's consultations too.
+    connect(m_feriadosProximos, &FeriadosProximosPainel::mudou, this, &PainelInicial::atualizar);
+    m_remarcacoes = new RemarcacoesPainel;
+    layout->addWidget(m_remarcacoes);
     m_aniversarios = new AniversariantesPainel;
     layout->addWidget(m_aniversarios);
 
@@ -129,6 +138,8 @@ PainelInicial::PainelInicial(QWidget* parent)
 void PainelInicial::atualizar()
 {
     montarCabecalho();
+    m_feriadosProximos->atualizar();
+    m_remarcacoes->atualizar();
     m_aniversarios->atualizar();
     montarConsultasDeHoje();
     montarAReceber();

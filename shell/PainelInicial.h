@@ -5,9 +5,11 @@
 #include <utility>
 
 class AniversariantesPainel;
+class FeriadosProximosPainel;
 class QFrame;
 class QLabel;
 class QVBoxLayout;
+class RemarcacoesPainel;
 
 // The home page of the main window: a greeting, the notices that need
 // attention today and three cards (today's consultations, the amounts
@@ -40,6 +42,8 @@ private:
     void montarAReceber();
 
     QLabel* m_cabecalho = nullptr;
+    FeriadosProximosPainel* m_feriadosProximos = nullptr;
+    RemarcacoesPainel* m_remarcacoes = nullptr;
     AniversariantesPainel* m_aniversarios = nullptr;
     QLabel* m_resumoConsultas = nullptr;
     QVBoxLayout* m_linhasConsultas = nullptr;

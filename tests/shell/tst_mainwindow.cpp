@@ -319,24 +319,32 @@ private slots:
     {
         QTest::addColumn<QString>("botao");
         QTest::addColumn<QString>("pagina");
+        QTest::addColumn<QString>("menu"); // the menu entry checked with it
+        QTest::newRow("daily agenda") << "Abrir a Agenda do Dia"
+                                      << "AgendaDiaView"
+                                      << "Agenda do Dia";
         QTest::newRow("patients") << "Pacientes"
-                                  << "MeusPacientes";
+                                  << "MeusPacientes"
+                                  << "Pacientes";
         QTest::newRow("weekly agenda") << "Agenda Semanal"
-                                       << "AgendaSemanalView";
+                                       << "AgendaSemanalView"
+                                       << "Agenda Semanal";
     }
     void atalhosDoInicio()
     {
         QFETCH(QString, botao);
         QFETCH(QString, pagina);
+        QFETCH(QString, menu);
         MainWindow janela;
         QWidget* inicio = janela.telaAtual();
         Telas::botao(inicio, botao)->click();
         QCOMPARE(QString::fromLatin1(janela.telaAtual()->metaObject()->className()), pagina);
-        // The menu entry of the page is the checked one.
+        QPushButton* entrada = nullptr;
         for (QPushButton* b : janela.findChildren<QPushButton*>()) {
-            if (b->text() == botao && !inicio->isAncestorOf(b))
-                QVERIFY(b->isChecked());
+            if (b->text() == menu && !inicio->isAncestorOf(b) && !janela.telaAtual()->isAncestorOf(b))
+                entrada = b;
         }
+        QVERIFY(entrada && entrada->isChecked());
     }
 };
 

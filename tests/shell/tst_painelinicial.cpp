@@ -312,6 +312,35 @@ private slots:
         QVERIFY(painel->findChild<QFrame*>(QStringLiteral("cartao"))->isVisible());
     }
 
+    // Sending a holiday's appointments to the rescheduling list, from the
+    // home panel's holiday notice, refreshes the whole panel.
+    void feriadoEnviadoParaRemarcar()
+    {
+        gravarExpediente(2, QStringLiteral("08h00-12h00|"));
+        gravarSemanal(2, QStringLiteral("08h00-08h50 Ana"));
+        gravarSemanal(2, QStringLiteral("09h00-09h50 Bia"));
+        gravarSemAtendimento(QStringLiteral("feriado Dia da Cidade"));
+        QWidget janela;
+        auto* painel = new PainelInicial(&janela);
+        janela.show();
+        auto* feriados = painel->findChild<QFrame*>(QStringLiteral("feriadosProximos"));
+        auto* remarcacoes = painel->findChild<QFrame*>(QStringLiteral("remarcacoes"));
+        QVERIFY(feriados && remarcacoes);
+        QVERIFY(feriados->isVisible());
+        QVERIFY(!remarcacoes->isVisible());
+
+        Caixa::responder(QMessageBox::Yes);
+        auto* enviar = painel->findChild<QPushButton*>(QStringLiteral("enviar_2025-03-10"));
+        QVERIFY(enviar);
+        enviar->click();
+        QCOMPARE(Caixa::mostradas().size(), qsizetype(1)); // the question, and no failure
+        QVERIFY(!feriados->isVisible());
+        QVERIFY(remarcacoes->isVisible());
+        QCOMPARE(consultas(*painel), QStringList());
+        QCOMPARE(rotulo(*painel, QStringLiteral("resumoConsultas")),
+            QStringLiteral("🚫 Feriado: Dia da Cidade: não há atendimento hoje."));
+    }
+
     // A busy day scrolls inside the panel: the window can stay inside the
     // screen.
     void diaCheioCabeNaTela()

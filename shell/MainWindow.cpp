@@ -176,6 +176,10 @@ void MainWindow::fecharTelaAtual()
         marcarBotaoMenu(QStringLiteral("Agenda do Dia"));
         abrirPagina<AgendaDiaView>();
     });
+    connect(painel, &PainelInicial::pedirFinanceiro, this, [this] {
+        marcarBotaoMenu(QStringLiteral("Financeiro"));
+        abrirPagina<DebitosView>();
+    });
     connect(painel, &PainelInicial::pedirPacientes, this, [this] {
         marcarBotaoMenu(QStringLiteral("Pacientes"));
         abrirPacientes();

@@ -326,6 +326,9 @@ private slots:
         QTest::newRow("patients") << "Pacientes"
                                   << "MeusPacientes"
                                   << "Pacientes";
+        QTest::newRow("finance") << "Abrir o Financeiro"
+                                 << "DebitosView"
+                                 << "Financeiro";
         QTest::newRow("weekly agenda") << "Agenda Semanal"
                                        << "AgendaSemanalView"
                                        << "Agenda Semanal";

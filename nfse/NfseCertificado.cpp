@@ -21,8 +21,6 @@
 namespace NfseCore {
 namespace {
 
-const char* const textoNaoAbriu
-    = "Não foi possível abrir o certificado. Confira a senha e se o arquivo é o .pfx (A1).";
 const char* const textoSemChave
     = "O certificado foi aberto, mas não foi possível ler a chave (precisa ser RSA, como os A1 ICP-Brasil). ";
 
@@ -139,6 +137,9 @@ std::string chaveRsaPem(EVP_PKEY* chave)
 }
 
 } // namespace
+
+const char* const textoNaoAbriu
+    = "Não foi possível abrir o certificado. Confira a senha e se o arquivo é o .pfx (A1).";
 
 Certificado::~Certificado()
 {

@@ -30,6 +30,9 @@ struct Certificado {
     void apagarChave();
 };
 
+// What abrirPfx says of bytes that do not open as a PKCS#12 file.
+extern const char* const textoNaoAbriu;
+
 // Opens the file's bytes with the password as typed (UTF-8). False with a
 // Portuguese text when the file does not open (wrong password, not PKCS#12,
 // damaged) or its key is not RSA; the record may then be partly filled, so

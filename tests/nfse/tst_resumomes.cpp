@@ -2,6 +2,7 @@
 #include "support/BancoTeste.h"
 #include "support/RegistroLog.h"
 
+#include "agenda/AgendaDiaDados.h"
 #include "app/Relogio.h"
 #include "nfse/NfseResumo.h"
 #include "nfse/NfseTabelas.h"
@@ -311,6 +312,72 @@ private Q_SLOTS:
         QCOMPARE(producao.emitidas, 1);
         QCOMPARE(producao.valorEmitido, 200.0);
         QCOMPARE(producao.canceladas, 0);
+    }
+
+    // Rows written by the closing of the day itself, not by the test: closed
+    // Mondays with attendances, a charged absence, an absence not charged and
+    // a patient who takes no invoices.
+    void diasFechadosPelaAgenda()
+    {
+        QVERIFY(BancoTeste::executar(
+            QStringLiteral("INSERT INTO meus_pacientes (id, nome, cpf, emitir_nf) VALUES (1, 'Álvaro', "
+                           "'529.982.247-25', 1), "
+                           "(2, 'Bia', '111.444.777-35', 1), (3, 'Caio', '', 1), (4, 'Dora', '', 0)")));
+        QVERIFY(
+            BancoTeste::executar(QStringLiteral("INSERT INTO meus_atendimentos (id, descricao, tempo, valor, "
+                                                "periodico) VALUES (1, 'Sessão', '01h00', 120, 'Semanal')")));
+        QVERIFY(
+            BancoTeste::executar(QStringLiteral("INSERT INTO cfg_agenda (nr_dia_semana, ativo_manha, "
+                                                "inicio_manha, fim_manha) VALUES (2, 1, '08h00', '12h00')")));
+        const struct {
+            const char* inicio;
+            int paciente;
+            const char* nome;
+            int valor;
+        } semanais[] = { { "08h00", 1, "Álvaro", 150 }, { "09h00", 2, "Bia", 100 },
+            { "10h00", 3, "Caio", 100 }, { "11h00", 4, "Dora", 100 } };
+        for (const auto& s : semanais)
+            QVERIFY(BancoTeste::executar(
+                QStringLiteral(
+                    "INSERT INTO agenda_semanal (dia_da_semana, id_atendimento, descricao_atendimento, "
+                    "tempo_atendimento, inicio_atendimento, fim_atendimento, valor_atendimento, "
+                    "id_paciente, nome_paciente) VALUES (2, 1, 'Sessão', '01h00', ?, ?, ?, ?, ?)"),
+                { QString::fromLatin1(s.inicio),
+                    QStringLiteral("%1h00").arg(
+                        QString::fromLatin1(s.inicio).left(2).toInt() + 1, 2, 10, QLatin1Char('0')),
+                    s.valor, s.paciente, QString::fromUtf8(s.nome) }));
+
+        const QDate segunda(2025, 3, 10);
+        QString erro;
+        const AgendaDiaDados::Dia dia = AgendaDiaDados::ler(segunda);
+        for (const AgendaDiaDados::Linha& l : dia.linhas) {
+            if (l.horario.semanal.inicio == QLatin1String("09h00") && l.consulta())
+                QVERIFY2(AgendaDiaDados::marcar(segunda, l, AgendaDiaDados::Marcacao::FaltaCobrada, &erro),
+                    qPrintable(erro));
+            if (l.horario.semanal.inicio == QLatin1String("10h00") && l.consulta())
+                QVERIFY2(AgendaDiaDados::marcar(segunda, l, AgendaDiaDados::Marcacao::Faltou, &erro),
+                    qPrintable(erro));
+        }
+        QVERIFY2(AgendaDiaDados::fecharDia(segunda, &erro), qPrintable(erro));
+        QVERIFY2(AgendaDiaDados::fecharDia(segunda.addDays(7), &erro), qPrintable(erro));
+        QVERIFY2(AgendaDiaDados::fecharDia(segunda.addDays(28), &erro), qPrintable(erro));
+
+        QCOMPARE(descrever(Nfse::resumoDoMes(2025, 3, QStringLiteral("2"))),
+            QStringList(
+                { semNotas(QStringLiteral("Álvaro|52998224725|pf|Álvaro|10,17|Sessão,Sessão|2|300.000000")),
+                    semNotas(QStringLiteral("Bia|11144477735|pf|Bia|10F,17|Sessão,Sessão|2|200.000000")),
+                    semNotas(QStringLiteral("Caio||pf|Caio|17|Sessão|1|100.000000")) }));
+        QCOMPARE(Nfse::sessoesCobradas(3, 2025, 3).size(), 1);
+        QCOMPARE(Nfse::sessoesCobradas(4, 2025, 3).size(), 2);
+        const QList<Nfse::SessaoCobrada> bia = Nfse::sessoesCobradas(2, 2025, 3);
+        QCOMPARE(bia.size(), 2);
+        QCOMPARE(Nfse::chaveSessao(bia.at(0).data, bia.at(0).horario), QStringLiteral("2025-03-10|09h00"));
+        QVERIFY(bia.at(0).falta);
+        QVERIFY(!bia.at(1).falta);
+        QCOMPARE(descrever(Nfse::resumoDoMes(2025, 4, QStringLiteral("2"))),
+            QStringList({ semNotas(QStringLiteral("Álvaro|52998224725|pf|Álvaro|07|Sessão|1|150.000000")),
+                semNotas(QStringLiteral("Bia|11144477735|pf|Bia|07|Sessão|1|100.000000")),
+                semNotas(QStringLiteral("Caio||pf|Caio|07|Sessão|1|100.000000")) }));
     }
 
     void agendaIlegivel()

@@ -192,53 +192,41 @@ private Q_SLOTS:
     void tabelasAntigas_data()
     {
         QTest::addColumn<QStringList>("sql");
-        QTest::newRow("first version, with the old logo column") << QStringList {
+        // The first versions of both tables; later versions added columns.
+        const QString config = QStringLiteral(
             "CREATE TABLE nfse_config (id INTEGER PRIMARY KEY, ambiente VARCHAR(1) DEFAULT '2', "
             "certificado_arquivo TEXT DEFAULT '', cod_municipio VARCHAR(7) DEFAULT '', "
             "inscricao_municipal VARCHAR(20) DEFAULT '', op_simp_nac VARCHAR(1) DEFAULT '1', "
             "reg_ap_trib_sn VARCHAR(1) DEFAULT '1', p_tot_trib_sn VARCHAR(10) DEFAULT '', "
             "reg_esp_trib VARCHAR(1) DEFAULT '0', c_trib_nac VARCHAR(6) DEFAULT '041601', "
-            "c_nbs VARCHAR(9) DEFAULT '', p_aliq VARCHAR(10) DEFAULT '', "
-            "serie VARCHAR(5) DEFAULT '1', proximo_teste INTEGER DEFAULT 1, "
-            "proximo_producao INTEGER DEFAULT 1, descricao_modelo TEXT DEFAULT '', "
-            "logotipo BLOB)",
-            "INSERT INTO nfse_config (id, ambiente, cod_municipio, proximo_producao, logotipo) "
-            "VALUES (1, '1', '3550308', 17, x'0102')",
+            "c_nbs VARCHAR(9) DEFAULT '', p_aliq VARCHAR(10) DEFAULT '', serie VARCHAR(5) DEFAULT '1', "
+            "proximo_teste INTEGER DEFAULT 1, proximo_producao INTEGER DEFAULT 1, "
+            "descricao_modelo TEXT DEFAULT ''");
+        const QString notas = QStringLiteral(
             "CREATE TABLE nfse_notas (id INTEGER PRIMARY KEY AUTOINCREMENT, ambiente VARCHAR(1) NOT NULL, "
             "id_paciente INTEGER NOT NULL, competencia VARCHAR(7) NOT NULL, valor DECIMAL(12,2) DEFAULT 0, "
             "descricao TEXT DEFAULT '', serie VARCHAR(5) DEFAULT '', n_dps VARCHAR(15) DEFAULT '', "
             "id_dps VARCHAR(45) DEFAULT '', situacao VARCHAR(12) DEFAULT '', "
             "chave_acesso VARCHAR(50) DEFAULT '', mensagens TEXT DEFAULT '', dps_xml TEXT DEFAULT '', "
-            "nfse_xml_gz_b64 TEXT DEFAULT '', criado_em DATETIME DEFAULT '', "
-            "emitida_em DATETIME DEFAULT '')",
-            "INSERT INTO nfse_notas (ambiente, id_paciente, competencia, valor, situacao) "
-            "VALUES ('1', 7, '2026-09', 150, 'emitida')"
-        };
-        QTest::newRow("tax-reform columns present, later ones missing") << QStringList {
-            "CREATE TABLE nfse_config (id INTEGER PRIMARY KEY, ambiente VARCHAR(1) DEFAULT '2', "
-            "certificado_arquivo TEXT DEFAULT '', cod_municipio VARCHAR(7) DEFAULT '', "
-            "inscricao_municipal VARCHAR(20) DEFAULT '', op_simp_nac VARCHAR(1) DEFAULT '1', "
-            "reg_ap_trib_sn VARCHAR(1) DEFAULT '1', p_tot_trib_sn VARCHAR(10) DEFAULT '', "
-            "reg_esp_trib VARCHAR(1) DEFAULT '0', c_trib_nac VARCHAR(6) DEFAULT '041601', "
-            "c_nbs VARCHAR(9) DEFAULT '', p_aliq VARCHAR(10) DEFAULT '', "
-            "serie VARCHAR(5) DEFAULT '1', proximo_teste INTEGER DEFAULT 1, "
-            "proximo_producao INTEGER DEFAULT 1, descricao_modelo TEXT DEFAULT '', "
-            "c_ind_op VARCHAR(6) DEFAULT '-', cst VARCHAR(3) DEFAULT '200', "
-            "c_class_trib VARCHAR(6) DEFAULT '200029', informar_ibs_cbs INTEGER DEFAULT 0, "
-            "p_ibs VARCHAR(10) DEFAULT '', p_cbs VARCHAR(10) DEFAULT '')",
-            "INSERT INTO nfse_config (id, ambiente, cod_municipio, proximo_producao, c_ind_op) "
-            "VALUES (1, '1', '3550308', 17, '-')",
-            "CREATE TABLE nfse_notas (id INTEGER PRIMARY KEY AUTOINCREMENT, ambiente VARCHAR(1) NOT NULL, "
-            "id_paciente INTEGER NOT NULL, competencia VARCHAR(7) NOT NULL, valor DECIMAL(12,2) DEFAULT 0, "
-            "descricao TEXT DEFAULT '', serie VARCHAR(5) DEFAULT '', n_dps VARCHAR(15) DEFAULT '', "
-            "id_dps VARCHAR(45) DEFAULT '', situacao VARCHAR(12) DEFAULT '', "
-            "chave_acesso VARCHAR(50) DEFAULT '', mensagens TEXT DEFAULT '', dps_xml TEXT DEFAULT '', "
-            "nfse_xml_gz_b64 TEXT DEFAULT '', criado_em DATETIME DEFAULT '', "
-            "emitida_em DATETIME DEFAULT '', sessoes TEXT DEFAULT '', "
-            "email_situacao VARCHAR(10) DEFAULT '')",
-            "INSERT INTO nfse_notas (ambiente, id_paciente, competencia, valor, situacao, sessoes, "
-            "email_situacao) VALUES ('1', 7, '2026-09', 150, 'emitida', '2026-09-01|08:00', 'enviado')"
-        };
+            "nfse_xml_gz_b64 TEXT DEFAULT '', criado_em DATETIME DEFAULT '', emitida_em DATETIME DEFAULT ''");
+
+        QTest::newRow("first version, with the old logo column") << QStringList { config
+                + QStringLiteral(", logotipo BLOB)"),
+            QStringLiteral("INSERT INTO nfse_config (id, ambiente, cod_municipio, proximo_producao, "
+                           "logotipo) VALUES (1, '1', '3550308', 17, x'0102')"),
+            notas + QStringLiteral(")"),
+            QStringLiteral("INSERT INTO nfse_notas (ambiente, id_paciente, competencia, valor, situacao) "
+                           "VALUES ('1', 7, '2026-09', 150, 'emitida')") };
+        QTest::newRow("tax-reform columns present, later ones missing") << QStringList { config
+                + QStringLiteral(", c_ind_op VARCHAR(6) DEFAULT '-', cst VARCHAR(3) DEFAULT '200', "
+                                 "c_class_trib VARCHAR(6) DEFAULT '200029', informar_ibs_cbs INTEGER "
+                                 "DEFAULT 0, p_ibs VARCHAR(10) DEFAULT '', p_cbs VARCHAR(10) DEFAULT '')"),
+            QStringLiteral("INSERT INTO nfse_config (id, ambiente, cod_municipio, proximo_producao, "
+                           "c_ind_op) VALUES (1, '1', '3550308', 17, '-')"),
+            notas + QStringLiteral(", sessoes TEXT DEFAULT '', email_situacao VARCHAR(10) DEFAULT '')"),
+            QStringLiteral("INSERT INTO nfse_notas (ambiente, id_paciente, competencia, valor, situacao, "
+                           "sessoes, email_situacao) VALUES ('1', 7, '2026-09', 150, 'emitida', "
+                           "'2026-09-01|08:00', 'enviado')") };
     }
     void tabelasAntigas()
     {

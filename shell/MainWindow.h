@@ -1,90 +1,155 @@
 #pragma once
 
-#include <QAbstractButton>
 #include <QDate>
 #include <QHash>
+#include <QIcon>
+#include <QList>
 #include <QMainWindow>
-#include <QTimer>
+#include <QSet>
+#include <QString>
 
 #include <functional>
 
+#include "shell/Novidades.h"
+
 class QButtonGroup;
+class QFrame;
+class QLabel;
 class QNetworkAccessManager;
-class QStackedWidget;
+class QPushButton;
+class QToolButton;
 class QVBoxLayout;
 
 // The program's one main window: a left menu, a content area that shows one
 // page at a time (the home panel when no other page is open) and a status
-// bar. Built after the login, it applies the saved theme and geometry, runs
-// the periodic tasks and, on closing, the close sequence.
+// bar with the indicators of the background work. Built after the login, it
+// applies the saved theme and geometry, runs the periodic loop and, on
+// closing, the close sequence. Its parts live in the files MainWindow*.cpp,
+// one job each: frame and navigation, menu, status bar, news check, loop and
+// close, themes.
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
     explicit MainWindow(QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    // One entry of the left menu: a button, or a section header when `secao`
+    // is set. `icone` draws the picture when there is one, else `emoji` is
+    // drawn. An entry without `acao` stays disabled: its page is not in the
+    // program yet.
+    struct ItemMenu {
+        QString texto;
+        QString emoji;
+        std::function<QIcon(int)> icone;
+        QString secao;
+        QString dica;
+        bool marcavel = false; // joins the exclusive group and shows the page shown
+        void (MainWindow::*acao)() = nullptr;
+    };
+
+    // How long the window's timers wait. Tests shorten them before building a
+    // window, so nothing waits for minutes.
+    struct Intervalos {
+        int tarefasMs = 300000; // the periodic tick
+        int cadastroMs = 1500; // the registration resend after start
+        int primeirasNovidadesMs = 5000; // the first news check
+        int novidadesMs = 120000; // the later news checks
+    };
+    static Intervalos& intervalos();
 
     // What the version button runs before an update: asks the window to
     // close, which runs the close sequence; true when the window closed.
     std::function<bool()> antesDeAtualizar();
 
-    // Adds an entry to the left menu; clicking it makes it the current entry.
-    QAbstractButton* adicionarAoMenu(const QString& texto, const QString& dica = QString());
-    // Shows `tela` as the only page of the content area (taking ownership);
-    // the page shown before is hidden at once and deleted later.
-    void mostrarTela(QWidget* tela);
+    // The page the content area shows now.
     QWidget* telaAtual() const;
-
-public slots:
-    // Shows a new home panel, with "Início" checked; the page shown before is
-    // deleted later.
-    void fecharTelaAtual();
-    // Shows the patient list.
-    void abrirPacientes();
-    // Shows the settings panel.
-    void mostrarConfiguracoes();
 
 protected:
     void closeEvent(QCloseEvent* evento) override;
 
 private slots:
+    void fecharTelaAtual();
+    void mostrarPainelInicial();
+    void abrirPacientes();
+    void abrirAtendimentos();
+    void abrirCfgAgenda();
+    void abrirAgendaSemanal();
+    void abrirMeuCadastro();
+    void abrirMinhaEmpresa();
+    void abrirAlterarLoginSenha();
+    void abrirModelos();
+    void sair();
+
+    void alternarTema();
+    void atualizarIdSistemaNaStatusBar();
+    void verificarNovidades();
+    void abrirConvites();
+    void sincronizarCadastro();
     void tarefasPeriodicas();
+    void viradaDoDia();
 
 private:
-    // The saved size and position (-1, -1: none), brought inside the
-    // screen's free area when they do not fit it.
+    // ---- Frame and navigation (MainWindow.cpp) ----
+    // Takes the page shown out of the content area (hidden now, deleted
+    // later) and shows `novaPagina` with the focus in its first field.
+    void limparConteudo(QWidget* novaPagina);
+    // Checks the menu button of `chave`; a key without a checkable button
+    // changes nothing.
+    void marcarBotaoMenu(const QString& chave);
+    // Builds a page of type `Pagina` in the content area, marked under
+    // `chave`, that brings the home panel back when it asks to close.
+    template <typename Pagina> Pagina* abrirPagina(const QString& chave);
+
+    // ---- Menu (MainWindowMenu.cpp) ----
+    static QList<ItemMenu> tabelaMenu();
+    QWidget* montarMenu();
+
+    // ---- Status bar (MainWindowBarra.cpp) ----
+    void montarBarraDeStatus();
+    QToolButton* novoBotaoBarra(const char* nome, const QString& texto, bool fonteMaior);
+    void atualizarSomenteConsulta();
+    void copiarIdSistema();
+    void abrirAquiOConsultorio();
+
+    // ---- News (MainWindowNovidades.cpp) ----
+    void aplicarNovidades(const QJsonObject& resposta);
+    // At most one question per answer, for the first company invitation not
+    // announced yet; none while a modal dialog is open.
+    void anunciarConvite(const QList<Novidades::ConviteEmpresa>& convites);
+
+    // ---- Themes (MainWindowTema.cpp) ----
+    // Applies theme `chave` (a key of Tema::chaves) to the whole application.
+    void aplicarTema(const QString& chave);
+
+    // ---- Loop and close (MainWindowCiclo.cpp) ----
+    void iniciarTemporizadores();
+    // The saved size and position, brought inside the screen's free area.
     void aplicarGeometria(int x, int y, int largura, int altura);
-    // Shows a new page of type `Pagina`, which goes away again when it asks
-    // to close.
-    template <typename Pagina> void abrirPagina()
-    {
-        auto* pagina = new Pagina(this);
-        connect(pagina, &Pagina::solicitarFechar, this, &MainWindow::fecharTelaAtual);
-        mostrarTela(pagina);
-    }
-    // A menu entry that opens a page of type `Pagina`.
-    template <typename Pagina> void abrirPeloMenu(const QString& texto, const QString& dica = QString())
-    {
-        connect(
-            adicionarAoMenu(texto, dica), &QAbstractButton::clicked, this, &MainWindow::abrirPagina<Pagina>);
-    }
 
-    // Checks the menu button with that text, when there is one.
-    void marcarBotaoMenu(const QString& texto);
-    void abrirModelos();
-    void abrirAlterarLoginSenha();
-    void aplicarTema(const QString& chaveGuardada);
-    void descartarTelaAtual();
-    void viradaDoDia();
-    void ligarCracha();
-    // Sends a registration still owed to the server and reads the profession
-    // back; both stay idle without a server token.
-    void sincronizarCadastro();
-
-    QVBoxLayout* m_menu = nullptr;
-    QButtonGroup* m_botoesMenu = nullptr;
-    QAbstractButton* m_botaoInicio = nullptr;
-    QHash<QString, QAbstractButton*> m_botaoPorNome;
-    QStackedWidget* m_conteudo = nullptr;
-    QNetworkAccessManager* m_rede = nullptr; // the window's manager, for the server features
-    QTimer m_tarefas;
-    QDate m_dia; // the date whose rollover has already run
+    QString tema;
+    QFrame* areaConteudo = nullptr;
+    QVBoxLayout* layoutConteudo = nullptr;
+    QList<QPushButton*> botoesMenu;
+    QButtonGroup* grupoMenu = nullptr;
+    QHash<QString, QPushButton*> botaoPorNome;
+    QLabel* labelIdSistema = nullptr;
+    QToolButton* botaoCopiarId = nullptr;
+    QLabel* labelLembreteBackup = nullptr;
+    QToolButton* botaoFalhas = nullptr;
+    QToolButton* botaoSomenteConsulta = nullptr;
+    QToolButton* botaoAlteracoesCelular = nullptr;
+    QToolButton* botaoConvites = nullptr;
+    QToolButton* botaoForum = nullptr;
+    QToolButton* botaoAvisosEquipe = nullptr;
+    QToolButton* botaoNotasPendentes = nullptr;
+    int anoNotas = 0;
+    int mesNotas = 0;
+    QToolButton* botaoSuporte = nullptr;
+    QString assuntoSuportePendente;
+    bool suporteDisponivel = false;
+    QSet<QString> convitesAvisados;
+    int convitesEmpresa = 0;
+    int convitesGrupo = 0;
+    QNetworkAccessManager* nam = nullptr;
+    QDate ultimoDia;
 };

@@ -598,10 +598,10 @@ private Q_SLOTS:
         QCOMPARE(servicos().size(), 1);
     }
 
-    void abertaPeloMenuEFechadaPeloVoltar()
+    void abertaEFechadaPeloVoltar()
     {
         MainWindow janela;
-        botao(&janela, "Meus Atendimentos")->click();
+        QVERIFY(QMetaObject::invokeMethod(&janela, "abrirAtendimentos"));
         auto* aberta = qobject_cast<MeusAtendimentos*>(janela.telaAtual());
         QVERIFY(aberta);
         botao(aberta, "Voltar")->click();

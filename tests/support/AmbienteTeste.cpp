@@ -24,6 +24,14 @@ void definir(const char* nome, const QString& valor)
 
 } // namespace
 
+// The program's pictures (the watermark of the main window...) live in its
+// static library; as in the program, they are registered by hand, from the
+// global namespace.
+static void registrarRecursos()
+{
+    Q_INIT_RESOURCE(orvela);
+}
+
 namespace AmbienteTeste {
 
 void preparar()
@@ -53,6 +61,7 @@ void preparar()
 
 void aposCriarAplicacao()
 {
+    registrarRecursos();
     Caixa::ativarModoTeste();
 }
 

@@ -1,0 +1,113 @@
+// The periodic loop (the window's timers), the day rollover and the close
+// sequence. Each sequence lives in one function here, in its order, so a
+// later step is one more line.
+#include "shell/MainWindow.h"
+
+#include "app/Relogio.h"
+#include "db/CfgApp.h"
+#include "db/DbBackup.h"
+#include "records/Documentos.h"
+#include "server/ApiHttp.h"
+#include "server/CadastroServidor.h"
+#include "server/Sessao.h"
+#include "shell/JanelaNaTela.h"
+#include "ui/BloqueioInatividade.h"
+#include "ui/Caixa.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QStyle>
+#include <QTimer>
+
+namespace {
+
+// The day rollover waits for the small hours to pass, so a practice working
+// past midnight does not get its copies and sends in the middle of a session.
+constexpr int kHoraViradaDoDia = 3;
+
+QTimer* repetir(MainWindow* janela, int ms)
+{
+    auto* t = new QTimer(janela);
+    t->setInterval(ms);
+    t->start();
+    return t;
+}
+
+} // namespace
+
+void MainWindow::iniciarTemporizadores()
+{
+    const Intervalos& i = intervalos();
+    connect(repetir(this, i.tarefasMs), &QTimer::timeout, this, &MainWindow::tarefasPeriodicas);
+    QTimer::singleShot(i.cadastroMs, this, &MainWindow::sincronizarCadastro);
+    QTimer::singleShot(i.primeirasNovidadesMs, this, &MainWindow::verificarNovidades);
+    connect(repetir(this, i.novidadesMs), &QTimer::timeout, this, &MainWindow::verificarNovidades);
+}
+
+void MainWindow::tarefasPeriodicas()
+{
+    const QDateTime agora = Relogio::agora();
+    if (agora.date() != ultimoDia && agora.time().hour() >= kHoraViradaDoDia) {
+        ultimoDia = agora.date();
+        viradaDoDia();
+    }
+}
+
+void MainWindow::viradaDoDia()
+{
+    qInfo().noquote() << "[MainWindow] virada do dia (sistema aberto):" << ultimoDia.toString(QStringLiteral("dd/MM/yyyy"));
+    sincronizarCadastro();
+    QString erro;
+    if (!DbBackup::executar(&erro))
+        qWarning().noquote() << "[MainWindow] backup local da virada do dia falhou:" << erro;
+}
+
+void MainWindow::sincronizarCadastro()
+{
+    if (tokenApi().isEmpty())
+        return;
+    CadastroServidor::reenviarSePendente(nam);
+    CadastroServidor::buscarProfissao(nam, {});
+}
+
+void MainWindow::closeEvent(QCloseEvent* evento)
+{
+    // Closing from behind the lock would skip the password.
+    if (DolvekAcesso::BloqueioInatividade::instancia()->bloqueado()) {
+        evento->ignore();
+        return;
+    }
+    CfgApp::salvarJanela(pos().x(), pos().y(), width(), height());
+    QString erro;
+    if (!DbBackup::executar(&erro))
+        Caixa::aviso(this, QStringLiteral("Backup"),
+            QStringLiteral("Não foi possível gerar o backup automático do banco de dados:\n") + erro);
+    Documentos::limparPastaTemporaria();
+    Sessao::fechar();
+    QMainWindow::closeEvent(evento);
+}
+
+void MainWindow::aplicarGeometria(int x, int y, int largura, int altura)
+{
+    // A size no window can have is not a saved choice.
+    if (largura < 1 || altura < 1) {
+        const CfgApp padrao;
+        largura = padrao.janelaLargura;
+        altura = padrao.janelaAltura;
+    }
+    // A negative coordinate leaves the placement to the window system.
+    const bool posicaoGuardada = x >= 0 && y >= 0;
+    QScreen* tela = posicaoGuardada ? QGuiApplication::screenAt(QPoint(x, y)) : nullptr;
+    if (!tela)
+        tela = QGuiApplication::primaryScreen();
+    const QRect disponivel = tela ? tela->availableGeometry() : QRect();
+    // The frame is not known before the window is shown; the title bar is
+    // what it adds most, so it is counted in.
+    const int barraDeTitulo = style()->pixelMetric(QStyle::PM_TitleBarHeight);
+    const QPoint canto = posicaoGuardada ? QPoint(x, y) : disponivel.topLeft();
+    const QRect ajustada = JanelaNaTela::ajustar(QRect(canto, QSize(largura, altura + barraDeTitulo)), disponivel);
+    resize(ajustada.width(), ajustada.height() - barraDeTitulo);
+    if (posicaoGuardada)
+        move(ajustada.topLeft());
+}

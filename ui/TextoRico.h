@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+
+// Tooltips and labels that show text from outside (a name sent by the
+// server, typed by the user) next to fixed words. Qt reads such a text as
+// markup as soon as it looks like markup, so it is built as rich text on
+// purpose: every character shows as it is and line breaks stay line breaks.
+namespace TextoRico {
+
+// `texto` (plain, with "\n" line breaks) as rich text that shows it literally.
+QString dePlano(const QString& texto);
+
+} // namespace TextoRico

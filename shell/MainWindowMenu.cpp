@@ -135,7 +135,7 @@ QWidget* MainWindow::montarMenu()
         botao->setIcon(item.icone ? item.icone(kTamanhoIcone) : IconesMenu::iconeEmoji(item.emoji, kTamanhoIcone));
         botao->setToolTip(item.dica);
         // Configurações and Sair stay at the foot of the menu.
-        if (item.texto == QLatin1String("Configurações"))
+        if (item.texto == QStringLiteral("Configurações"))
             painel->addStretch();
         if (item.marcavel) {
             botao->setCheckable(true);
@@ -146,7 +146,7 @@ QWidget* MainWindow::montarMenu()
         else
             botao->setEnabled(false);
         // Shown once the news check says the support chat is open.
-        if (item.texto == QLatin1String("Fale conosco"))
+        if (item.texto == QStringLiteral("Fale conosco"))
             botao->hide();
         botoesMenu << botao;
         botaoPorNome.insert(item.texto, botao);

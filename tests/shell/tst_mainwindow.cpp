@@ -313,6 +313,7 @@ private slots:
         QTest::addColumn<QByteArray>("slot");
         QTest::newRow("serviços") << QByteArray("abrirAtendimentos");
         QTest::newRow("expediente") << QByteArray("abrirCfgAgenda");
+        QTest::newRow("meu cadastro") << QByteArray("abrirMeuCadastro");
     }
     void paginasDasConfiguracoes()
     {
@@ -325,6 +326,20 @@ private slots:
         QCOMPARE(textoMarcado(janela), QStringLiteral("Início"));
     }
 
+    // Leaving the registration page shows the ID Sistema its first save drew.
+    void meuCadastroAtualizaOIdAoSair()
+    {
+        MainWindow janela;
+        auto* rotulo = janela.findChild<QLabel*>(QStringLiteral("labelIdSistema"));
+        QCOMPARE(rotulo->text(), QStringLiteral("ID Sistema: (cadastro pendente)"));
+        invocar(janela, "abrirMeuCadastro");
+        QVERIFY(BancoTeste::executar(
+            QStringLiteral("INSERT INTO meu_cadastro (id, id_sistema) VALUES (1, 'K7M2Q9X4B1ZP')")));
+        QVERIFY(QMetaObject::invokeMethod(janela.telaAtual(), "solicitarFechar"));
+        QCOMPARE(rotulo->text(), QStringLiteral("ID Sistema: K7M2Q9X4B1ZP"));
+        QVERIFY(janela.findChild<QToolButton*>(QStringLiteral("botaoCopiarId"))->isVisibleTo(&janela));
+    }
+
     // A page opened takes the keyboard at once: the focus is in its first
     // field, not left on the menu button.
     void paginaAbreComOFocoNoPrimeiroCampo_data()
@@ -334,6 +349,7 @@ private slots:
         QTest::newRow("serviços") << QByteArray("abrirAtendimentos");
         QTest::newRow("agenda semanal") << QByteArray("abrirAgendaSemanal");
         QTest::newRow("expediente") << QByteArray("abrirCfgAgenda");
+        QTest::newRow("meu cadastro") << QByteArray("abrirMeuCadastro");
     }
     void paginaAbreComOFocoNoPrimeiroCampo()
     {

@@ -1,0 +1,244 @@
+// The whole window against the maker's API stand-in: the news check's timing
+// (shortened), the invitation button and its one question per invitation,
+// the company dialog it opens, and answers that must change nothing.
+#include "support/AmbienteTeste.h"
+#include "support/Modal.h"
+#include "support/ServidorApiTeste.h"
+
+#include "db/DbLocal.h"
+#include "server/ApiHttp.h"
+#include "server/SessaoEstado.h"
+#include "shell/MainWindow.h"
+#include "ui/Caixa.h"
+
+#include <QDialog>
+#include <QJsonDocument>
+#include <QPushButton>
+#include <QToolButton>
+
+namespace {
+
+const QString kNovidades = QStringLiteral("/v1/novidades");
+const QString kEmpresa = QStringLiteral("/v1/empresa");
+
+QJsonObject conviteEmpresa(const QString& id, const QString& empresa)
+{
+    return QJsonObject { { "id", id }, { "convidado_por", QJsonObject { { "nome", "Ana" } } },
+        { "empresa", QJsonObject { { "nome_fantasia", empresa }, { "cnpj", "11222333000181" } } } };
+}
+
+ServidorHttpTeste::Resposta comConvites(const QJsonArray& convites)
+{
+    return ServidorHttpTeste::Resposta::json(
+        200, QJsonObject { { "convites_empresa", QJsonObject { { "convites", convites } } } });
+}
+
+} // namespace
+
+class TesteMainWindowNovidades : public QObject {
+    Q_OBJECT
+
+    ServidorApiTeste servidor;
+
+    static QToolButton* botao(MainWindow& janela, const char* nome)
+    {
+        return janela.findChild<QToolButton*>(QString::fromLatin1(nome));
+    }
+
+    int novidadesPedidas() const { return int(servidor.pedidosPara(kNovidades).size()); }
+
+    // Runs the loop until the window has asked for news `n` times and the
+    // last answer had time to arrive.
+    bool esperarNovidades(int n)
+    {
+        if (!QTest::qWaitFor([&] { return novidadesPedidas() >= n; }, 5000))
+            return false;
+        QTest::qWait(50);
+        return true;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QString erro;
+        QVERIFY2(DbLocal::abrir(&erro), qPrintable(erro));
+        QVERIFY(servidor.ligar());
+        MainWindow::Intervalos& i = MainWindow::intervalos();
+        i.primeirasNovidadesMs = 20;
+        i.novidadesMs = 150;
+        ApiHttp::definirTempoLimiteMs(300);
+    }
+
+    void init()
+    {
+        Sessao::detalhe::zerar();
+        ServidorApiTeste::usarToken(QStringLiteral("token-de-teste"));
+        servidor.limparRotas();
+        servidor.concederCracha();
+        servidor.quando("GET", kEmpresa, ServidorHttpTeste::Resposta::json(404, { { "erro", "sem_empresa" } }));
+        servidor.quando("GET", kEmpresa + QStringLiteral("/convites"), ServidorHttpTeste::Resposta::json(200, {}));
+        servidor.limparPedidos();
+        Caixa::limpar();
+    }
+
+    void semTokenNadaEPedido()
+    {
+        ServidorApiTeste::usarToken(QString());
+        MainWindow janela;
+        QTest::qWait(400);
+        QCOMPARE(novidadesPedidas(), 0);
+    }
+
+    // The first check comes soon after the start, the next ones on the timer;
+    // a repeated invitation is asked about once.
+    void conviteDeEmpresaPerguntadoUmaVez()
+    {
+        servidor.quando("GET", kNovidades, comConvites({ conviteEmpresa("e1", "Clínica <Sol>") }));
+        Caixa::responder(QStringLiteral("Depois"));
+        MainWindow janela;
+        QVERIFY(esperarNovidades(1));
+        QToolButton* convites = botao(janela, "botaoConvites");
+        QVERIFY(convites->isVisibleTo(&janela));
+        QVERIFY(convites->toolTip().startsWith(QStringLiteral("<b>1 convite(s) para fazer parte de uma empresa</b>")));
+
+        const QList<Caixa::Registro> caixas = Caixa::mostradas();
+        QCOMPARE(caixas.size(), 1);
+        QCOMPARE(caixas.first().titulo, QStringLiteral("Convite para empresa"));
+        QCOMPARE(caixas.first().texto,
+            QStringLiteral("Ana convidou você para fazer parte de Clínica <Sol> (CNPJ 11.222.333/0001-81)."));
+        QCOMPARE(caixas.first().formato, Qt::PlainText);
+        QVERIFY(caixas.first().informativo.endsWith(QStringLiteral("fica no ícone 📨 da barra de status.")));
+        QCOMPARE(caixas.first().botoes, QStringList({ "Ver o convite", "Depois" }));
+
+        QVERIFY(esperarNovidades(3));
+        QVERIFY(Caixa::mostradas().isEmpty());
+        QCOMPARE(servidor.pedidosPara(kNovidades).first().cabecalho("authorization"), QByteArray("Bearer token-de-teste"));
+    }
+
+    // Two new invitations in one answer: one question now, the other with
+    // the next answer.
+    void umaPerguntaPorResposta()
+    {
+        servidor.quando("GET", kNovidades, comConvites({ conviteEmpresa("e1", "A"), conviteEmpresa("e2", "B") }));
+        MainWindow janela;
+        QVERIFY(esperarNovidades(1));
+        QList<Caixa::Registro> caixas = Caixa::mostradas();
+        QCOMPARE(caixas.size(), 1);
+        QVERIFY(caixas.first().texto.contains(QStringLiteral(" de A ")));
+        QVERIFY(esperarNovidades(2));
+        caixas = Caixa::mostradas();
+        QCOMPARE(caixas.size(), 1);
+        QVERIFY(caixas.first().texto.contains(QStringLiteral(" de B ")));
+    }
+
+    // Over a modal dialog nothing pops up, and the invitation waits unmarked.
+    void dialogoModalAdiaAPergunta()
+    {
+        servidor.quando("GET", kNovidades, comConvites({ conviteEmpresa("e1", "A") }));
+        MainWindow janela;
+        auto* modal = new QDialog(&janela);
+        modal->setWindowModality(Qt::ApplicationModal);
+        modal->show();
+        QVERIFY(esperarNovidades(2));
+        QVERIFY(Caixa::mostradas().isEmpty());
+        QVERIFY(botao(janela, "botaoConvites")->isVisibleTo(&janela));
+        delete modal;
+        QVERIFY(esperarNovidades(novidadesPedidas() + 1));
+        QCOMPARE(Caixa::mostradas().size(), 1);
+    }
+
+    // "Ver o convite" opens the company dialog; once it closes the window
+    // asks for news again.
+    void verOConviteAbreAEmpresaEVerificaDeNovo()
+    {
+        MainWindow::intervalos().novidadesMs = 60000;
+        servidor.quando("GET", kNovidades, comConvites({ conviteEmpresa("e1", "A") }));
+        Caixa::responder(QStringLiteral("Ver o convite"));
+        QString aberto;
+        int pedidosAoAbrir = -1;
+        aoAbrirModal([&](QWidget* d) {
+            aberto = QString::fromLatin1(d->metaObject()->className());
+            pedidosAoAbrir = novidadesPedidas();
+            d->close();
+        });
+        MainWindow janela;
+        QVERIFY(QTest::qWaitFor([&] { return !aberto.isEmpty(); }, 5000));
+        QCOMPARE(aberto, QStringLiteral("MinhaEmpresaDialog"));
+        QVERIFY(esperarNovidades(pedidosAoAbrir + 1));
+        MainWindow::intervalos().novidadesMs = 150;
+    }
+
+    void botaoDeConvitesAbreAEmpresa()
+    {
+        MainWindow::intervalos().novidadesMs = 60000;
+        servidor.quando("GET", kNovidades, comConvites({ conviteEmpresa("e1", "A") }));
+        MainWindow janela;
+        QVERIFY(esperarNovidades(1));
+        Caixa::mostradas();
+        QString aberto;
+        aoAbrirModal([&](QWidget* d) {
+            aberto = QString::fromLatin1(d->metaObject()->className());
+            d->close();
+        });
+        botao(janela, "botaoConvites")->click();
+        QCOMPARE(aberto, QStringLiteral("MinhaEmpresaDialog"));
+        QVERIFY(esperarNovidades(2));
+        QVERIFY(Caixa::mostradas().isEmpty()); // already asked about
+        MainWindow::intervalos().novidadesMs = 150;
+    }
+
+    // After a good answer, anything but another good answer leaves the
+    // window as it was; an empty good answer clears it.
+    void soUmaRespostaBoaMuda_data()
+    {
+        QTest::addColumn<ServidorHttpTeste::Resposta>("depois");
+        QTest::addColumn<bool>("continua");
+        QTest::newRow("401") << ServidorApiTeste::erro(401, QStringLiteral("token_invalido")) << true;
+        QTest::newRow("429") << ServidorApiTeste::erro(429, QStringLiteral("devagar")) << true;
+        QTest::newRow("500") << ServidorApiTeste::erro(500, QStringLiteral("falha")) << true;
+        QTest::newRow("sem resposta") << ServidorHttpTeste::Resposta::nenhuma() << true;
+        QTest::newRow("lenta demais") << ServidorHttpTeste::Resposta::json(200, {}, 2000) << true;
+        QTest::newRow("não é json") << ServidorHttpTeste::Resposta::texto(200, "<html>oi</html>") << false;
+        QTest::newRow("vazia") << ServidorHttpTeste::Resposta::json(200, {}) << false;
+    }
+    void soUmaRespostaBoaMuda()
+    {
+        QFETCH(ServidorHttpTeste::Resposta, depois);
+        QFETCH(bool, continua);
+        servidor.quandoSequencia("GET", kNovidades,
+            { comConvites({ conviteEmpresa("e1", "A") }), depois });
+        MainWindow janela;
+        QVERIFY(esperarNovidades(1));
+        QToolButton* convites = botao(janela, "botaoConvites");
+        QVERIFY(convites->isVisibleTo(&janela));
+        const QString dica = convites->toolTip();
+        QTest::qWait(700); // a couple of later checks, and the deadline of a silent one
+        QVERIFY(novidadesPedidas() >= 2);
+        QCOMPARE(convites->isVisibleTo(&janela), continua);
+        QCOMPARE(convites->toolTip(), dica);
+    }
+
+    // Forum and support pages are not in the program yet: their texts are
+    // kept, but neither their buttons nor the support menu entry show.
+    void forumESuporteFicamEscondidos()
+    {
+        servidor.quando("GET", kNovidades,
+            ServidorHttpTeste::Resposta::json(200,
+                QJsonDocument::fromJson(R"({"forum": {"nao_lidas_total": 1},
+                    "suporte": {"disponivel": true, "nao_lidas_total": 1,
+                                "assuntos": [{"id": "s1", "titulo": "<b>Boleto</b>", "nao_lidas": 1}]}})")
+                    .object()));
+        MainWindow janela;
+        QVERIFY(esperarNovidades(1));
+        QVERIFY(!botao(janela, "botaoForum")->isVisibleTo(&janela));
+        QVERIFY(botao(janela, "botaoForum")->toolTip().startsWith(QStringLiteral("<b>1 mensagem nova</b>")));
+        QVERIFY(!botao(janela, "botaoSuporte")->isVisibleTo(&janela));
+        QVERIFY(botao(janela, "botaoSuporte")->toolTip().contains(QStringLiteral("&lt;b&gt;Boleto&lt;/b&gt;")));
+        for (QPushButton* b : janela.findChildren<QPushButton*>())
+            if (b->text() == QStringLiteral("Fale conosco"))
+                QVERIFY(!b->isVisibleTo(&janela));
+    }
+};
+
+ORVELA_TESTE_MAIN(TesteMainWindowNovidades)
+#include "tst_mainwindow_novidades.moc"

@@ -59,16 +59,17 @@ MainWindow::MainWindow(QWidget* parent)
     mostrarPainelInicial();
     montarBarraDeStatus();
 
-    // The lock watches the whole application; Ctrl+L locks at once from any
-    // page, but not over a modal dialog, whose work would be hidden mid-way.
+    // The lock watches the whole application. Ctrl+L locks at once from any
+    // page; over a modal dialog it does nothing, since Qt delivers no
+    // application shortcut to a window a modal dialog blocks, so the
+    // dialog's work is never hidden half-way. One shortcut only: a second
+    // "Ctrl+L" would make Qt fire neither.
     auto* bloqueio = DolvekAcesso::BloqueioInatividade::instancia();
     bloqueio->instalar(this);
     auto* atalhoBloqueio = new QShortcut(QKeySequence(QStringLiteral("Ctrl+L")), this);
     atalhoBloqueio->setContext(Qt::ApplicationShortcut);
-    connect(atalhoBloqueio, &QShortcut::activated, bloqueio, [bloqueio] {
-        if (!QApplication::activeModalWidget())
-            bloqueio->bloquearAgora();
-    });
+    connect(
+        atalhoBloqueio, &QShortcut::activated, bloqueio, &DolvekAcesso::BloqueioInatividade::bloquearAgora);
 
     iniciarTemporizadores();
 }

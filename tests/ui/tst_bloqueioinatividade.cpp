@@ -14,6 +14,7 @@
 #include "ui/DolvekAcesso.h"
 #include "ui/Ofuscador.h"
 
+#include <QDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -216,6 +217,42 @@ private slots:
         QCOMPARE(dialogosDurante, 1);
         QVERIFY(!bloqueio()->bloqueado());
         QVERIFY(QTest::qWaitFor([&] { return janela.findChildren<Ofuscador*>().isEmpty(); }, 2000));
+    }
+
+    // Over a modal dialog Ctrl+L does nothing: the dialog's work is not
+    // hidden half-way. Once it is closed, Ctrl+L locks again.
+    void ctrlLNadaFazSobreDialogoModal()
+    {
+        MainWindow janela;
+        janela.show();
+        QVERIFY(QTest::qWaitForWindowActive(&janela));
+
+        // Should the lock open anyway, it is answered instead of hanging the test.
+        QTimer guarda;
+        connect(&guarda, &QTimer::timeout, [] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (qobject_cast<DialogoSenha*>(w) && w->isVisible())
+                    tentar(w, kSenha);
+        });
+        guarda.start(200);
+        bool viuDialogo = false;
+        aoAbrirModal([&](QWidget* d) {
+            viuDialogo = true;
+            QTest::keyClick(d, Qt::Key_L, Qt::ControlModifier);
+            QTest::qWait(50);
+            d->close();
+        });
+        QDialog dialogo(&janela);
+        dialogo.exec();
+        guarda.stop();
+        QVERIFY(viuDialogo);
+        QVERIFY(ordem.isEmpty());
+
+        janela.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&janela));
+        aoAbrirModal([](QWidget* senha) { tentar(senha, kSenha); });
+        QTest::keyClick(&janela, Qt::Key_L, Qt::ControlModifier);
+        QCOMPARE(ordem, QStringList { QStringLiteral("antes com 0 capas") });
     }
 
     void semLoginNaoBloqueia()

@@ -7,16 +7,14 @@
 namespace IconesMenu {
 namespace {
 
-// A transparent square whose painter works on a 100 x 100 canvas.
-struct Tela {
-    QPixmap pixmap;
-    explicit Tela(int tamanho)
-        : pixmap(tamanho, tamanho)
-    {
-        pixmap.fill(Qt::transparent);
-    }
-};
+QPixmap transparente(int tamanho)
+{
+    QPixmap pixmap(tamanho, tamanho);
+    pixmap.fill(Qt::transparent);
+    return pixmap;
+}
 
+// Every coordinate of the drawings is on a 100 x 100 canvas.
 void prepararPintor(QPainter& p, int tamanho)
 {
     p.setRenderHint(QPainter::Antialiasing);
@@ -32,9 +30,9 @@ QPen caneta(const QColor& cor)
 
 QIcon iconeAgendaDia(int tamanho)
 {
-    Tela tela(tamanho);
+    QPixmap pixmap = transparente(tamanho);
     {
-        QPainter p(&tela.pixmap);
+        QPainter p(&pixmap);
         prepararPintor(p, tamanho);
 
         p.setPen(caneta(QColor(190, 190, 190)));
@@ -64,14 +62,14 @@ QIcon iconeAgendaDia(int tamanho)
         p.setFont(fonte);
         p.drawText(QRectF(12, 24, 60, 46), Qt::AlignCenter, QStringLiteral("18"));
     }
-    return QIcon(tela.pixmap);
+    return QIcon(pixmap);
 }
 
 QIcon iconeAgendaSemanal(int tamanho)
 {
-    Tela tela(tamanho);
+    QPixmap pixmap = transparente(tamanho);
     {
-        QPainter p(&tela.pixmap);
+        QPainter p(&pixmap);
         prepararPintor(p, tamanho);
         p.setPen(Qt::NoPen);
 
@@ -89,22 +87,22 @@ QIcon iconeAgendaSemanal(int tamanho)
             p.drawRoundedRect(QRectF(16 + 10 * i, 50, 8, 8), 2, 2);
         }
     }
-    return QIcon(tela.pixmap);
+    return QIcon(pixmap);
 }
 
 QIcon iconeEmoji(const QString& emoji, int tamanho)
 {
-    Tela tela(tamanho);
+    QPixmap pixmap = transparente(tamanho);
     {
-        QPainter p(&tela.pixmap);
+        QPainter p(&pixmap);
         p.setRenderHint(QPainter::Antialiasing);
         p.setRenderHint(QPainter::TextAntialiasing);
         QFont fonte = p.font();
         fonte.setPointSizeF(12.4);
         p.setFont(fonte);
-        p.drawText(tela.pixmap.rect(), Qt::AlignCenter, emoji);
+        p.drawText(pixmap.rect(), Qt::AlignCenter, emoji);
     }
-    return QIcon(tela.pixmap);
+    return QIcon(pixmap);
 }
 
 } // namespace IconesMenu

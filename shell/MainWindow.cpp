@@ -13,8 +13,6 @@
 #include "ui/LoginDialog.h"
 #include "ui/Tema.h"
 
-#include <QApplication>
-#include <QButtonGroup>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QPushButton>

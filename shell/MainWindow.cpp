@@ -1,5 +1,6 @@
 #include "shell/MainWindow.h"
 
+#include "agenda/AgendaDiaView.h"
 #include "agenda/AgendaSemanalView.h"
 #include "agenda/CfgAgenda.h"
 #include "db/CfgApp.h"
@@ -160,6 +161,11 @@ void MainWindow::abrirAtendimentos()
 void MainWindow::abrirCfgAgenda()
 {
     abrirPagina<CfgAgenda>(QStringLiteral("Configurações"));
+}
+
+void MainWindow::abrirAgendaDia()
+{
+    abrirPagina<AgendaDiaView>(QStringLiteral("Agenda do Dia"));
 }
 
 void MainWindow::abrirAgendaSemanal()

@@ -73,6 +73,7 @@ private slots:
     void abrirPacientes();
     void abrirAtendimentos();
     void abrirCfgAgenda();
+    void abrirAgendaDia();
     void abrirAgendaSemanal();
     void abrirMeuCadastro();
     void abrirMinhaEmpresa();

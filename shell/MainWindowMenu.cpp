@@ -92,7 +92,7 @@ QList<MainWindow::ItemMenu> MainWindow::tabelaMenu()
     return {
         botao("Início", "🏠", true, &MainWindow::mostrarPainelInicial),
         secao("DIA A DIA"),
-        desenhado(botao("Agenda do Dia", "", true, nullptr), &IconesMenu::iconeAgendaDia),
+        desenhado(botao("Agenda do Dia", "", true, &MainWindow::abrirAgendaDia), &IconesMenu::iconeAgendaDia),
         desenhado(botao("Agenda Semanal", "", true, &MainWindow::abrirAgendaSemanal), &IconesMenu::iconeAgendaSemanal),
         botao("Pacientes", "👥", true, &MainWindow::abrirPacientes),
         botao("Financeiro", "💰", true, nullptr),

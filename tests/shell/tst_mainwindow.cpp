@@ -245,6 +245,7 @@ private slots:
         QTest::addColumn<bool>("visivel");
         QTest::addColumn<QString>("dica");
         QTest::newRow("início") << "Início" << true << true << true << "";
+        QTest::newRow("agenda do dia") << "Agenda do Dia" << true << true << true << "";
         QTest::newRow("agenda semanal") << "Agenda Semanal" << true << true << true << "";
         QTest::newRow("pacientes") << "Pacientes" << true << true << true << "";
         QTest::newRow("avisos enviados")
@@ -348,6 +349,7 @@ private slots:
         QTest::newRow("pacientes") << QByteArray("abrirPacientes");
         QTest::newRow("serviços") << QByteArray("abrirAtendimentos");
         QTest::newRow("agenda semanal") << QByteArray("abrirAgendaSemanal");
+        QTest::newRow("agenda do dia") << QByteArray("abrirAgendaDia");
         QTest::newRow("expediente") << QByteArray("abrirCfgAgenda");
         QTest::newRow("meu cadastro") << QByteArray("abrirMeuCadastro");
     }

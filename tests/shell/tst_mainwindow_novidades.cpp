@@ -49,12 +49,19 @@ class TesteMainWindowNovidades : public QObject {
 
     // Runs the loop until the window has asked for news `n` times and the
     // last answer had time to arrive.
-    bool esperarNovidades(int n)
+    bool esperarNovidades(int n, int folgaMs = 50)
     {
         if (!QTest::qWaitFor([&] { return novidadesPedidas() >= n; }, 5000))
             return false;
-        QTest::qWait(50);
+        QTest::qWait(folgaMs);
         return true;
+    }
+
+    // One more check, as the timer would ask for it.
+    bool verificarDeNovo(MainWindow& janela, int folgaMs = 50)
+    {
+        const int antes = novidadesPedidas();
+        return QMetaObject::invokeMethod(&janela, "verificarNovidades") && esperarNovidades(antes + 1, folgaMs);
     }
 
 private Q_SLOTS:
@@ -65,7 +72,9 @@ private Q_SLOTS:
         QVERIFY(servidor.ligar());
         MainWindow::Intervalos& i = MainWindow::intervalos();
         i.primeirasNovidadesMs = 20;
-        i.novidadesMs = 150;
+        // The later checks are asked for by each test, so no answer overtakes
+        // another; one test runs the real timer, shortened.
+        i.novidadesMs = 60000;
         ApiHttp::definirTempoLimiteMs(300);
     }
 
@@ -93,9 +102,11 @@ private Q_SLOTS:
     // a repeated invitation is asked about once.
     void conviteDeEmpresaPerguntadoUmaVez()
     {
+        MainWindow::intervalos().novidadesMs = 100;
         servidor.quando("GET", kNovidades, comConvites({ conviteEmpresa("e1", "Clínica <Sol>") }));
         Caixa::responder(QStringLiteral("Depois"));
         MainWindow janela;
+        MainWindow::intervalos().novidadesMs = 60000;
         QVERIFY(esperarNovidades(1));
         QToolButton* convites = botao(janela, "botaoConvites");
         QVERIFY(convites->isVisibleTo(&janela));
@@ -125,7 +136,7 @@ private Q_SLOTS:
         QList<Caixa::Registro> caixas = Caixa::mostradas();
         QCOMPARE(caixas.size(), 1);
         QVERIFY(caixas.first().texto.contains(QStringLiteral(" de A ")));
-        QVERIFY(esperarNovidades(2));
+        QVERIFY(verificarDeNovo(janela));
         caixas = Caixa::mostradas();
         QCOMPARE(caixas.size(), 1);
         QVERIFY(caixas.first().texto.contains(QStringLiteral(" de B ")));
@@ -139,11 +150,12 @@ private Q_SLOTS:
         auto* modal = new QDialog(&janela);
         modal->setWindowModality(Qt::ApplicationModal);
         modal->show();
-        QVERIFY(esperarNovidades(2));
+        QVERIFY(esperarNovidades(1));
+        QVERIFY(verificarDeNovo(janela));
         QVERIFY(Caixa::mostradas().isEmpty());
         QVERIFY(botao(janela, "botaoConvites")->isVisibleTo(&janela));
         delete modal;
-        QVERIFY(esperarNovidades(novidadesPedidas() + 1));
+        QVERIFY(verificarDeNovo(janela));
         QCOMPARE(Caixa::mostradas().size(), 1);
     }
 
@@ -151,7 +163,6 @@ private Q_SLOTS:
     // asks for news again.
     void verOConviteAbreAEmpresaEVerificaDeNovo()
     {
-        MainWindow::intervalos().novidadesMs = 60000;
         servidor.quando("GET", kNovidades, comConvites({ conviteEmpresa("e1", "A") }));
         Caixa::responder(QStringLiteral("Ver o convite"));
         QString aberto;
@@ -165,12 +176,10 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([&] { return !aberto.isEmpty(); }, 5000));
         QCOMPARE(aberto, QStringLiteral("MinhaEmpresaDialog"));
         QVERIFY(esperarNovidades(pedidosAoAbrir + 1));
-        MainWindow::intervalos().novidadesMs = 150;
     }
 
     void botaoDeConvitesAbreAEmpresa()
     {
-        MainWindow::intervalos().novidadesMs = 60000;
         servidor.quando("GET", kNovidades, comConvites({ conviteEmpresa("e1", "A") }));
         MainWindow janela;
         QVERIFY(esperarNovidades(1));
@@ -184,7 +193,6 @@ private Q_SLOTS:
         QCOMPARE(aberto, QStringLiteral("MinhaEmpresaDialog"));
         QVERIFY(esperarNovidades(2));
         QVERIFY(Caixa::mostradas().isEmpty()); // already asked about
-        MainWindow::intervalos().novidadesMs = 150;
     }
 
     // After a good answer, anything but another good answer leaves the
@@ -212,8 +220,7 @@ private Q_SLOTS:
         QToolButton* convites = botao(janela, "botaoConvites");
         QVERIFY(convites->isVisibleTo(&janela));
         const QString dica = convites->toolTip();
-        QTest::qWait(700); // a couple of later checks, and the deadline of a silent one
-        QVERIFY(novidadesPedidas() >= 2);
+        QVERIFY(verificarDeNovo(janela, 450)); // past the deadline of a silent answer
         QCOMPARE(convites->isVisibleTo(&janela), continua);
         QCOMPARE(convites->toolTip(), dica);
     }

@@ -117,7 +117,8 @@ void MainWindow::limparConteudo(QWidget* novaPagina)
     // A page opens with the focus in its first field: the one it chose, else
     // the first that takes Tab, so the keyboard works without the mouse.
     QWidget* foco = novaPagina->focusWidget();
-    for (QWidget* w = novaPagina->nextInFocusChain(); !foco && w && w != novaPagina; w = w->nextInFocusChain()) {
+    for (QWidget* w = novaPagina->nextInFocusChain(); !foco && w && w != novaPagina;
+         w = w->nextInFocusChain()) {
         if (novaPagina->isAncestorOf(w) && w->isEnabled() && w->isVisibleTo(novaPagina)
             && (w->focusPolicy() & Qt::TabFocus))
             foco = w;
@@ -198,7 +199,8 @@ void MainWindow::abrirMinhaEmpresa()
 void MainWindow::abrirAlterarLoginSenha()
 {
     if (LoginDialog::alterarLoginSenha(this))
-        Caixa::informacao(this, QStringLiteral("Sucesso"), QStringLiteral("Login e senha atualizados com sucesso!"));
+        Caixa::informacao(
+            this, QStringLiteral("Sucesso"), QStringLiteral("Login e senha atualizados com sucesso!"));
 }
 
 void MainWindow::sair()

@@ -26,11 +26,12 @@ namespace {
 
 QString dicaLembreteBackup()
 {
-    return QStringLiteral("O sistema gera um backup automático do banco de dados todo dia, ao fechar o programa "
-                          "(pasta db-backup, em %1).\n\nEsse backup fica no mesmo disco do banco principal, "
-                          "então não protege contra uma falha física do HD/SSD. Para essa proteção, copie "
-                          "periodicamente as pastas \"db\" e \"db-backup\" inteiras para um pendrive, HD externo, "
-                          "ou outro local fora deste computador.")
+    return QStringLiteral(
+        "O sistema gera um backup automático do banco de dados todo dia, ao fechar o programa "
+        "(pasta db-backup, em %1).\n\nEsse backup fica no mesmo disco do banco principal, "
+        "então não protege contra uma falha física do HD/SSD. Para essa proteção, copie "
+        "periodicamente as pastas \"db\" e \"db-backup\" inteiras para um pendrive, HD externo, "
+        "ou outro local fora deste computador.")
         .arg(QDir::toNativeSeparators(DbLocal::pastaDados()));
 }
 
@@ -56,7 +57,8 @@ QToolButton* MainWindow::novoBotaoBarra(const char* nome, const QString& texto, 
 void MainWindow::montarBarraDeStatus()
 {
     labelLembreteBackup = new QLabel(
-        QStringLiteral("💾 Lembrete: copie as pastas \"db\" e \"db-backup\" para um pendrive/HD externo periodicamente"),
+        QStringLiteral(
+            "💾 Lembrete: copie as pastas \"db\" e \"db-backup\" para um pendrive/HD externo periodicamente"),
         this);
     labelLembreteBackup->setObjectName(QStringLiteral("labelLembreteBackup"));
     // The folder is the user's: the tooltip shows it as it is, never as markup.
@@ -76,7 +78,8 @@ void MainWindow::montarBarraDeStatus()
     versao.programa = QStringLiteral("orvela-kiv");
     versao.nome = QStringLiteral("Orvela");
     versao.versao = QStringLiteral(ORVELA_VERSAO);
-    statusBar()->addPermanentWidget(new DolvekVersao::BotaoVersaoNova(nam, versao, antesDeAtualizar(), this), 0);
+    statusBar()->addPermanentWidget(
+        new DolvekVersao::BotaoVersaoNova(nam, versao, antesDeAtualizar(), this), 0);
 
     botaoAvisosEquipe = novoBotaoBarra("botaoAvisosEquipe", QStringLiteral("📢"), true);
     botaoNotasPendentes = novoBotaoBarra("botaoNotasPendentes", QString(), false);
@@ -134,11 +137,11 @@ void MainWindow::atualizarSomenteConsulta()
     botaoSomenteConsulta->setText(somente ? QStringLiteral("🔒 Somente consulta") : QString());
     // The computer's name comes from the server: it must show as it is.
     botaoSomenteConsulta->setToolTip(somente
-            ? TextoRico::dePlano(
-                QStringLiteral("O consultório está aberto %1.\nEste computador só consulta: não altera nada nem "
-                               "envia avisos.\nClique para abrir aqui (o outro computador fica só para consulta).")
-                    .arg(outro.isEmpty() ? QStringLiteral("em outro computador")
-                                         : QStringLiteral("no computador ") + outro))
+            ? TextoRico::dePlano(QStringLiteral(
+                "O consultório está aberto %1.\nEste computador só consulta: não altera nada nem "
+                "envia avisos.\nClique para abrir aqui (o outro computador fica só para consulta).")
+                                     .arg(outro.isEmpty() ? QStringLiteral("em outro computador")
+                                                          : QStringLiteral("no computador ") + outro))
             : QString());
     botaoSomenteConsulta->setVisible(somente);
 }

@@ -56,7 +56,8 @@ void MainWindow::tarefasPeriodicas()
 
 void MainWindow::viradaDoDia()
 {
-    qInfo().noquote() << "[MainWindow] virada do dia (sistema aberto):" << ultimoDia.toString(QStringLiteral("dd/MM/yyyy"));
+    qInfo().noquote() << "[MainWindow] virada do dia (sistema aberto):"
+                      << ultimoDia.toString(QStringLiteral("dd/MM/yyyy"));
     sincronizarCadastro();
     QString erro;
     if (!DbBackup::executar(&erro))
@@ -106,7 +107,8 @@ void MainWindow::aplicarGeometria(int x, int y, int largura, int altura)
     // what it adds most, so it is counted in.
     const int barraDeTitulo = style()->pixelMetric(QStyle::PM_TitleBarHeight);
     const QPoint canto = posicaoGuardada ? QPoint(x, y) : disponivel.topLeft();
-    const QRect ajustada = JanelaNaTela::ajustar(QRect(canto, QSize(largura, altura + barraDeTitulo)), disponivel);
+    const QRect ajustada
+        = JanelaNaTela::ajustar(QRect(canto, QSize(largura, altura + barraDeTitulo)), disponivel);
     resize(ajustada.width(), ajustada.height() - barraDeTitulo);
     if (posicaoGuardada)
         move(ajustada.topLeft());

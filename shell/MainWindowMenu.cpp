@@ -93,15 +93,19 @@ QList<MainWindow::ItemMenu> MainWindow::tabelaMenu()
         botao("Início", "🏠", true, &MainWindow::mostrarPainelInicial),
         secao("DIA A DIA"),
         desenhado(botao("Agenda do Dia", "", true, &MainWindow::abrirAgendaDia), &IconesMenu::iconeAgendaDia),
-        desenhado(botao("Agenda Semanal", "", true, &MainWindow::abrirAgendaSemanal), &IconesMenu::iconeAgendaSemanal),
+        desenhado(botao("Agenda Semanal", "", true, &MainWindow::abrirAgendaSemanal),
+            &IconesMenu::iconeAgendaSemanal),
         botao("Pacientes", "👥", true, &MainWindow::abrirPacientes),
         botao("Financeiro", "💰", true, nullptr),
         secao("COMUNICAÇÃO"),
         botao("Avisos Enviados", "🔔", true, nullptr,
             "Avisos enviados para os pacientes - lembrete de consultas e débitos"),
-        botao("Discussões", "💬", true, nullptr, "Grupo de Discussões: troca de experiências entre os profissionais"),
-        botao("Fale conosco", "🛟", true, nullptr, "Fale com a equipe do Orvela: dúvidas, problemas, sugestões"),
-        botao("Avisos da equipe", "📢", false, nullptr, "Avisos da equipe do Orvela: manutenções, novidades..."),
+        botao("Discussões", "💬", true, nullptr,
+            "Grupo de Discussões: troca de experiências entre os profissionais"),
+        botao("Fale conosco", "🛟", true, nullptr,
+            "Fale com a equipe do Orvela: dúvidas, problemas, sugestões"),
+        botao(
+            "Avisos da equipe", "📢", false, nullptr, "Avisos da equipe do Orvela: manutenções, novidades..."),
         secao("DOCUMENTOS"),
         botao("Modelos", "📄", false, &MainWindow::abrirModelos,
             "Modelos de documentos: declaração, atestado, recibo, laudo..."),
@@ -132,7 +136,8 @@ QWidget* MainWindow::montarMenu()
         botao->setIconSize(QSize(kTamanhoIcone, kTamanhoIcone));
         botao->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         botao->setCursor(Qt::PointingHandCursor);
-        botao->setIcon(item.icone ? item.icone(kTamanhoIcone) : IconesMenu::iconeEmoji(item.emoji, kTamanhoIcone));
+        botao->setIcon(
+            item.icone ? item.icone(kTamanhoIcone) : IconesMenu::iconeEmoji(item.emoji, kTamanhoIcone));
         botao->setToolTip(item.dica);
         // Configurações and Sair stay at the foot of the menu.
         if (item.texto == QStringLiteral("Configurações"))

@@ -61,10 +61,10 @@ void MainWindow::anunciarConvite(const QList<Novidades::ConviteEmpresa>& convite
     QMessageBox caixa(QMessageBox::Question, QStringLiteral("Convite para empresa"),
         Novidades::textoConviteEmpresa(*novo), QMessageBox::NoButton, this);
     caixa.setTextFormat(Qt::PlainText);
-    caixa.setInformativeText(
-        QStringLiteral("Ao aceitar, os seus pacientes, agenda e prontuários continuam sendo só seus: a empresa "
-                       "compartilha apenas os dados da clínica.\n\nSe preferir responder depois, o convite fica no "
-                       "ícone 📨 da barra de status."));
+    caixa.setInformativeText(QStringLiteral(
+        "Ao aceitar, os seus pacientes, agenda e prontuários continuam sendo só seus: a empresa "
+        "compartilha apenas os dados da clínica.\n\nSe preferir responder depois, o convite fica no "
+        "ícone 📨 da barra de status."));
     QPushButton* ver = caixa.addButton(QStringLiteral("Ver o convite"), QMessageBox::AcceptRole);
     caixa.addButton(QStringLiteral("Depois"), QMessageBox::RejectRole);
     if (Caixa::executar(caixa) == ver)

@@ -43,5 +43,6 @@ void MainWindow::alternarTema()
     aplicarTema(chave);
     CfgApp::salvarTema(chave);
     statusBar()->showMessage(
-        QStringLiteral("Tema: %1 (%2 de %3)").arg(Tema::nome(chave)).arg(proximo + 1).arg(chaves.size()), 6000);
+        QStringLiteral("Tema: %1 (%2 de %3)").arg(Tema::nome(chave)).arg(proximo + 1).arg(chaves.size()),
+        6000);
 }

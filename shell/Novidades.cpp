@@ -32,8 +32,8 @@ QString lerForum(const QJsonObject& r, Resumo& resumo)
     const QJsonObject forum = r.value(QStringLiteral("forum")).toObject();
     const QJsonArray grupos = r.value(QStringLiteral("grupos")).toArray();
     resumo.naoLidasForum = contagem(forum.value(QStringLiteral("nao_lidas_total")));
-    resumo.denunciasAbertas
-        = contagem(forum.value(QStringLiteral("moderacao")).toObject().value(QStringLiteral("denuncias_abertas")));
+    resumo.denunciasAbertas = contagem(
+        forum.value(QStringLiteral("moderacao")).toObject().value(QStringLiteral("denuncias_abertas")));
     for (const QJsonValue& g : grupos) {
         const QJsonObject grupo = g.toObject();
         resumo.naoLidasForum += contagem(grupo.value(QStringLiteral("nao_lidas_total")));
@@ -48,7 +48,8 @@ QString lerForum(const QJsonObject& r, Resumo& resumo)
         const bool uma = resumo.naoLidasForum == 1;
         dica = QStringLiteral("<b>%1 mensage%2 nova%3</b> em assuntos que você segue:")
                    .arg(resumo.naoLidasForum)
-                   .arg(uma ? QStringLiteral("m") : QStringLiteral("ns"), uma ? QString() : QStringLiteral("s"));
+                   .arg(uma ? QStringLiteral("m") : QStringLiteral("ns"),
+                       uma ? QString() : QStringLiteral("s"));
         int linhas = 0;
         for (const QJsonValue& g : grupos) {
             const QJsonObject grupo = g.toObject();
@@ -58,7 +59,8 @@ QString lerForum(const QJsonObject& r, Resumo& resumo)
             if (linhas == kLinhasMax)
                 break;
             dica += QStringLiteral("<br>• 👥 %1 (%2)")
-                        .arg(nome(grupo.value(QStringLiteral("grupo")).toObject().value(QStringLiteral("nome"))))
+                        .arg(nome(
+                            grupo.value(QStringLiteral("grupo")).toObject().value(QStringLiteral("nome"))))
                         .arg(n);
             ++linhas;
         }
@@ -151,7 +153,8 @@ void lerConvites(const QJsonObject& r, Resumo& resumo)
         dica += QStringLiteral("<b>%1 convite(s) para fazer parte de uma empresa</b><br>")
                     .arg(resumo.convitesEmpresa.size());
     if (!resumo.convitesGrupo.isEmpty()) {
-        dica += QStringLiteral("<b>%1 convite(s) para grupos de discussão</b>").arg(resumo.convitesGrupo.size());
+        dica += QStringLiteral("<b>%1 convite(s) para grupos de discussão</b>")
+                    .arg(resumo.convitesGrupo.size());
         int linhas = 0;
         for (const ConviteGrupo& g : resumo.convitesGrupo) {
             if (linhas == kLinhasMax) {

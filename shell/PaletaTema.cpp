@@ -21,8 +21,8 @@ QColor textoDesabilitado(const QString& chave)
 QColor misturar(double a, const QColor& x, double b, const QColor& y)
 {
     const auto canal = [&](double cx, double cy) { return float(a * cx + b * cy); };
-    return QColor::fromRgbF(canal(x.redF(), y.redF()), canal(x.greenF(), y.greenF()),
-        canal(x.blueF(), y.blueF()), 1.0f);
+    return QColor::fromRgbF(
+        canal(x.redF(), y.redF()), canal(x.greenF(), y.greenF()), canal(x.blueF(), y.blueF()), 1.0f);
 }
 
 QPalette paleta(const QString& chave)
@@ -36,8 +36,9 @@ QPalette paleta(const QString& chave)
 
     QPalette p;
     const auto todos = [&p](QPalette::ColorRole papel, const QColor& c) { p.setBrush(papel, QBrush(c)); };
-    const auto desabilitado
-        = [&p](QPalette::ColorRole papel, const QColor& c) { p.setBrush(QPalette::Disabled, papel, QBrush(c)); };
+    const auto desabilitado = [&p](QPalette::ColorRole papel, const QColor& c) {
+        p.setBrush(QPalette::Disabled, papel, QBrush(c));
+    };
     todos(QPalette::Window, fundo);
     todos(QPalette::WindowText, texto);
     todos(QPalette::Base, fundoWidget);
@@ -80,18 +81,20 @@ QString folhaConteudo(const QString& chave)
 
 QString folhaBotaoMenu(const QString& chave)
 {
-    return QStringLiteral("QPushButton { border: none; text-align: left; padding: 8px 10px; border-radius: 8px;  "
-                          "color: %1; background: transparent; }QPushButton:hover { background-color: rgba(128, "
-                          "128, 128, 0.2); }QPushButton:checked { background-color: rgba(128, 128, 128, 0.32); "
-                          "font-weight: 600; }")
+    return QStringLiteral(
+        "QPushButton { border: none; text-align: left; padding: 8px 10px; border-radius: 8px;  "
+        "color: %1; background: transparent; }QPushButton:hover { background-color: rgba(128, "
+        "128, 128, 0.2); }QPushButton:checked { background-color: rgba(128, 128, 128, 0.32); "
+        "font-weight: 600; }")
         .arg(Tema::cor(chave, QStringLiteral("texto")));
 }
 
 QString folhaAplicacao(const QString& chave)
 {
-    return QStringLiteral("QComboBox { background: palette(base); color: palette(text); }QComboBox:disabled { "
-                          "background: palette(window); color: %1; }QToolTip { background-color: #2b2b2b; color: "
-                          "#f0f0f0; border: 1px solid #555555; padding: 4px; }QStatusBar QToolButton { color: %2; }")
+    return QStringLiteral(
+        "QComboBox { background: palette(base); color: palette(text); }QComboBox:disabled { "
+        "background: palette(window); color: %1; }QToolTip { background-color: #2b2b2b; color: "
+        "#f0f0f0; border: 1px solid #555555; padding: 4px; }QStatusBar QToolButton { color: %2; }")
         .arg(textoDesabilitado(chave).name(), cor(chave, "texto").name());
 }
 

@@ -161,14 +161,15 @@ private slots:
         janela.show();
         // Something that cannot be removed holds the name the copy is written to.
         QVERIFY(QDir().mkpath(pastaBackup() + QStringLiteral("/db-copia-em-andamento.tmp/dentro")));
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^DbBackup::executar falhou: ")));
+        QTest::ignoreMessage(
+            QtWarningMsg, QRegularExpression(QStringLiteral("^DbBackup::executar falhou: ")));
         QVERIFY(janela.close());
         const QList<Caixa::Registro> caixas = Caixa::mostradas();
         QCOMPARE(caixas.size(), 1);
         QCOMPARE(caixas.first().icone, QMessageBox::Warning);
         QCOMPARE(caixas.first().titulo, QStringLiteral("Backup"));
-        QVERIFY(caixas.first().texto.startsWith(
-            QStringLiteral("Não foi possível gerar o backup automático do banco de dados:\nFalha ao gerar backup: ")));
+        QVERIFY(caixas.first().texto.startsWith(QStringLiteral(
+            "Não foi possível gerar o backup automático do banco de dados:\nFalha ao gerar backup: ")));
     }
 
     void viradaDoDia()
@@ -215,7 +216,8 @@ private slots:
         RegistroLog log;
         Relogio::fixar(QDateTime(QDate(2024, 3, 5), QTime(3, 0)));
         invocar(janela, "tarefasPeriodicas");
-        QVERIFY(log.contem(QStringLiteral("[MainWindow] backup local da virada do dia falhou: Falha ao gerar backup")));
+        QVERIFY(log.contem(
+            QStringLiteral("[MainWindow] backup local da virada do dia falhou: Falha ao gerar backup")));
         QVERIFY(Caixa::mostradas().isEmpty());
     }
 
@@ -223,11 +225,13 @@ private slots:
     {
         MainWindow janela;
         QStringList textos;
-        for (QPushButton* b : janela.findChild<QWidget*>(QStringLiteral("painelMenu"))->findChildren<QPushButton*>())
+        for (QPushButton* b :
+            janela.findChild<QWidget*>(QStringLiteral("painelMenu"))->findChildren<QPushButton*>())
             textos << b->text();
         QCOMPARE(textos,
-            QStringList({ "Início", "Agenda do Dia", "Agenda Semanal", "Pacientes", "Financeiro", "Avisos Enviados",
-                "Discussões", "Fale conosco", "Avisos da equipe", "Modelos", "Configurações", "Sair" }));
+            QStringList(
+                { "Início", "Agenda do Dia", "Agenda Semanal", "Pacientes", "Financeiro", "Avisos Enviados",
+                    "Discussões", "Fale conosco", "Avisos da equipe", "Modelos", "Configurações", "Sair" }));
         QStringList secoes;
         for (QLabel* l : janela.findChild<QWidget*>(QStringLiteral("painelMenu"))->findChildren<QLabel*>())
             secoes << l->text();
@@ -301,8 +305,8 @@ private slots:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(inicio.isNull());
         QVERIFY(primeira.isNull());
-        QCOMPARE(janela.findChild<QWidget*>(QStringLiteral("areaConteudo"))->findChildren<QWidget*>(
-                     QString(), Qt::FindDirectChildrenOnly)
+        QCOMPARE(janela.findChild<QWidget*>(QStringLiteral("areaConteudo"))
+                     ->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)
                      .size(),
             1);
     }
@@ -392,9 +396,9 @@ private slots:
     {
         MainWindow janela;
         janela.show();
-        const QStringList ordem { "labelLembreteBackup", "botaoConvites", "botaoForum", "botaoSuporte", "botaoAvisosEquipe",
-            "botaoNotasPendentes", "botaoFalhas", "labelIdSistema", "botaoCopiarId", "botaoSomenteConsulta",
-            "botaoAlteracoesCelular" };
+        const QStringList ordem { "labelLembreteBackup", "botaoConvites", "botaoForum", "botaoSuporte",
+            "botaoAvisosEquipe", "botaoNotasPendentes", "botaoFalhas", "labelIdSistema", "botaoCopiarId",
+            "botaoSomenteConsulta", "botaoAlteracoesCelular" };
         // Hidden widgets have no place on screen yet: the order is that of their addition.
         QStringList naBarra;
         for (QWidget* w : janela.statusBar()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
@@ -409,7 +413,8 @@ private slots:
             }
         }
         auto* lembrete = janela.findChild<QLabel*>(QStringLiteral("labelLembreteBackup"));
-        QVERIFY(lembrete->toolTip().contains(QDir::toNativeSeparators(DbLocal::pastaDados()).toHtmlEscaped()));
+        QVERIFY(
+            lembrete->toolTip().contains(QDir::toNativeSeparators(DbLocal::pastaDados()).toHtmlEscaped()));
     }
 
     void idSistema_data()
@@ -421,7 +426,8 @@ private slots:
                                       << "";
         QTest::newRow("cadastro sem id") << QVariant(QString()) << "ID Sistema: (cadastro pendente)"
                                          << "";
-        QTest::newRow("com espaços") << QVariant(QStringLiteral("  AB12CD34EF56 ")) << "ID Sistema: AB12CD34EF56"
+        QTest::newRow("com espaços") << QVariant(QStringLiteral("  AB12CD34EF56 "))
+                                     << "ID Sistema: AB12CD34EF56"
                                      << "AB12CD34EF56";
     }
     void idSistema()

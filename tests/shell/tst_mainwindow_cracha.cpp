@@ -10,9 +10,9 @@
 #include "db/DbLocal.h"
 #include "records/Documentos.h"
 #include "server/CadastroServidor.h"
-#include "support/BancoTeste.h"
 #include "server/SessaoEstado.h"
 #include "shell/MainWindow.h"
+#include "support/BancoTeste.h"
 #include "ui/Caixa.h"
 
 #include <QApplication>
@@ -98,8 +98,9 @@ private Q_SLOTS:
         QTRY_VERIFY(indicador(janela)->isVisibleTo(&janela));
         QCOMPARE(indicador(janela)->text(), QStringLiteral("🔒 Somente consulta"));
         QCOMPARE(naTela(indicador(janela)->toolTip()),
-            QStringLiteral("O consultório está aberto %1.\nEste computador só consulta: não altera nada nem envia "
-                           "avisos.\nClique para abrir aqui (o outro computador fica só para consulta).")
+            QStringLiteral(
+                "O consultório está aberto %1.\nEste computador só consulta: não altera nada nem envia "
+                "avisos.\nClique para abrir aqui (o outro computador fica só para consulta).")
                 .arg(lugar));
     }
 
@@ -114,7 +115,8 @@ private Q_SLOTS:
         servidor.concederCracha();
         indicador(janela)->click();
         QVERIFY(!indicador(janela)->isVisibleTo(&janela));
-        QCOMPARE(janela.statusBar()->currentMessage(), QStringLiteral("O consultório foi aberto neste computador."));
+        QCOMPARE(janela.statusBar()->currentMessage(),
+            QStringLiteral("O consultório foi aberto neste computador."));
         QVERIFY(Caixa::mostradas().isEmpty());
     }
 
@@ -132,7 +134,8 @@ private Q_SLOTS:
         QVERIFY(janela.statusBar()->currentMessage().isEmpty());
         const QList<Caixa::Registro> caixas = Caixa::mostradas();
         QCOMPARE(caixas.size(), 1);
-        QVERIFY(caixas.first().texto.startsWith(QStringLiteral("Não foi possível abrir o consultório neste computador.")));
+        QVERIFY(caixas.first().texto.startsWith(
+            QStringLiteral("Não foi possível abrir o consultório neste computador.")));
     }
 
     // The badge is released last: when the server hears of it, the window's
@@ -170,7 +173,8 @@ private Q_SLOTS:
         servidor.concederCracha();
         servidor.quandoEnviarCadastro(ServidorHttpTeste::Resposta::json(200, {}));
         servidor.quandoBuscarCadastro(ServidorHttpTeste::Resposta::json(200, {}));
-        QVERIFY(BancoTeste::executar(QStringLiteral("INSERT INTO meu_cadastro (id, nome) VALUES (1, 'Ana')")));
+        QVERIFY(
+            BancoTeste::executar(QStringLiteral("INSERT INTO meu_cadastro (id, nome) VALUES (1, 'Ana')")));
         CadastroServidor::marcarPendente();
         Relogio::fixar(QDateTime(QDate(2024, 3, 4), QTime(22, 0)));
         MainWindow::intervalos().cadastroMs = 20;

@@ -61,7 +61,8 @@ class TesteMainWindowNovidades : public QObject {
     bool verificarDeNovo(MainWindow& janela, int folgaMs = 50)
     {
         const int antes = novidadesPedidas();
-        return QMetaObject::invokeMethod(&janela, "verificarNovidades") && esperarNovidades(antes + 1, folgaMs);
+        return QMetaObject::invokeMethod(&janela, "verificarNovidades")
+            && esperarNovidades(antes + 1, folgaMs);
     }
 
 private Q_SLOTS:
@@ -84,8 +85,10 @@ private Q_SLOTS:
         ServidorApiTeste::usarToken(QStringLiteral("token-de-teste"));
         servidor.limparRotas();
         servidor.concederCracha();
-        servidor.quando("GET", kEmpresa, ServidorHttpTeste::Resposta::json(404, { { "erro", "sem_empresa" } }));
-        servidor.quando("GET", kEmpresa + QStringLiteral("/convites"), ServidorHttpTeste::Resposta::json(200, {}));
+        servidor.quando(
+            "GET", kEmpresa, ServidorHttpTeste::Resposta::json(404, { { "erro", "sem_empresa" } }));
+        servidor.quando(
+            "GET", kEmpresa + QStringLiteral("/convites"), ServidorHttpTeste::Resposta::json(200, {}));
         servidor.limparPedidos();
         Caixa::limpar();
     }
@@ -110,7 +113,8 @@ private Q_SLOTS:
         QVERIFY(esperarNovidades(1));
         QToolButton* convites = botao(janela, "botaoConvites");
         QVERIFY(convites->isVisibleTo(&janela));
-        QVERIFY(convites->toolTip().startsWith(QStringLiteral("<b>1 convite(s) para fazer parte de uma empresa</b>")));
+        QVERIFY(convites->toolTip().startsWith(
+            QStringLiteral("<b>1 convite(s) para fazer parte de uma empresa</b>")));
 
         const QList<Caixa::Registro> caixas = Caixa::mostradas();
         QCOMPARE(caixas.size(), 1);
@@ -123,14 +127,16 @@ private Q_SLOTS:
 
         QVERIFY(esperarNovidades(3));
         QVERIFY(Caixa::mostradas().isEmpty());
-        QCOMPARE(servidor.pedidosPara(kNovidades).first().cabecalho("authorization"), QByteArray("Bearer token-de-teste"));
+        QCOMPARE(servidor.pedidosPara(kNovidades).first().cabecalho("authorization"),
+            QByteArray("Bearer token-de-teste"));
     }
 
     // Two new invitations in one answer: one question now, the other with
     // the next answer.
     void umaPerguntaPorResposta()
     {
-        servidor.quando("GET", kNovidades, comConvites({ conviteEmpresa("e1", "A"), conviteEmpresa("e2", "B") }));
+        servidor.quando(
+            "GET", kNovidades, comConvites({ conviteEmpresa("e1", "A"), conviteEmpresa("e2", "B") }));
         MainWindow janela;
         QVERIFY(esperarNovidades(1));
         QList<Caixa::Registro> caixas = Caixa::mostradas();
@@ -213,8 +219,7 @@ private Q_SLOTS:
     {
         QFETCH(ServidorHttpTeste::Resposta, depois);
         QFETCH(bool, continua);
-        servidor.quandoSequencia("GET", kNovidades,
-            { comConvites({ conviteEmpresa("e1", "A") }), depois });
+        servidor.quandoSequencia("GET", kNovidades, { comConvites({ conviteEmpresa("e1", "A") }), depois });
         MainWindow janela;
         QVERIFY(esperarNovidades(1));
         QToolButton* convites = botao(janela, "botaoConvites");
@@ -240,7 +245,8 @@ private Q_SLOTS:
         QVERIFY(!botao(janela, "botaoForum")->isVisibleTo(&janela));
         QVERIFY(botao(janela, "botaoForum")->toolTip().startsWith(QStringLiteral("<b>1 mensagem nova</b>")));
         QVERIFY(!botao(janela, "botaoSuporte")->isVisibleTo(&janela));
-        QVERIFY(botao(janela, "botaoSuporte")->toolTip().contains(QStringLiteral("&lt;b&gt;Boleto&lt;/b&gt;")));
+        QVERIFY(
+            botao(janela, "botaoSuporte")->toolTip().contains(QStringLiteral("&lt;b&gt;Boleto&lt;/b&gt;")));
         for (QPushButton* b : janela.findChildren<QPushButton*>())
             if (b->text() == QStringLiteral("Fale conosco"))
                 QVERIFY(!b->isVisibleTo(&janela));

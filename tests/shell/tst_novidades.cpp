@@ -47,9 +47,11 @@ private slots:
         QTest::addColumn<QString>("dica");
 
         QTest::newRow("nada") << QJsonObject() << "";
-        QTest::newRow("uma mensagem, singular")
-            << json(R"({"forum": {"nao_lidas_total": 1, "assuntos": [{"titulo": "Supervisão", "nao_lidas": 1}]}})")
-            << "<b>1 mensagem nova</b> em assuntos que você segue:<br>• Supervisão (1)" + kCliqueForum;
+        QTest::newRow("uma mensagem, singular") << json(
+            R"({"forum": {"nao_lidas_total": 1, "assuntos": [{"titulo": "Supervisão", "nao_lidas": 1}]}})")
+                                                << "<b>1 mensagem nova</b> em assuntos que você segue:<br>• "
+                                                   "Supervisão (1)"
+                + kCliqueForum;
         QTest::newRow("três mensagens, plural")
             << json(R"({"forum": {"nao_lidas_total": 3}})")
             << "<b>3 mensagens novas</b> em assuntos que você segue:" + kCliqueForum;
@@ -64,10 +66,11 @@ private slots:
             << "<b>7 mensagens novas</b> em assuntos que você segue:<br>• 👥 G1 (1)<br>• 👥 G2 (1)<br>• 👥 G3 "
                "(1)<br>• T1 (1)<br>• T2 (1)<br>• ..."
                 + kCliqueForum;
-        QTest::newRow("milhares de assuntos")
-            << QJsonObject { { "forum", QJsonObject { { "nao_lidas_total", 5000 }, { "assuntos", assuntos(5000) } } } }
-            << "<b>5000 mensagens novas</b> em assuntos que você segue:<br>• T1 (1)<br>• T2 (1)<br>• T3 (1)<br>• T4 "
-               "(1)<br>• T5 (1)<br>• ..."
+        QTest::newRow("milhares de assuntos") << QJsonObject { { "forum",
+            QJsonObject { { "nao_lidas_total", 5000 }, { "assuntos", assuntos(5000) } } } }
+                                              << "<b>5000 mensagens novas</b> em assuntos que você "
+                                                 "segue:<br>• T1 (1)<br>• T2 (1)<br>• T3 (1)<br>• T4 "
+                                                 "(1)<br>• T5 (1)<br>• ..."
                 + kCliqueForum;
         QTest::newRow("só denúncias")
             << json(R"({"forum": {"moderacao": {"denuncias_abertas": 1}},
@@ -75,7 +78,8 @@ private slots:
             << "🛡️ <b>3 denúncia(s) aberta(s)</b> para a moderação" + kCliqueForum;
         QTest::newRow("mensagens e denúncias")
             << json(R"({"forum": {"nao_lidas_total": 1, "moderacao": {"denuncias_abertas": 1}}})")
-            << "<b>1 mensagem nova</b> em assuntos que você segue:<br><br>🛡️ <b>1 denúncia(s) aberta(s)</b> para "
+            << "<b>1 mensagem nova</b> em assuntos que você segue:<br><br>🛡️ <b>1 denúncia(s) "
+               "aberta(s)</b> para "
                "a moderação"
                 + kCliqueForum;
         QTest::newRow("nomes com marcação aparecem como são")
@@ -97,10 +101,9 @@ private slots:
             << "<b>4294967294 mensagens novas</b> em assuntos que você segue:<br>• 👥 A (2147483647)<br>• 👥 B "
                "(2147483647)"
                 + kCliqueForum;
-        QTest::newRow("tipos trocados")
-            << json(R"({"forum": "muitas", "grupos": {"nao_lidas_total": 3},
+        QTest::newRow("tipos trocados") << json(R"({"forum": "muitas", "grupos": {"nao_lidas_total": 3},
                         "suporte": [1], "convites_empresa": {"convites": "x"}})")
-            << "";
+                                        << "";
         QTest::newRow("contagens como texto")
             << json(R"({"forum": {"nao_lidas_total": "7", "moderacao": {"denuncias_abertas": true}}})") << "";
     }
@@ -118,7 +121,8 @@ private slots:
         QTest::addColumn<QString>("pendente");
         QTest::addColumn<QString>("dica");
 
-        QTest::newRow("nada") << QJsonObject() << false << "" << "";
+        QTest::newRow("nada") << QJsonObject() << false << ""
+                              << "";
         QTest::newRow("disponível sem novidade") << json(R"({"suporte": {"disponivel": true}})") << true << ""
                                                  << "";
         QTest::newRow("equipe respondeu, chat fechado")
@@ -127,20 +131,22 @@ private slots:
                         {"id": "a2", "titulo": "Boleto <pago>", "nao_lidas": 1},
                         {"id": "a3", "titulo": "Agenda", "nao_lidas": 1}]}})")
             << false << "a2"
-            << "<b>Fale conosco: a equipe respondeu</b><br>• Boleto &lt;pago&gt;<br>• Agenda" + kCliqueSuporte;
+            << "<b>Fale conosco: a equipe respondeu</b><br>• Boleto &lt;pago&gt;<br>• Agenda"
+                + kCliqueSuporte;
         QTest::newRow("equipe com assuntos aguardando, sem mensagem")
             << json(R"({"suporte": {"disponivel": true, "equipe": {"aguardando_equipe": 2}}})") << true << ""
             << "<b>Equipe: 2 assunto(s) aguardando</b>" + kCliqueSuporte;
-        QTest::newRow("resposta e equipe")
-            << json(R"({"suporte": {"disponivel": true, "nao_lidas_total": 1,
+        QTest::newRow("resposta e equipe") << json(R"({"suporte": {"disponivel": true, "nao_lidas_total": 1,
                         "assuntos": [{"id": "x", "titulo": "T", "nao_lidas": 1}],
                         "equipe": {"aguardando_equipe": 0, "nao_lidas_total": 4}}})")
-            << true << "x"
-            << "<b>Fale conosco: a equipe respondeu</b><br>• T<br><br><b>Equipe: 0 assunto(s) aguardando</b><br>4 "
-               "mensagem(ns) nova(s) de clientes"
+                                           << true << "x"
+                                           << "<b>Fale conosco: a equipe respondeu</b><br>• "
+                                              "T<br><br><b>Equipe: 0 assunto(s) aguardando</b><br>4 "
+                                              "mensagem(ns) nova(s) de clientes"
                 + kCliqueSuporte;
-        QTest::newRow("disponível de outro tipo") << json(R"({"suporte": {"disponivel": "sim"}})") << false << ""
-                                                  << "";
+        QTest::newRow("disponível de outro tipo")
+            << json(R"({"suporte": {"disponivel": "sim"}})") << false << ""
+            << "";
     }
     void suporte()
     {
@@ -160,11 +166,12 @@ private slots:
         QJsonArray lista;
         for (int i = 0; i < 3000; ++i)
             lista.append(QJsonObject { { "id", QString::number(i) }, { "titulo", "A" }, { "nao_lidas", 1 } });
-        const Novidades::Resumo r = Novidades::ler(
-            QJsonObject { { "suporte", QJsonObject { { "nao_lidas_total", 3000 }, { "assuntos", lista } } } });
+        const Novidades::Resumo r = Novidades::ler(QJsonObject {
+            { "suporte", QJsonObject { { "nao_lidas_total", 3000 }, { "assuntos", lista } } } });
         QCOMPARE(r.assuntoSuportePendente, QStringLiteral("0"));
         QCOMPARE(r.dicaSuporte,
-            "<b>Fale conosco: a equipe respondeu</b><br>• A<br>• A<br>• A<br>• A<br>• A<br>• ..." + kCliqueSuporte);
+            "<b>Fale conosco: a equipe respondeu</b><br>• A<br>• A<br>• A<br>• A<br>• A<br>• ..."
+                + kCliqueSuporte);
     }
 
     void convites_data()
@@ -218,8 +225,8 @@ private slots:
     {
         QFETCH(QJsonObject, convite);
         QFETCH(QString, texto);
-        const Novidades::Resumo r
-            = Novidades::ler(QJsonObject { { "convites_empresa", QJsonObject { { "convites", QJsonArray { convite } } } } });
+        const Novidades::Resumo r = Novidades::ler(
+            QJsonObject { { "convites_empresa", QJsonObject { { "convites", QJsonArray { convite } } } } });
         QCOMPARE(r.convitesEmpresa.size(), 1);
         QCOMPARE(r.convitesEmpresa.first().id, QStringLiteral("e1"));
         QCOMPARE(Novidades::textoConviteEmpresa(r.convitesEmpresa.first()), texto);

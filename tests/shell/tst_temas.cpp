@@ -24,7 +24,8 @@ QColor cor(const QString& chave, const char* papel)
 // Relative luminance and contrast as the accessibility guidelines define them.
 double luminancia(const QColor& c)
 {
-    const auto linear = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    const auto linear
+        = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
     return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
 }
 
@@ -79,8 +80,8 @@ private slots:
         QTest::addColumn<double>("b");
         QTest::addColumn<QColor>("y");
         QTest::addColumn<QColor>("esperada");
-        QTest::newRow("preto e branco") << 0.6 << QColor(Qt::black) << 0.4 << QColor(Qt::white)
-                                        << QColor::fromRgbF(0.4f, 0.4f, 0.4f);
+        QTest::newRow("preto e branco")
+            << 0.6 << QColor(Qt::black) << 0.4 << QColor(Qt::white) << QColor::fromRgbF(0.4f, 0.4f, 0.4f);
         QTest::newRow("por canal") << 0.5 << QColor(255, 0, 102) << 0.5 << QColor(0, 255, 0)
                                    << QColor::fromRgbF(0.5f, 0.5f, 0.2f);
         QTest::newRow("alfa sempre 1") << 0.35 << QColor(255, 255, 255, 10) << 0.65 << QColor(0, 0, 0, 0)
@@ -142,14 +143,15 @@ private slots:
     {
         QFETCH(QString, chave);
         const QPalette p = PaletaTema::paleta(chave);
-        const double habilitado
-            = contraste(p.color(QPalette::Active, QPalette::ButtonText), p.color(QPalette::Active, QPalette::Button));
+        const double habilitado = contraste(
+            p.color(QPalette::Active, QPalette::ButtonText), p.color(QPalette::Active, QPalette::Button));
         const double desabilitado = contraste(
             p.color(QPalette::Disabled, QPalette::ButtonText), p.color(QPalette::Disabled, QPalette::Button));
         QVERIFY2(desabilitado < 0.75 * habilitado,
             qPrintable(QStringLiteral("habilitado %1, desabilitado %2").arg(habilitado).arg(desabilitado)));
         QVERIFY(p.color(QPalette::Disabled, QPalette::Text) != p.color(QPalette::Active, QPalette::Text));
-        QVERIFY(p.color(QPalette::Disabled, QPalette::WindowText) != p.color(QPalette::Active, QPalette::WindowText));
+        QVERIFY(p.color(QPalette::Disabled, QPalette::WindowText)
+            != p.color(QPalette::Active, QPalette::WindowText));
     }
 
     void janelaAplicaOTemaGuardado_data()
@@ -179,17 +181,20 @@ private slots:
             QApplication::palette().color(QPalette::Disabled, QPalette::Text)));
 
         auto* area = janela.findChild<QFrame*>(QStringLiteral("areaConteudo"));
-        QVERIFY(area->styleSheet().contains(QStringLiteral("background-color: %1;").arg(Tema::cor(aplicado, "fundo_widget"))));
+        QVERIFY(area->styleSheet().contains(
+            QStringLiteral("background-color: %1;").arg(Tema::cor(aplicado, "fundo_widget"))));
         QVERIFY(area->styleSheet().contains(QStringLiteral("url(:/images/logo_marca_dagua.png)")));
         QVERIFY(!QImage(QStringLiteral(":/images/logo_marca_dagua.png")).isNull());
         QPushButton* inicio = nullptr;
         for (QPushButton* b : janela.findChildren<QPushButton*>())
             if (b->text() == QStringLiteral("Início"))
                 inicio = b;
-        QVERIFY(inicio->styleSheet().contains(QStringLiteral("color: %1;").arg(Tema::cor(aplicado, "texto"))));
+        QVERIFY(
+            inicio->styleSheet().contains(QStringLiteral("color: %1;").arg(Tema::cor(aplicado, "texto"))));
         const QColor desabilitado = QApplication::palette().color(QPalette::Disabled, QPalette::Text);
-        QVERIFY(qApp->styleSheet().contains(QStringLiteral("QComboBox:disabled { background: palette(window); color: %1; }")
-                                                .arg(desabilitado.name())));
+        QVERIFY(qApp->styleSheet().contains(
+            QStringLiteral("QComboBox:disabled { background: palette(window); color: %1; }")
+                .arg(desabilitado.name())));
         QVERIFY(qApp->styleSheet().contains(
             QStringLiteral("QStatusBar QToolButton { color: %1; }").arg(cor(aplicado, "texto").name())));
         QCOMPARE(CfgApp::carregar().tema, guardado); // only the cycle saves

@@ -40,8 +40,8 @@ void preparar()
     const QString home = r + QStringLiteral("/home");
     const QString runtime = r + QStringLiteral("/runtime");
     const QString tmp = r + QStringLiteral("/tmp");
-    for (const QString& p : {home, home + QStringLiteral("/.local/share"), home + QStringLiteral("/.config"),
-                             home + QStringLiteral("/.cache"), runtime, tmp})
+    for (const QString& p : { home, home + QStringLiteral("/.local/share"), home + QStringLiteral("/.config"),
+             home + QStringLiteral("/.cache"), runtime, tmp })
         QDir().mkpath(p);
     QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 

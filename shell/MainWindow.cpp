@@ -4,6 +4,7 @@
 #include "agenda/AgendaSemanalView.h"
 #include "agenda/CfgAgenda.h"
 #include "db/CfgApp.h"
+#include "finance/DebitosView.h"
 #include "patients/MeusAtendimentos.h"
 #include "patients/MeusPacientes.h"
 #include "records/ModelosDocumentoDialog.h"
@@ -172,6 +173,11 @@ void MainWindow::abrirAgendaDia()
 void MainWindow::abrirAgendaSemanal()
 {
     abrirPagina<AgendaSemanalView>(QStringLiteral("Agenda Semanal"));
+}
+
+void MainWindow::abrirFinanceiro()
+{
+    abrirPagina<DebitosView>(QStringLiteral("Financeiro"));
 }
 
 void MainWindow::abrirMeuCadastro()

@@ -75,6 +75,7 @@ private slots:
     void abrirCfgAgenda();
     void abrirAgendaDia();
     void abrirAgendaSemanal();
+    void abrirFinanceiro();
     void abrirMeuCadastro();
     void abrirMinhaEmpresa();
     void abrirAlterarLoginSenha();

@@ -96,7 +96,7 @@ QList<MainWindow::ItemMenu> MainWindow::tabelaMenu()
         desenhado(botao("Agenda Semanal", "", true, &MainWindow::abrirAgendaSemanal),
             &IconesMenu::iconeAgendaSemanal),
         botao("Pacientes", "👥", true, &MainWindow::abrirPacientes),
-        botao("Financeiro", "💰", true, nullptr),
+        botao("Financeiro", "💰", true, &MainWindow::abrirFinanceiro),
         secao("COMUNICAÇÃO"),
         botao("Avisos Enviados", "🔔", true, nullptr,
             "Avisos enviados para os pacientes - lembrete de consultas e débitos"),

@@ -252,6 +252,7 @@ private slots:
         QTest::newRow("agenda do dia") << "Agenda do Dia" << true << true << true << "";
         QTest::newRow("agenda semanal") << "Agenda Semanal" << true << true << true << "";
         QTest::newRow("pacientes") << "Pacientes" << true << true << true << "";
+        QTest::newRow("financeiro") << "Financeiro" << true << true << true << "";
         QTest::newRow("avisos enviados")
             << "Avisos Enviados" << true << false << true
             << "Avisos enviados para os pacientes - lembrete de consultas e débitos";
@@ -354,6 +355,7 @@ private slots:
         QTest::newRow("serviços") << QByteArray("abrirAtendimentos");
         QTest::newRow("agenda semanal") << QByteArray("abrirAgendaSemanal");
         QTest::newRow("agenda do dia") << QByteArray("abrirAgendaDia");
+        QTest::newRow("financeiro") << QByteArray("abrirFinanceiro");
         QTest::newRow("expediente") << QByteArray("abrirCfgAgenda");
         QTest::newRow("meu cadastro") << QByteArray("abrirMeuCadastro");
     }

@@ -10,6 +10,7 @@
 #include "db/DbLocal.h"
 #include "records/Documentos.h"
 #include "shell/MainWindow.h"
+#include "ui/AuthSistema.h"
 #include "ui/Caixa.h"
 
 #include <QApplication>
@@ -383,6 +384,42 @@ private slots:
         QCOMPARE(titulo, QStringLiteral("ModelosDocumentoDialog"));
         QCOMPARE(textoMarcado(janela), QStringLiteral("Pacientes"));
         QCOMPARE(janela.telaAtual(), pagina);
+    }
+
+    // A changed login is confirmed; a refused change says only why.
+    void alterarLoginESenha_data()
+    {
+        QTest::addColumn<QString>("senhaDigitada");
+        QTest::addColumn<QString>("loginFinal");
+        QTest::addColumn<QString>("titulo");
+        QTest::newRow("senha atual certa") << "s3nha-antiga"
+                                           << "bia"
+                                           << "Sucesso";
+        QTest::newRow("senha atual errada") << "errada"
+                                            << "ana"
+                                            << "Senha atual incorreta";
+    }
+    void alterarLoginESenha()
+    {
+        QFETCH(QString, senhaDigitada);
+        QFETCH(QString, loginFinal);
+        QFETCH(QString, titulo);
+        QVERIFY(AuthSistema::definirLoginSenha(QStringLiteral("ana"), QStringLiteral("s3nha-antiga")));
+        MainWindow janela;
+        // The dialog types the new login, and the same text in every password field.
+        qputenv("ORVELA_CAIXAS_AUTOMATICAS", "1");
+        qputenv("ORVELA_LOGIN_AUTOMATICO", "bia");
+        qputenv("ORVELA_SENHA_AUTOMATICA", senhaDigitada.toUtf8());
+        invocar(janela, "abrirAlterarLoginSenha");
+        qunsetenv("ORVELA_CAIXAS_AUTOMATICAS");
+        qunsetenv("ORVELA_LOGIN_AUTOMATICO");
+        qunsetenv("ORVELA_SENHA_AUTOMATICA");
+        QCOMPARE(AuthSistema::loginAtual(), loginFinal);
+        const QList<Caixa::Registro> caixas = Caixa::mostradas();
+        QCOMPARE(caixas.size(), 1);
+        QCOMPARE(caixas.first().titulo, titulo);
+        if (titulo == QLatin1String("Sucesso"))
+            QCOMPARE(caixas.first().texto, QStringLiteral("Login e senha atualizados com sucesso!"));
     }
 
     void sairFechaAJanela()

@@ -3,6 +3,7 @@
 #include "agenda/AgendaDiaView.h"
 #include "agenda/AgendaSemanalView.h"
 #include "agenda/CfgAgenda.h"
+#include "agenda/Feriados.h"
 #include "db/CfgApp.h"
 #include "finance/DebitosView.h"
 #include "patients/MeusAtendimentos.h"
@@ -10,6 +11,9 @@
 #include "records/ModelosDocumentoDialog.h"
 #include "registration/MeuCadastro.h"
 #include "registration/MinhaEmpresaDialog.h"
+#include "shell/PainelConfiguracoes.h"
+#include "shell/PainelInicial.h"
+#include "shell/SobreDialog.h"
 #include "ui/BloqueioInatividade.h"
 #include "ui/Caixa.h"
 #include "ui/LoginDialog.h"
@@ -56,6 +60,9 @@ MainWindow::MainWindow(QWidget* parent)
     setCentralWidget(central);
 
     aplicarTema(tema);
+    // Holidays first, so that the home panel of a first start on a holiday
+    // already knows it.
+    Feriados::cadastrarNacionais();
     mostrarPainelInicial();
     montarBarraDeStatus();
 
@@ -145,8 +152,26 @@ void MainWindow::fecharTelaAtual()
 void MainWindow::mostrarPainelInicial()
 {
     marcarBotaoMenu(QStringLiteral("Início"));
-    auto* painel = new QWidget(areaConteudo);
-    painel->setObjectName(QStringLiteral("painelInicio"));
+    auto* painel = new PainelInicial(areaConteudo);
+    connect(painel, &PainelInicial::pedirAgendaDia, this, &MainWindow::abrirAgendaDia);
+    connect(painel, &PainelInicial::pedirAgendaSemanal, this, &MainWindow::abrirAgendaSemanal);
+    connect(painel, &PainelInicial::pedirPacientes, this, &MainWindow::abrirPacientes);
+    connect(painel, &PainelInicial::pedirFinanceiro, this, &MainWindow::abrirFinanceiro);
+    limparConteudo(painel);
+}
+
+void MainWindow::mostrarConfiguracoes()
+{
+    marcarBotaoMenu(QStringLiteral("Configurações"));
+    auto* painel = new PainelConfiguracoes(areaConteudo);
+    connect(painel, &PainelConfiguracoes::pedirMeuCadastro, this, &MainWindow::abrirMeuCadastro);
+    connect(painel, &PainelConfiguracoes::pedirAtendimentos, this, &MainWindow::abrirAtendimentos);
+    connect(painel, &PainelConfiguracoes::pedirCfgAgenda, this, &MainWindow::abrirCfgAgenda);
+    connect(painel, &PainelConfiguracoes::pedirLoginSenha, this, &MainWindow::abrirAlterarLoginSenha);
+    connect(painel, &PainelConfiguracoes::pedirTema, this, &MainWindow::alternarTema);
+    connect(painel, &PainelConfiguracoes::pedirModelos, this, &MainWindow::abrirModelos);
+    connect(painel, &PainelConfiguracoes::pedirSobre, this, &MainWindow::abrirSobre);
+    connect(painel, &PainelConfiguracoes::voltar, this, &MainWindow::mostrarPainelInicial);
     limparConteudo(painel);
 }
 
@@ -190,6 +215,12 @@ void MainWindow::abrirMeuCadastro()
 void MainWindow::abrirModelos()
 {
     ModelosDocumentoDialog dialogo(this);
+    dialogo.exec();
+}
+
+void MainWindow::abrirSobre()
+{
+    SobreDialog dialogo(this);
     dialogo.exec();
 }
 

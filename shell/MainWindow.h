@@ -70,6 +70,7 @@ protected:
 private slots:
     void fecharTelaAtual();
     void mostrarPainelInicial();
+    void mostrarConfiguracoes();
     void abrirPacientes();
     void abrirAtendimentos();
     void abrirCfgAgenda();
@@ -80,6 +81,7 @@ private slots:
     void abrirMinhaEmpresa();
     void abrirAlterarLoginSenha();
     void abrirModelos();
+    void abrirSobre();
     void sair();
 
     void alternarTema();

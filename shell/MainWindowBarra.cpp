@@ -3,7 +3,6 @@
 // the ID Sistema with its copy button.
 #include "shell/MainWindow.h"
 
-#include "agenda/Feriados.h"
 #include "app/Relogio.h"
 #include "db/DbLocal.h"
 #include "server/BotaoVersaoNova.h"
@@ -93,7 +92,6 @@ void MainWindow::montarBarraDeStatus()
     connect(botaoCopiarId, &QToolButton::clicked, this, &MainWindow::copiarIdSistema);
     atualizarIdSistemaNaStatusBar();
     ultimoDia = Relogio::hoje();
-    Feriados::cadastrarNacionais();
 
     botaoSomenteConsulta = novoBotaoBarra("botaoSomenteConsulta", QString(), false);
     connect(botaoSomenteConsulta, &QToolButton::clicked, this, &MainWindow::abrirAquiOConsultorio);

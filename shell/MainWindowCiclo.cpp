@@ -11,10 +11,12 @@
 #include "server/CadastroServidor.h"
 #include "server/Sessao.h"
 #include "shell/JanelaNaTela.h"
+#include "shell/PainelInicial.h"
 #include "ui/BloqueioInatividade.h"
 #include "ui/Caixa.h"
 
 #include <QCloseEvent>
+#include <QFrame>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QStyle>
@@ -62,6 +64,11 @@ void MainWindow::viradaDoDia()
     QString erro;
     if (!DbBackup::executar(&erro))
         qWarning().noquote() << "[MainWindow] backup local da virada do dia falhou:" << erro;
+    // A home panel already replaced (hidden, waiting for deletion) is left alone.
+    for (PainelInicial* inicio :
+        areaConteudo->findChildren<PainelInicial*>(QString(), Qt::FindDirectChildrenOnly))
+        if (!inicio->isHidden())
+            inicio->atualizar();
 }
 
 void MainWindow::sincronizarCadastro()

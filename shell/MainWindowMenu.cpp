@@ -109,7 +109,7 @@ QList<MainWindow::ItemMenu> MainWindow::tabelaMenu()
         secao("DOCUMENTOS"),
         botao("Modelos", "📄", false, &MainWindow::abrirModelos,
             "Modelos de documentos: declaração, atestado, recibo, laudo..."),
-        botao("Configurações", "⚙️", true, nullptr,
+        botao("Configurações", "⚙️", true, &MainWindow::mostrarConfiguracoes,
             "Meu Cadastro, tipos de atendimento, expediente, login e senha, tema..."),
         botao("Sair", "🚪", false, &MainWindow::sair),
     };

@@ -10,8 +10,11 @@
 #include "db/DbLocal.h"
 #include "records/Documentos.h"
 #include "shell/MainWindow.h"
+#include "shell/PainelConfiguracoes.h"
+#include "shell/PainelInicial.h"
 #include "ui/AuthSistema.h"
 #include "ui/Caixa.h"
+#include "ui/Tema.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -42,7 +45,8 @@ void invocar(MainWindow& janela, const char* slot)
 
 QPushButton* marcado(MainWindow& janela)
 {
-    for (QPushButton* b : janela.findChildren<QPushButton*>())
+    for (QPushButton* b :
+        janela.findChild<QWidget*>(QStringLiteral("painelMenu"))->findChildren<QPushButton*>())
         if (b->isCheckable() && b->isChecked())
             return b;
     return nullptr;
@@ -263,6 +267,9 @@ private slots:
                                       << "Fale com a equipe do Orvela: dúvidas, problemas, sugestões";
         QTest::newRow("avisos da equipe") << "Avisos da equipe" << false << false << true
                                           << "Avisos da equipe do Orvela: manutenções, novidades...";
+        QTest::newRow("configurações")
+            << "Configurações" << true << true << true
+            << "Meu Cadastro, tipos de atendimento, expediente, login e senha, tema...";
         QTest::newRow("modelos") << "Modelos" << false << true << true
                                  << "Modelos de documentos: declaração, atestado, recibo, laudo...";
         QTest::newRow("sair") << "Sair" << false << true << true << "";
@@ -292,7 +299,7 @@ private slots:
         MainWindow janela;
         janela.show();
         QPointer<QWidget> inicio = janela.telaAtual();
-        QVERIFY(inicio);
+        QVERIFY(qobject_cast<PainelInicial*>(inicio.data()));
         Telas::botao(&janela, QStringLiteral("Agenda Semanal"))->click();
         QPointer<QWidget> primeira = janela.telaAtual();
         QVERIFY(primeira && primeira != inicio);
@@ -329,7 +336,7 @@ private slots:
         invocar(janela, slot.constData());
         QCOMPARE(textoMarcado(janela), QStringLiteral("Configurações"));
         QVERIFY(QMetaObject::invokeMethod(janela.telaAtual(), "solicitarFechar"));
-        QCOMPARE(janela.telaAtual()->objectName(), QStringLiteral("painelInicio"));
+        QVERIFY(qobject_cast<PainelInicial*>(janela.telaAtual()));
         QCOMPARE(textoMarcado(janela), QStringLiteral("Início"));
     }
 
@@ -498,6 +505,122 @@ private slots:
         QVERIFY(agenda->isChecked());
         Telas::botao(janela.telaAtual(), QStringLiteral("Fechar"))->click();
         QVERIFY(Telas::botao(&janela, QStringLiteral("Início"))->isChecked());
+    }
+    // The rollover refreshes a home panel that is shown: its date moves on.
+    void viradaDoDiaAtualizaOInicio()
+    {
+        Relogio::fixar(QDateTime(QDate(2024, 3, 4), QTime(22, 0)));
+        MainWindow janela;
+        auto* inicio = qobject_cast<PainelInicial*>(janela.telaAtual());
+        QVERIFY(inicio);
+        Relogio::fixar(QDateTime(QDate(2024, 3, 5), QTime(3, 0)));
+        QVERIFY(QMetaObject::invokeMethod(&janela, "tarefasPeriodicas"));
+        const QString cabecalho
+            = Telas::textoSimples(inicio->findChild<QLabel*>(QStringLiteral("cabecalho"))->text());
+        QVERIFY2(
+            cabecalho.endsWith(QStringLiteral("terça-feira, 5 de março de 2024")), qPrintable(cabecalho));
+    }
+
+    // The settings panel's buttons open their pages with "Configurações"
+    // still checked, or a dialog over it; a page that closes brings back a
+    // home panel.
+    void configuracoesAbremSuasPaginas_data()
+    {
+        QTest::addColumn<QString>("botao");
+        QTest::addColumn<QString>("pagina"); // the page shown after the click
+        QTest::addColumn<QString>("dialogo"); // the modal dialog opened, if any
+        QTest::newRow("registration") << "Meu Cadastro\nSeus dados, avisos aos pacientes, PIX e backup"
+                                      << "MeuCadastro"
+                                      << "";
+        QTest::newRow("services")
+            << "Tipos de atendimento\nSessões e serviços que você oferece, com duração e valor"
+            << "MeusAtendimentos"
+            << "";
+        QTest::newRow("working hours") << "Expediente da agenda\nDias e horários de atendimento"
+                                       << "CfgAgenda"
+                                       << "";
+        QTest::newRow("about") << "Sobre\nVersão do sistema e licenças"
+                               << "PainelConfiguracoes"
+                               << "SobreDialog";
+        QTest::newRow("templates") << "Modelos de documentos\nDeclaração, atestado, recibo, laudo..."
+                                   << "PainelConfiguracoes"
+                                   << "ModelosDocumentoDialog";
+        QTest::newRow("login") << "Login e senha\nTrocar o login e a senha de entrada no sistema"
+                               << "PainelConfiguracoes"
+                               << "LoginDialog";
+        QTest::newRow("theme") << "Tema\nAlternar entre as cores do sistema"
+                               << "PainelConfiguracoes"
+                               << "";
+        QTest::newRow("back home") << "Voltar ao início"
+                                   << "PainelInicial"
+                                   << "";
+    }
+    void configuracoesAbremSuasPaginas()
+    {
+        QFETCH(QString, botao);
+        QFETCH(QString, pagina);
+        QFETCH(QString, dialogo);
+        MainWindow janela;
+        QPushButton* configuracoes = Telas::botao(&janela, QStringLiteral("Configurações"));
+        QVERIFY(configuracoes);
+        configuracoes->click();
+        QVERIFY(qobject_cast<PainelConfiguracoes*>(janela.telaAtual()));
+        QVERIFY(configuracoes->isChecked());
+
+        QString aberto;
+        if (!dialogo.isEmpty())
+            Telas::fecharModal([&aberto](QWidget* w) { aberto = w->metaObject()->className(); });
+        Telas::botao(janela.telaAtual(), botao)->click();
+        QCOMPARE(aberto, dialogo);
+        if (QTest::currentDataTag() == QByteArray("theme"))
+            QCOMPARE(janela.statusBar()->currentMessage(),
+                QStringLiteral("Tema: %1 (2 de 15)").arg(Tema::nome(QStringLiteral("terracota"))));
+        QCOMPARE(QString::fromLatin1(janela.telaAtual()->metaObject()->className()), pagina);
+        const bool inicio = pagina == QLatin1String("PainelInicial");
+        QCOMPARE(configuracoes->isChecked(), !inicio);
+        QCOMPARE(Telas::botao(&janela, QStringLiteral("Início"))->isChecked(), inicio);
+        QVERIFY(Caixa::mostradas().isEmpty());
+
+        if (janela.telaAtual()->metaObject()->indexOfSignal("solicitarFechar()") >= 0) {
+            QVERIFY(QMetaObject::invokeMethod(janela.telaAtual(), "solicitarFechar"));
+            QVERIFY(qobject_cast<PainelInicial*>(janela.telaAtual()));
+            QVERIFY(Telas::botao(&janela, QStringLiteral("Início"))->isChecked());
+        }
+    }
+
+    void atalhosDoInicio_data()
+    {
+        QTest::addColumn<QString>("botao");
+        QTest::addColumn<QString>("pagina");
+        QTest::addColumn<QString>("menu"); // the menu entry checked with it
+        QTest::newRow("daily agenda") << "Abrir a Agenda do Dia"
+                                      << "AgendaDiaView"
+                                      << "Agenda do Dia";
+        QTest::newRow("patients") << "Pacientes"
+                                  << "MeusPacientes"
+                                  << "Pacientes";
+        QTest::newRow("finance") << "Abrir o Financeiro"
+                                 << "DebitosView"
+                                 << "Financeiro";
+        QTest::newRow("weekly agenda") << "Agenda Semanal"
+                                       << "AgendaSemanalView"
+                                       << "Agenda Semanal";
+    }
+    void atalhosDoInicio()
+    {
+        QFETCH(QString, botao);
+        QFETCH(QString, pagina);
+        QFETCH(QString, menu);
+        MainWindow janela;
+        QWidget* inicio = janela.telaAtual();
+        Telas::botao(inicio, botao)->click();
+        QCOMPARE(QString::fromLatin1(janela.telaAtual()->metaObject()->className()), pagina);
+        QPushButton* entrada = nullptr;
+        for (QPushButton* b : janela.findChildren<QPushButton*>()) {
+            if (b->text() == menu && !inicio->isAncestorOf(b) && !janela.telaAtual()->isAncestorOf(b))
+                entrada = b;
+        }
+        QVERIFY(entrada && entrada->isChecked());
     }
 };
 

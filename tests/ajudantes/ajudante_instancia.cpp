@@ -19,15 +19,18 @@ int main(int argc, char** argv)
     QTextStream saida(stdout);
     switch (r) {
     case InstanciaUnica::Resultado::Obtida:
+        // A holder says so only once it listens, so that a test acting on the
+        // socket right after cannot race its creation.
+        if (app.arguments().contains(QStringLiteral("segurar"))) {
+            InstanciaUnica::escutar(nullptr);
+            saida << "obtida" << Qt::endl;
+            return app.exec();
+        }
         saida << "obtida" << Qt::endl;
         if (app.arguments().contains(QStringLiteral("gravar"))) {
             Preferencias::loja().setValue(
                 QStringLiteral("servidor/url_api"), QStringLiteral("https://api.exemplo"));
             Preferencias::loja().sync();
-        }
-        if (app.arguments().contains(QStringLiteral("segurar"))) {
-            InstanciaUnica::escutar(nullptr);
-            return app.exec();
         }
         return 0;
     case InstanciaUnica::Resultado::OutraCopia:

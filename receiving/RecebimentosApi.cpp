@@ -11,16 +11,6 @@ namespace {
 
 const QString kBase = QStringLiteral("/v1/recebimentos");
 
-// An identifier as one path segment. Ids come from the server or the
-// database; encoded, none of them can reach another path.
-bool segmento(const QString& id, QString* saida)
-{
-    if (id.isEmpty() || id == QLatin1String(".") || id == QLatin1String(".."))
-        return false;
-    *saida = QString::fromLatin1(QUrl::toPercentEncoding(id));
-    return true;
-}
-
 // A query value, fully encoded ("+" too, which servers read as a space).
 QString valorConsulta(const QString& valor)
 {
@@ -40,7 +30,7 @@ void chamarComId(QNetworkAccessManager* nam, const QByteArray& metodo, const QSt
     const QString& id, const QString& depois, const QJsonObject* corpo, const Callback& callback)
 {
     QString s;
-    if (!segmento(id, &s)) {
+    if (!ApiHttp::caminhoCom(QString(), id, &s)) {
         detalhe::responder(callback, identificadorInvalido());
         return;
     }
@@ -101,7 +91,7 @@ void enviarConta(QNetworkAccessManager* nam, const QString& contaId, const QStri
 {
     QString caminho = kBase + QStringLiteral("/contas");
     QString s;
-    if (!contaId.isEmpty() && !segmento(contaId, &s)) {
+    if (!contaId.isEmpty() && !ApiHttp::caminhoCom(QString(), contaId, &s)) {
         detalhe::apagar(pfx);
         detalhe::apagar(senha);
         detalhe::apagar(tokenSandbox);

@@ -5,7 +5,6 @@
 
 #include <QHash>
 #include <QJsonDocument>
-#include <QUrl>
 
 namespace EmpresaApi {
 namespace {
@@ -100,14 +99,6 @@ void chamar(QNetworkAccessManager* nam, const QByteArray& metodo, const QString&
             if (retorno)
                 retorno(status, resposta, mensagem(status, resposta, erroRede));
         });
-}
-
-bool caminhoCom(const QString& prefixo, const QString& id, QString* caminho)
-{
-    if (id.isEmpty() || id == QLatin1String(".") || id == QLatin1String(".."))
-        return false;
-    *caminho = prefixo + QString::fromLatin1(QUrl::toPercentEncoding(id));
-    return true;
 }
 
 QString normalizarCnpj(const QString& texto)

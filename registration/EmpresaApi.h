@@ -23,11 +23,6 @@ namespace EmpresaApi {
 void chamar(QNetworkAccessManager* nam, const QByteArray& metodo, const QString& caminho,
     const QJsonObject* corpo, ApiHttp::Retorno retorno);
 
-// `prefixo` followed by `id` percent-encoded as one path segment, in
-// `caminho`. An id taken from a reply could otherwise change the request's
-// path; an empty id, "." or ".." is refused (false) and nothing must be sent.
-bool caminhoCom(const QString& prefixo, const QString& id, QString* caminho);
-
 // Upper-cased, every character outside 0-9 and A-Z removed.
 QString normalizarCnpj(const QString& texto);
 // The typing form: "12.345.678/9012-34" built as far as the characters go,

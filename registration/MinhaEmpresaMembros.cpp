@@ -247,7 +247,7 @@ void MinhaEmpresaDialog::removerSelecionado()
     if (!sim)
         return;
     QString caminho;
-    if (!EmpresaApi::caminhoCom(kMembros, primeira->data(Qt::UserRole).toString(), &caminho)) {
+    if (!ApiHttp::caminhoCom(kMembros, primeira->data(Qt::UserRole).toString(), &caminho)) {
         Caixa::aviso(this, QStringLiteral("Profissionais"), kIdInvalidoMembro);
         return;
     }
@@ -261,7 +261,7 @@ void MinhaEmpresaDialog::removerSelecionado()
 void MinhaEmpresaDialog::alterarPermissao(const QString& idSistema, const QString& permissao, bool valor)
 {
     QString caminho;
-    if (!EmpresaApi::caminhoCom(kMembros, idSistema, &caminho)) {
+    if (!ApiHttp::caminhoCom(kMembros, idSistema, &caminho)) {
         Caixa::aviso(this, QStringLiteral("Permissões"), kIdInvalidoMembro);
         carregar();
         return;
@@ -317,7 +317,7 @@ void MinhaEmpresaDialog::sairDaEmpresa()
     if (!Caixa::perguntar(this, titulo, pergunta))
         return;
     QString caminho;
-    if (!EmpresaApi::caminhoCom(kMembros, meuIdSistema(), &caminho)) {
+    if (!ApiHttp::caminhoCom(kMembros, meuIdSistema(), &caminho)) {
         Caixa::aviso(this, titulo,
             QStringLiteral("O seu ID Sistema não foi encontrado no Meu Cadastro. Nada foi enviado."));
         return;
@@ -406,7 +406,7 @@ void MinhaEmpresaDialog::responderConvite(bool aceitar)
     if (!sim)
         return;
     QString caminho;
-    if (!EmpresaApi::caminhoCom(
+    if (!ApiHttp::caminhoCom(
             kConvites + QLatin1Char('/'), primeira->data(Qt::UserRole).toString(), &caminho)) {
         Caixa::aviso(this, QStringLiteral("Convites"), kIdInvalidoConvite);
         return;

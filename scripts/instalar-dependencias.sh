@@ -7,7 +7,7 @@ pacotes=(
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite qt6-qpa-plugins qt6-l10n-tools qt6-translations-l10n
   qtkeychain-qt6-dev libsecret-1-0 libsecret-tools gnome-keyring dbus dbus-x11
   libsodium-dev libssl-dev libqrcodegencpp-dev libqrcodegen-dev zlib1g-dev
-  sqlite3 libsqlite3-dev fonts-dejavu-core fonts-noto-color-emoji poppler-utils zbar-tools xmlsec1 xvfb xauth
+  sqlite3 libsqlite3-dev fonts-dejavu-core fonts-noto-color-emoji poppler-utils zbar-tools xmlsec1 xvfb xauth imagemagick
 )
 
 faltando=()

@@ -52,6 +52,12 @@ PedidoHttp::Limites limites();
 void requisitar(QNetworkAccessManager* nam, const QByteArray& metodo, const QString& caminho,
     const QJsonObject* corpo, Retorno retorno);
 
+// `prefixo` followed by `id` percent-encoded as one path segment, in
+// `caminho`. An id taken from a reply or typed by the user could otherwise
+// change the request's path; an empty id, "." or ".." is refused (false) and
+// nothing must be sent.
+bool caminhoCom(const QString& prefixo, const QString& id, QString* caminho);
+
 // How long a request may take in all, from its sending, before it ends as
 // status 0 (30 s). Tests shorten it.
 int tempoLimiteMs();

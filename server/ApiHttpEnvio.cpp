@@ -56,7 +56,7 @@ void enviar(const Chamada& c)
     QString erro;
     if (!ApiHttp::montarPedido(c.caminho, &pedido, &erro)) {
         qWarning().noquote() << "[ApiHttp]" << erro;
-        responder(c, Recebido { 0, QByteArray(), erro });
+        responder(c, Recebido { 0, QByteArray(), erro, {} });
         return;
     }
     QByteArray dados;

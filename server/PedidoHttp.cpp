@@ -37,6 +37,14 @@ struct Interrupcao {
 
 } // namespace
 
+QByteArray Resposta::cabecalho(const QByteArray& nome) const
+{
+    for (const auto& [n, valor] : cabecalhos)
+        if (n.compare(nome, Qt::CaseInsensitive) == 0)
+            return valor;
+    return {};
+}
+
 bool redirecionamentoPermitido(const QUrl& origem, const QUrl& destino, bool soMesmaOrigem, QString* erro)
 {
     if (!Rede::enderecoPermitido(destino, erro))
@@ -57,7 +65,7 @@ QNetworkReply* enviar(QNetworkAccessManager* nam, const QNetworkRequest& pedidoO
     QString erro;
     if (!nam || !Rede::enderecoPermitido(pedidoOriginal.url(), &erro)) {
         if (retorno)
-            retorno(Resposta { 0, QByteArray(), nam ? erro : QStringLiteral("cancelado") });
+            retorno(Resposta { 0, QByteArray(), nam ? erro : QStringLiteral("cancelado"), {} });
         return nullptr;
     }
     QNetworkRequest pedido = pedidoOriginal;
@@ -115,6 +123,7 @@ QNetworkReply* enviar(QNetworkAccessManager* nam, const QNetworkRequest& pedidoO
                 x.status = 0;
             x.erro = interrupcao->erro;
         } else {
+            x.cabecalhos = r->rawHeaderPairs();
             if (r->isOpen())
                 x.corpo = r->readAll();
             if (r->error() != QNetworkReply::NoError)

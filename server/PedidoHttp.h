@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QUrl>
 
@@ -37,6 +39,10 @@ struct Resposta {
     // Empty when the reply arrived whole and without a network error; else a
     // Portuguese text of what happened.
     QString erro;
+    // The reply's headers as received (names as the server wrote them).
+    QList<QPair<QByteArray, QByteArray>> cabecalhos;
+    // The value of header `nome`, whatever its letter case; empty when absent.
+    QByteArray cabecalho(const QByteArray& nome) const;
 };
 
 using Retorno = std::function<void(const Resposta&)>;

@@ -41,6 +41,10 @@ void abrir(QMessageBox* caixa, std::function<void(QAbstractButton*)> aoTerminar)
 // File dialogs; an empty text when cancelled.
 QString arquivoParaAbrir(QWidget* pai, const QString& titulo, const QString& pasta,
                          const QString& filtro);
+// Several existing files; empty when cancelled. In test mode the queued
+// answer holds the paths separated by line feeds.
+QStringList arquivosParaAbrir(QWidget* pai, const QString& titulo, const QString& pasta,
+                              const QString& filtro);
 QString arquivoParaSalvar(QWidget* pai, const QString& titulo, const QString& caminhoSugerido,
                           const QString& filtro);
 

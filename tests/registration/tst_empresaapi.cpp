@@ -209,7 +209,7 @@ private Q_SLOTS:
         QFETCH(bool, aceito);
         QFETCH(QString, caminho);
         QString feito;
-        QCOMPARE(EmpresaApi::caminhoCom(QStringLiteral("/m/"), id, &feito), aceito);
+        QCOMPARE(ApiHttp::caminhoCom(QStringLiteral("/m/"), id, &feito), aceito);
         QCOMPARE(feito, caminho);
     }
 
@@ -218,7 +218,7 @@ private Q_SLOTS:
     {
         servidor->quando("DELETE", ServidorEmpresaTeste::kMembros + "*", Resposta::json(200, {}));
         QString caminho;
-        QVERIFY(EmpresaApi::caminhoCom(
+        QVERIFY(ApiHttp::caminhoCom(
             ServidorEmpresaTeste::kMembros, QStringLiteral("x/../../sessao?y#z%"), &caminho));
         auto c = CapturaRetorno::nova();
         EmpresaApi::chamar(nam, "DELETE", caminho, nullptr, CapturaRetorno::em(c));

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QList>
+#include <QPair>
+#include <QStringList>
+#include <QWidget>
+
+#include <functional>
+
+class QLabel;
+class QNetworkAccessManager;
+class QPushButton;
+class QVBoxLayout;
+
+// The attachment strip under a forum message editor: chooses files, uploads
+// them at once (several at a time), shows one chip per finished upload and
+// takes chips back. At most 5 attachments, uploads in flight counted. The
+// owner reads `ids` for its message and refuses to send while `enviando`.
+class AnexosEditor : public QWidget {
+    Q_OBJECT
+public:
+    // Called at the end of every refresh, when set.
+    std::function<void()> aoMudar;
+
+    AnexosEditor(QNetworkAccessManager* rede, QWidget* parent = nullptr);
+
+    // The "📎 Anexar" action: the notice, the chooser and the uploads.
+    void anexar();
+    // The uploaded attachments' ids, in the order their uploads finished.
+    QStringList ids() const;
+    // Uploads started and not yet answered.
+    int enviando() const { return m_enviando; }
+    // Removes every chip; with `apagarNoServidor`, first asks the server to
+    // delete each one (answers ignored). Running uploads go on.
+    void limpar(bool apagarNoServidor);
+    // Status line and button, then aoMudar.
+    void atualizar();
+    // Adds the chip of a finished upload.
+    void adicionarChip(const QJsonObject& anexo);
+
+private:
+    void retirar(const QString& id);
+    void apagarNoServidor(const QString& id);
+
+    QNetworkAccessManager* rede;
+    QPushButton* botaoAnexar;
+    QLabel* rotuloSituacao;
+    QVBoxLayout* layoutChips;
+    QList<QPair<QString, QWidget*>> m_anexos;
+    int m_enviando = 0;
+};

@@ -192,6 +192,10 @@ void ServidorHttpTeste::atender(QTcpSocket* s, const Pedido& p)
         for (const auto& c : r.cabecalhos)
             saida += c.first + ": " + c.second + "\r\n";
         saida += "Connection: close\r\n\r\n";
+        if (r.pararApos >= 0) {
+            alvo->write(saida + r.corpo.left(r.pararApos));
+            return;
+        }
         if (r.gotejarMs <= 0) {
             alvo->write(saida + r.corpo);
             alvo->disconnectFromHost();

@@ -36,6 +36,10 @@ public:
         int atrasoMs = 0;
         bool semResposta = false; // keep the connection open and never answer
         int gotejarMs = 0; // when set, the body goes out one byte every gotejarMs
+        // When 0 or more: only this many bytes of the body go out (the
+        // announced length stays the whole body's) and the connection then
+        // stays open, silent: a peer that stalls mid-body.
+        int pararApos = -1;
         QList<QPair<QByteArray, QByteArray>> cabecalhos;
 
         static Resposta json(int status, const QJsonObject& corpo, int atrasoMs = 0);

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "ServidorApiTeste.h"
+
+// The community family of the maker's server: attachments of the forum and
+// the support chat, groups and group invitations. Routes are scripted per
+// test with `quando` as on any ServidorHttpTeste; these are the replies the
+// server sends, and the decoding of what the client sent.
+class ServidorForumTeste : public ServidorApiTeste {
+public:
+    static const QString kAnexosForum; // "/v1/forum/anexos"
+    static const QString kAnexosSuporte; // "/v1/suporte/anexos"
+    static const QString kGrupos; // "/v1/forum/grupos"
+    static const QString kConvites; // "/v1/forum/grupos/convites"
+
+    explicit ServidorForumTeste(QObject* pai = nullptr);
+
+    // Every upload POSTed to `caminho` is stored: 201 {"anexo": {"id": "a1",
+    // "nome": the decoded "X-Anexo-Nome", "tamanho": bytes received}}, ids
+    // counting up from a1. `atrasoMs` holds each reply.
+    void aceitarUploads(const QString& caminho, int atrasoMs = 0);
+
+    // A download reply: 200 with `dados` and, when not null, the header
+    // "X-Anexo-Sha256: digest".
+    static Resposta anexo(const QByteArray& dados, const QByteArray& digest);
+
+    // The name the client sent in "X-Anexo-Nome", percent-decoded from UTF-8.
+    static QString nomeEnviado(const Pedido& p);
+
+private:
+    int m_proximoAnexo = 1;
+};

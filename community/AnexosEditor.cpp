@@ -57,7 +57,7 @@ void AnexosEditor::anexar()
         QMessageBox::NoButton, this);
     aviso.setTextFormat(Qt::RichText);
     QPushButton* escolher = aviso.addButton(QStringLiteral("Escolher arquivos"), QMessageBox::AcceptRole);
-    aviso.addButton(QStringLiteral("Cancelar"), QMessageBox::RejectRole);
+    aviso.setEscapeButton(aviso.addButton(QStringLiteral("Cancelar"), QMessageBox::RejectRole));
     aviso.setDefaultButton(escolher);
     if (Caixa::executar(aviso) != escolher)
         return;

@@ -45,7 +45,8 @@ void AnexosEditor::anexar()
 {
     const int livres = kMaxAnexos - int(m_anexos.size()) - m_enviando;
     if (livres <= 0) {
-        Caixa::informacao(this, QStringLiteral("Anexar"), QStringLiteral("Cada mensagem pode ter no máximo 5 anexos."));
+        Caixa::informacao(
+            this, QStringLiteral("Anexar"), QStringLiteral("Cada mensagem pode ter no máximo 5 anexos."));
         return;
     }
     QMessageBox aviso(QMessageBox::Information, QStringLiteral("Anexar arquivos"),
@@ -69,7 +70,8 @@ void AnexosEditor::anexar()
         return;
     if (arquivos.size() > livres) {
         Caixa::informacao(this, QStringLiteral("Anexar"),
-            QStringLiteral("Só cabem mais %1 anexo(s) nesta mensagem. Os primeiros serão anexados.").arg(livres));
+            QStringLiteral("Só cabem mais %1 anexo(s) nesta mensagem. Os primeiros serão anexados.")
+                .arg(livres));
         arquivos = arquivos.mid(0, livres);
     }
     for (const QString& caminho : std::as_const(arquivos)) {
@@ -128,9 +130,10 @@ void AnexosEditor::adicionarChip(const QJsonObject& anexo)
     auto* chip = new QWidget(this);
     auto* linha = new QHBoxLayout(chip);
     linha->setContentsMargins(0, 0, 0, 0);
-    auto* rotulo = new QLabel(QStringLiteral("📎 %1  ·  %2")
-                                  .arg(anexo.value(QStringLiteral("nome")).toString(),
-                                      ForumApi::textoTamanho(qint64(anexo.value(QStringLiteral("tamanho")).toDouble()))),
+    auto* rotulo = new QLabel(
+        QStringLiteral("📎 %1  ·  %2")
+            .arg(anexo.value(QStringLiteral("nome")).toString(),
+                ForumApi::textoTamanho(qint64(anexo.value(QStringLiteral("tamanho")).toDouble()))),
         chip);
     rotulo->setTextFormat(Qt::PlainText);
     auto* retirarBotao = new QPushButton(QStringLiteral("✕"), chip);
@@ -159,5 +162,6 @@ void AnexosEditor::retirar(const QString& id)
 
 void AnexosEditor::apagarNoServidor(const QString& id)
 {
-    ForumApi::chamar(rede, "DELETE", ForumApi::caminhoComId(kCaminhoAnexos + QLatin1Char('/'), id), nullptr, {});
+    ForumApi::chamar(
+        rede, "DELETE", ForumApi::caminhoComId(kCaminhoAnexos + QLatin1Char('/'), id), nullptr, {});
 }

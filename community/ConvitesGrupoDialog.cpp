@@ -36,14 +36,15 @@ ConvitesGrupoDialog::ConvitesGrupoDialog(QWidget* parent)
     setWindowTitle(kTitulo);
     resize(700, 380);
     auto* layout = new QVBoxLayout(this);
-    auto* explicacao = new QLabel(QStringLiteral("Convites para participar de grupos de discussão. Só os membros "
-                                                 "veem o que é conversado no grupo."),
-        this);
+    auto* explicacao
+        = new QLabel(QStringLiteral("Convites para participar de grupos de discussão. Só os membros "
+                                    "veem o que é conversado no grupo."),
+            this);
     explicacao->setWordWrap(true);
     layout->addWidget(explicacao);
 
-    tabela->setHorizontalHeaderLabels(
-        { QStringLiteral("Grupo"), QStringLiteral("Convidado por"), QStringLiteral("Membros"), QStringLiteral("Data") });
+    tabela->setHorizontalHeaderLabels({ QStringLiteral("Grupo"), QStringLiteral("Convidado por"),
+        QStringLiteral("Membros"), QStringLiteral("Data") });
     tabela->setEditTriggers(QAbstractItemView::NoEditTriggers);
     tabela->setSelectionBehavior(QAbstractItemView::SelectRows);
     tabela->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -106,7 +107,8 @@ void ConvitesGrupoDialog::mostrarConvites(const QJsonObject& resposta)
             new QTableWidgetItem(QStringLiteral("%1 (CRP %2)").arg(texto(quem, "nome"), texto(quem, "crp"))));
         tabela->setItem(i, 2,
             new QTableWidgetItem(QString::number(grupo.value(QStringLiteral("membros_ativos")).toInteger())));
-        tabela->setItem(i, 3, new QTableWidgetItem(GruposForum::textoData(c.value(QStringLiteral("convidado_em")))));
+        tabela->setItem(
+            i, 3, new QTableWidgetItem(GruposForum::textoData(c.value(QStringLiteral("convidado_em")))));
     }
     rotuloVazio->setVisible(convites.isEmpty());
     if (!convites.isEmpty())
@@ -139,8 +141,9 @@ void ConvitesGrupoDialog::responder(bool aceitar)
                 if (eu && aceitar) {
                     eu->grupoAceito = grupoId;
                     Caixa::informacao(eu, kTitulo,
-                        QStringLiteral("Pronto! Agora você faz parte do grupo \"%1\". Ele aparece na lista de "
-                                       "áreas das Discussões.")
+                        QStringLiteral(
+                            "Pronto! Agora você faz parte do grupo \"%1\". Ele aparece na lista de "
+                            "áreas das Discussões.")
                             .arg(nome));
                 }
             }

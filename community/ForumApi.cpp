@@ -34,7 +34,8 @@ QString emailModeracao()
 const QHash<QString, QString>& linhasPrioritarias()
 {
     static const QHash<QString, QString> t {
-        { QStringLiteral("consultorio_inativo"), QStringLiteral("Este consultório está inativo no servidor.") },
+        { QStringLiteral("consultorio_inativo"),
+            QStringLiteral("Este consultório está inativo no servidor.") },
         { QStringLiteral("muitas_mensagens"),
             QStringLiteral(
                 "Você atingiu o limite de mensagens por hora. Aguarde um pouco para escrever de novo.") },
@@ -89,11 +90,11 @@ const QHash<QString, QString>& linhas()
         por("limite_de_grupos",
             QStringLiteral("Você já participa do máximo de 20 grupos. Saia de algum para entrar em outro."));
         por("convite_para_si_mesmo",
-            QStringLiteral(
-                "Este ID Sistema é o seu. Informe o ID do profissional que você quer convidar."));
+            QStringLiteral("Este ID Sistema é o seu. Informe o ID do profissional que você quer convidar."));
         por("ja_e_membro", QStringLiteral("Este profissional já faz parte do grupo."));
         por("grupo_cheio", QStringLiteral("O grupo chegou ao limite (50 membros ou 20 convites pendentes)."));
-        por("muitos_convites", QStringLiteral("Muitos convites em pouco tempo. Aguarde um pouco e tente de novo."));
+        por("muitos_convites",
+            QStringLiteral("Muitos convites em pouco tempo. Aguarde um pouco e tente de novo."));
         por("convite_nao_encontrado",
             QStringLiteral("O convite não foi encontrado (talvez tenha sido cancelado)."));
         por("convite_ja_respondido", QStringLiteral("Este convite já foi respondido ou cancelado."));
@@ -230,7 +231,8 @@ QString textoTamanho(qint64 bytes)
         return QStringLiteral("%1 bytes").arg(bytes);
     if (bytes < 1024 * 1024)
         return QStringLiteral("%1 KB").arg(bytes / 1024);
-    return QString::number(double(bytes) / (1024.0 * 1024.0), 'f', 1).replace(QLatin1Char('.'), QLatin1Char(','))
+    return QString::number(double(bytes) / (1024.0 * 1024.0), 'f', 1)
+               .replace(QLatin1Char('.'), QLatin1Char(','))
         + QStringLiteral(" MB");
 }
 

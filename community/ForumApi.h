@@ -81,7 +81,7 @@ void enviarAnexo(QNetworkAccessManager* nam, const QString& caminhoArquivo, Reto
 
 // Downloads attachment `id` from `caminhoBase` + "/" + id; the bytes count
 // only with a matching "X-Anexo-Sha256". `retorno` is called once, later.
-void baixarAnexo(QNetworkAccessManager* nam, const QString& id, RetornoDownload retorno,
-    const QString& caminhoBase);
+void baixarAnexo(
+    QNetworkAccessManager* nam, const QString& id, RetornoDownload retorno, const QString& caminhoBase);
 
 } // namespace ForumApi

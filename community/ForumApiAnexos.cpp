@@ -88,8 +88,8 @@ void enviarAnexo(QNetworkAccessManager* nam, const QString& caminhoArquivo, Reto
     pedido.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/octet-stream"));
     pedido.setRawHeader("X-Anexo-Nome", QUrl::toPercentEncoding(QFileInfo(caminhoArquivo).fileName()));
     pedido.setRawHeader("X-Anexo-Sha256", sha256Hex(bytes));
-    PedidoHttp::enviar(nam, pedido, "POST", bytes, ApiHttp::limites(),
-        [retorno](const PedidoHttp::Resposta& r) {
+    PedidoHttp::enviar(
+        nam, pedido, "POST", bytes, ApiHttp::limites(), [retorno](const PedidoHttp::Resposta& r) {
             const QJsonObject corpo = objeto(r.corpo);
             if (r.status == 201 && r.erro.isEmpty())
                 retorno(true, corpo.value(QStringLiteral("anexo")).toObject(), QString());
@@ -98,8 +98,8 @@ void enviarAnexo(QNetworkAccessManager* nam, const QString& caminhoArquivo, Reto
         });
 }
 
-void baixarAnexo(QNetworkAccessManager* nam, const QString& id, RetornoDownload retorno,
-    const QString& caminhoBase)
+void baixarAnexo(
+    QNetworkAccessManager* nam, const QString& id, RetornoDownload retorno, const QString& caminhoBase)
 {
     const QString caminho = caminhoComId(caminhoBase + QLatin1Char('/'), id);
     QNetworkRequest pedido;
@@ -109,8 +109,8 @@ void baixarAnexo(QNetworkAccessManager* nam, const QString& id, RetornoDownload 
         QTimer::singleShot(0, [retorno, texto] { retorno(QByteArray(), texto); });
         return;
     }
-    PedidoHttp::enviar(nam, pedido, "GET", QByteArray(), ApiHttp::limites(),
-        [retorno](const PedidoHttp::Resposta& r) {
+    PedidoHttp::enviar(
+        nam, pedido, "GET", QByteArray(), ApiHttp::limites(), [retorno](const PedidoHttp::Resposta& r) {
             if (r.status == 200) {
                 const bool confere = r.erro.isEmpty() && !r.cabecalho("X-Anexo-Sha256").isEmpty()
                     && sha256Hex(r.corpo) == r.cabecalho("X-Anexo-Sha256").trimmed().toLower();
@@ -118,7 +118,8 @@ void baixarAnexo(QNetworkAccessManager* nam, const QString& id, RetornoDownload 
                     retorno(r.corpo, QString());
                 else
                     retorno(QByteArray(),
-                        QStringLiteral("O arquivo baixado não confere (download incompleto). Tente de novo."));
+                        QStringLiteral(
+                            "O arquivo baixado não confere (download incompleto). Tente de novo."));
                 return;
             }
             retorno(QByteArray(), textoDeErro(r.status, objeto(r.corpo), r.erro));

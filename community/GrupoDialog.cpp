@@ -79,8 +79,9 @@ GrupoDialog::GrupoDialog(const QString& id, QWidget* parent)
     layout->addWidget(cabecalho);
     layout->addWidget(descricao);
 
-    tabela->setHorizontalHeaderLabels({ QStringLiteral("Nome"), QStringLiteral("CRP"), QStringLiteral("Papel"),
-        QStringLiteral("Situação"), QStringLiteral("ID Sistema"), QStringLiteral("Desde") });
+    tabela->setHorizontalHeaderLabels(
+        { QStringLiteral("Nome"), QStringLiteral("CRP"), QStringLiteral("Papel"), QStringLiteral("Situação"),
+            QStringLiteral("ID Sistema"), QStringLiteral("Desde") });
     tabela->setEditTriggers(QAbstractItemView::NoEditTriggers);
     tabela->setSelectionBehavior(QAbstractItemView::SelectRows);
     tabela->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -90,9 +91,10 @@ GrupoDialog::GrupoDialog(const QString& id, QWidget* parent)
         tabela->horizontalHeader()->setSectionResizeMode(c, QHeaderView::ResizeToContents);
     ColunasTabela::lembrarLarguras(tabela);
     layout->addWidget(tabela, 1);
-    layout->addWidget(nota(QStringLiteral("Quem sai ou é removido perde o acesso ao grupo na hora, inclusive às "
-                                          "próprias mensagens (elas continuam no grupo)."),
-        this));
+    layout->addWidget(
+        nota(QStringLiteral("Quem sai ou é removido perde o acesso ao grupo na hora, inclusive às "
+                            "próprias mensagens (elas continuam no grupo)."),
+            this));
 
     auto* acoes = new QHBoxLayout;
     acoes->addWidget(botaoConvidar);
@@ -132,8 +134,8 @@ GrupoDialog::GrupoDialog(const QString& id, QWidget* parent)
 void GrupoDialog::carregar()
 {
     QPointer<GrupoDialog> eu(this);
-    ForumApi::chamar(rede, "GET", ForumApi::caminhoComId(QStringLiteral("/v1/forum/grupos/"), grupoId), nullptr,
-        [eu](int, const QJsonObject& resposta, const QString& mensagem, const QString&) {
+    ForumApi::chamar(rede, "GET", ForumApi::caminhoComId(QStringLiteral("/v1/forum/grupos/"), grupoId),
+        nullptr, [eu](int, const QJsonObject& resposta, const QString& mensagem, const QString&) {
             if (!eu)
                 return;
             if (!mensagem.isEmpty()) {
@@ -167,12 +169,13 @@ void GrupoDialog::mostrarGrupo(const QJsonObject& resposta)
         const QString status = texto(m, "status");
         const bool ativo = status == QLatin1String("ativo");
         QString papel = texto(m, "papel") == QLatin1String("administrador") ? QStringLiteral("Administrador")
-                                                                           : QStringLiteral("Membro");
+                                                                            : QStringLiteral("Membro");
         if (m.value(QStringLiteral("criador")).toBool())
             papel += QStringLiteral(" (criador)");
         const QStringList celulas { texto(m, "nome"), texto(m, "crp"), papel, situacao(status),
             texto(m, "id_sistema"),
-            GruposForum::textoData(m.value(ativo ? QStringLiteral("entrou_em") : QStringLiteral("convidado_em"))) };
+            GruposForum::textoData(
+                m.value(ativo ? QStringLiteral("entrou_em") : QStringLiteral("convidado_em"))) };
         const bool cinza = !ativo && status != QLatin1String("convidado");
         for (int c = 0; c < celulas.size(); ++c) {
             auto* item = new QTableWidgetItem(celulas[c]);
@@ -222,17 +225,18 @@ bool GrupoDialog::pedirIdSistema(QString* idSistema)
     QDialog dialogo(this);
     dialogo.setWindowTitle(QStringLiteral("Convidar para o grupo"));
     auto* layout = new QVBoxLayout(&dialogo);
-    auto* explicacao = new QLabel(QStringLiteral("Informe o <b>ID Sistema</b> do profissional. Ele aparece no "
-                                                 "\"Meu Cadastro\" e na barra de status do sistema dele.<br>O "
-                                                 "convite aparece para ele no ícone 📨, para aceitar ou recusar."),
-        &dialogo);
+    auto* explicacao
+        = new QLabel(QStringLiteral("Informe o <b>ID Sistema</b> do profissional. Ele aparece no "
+                                    "\"Meu Cadastro\" e na barra de status do sistema dele.<br>O "
+                                    "convite aparece para ele no ícone 📨, para aceitar ou recusar."),
+            &dialogo);
     explicacao->setTextFormat(Qt::RichText);
     explicacao->setWordWrap(true);
     auto* campo = new QLineEdit(&dialogo);
     campo->setMaxLength(12);
     campo->setPlaceholderText(QStringLiteral("12 caracteres"));
-    campo->setValidator(new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral("[A-Za-z0-9]{0,12}")), campo));
+    campo->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[A-Za-z0-9]{0,12}")), campo));
     auto* botoes = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialogo);
     botoes->button(QDialogButtonBox::Ok)->setText(QStringLiteral("Enviar convite"));
     botoes->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Cancelar"));
@@ -242,7 +246,8 @@ bool GrupoDialog::pedirIdSistema(QString* idSistema)
     connect(botoes, &QDialogButtonBox::rejected, &dialogo, &QDialog::reject);
     connect(botoes, &QDialogButtonBox::accepted, &dialogo, [&] {
         if (campo->text().trimmed().size() != 12) {
-            Caixa::aviso(&dialogo, QStringLiteral("Convidar"), QStringLiteral("O ID Sistema tem 12 caracteres."));
+            Caixa::aviso(
+                &dialogo, QStringLiteral("Convidar"), QStringLiteral("O ID Sistema tem 12 caracteres."));
             return;
         }
         dialogo.accept();
@@ -262,8 +267,8 @@ void GrupoDialog::convidar()
     const QJsonObject corpo { { QStringLiteral("id_sistema"), idSistema } };
     QPointer<GrupoDialog> eu(this);
     ForumApi::chamar(rede, "POST",
-        ForumApi::caminhoComId(QStringLiteral("/v1/forum/grupos/"), grupoId, QStringLiteral("/convites")), &corpo,
-        [eu](int, const QJsonObject& resposta, const QString& mensagem, const QString&) {
+        ForumApi::caminhoComId(QStringLiteral("/v1/forum/grupos/"), grupoId, QStringLiteral("/convites")),
+        &corpo, [eu](int, const QJsonObject& resposta, const QString& mensagem, const QString&) {
             if (!eu)
                 return;
             if (!mensagem.isEmpty()) {
@@ -288,7 +293,8 @@ void GrupoDialog::removerOuCancelar()
     const bool convite = texto(m, "status") == QLatin1String("convidado");
     const QString nome = texto(m, "nome");
     const bool sim = convite
-        ? Caixa::perguntar(this, QStringLiteral("Cancelar convite"), QStringLiteral("Cancelar o convite de %1?").arg(nome))
+        ? Caixa::perguntar(
+            this, QStringLiteral("Cancelar convite"), QStringLiteral("Cancelar o convite de %1?").arg(nome))
         : Caixa::perguntar(this, QStringLiteral("Remover do grupo"),
             QStringLiteral("Remover %1 do grupo?\n\nEle(a) perde o acesso na hora, inclusive às próprias "
                            "mensagens, que continuam no grupo.")
@@ -316,8 +322,9 @@ void GrupoDialog::tornarAdministrador()
     if (m.isEmpty())
         return;
     if (!Caixa::perguntar(this, QStringLiteral("Tornar administrador"),
-            QStringLiteral("Tornar %1 administrador(a) do grupo?\n\nAdministradores convidam, removem membros e "
-                           "moderam as mensagens do grupo.")
+            QStringLiteral(
+                "Tornar %1 administrador(a) do grupo?\n\nAdministradores convidam, removem membros e "
+                "moderam as mensagens do grupo.")
                 .arg(texto(m, "nome"))))
         return;
     QString caminho
@@ -346,8 +353,8 @@ void GrupoDialog::editar()
     const QJsonObject corpo { { QStringLiteral("nome"), nome },
         { QStringLiteral("descricao"), desc.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(desc) } };
     QPointer<GrupoDialog> eu(this);
-    ForumApi::chamar(rede, "PATCH", ForumApi::caminhoComId(QStringLiteral("/v1/forum/grupos/"), grupoId), &corpo,
-        [eu](int, const QJsonObject&, const QString& mensagem, const QString&) {
+    ForumApi::chamar(rede, "PATCH", ForumApi::caminhoComId(QStringLiteral("/v1/forum/grupos/"), grupoId),
+        &corpo, [eu](int, const QJsonObject&, const QString& mensagem, const QString&) {
             if (!eu)
                 return;
             if (!mensagem.isEmpty())
@@ -360,13 +367,14 @@ void GrupoDialog::editar()
 void GrupoDialog::sair()
 {
     if (!Caixa::perguntar(this, QStringLiteral("Sair do grupo"),
-            QStringLiteral("Sair deste grupo?\n\nVocê perde o acesso na hora, inclusive às suas mensagens, que "
-                           "continuam no grupo. Para voltar, alguém precisa convidar você de novo.")))
+            QStringLiteral(
+                "Sair deste grupo?\n\nVocê perde o acesso na hora, inclusive às suas mensagens, que "
+                "continuam no grupo. Para voltar, alguém precisa convidar você de novo.")))
         return;
     QPointer<GrupoDialog> eu(this);
     ForumApi::chamar(rede, "POST",
-        ForumApi::caminhoComId(QStringLiteral("/v1/forum/grupos/"), grupoId, QStringLiteral("/sair")), nullptr,
-        [eu](int, const QJsonObject& resposta, const QString& mensagem, const QString&) {
+        ForumApi::caminhoComId(QStringLiteral("/v1/forum/grupos/"), grupoId, QStringLiteral("/sair")),
+        nullptr, [eu](int, const QJsonObject& resposta, const QString& mensagem, const QString&) {
             if (!eu)
                 return;
             if (!mensagem.isEmpty()) {
@@ -390,13 +398,14 @@ void GrupoDialog::sair()
 void GrupoDialog::encerrar()
 {
     if (!Caixa::perguntar(this, QStringLiteral("Encerrar grupo"),
-            QStringLiteral("Encerrar este grupo?\n\nNinguém mais terá acesso a ele, e, depois de 30 dias, tudo "
-                           "será apagado (assuntos, mensagens e anexos). Não dá para desfazer.")))
+            QStringLiteral(
+                "Encerrar este grupo?\n\nNinguém mais terá acesso a ele, e, depois de 30 dias, tudo "
+                "será apagado (assuntos, mensagens e anexos). Não dá para desfazer.")))
         return;
     QPointer<GrupoDialog> eu(this);
     ForumApi::chamar(rede, "POST",
-        ForumApi::caminhoComId(QStringLiteral("/v1/forum/grupos/"), grupoId, QStringLiteral("/encerrar")), nullptr,
-        [eu](int, const QJsonObject&, const QString& mensagem, const QString&) {
+        ForumApi::caminhoComId(QStringLiteral("/v1/forum/grupos/"), grupoId, QStringLiteral("/encerrar")),
+        nullptr, [eu](int, const QJsonObject&, const QString& mensagem, const QString&) {
             if (!eu)
                 return;
             if (!mensagem.isEmpty()) {

@@ -34,9 +34,10 @@ bool pedirDadosDoGrupo(QWidget* pai, const QString& titulo, QString* nome, QStri
     form->addRow(QStringLiteral("Nome do grupo:"), campoNome);
     form->addRow(QStringLiteral("Descrição:"), campoDescricao);
     layout->addLayout(form);
-    auto* nota = new QLabel(QStringLiteral("Só os membros convidados (pelo ID Sistema) veem o grupo. As regras "
-                                           "de uso do fórum valem também aqui."),
-        &dialogo);
+    auto* nota
+        = new QLabel(QStringLiteral("Só os membros convidados (pelo ID Sistema) veem o grupo. As regras "
+                                    "de uso do fórum valem também aqui."),
+            &dialogo);
     nota->setWordWrap(true);
     nota->setStyleSheet(QStringLiteral("color: palette(mid); font-size: 11px;"));
     layout->addWidget(nota);

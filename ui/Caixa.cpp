@@ -169,7 +169,8 @@ QString arquivoParaAbrir(QWidget* pai, const QString& titulo, const QString& pas
     return QFileDialog::getOpenFileName(pai, titulo, pasta, filtro);
 }
 
-QStringList arquivosParaAbrir(QWidget* pai, const QString& titulo, const QString& pasta, const QString& filtro)
+QStringList arquivosParaAbrir(
+    QWidget* pai, const QString& titulo, const QString& pasta, const QString& filtro)
 {
     if (estado().teste)
         return caminhoEmTeste().split(QLatin1Char('\n'), Qt::SkipEmptyParts);

@@ -26,7 +26,8 @@ Q_DECLARE_METATYPE(ServidorHttpTeste::Resposta)
 
 namespace {
 
-const QString kNaoConfere = QStringLiteral("O arquivo baixado não confere (download incompleto). Tente de novo.");
+const QString kNaoConfere
+    = QStringLiteral("O arquivo baixado não confere (download incompleto). Tente de novo.");
 const QString kSemConexao = QStringLiteral("Sem conexão com o servidor do Orvela da Dolvek (");
 
 QByteArray sha(const QByteArray& b)
@@ -46,13 +47,25 @@ QByteArray exifComLocal()
 {
     QByteArray t("II*\0\x08\0\0\0", 8);
     const auto u16 = [&t](quint16 v) { t.append(char(v & 0xff)).append(char(v >> 8)); };
-    const auto u32 = [&t](quint32 v) { for (int i = 0; i < 4; ++i) t.append(char((v >> (8 * i)) & 0xff)); };
+    const auto u32 = [&t](quint32 v) {
+        for (int i = 0; i < 4; ++i)
+            t.append(char((v >> (8 * i)) & 0xff));
+    };
     u16(1); // IFD0: the GPS pointer
-    u16(0x8825); u16(4); u32(1); u32(26);
+    u16(0x8825);
+    u16(4);
+    u32(1);
+    u32(26);
     u32(0);
     u16(2); // GPS IFD at 26
-    u16(0x0001); u16(2); u32(2); t.append("S\0\0\0", 4);
-    u16(0x0002); u16(5); u32(3); u32(56);
+    u16(0x0001);
+    u16(2);
+    u32(2);
+    t.append("S\0\0\0", 4);
+    u16(0x0002);
+    u16(5);
+    u32(3);
+    u32(56);
     u32(0);
     for (quint32 v : { 23u, 1u, 33u, 1u, 0u, 1u }) // 23° 33' 0"
         u32(v);
@@ -89,7 +102,8 @@ bool identificar(const QByteArray& dados, QString* resumo, QString* detalhado)
     for (int vez = 0; vez < 2; ++vez) {
         QProcess p;
         p.start(QStringLiteral("identify"),
-            vez == 0 ? QStringList { QStringLiteral("-format"), QStringLiteral("%m %w %h %[channels] %Q"), QStringLiteral("-") }
+            vez == 0 ? QStringList { QStringLiteral("-format"), QStringLiteral("%m %w %h %[channels] %Q"),
+                QStringLiteral("-") }
                      : QStringList { QStringLiteral("-verbose"), QStringLiteral("-") });
         if (!p.waitForStarted(5000))
             return false;
@@ -133,7 +147,8 @@ class TesteAnexos : public QObject {
         return c;
     }
 
-    std::shared_ptr<Envio> enviar(const QString& caminho, const QString& api = ServidorForumTeste::kAnexosForum)
+    std::shared_ptr<Envio> enviar(
+        const QString& caminho, const QString& api = ServidorForumTeste::kAnexosForum)
     {
         auto e = std::make_shared<Envio>();
         ForumApi::enviarAnexo(
@@ -192,11 +207,12 @@ private Q_SLOTS:
         QTest::newRow("gif") << "exame.gif" << imagem(10, 10, "PNG", false) << tipo;
         QTest::newRow("no extension") << "exame" << pdf(100) << tipo;
         QTest::newRow("jpg that is not an image") << "foto.jpg" << pdf(2000) << naoImagem;
-        QTest::newRow("png that is a jpeg cut short") << "foto.png" << imagem(50, 50, "JPG", false).left(40) << naoImagem;
+        QTest::newRow("png that is a jpeg cut short")
+            << "foto.png" << imagem(50, 50, "JPG", false).left(40) << naoImagem;
         QTest::newRow("empty pdf") << "vazio.pdf" << QByteArray() << ilegivel;
         QTest::newRow("empty image") << "vazia.png" << QByteArray() << ilegivel;
-        QTest::newRow("pdf one byte over") << "grande.pdf" << pdf(ForumApi::kMaxAnexo + 1)
-                                           << QStringLiteral("O arquivo passa de 10 MB.");
+        QTest::newRow("pdf one byte over")
+            << "grande.pdf" << pdf(ForumApi::kMaxAnexo + 1) << QStringLiteral("O arquivo passa de 10 MB.");
     }
     void recusadosAntesDeEnviar()
     {
@@ -221,7 +237,8 @@ private Q_SLOTS:
     void arquivoQueNaoAbre()
     {
         QFETCH(bool, pasta);
-        const QString c = this->pasta.filePath(pasta ? QStringLiteral("pasta.pdf") : QStringLiteral("sumiu.pdf"));
+        const QString c
+            = this->pasta.filePath(pasta ? QStringLiteral("pasta.pdf") : QStringLiteral("sumiu.pdf"));
         if (pasta)
             QVERIFY(QDir().mkpath(c));
         auto e = enviar(c);
@@ -237,18 +254,19 @@ private Q_SLOTS:
         QTest::addColumn<qint64>("tamanho");
         QTest::addColumn<QByteArray>("nomeCodificado");
         QTest::addColumn<QString>("api");
-        QTest::newRow("upper-case extension") << "RELATORIO.PDF" << qint64(3000) << QByteArray("RELATORIO.PDF")
-                                              << ServidorForumTeste::kAnexosForum;
+        QTest::newRow("upper-case extension")
+            << "RELATORIO.PDF" << qint64(3000) << QByteArray("RELATORIO.PDF")
+            << ServidorForumTeste::kAnexosForum;
         QTest::newRow("accents and blanks")
             << "relatório de evolução.pdf" << qint64(500)
             << QByteArray("relat%C3%B3rio%20de%20evolu%C3%A7%C3%A3o.pdf") << ServidorForumTeste::kAnexosForum;
         QTest::newRow("emoji and reserved characters")
-            << "😀 laudo&final+1=2.pdf" << qint64(500) << QByteArray("%F0%9F%98%80%20laudo%26final%2B1%3D2.pdf")
-            << ServidorForumTeste::kAnexosSuporte;
+            << "😀 laudo&final+1=2.pdf" << qint64(500)
+            << QByteArray("%F0%9F%98%80%20laudo%26final%2B1%3D2.pdf") << ServidorForumTeste::kAnexosSuporte;
         QTest::newRow("unreserved stay") << "a~b_c-d.v2.pdf" << qint64(10) << QByteArray("a~b_c-d.v2.pdf")
                                          << ServidorForumTeste::kAnexosForum;
-        QTest::newRow("exactly at the limit") << "limite.pdf" << ForumApi::kMaxAnexo << QByteArray("limite.pdf")
-                                              << ServidorForumTeste::kAnexosForum;
+        QTest::newRow("exactly at the limit") << "limite.pdf" << ForumApi::kMaxAnexo
+                                              << QByteArray("limite.pdf") << ServidorForumTeste::kAnexosForum;
     }
     void pdfEnviadoComoLido()
     {
@@ -319,13 +337,15 @@ private Q_SLOTS:
         QTest::addColumn<QString>("erro");
         Resposta parada = Resposta::json(201, { { "anexo", QJsonObject { { "id", "a1" } } } });
         parada.pararApos = 5;
-        QTest::newRow("200 is not an upload") << Resposta::json(200, { { "anexo", QJsonObject { { "id", "a1" } } } })
-                                              << "Erro no servidor (código 200).";
-        QTest::newRow("refused type")
-            << ServidorApiTeste::erro(422, "tipo_nao_permitido") << "Só são aceitos arquivos PDF e imagens JPG ou PNG.";
+        QTest::newRow("200 is not an upload")
+            << Resposta::json(200, { { "anexo", QJsonObject { { "id", "a1" } } } })
+            << "Erro no servidor (código 200).";
+        QTest::newRow("refused type") << ServidorApiTeste::erro(422, "tipo_nao_permitido")
+                                      << "Só são aceitos arquivos PDF e imagens JPG ou PNG.";
         QTest::newRow("active content")
             << ServidorApiTeste::erro(422, "pdf_com_conteudo_ativo")
-            << "Este PDF tem conteúdo ativo (programação, arquivo embutido ou mídia) e não é aceito.\n\nAbra o PDF "
+            << "Este PDF tem conteúdo ativo (programação, arquivo embutido ou mídia) e não é aceito.\n\nAbra "
+               "o PDF "
                "e use Imprimir > Salvar como PDF para gerar uma cópia sem conteúdo ativo.";
         QTest::newRow("429") << Resposta::texto(429, "calma")
                              << "Muitas tentativas em pouco tempo. Aguarde alguns minutos e tente de novo.";
@@ -357,12 +377,14 @@ private Q_SLOTS:
         parada.pararApos = 1000;
         const QByteArray enorme = pdf(ApiHttp::kMaxCorpoResposta + 1024);
         QTest::newRow("matching digest") << ServidorForumTeste::anexo(dados, sha(dados)) << true << QString();
-        QTest::newRow("upper-case digest") << ServidorForumTeste::anexo(dados, sha(dados).toUpper()) << true << QString();
-        QTest::newRow("no digest header") << ServidorForumTeste::anexo(dados, QByteArray()) << false << kNaoConfere;
-        QTest::newRow("digest of other bytes") << ServidorForumTeste::anexo(dados, sha(dados.left(10))) << false
-                                               << kNaoConfere;
-        QTest::newRow("larger than the body cap") << ServidorForumTeste::anexo(enorme, sha(enorme)) << false
-                                                  << kNaoConfere;
+        QTest::newRow("upper-case digest")
+            << ServidorForumTeste::anexo(dados, sha(dados).toUpper()) << true << QString();
+        QTest::newRow("no digest header")
+            << ServidorForumTeste::anexo(dados, QByteArray()) << false << kNaoConfere;
+        QTest::newRow("digest of other bytes")
+            << ServidorForumTeste::anexo(dados, sha(dados.left(10))) << false << kNaoConfere;
+        QTest::newRow("larger than the body cap")
+            << ServidorForumTeste::anexo(enorme, sha(enorme)) << false << kNaoConfere;
         QTest::newRow("stalls mid-body") << parada << false << kSemConexao;
         QTest::newRow("gone") << ServidorApiTeste::erro(404, "anexo_nao_encontrado") << false
                               << "Este anexo não está mais disponível.";
@@ -392,10 +414,12 @@ private Q_SLOTS:
 
     void idDoDownloadNoCaminho()
     {
-        servidor->quandoTratar("GET", "*", [](const ServidorHttpTeste::Pedido&) { return Resposta::json(404, {}); });
+        servidor->quandoTratar(
+            "GET", "*", [](const ServidorHttpTeste::Pedido&) { return Resposta::json(404, {}); });
         auto b = baixar(QStringLiteral("../../sessao?x"));
         QTRY_COMPARE(b->vezes, 1);
-        QCOMPARE(servidor->pedidos().value(0).caminho, ServidorForumTeste::kAnexosForum + "/..%2F..%2Fsessao%3Fx");
+        QCOMPARE(
+            servidor->pedidos().value(0).caminho, ServidorForumTeste::kAnexosForum + "/..%2F..%2Fsessao%3Fx");
         auto recusado = baixar(QStringLiteral(".."));
         QTRY_COMPARE(recusado->vezes, 1);
         QCOMPARE(recusado->erro, ForumApi::textoIdInvalido());

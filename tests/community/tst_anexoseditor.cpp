@@ -85,7 +85,8 @@ class TesteAnexosEditor : public QObject {
         servidor->quandoTratar("POST", ServidorForumTeste::kAnexosForum, [proximo, ms](const Pedido& p) {
             const QString nome = ServidorForumTeste::nomeEnviado(p);
             return Resposta::json(201,
-                { { "anexo", registro(QStringLiteral("a%1-%2").arg((*proximo)++).arg(nome), nome, p.corpo.size()) } },
+                { { "anexo",
+                    registro(QStringLiteral("a%1-%2").arg((*proximo)++).arg(nome), nome, p.corpo.size()) } },
                 nome.startsWith(QLatin1String("lento")) ? ms : 0);
         });
     }
@@ -147,7 +148,8 @@ private Q_SLOTS:
 
         Caixa::mostradas();
         faixa->anexar();
-        QCOMPARE(textos(Caixa::mostradas()), QStringList({ "Anexar | Cada mensagem pode ter no máximo 5 anexos." }));
+        QCOMPARE(textos(Caixa::mostradas()),
+            QStringList({ "Anexar | Cada mensagem pode ter no máximo 5 anexos." }));
     }
 
     void cancelarNaoEscolheNada()

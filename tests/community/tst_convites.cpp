@@ -76,7 +76,8 @@ private Q_SLOTS:
     {
         servidor->quando("GET", kConvites,
             lista({ convite("c1", "g1", "<b>TCC</b>"),
-                QJsonObject { { "id", "c2" }, { "grupo", QJsonObject { { "id", "g2" }, { "nome", "Vazio" } } },
+                QJsonObject { { "id", "c2" },
+                    { "grupo", QJsonObject { { "id", "g2" }, { "nome", "Vazio" } } },
                     { "convidado_em", "ontem" } } }));
         auto d = abrir();
         auto* t = d->findChild<QTableWidget*>();
@@ -123,10 +124,12 @@ private Q_SLOTS:
     void aceitarERecusar()
     {
         servidor->quandoSequencia("GET", kConvites,
-            { lista({ convite("c1", "g1", "TCC"), convite("c/2", "g2", "Luto"), convite("c3", "g3", "Casal") }),
+            { lista(
+                  { convite("c1", "g1", "TCC"), convite("c/2", "g2", "Luto"), convite("c3", "g3", "Casal") }),
                 lista({ convite("c/2", "g2", "Luto"), convite("c3", "g3", "Casal") }),
                 lista({ convite("c3", "g3", "Casal") }), lista({}) });
-        servidor->quandoTratar("POST", kConvites + "/*", [](const Pedido&) { return Resposta::json(200, {}); });
+        servidor->quandoTratar(
+            "POST", kConvites + "/*", [](const Pedido&) { return Resposta::json(200, {}); });
         auto d = abrir();
         auto caixasNoSinal = std::make_shared<QList<QStringList>>();
         auto ids = std::make_shared<QStringList>();
@@ -152,11 +155,10 @@ private Q_SLOTS:
         QCOMPARE(d->grupoAceito, QStringLiteral("g2"));
         // Each signal went out before its own box: the box of an acceptance
         // appears only in what the next signal finds, and a refusal shows none.
-        const QString pronto = QStringLiteral(
-            "Convites de grupo | Pronto! Agora você faz parte do grupo \"%1\". Ele aparece na lista de áreas das "
-            "Discussões.");
-        QCOMPARE(*caixasNoSinal,
-            QList<QStringList>({ {}, { pronto.arg("TCC") }, { pronto.arg("Luto") } }));
+        const QString pronto = QStringLiteral("Convites de grupo | Pronto! Agora você faz parte do grupo "
+                                              "\"%1\". Ele aparece na lista de áreas das "
+                                              "Discussões.");
+        QCOMPARE(*caixasNoSinal, QList<QStringList>({ {}, { pronto.arg("TCC") }, { pronto.arg("Luto") } }));
         QVERIFY(Caixa::mostradas().isEmpty());
         QStringList caminhos;
         for (const Pedido& p : servidor->pedidos())
@@ -165,13 +167,15 @@ private Q_SLOTS:
                 QVERIFY(p.corpo.isEmpty());
             }
         QCOMPARE(caminhos,
-            QStringList({ kConvites + "/c1/aceitar", kConvites + "/c%2F2/aceitar", kConvites + "/c3/recusar" }));
+            QStringList(
+                { kConvites + "/c1/aceitar", kConvites + "/c%2F2/aceitar", kConvites + "/c3/recusar" }));
     }
 
     void respostaRecusada()
     {
         servidor->quando("GET", kConvites, lista({ convite("c1", "g1", "TCC") }));
-        servidor->quando("POST", kConvites + "/c1/aceitar", ServidorApiTeste::erro(409, "convite_ja_respondido"));
+        servidor->quando(
+            "POST", kConvites + "/c1/aceitar", ServidorApiTeste::erro(409, "convite_ja_respondido"));
         auto d = abrir();
         QSignalSpy sinal(GruposForum::Notificador::instancia(), &GruposForum::Notificador::convitesMudaram);
         d->responder(true);
@@ -185,13 +189,15 @@ private Q_SLOTS:
 
     void listaQueFalhaMantemLinhas()
     {
-        servidor->quandoSequencia("GET", kConvites, { lista({ convite("c1", "g1", "TCC") }), Resposta::texto(500, "x") });
+        servidor->quandoSequencia(
+            "GET", kConvites, { lista({ convite("c1", "g1", "TCC") }), Resposta::texto(500, "x") });
         auto d = abrir();
         d->carregar();
         QTRY_COMPARE(servidor->pedidosPara(kConvites).size(), 2);
         QTest::qWait(50);
         QCOMPARE(d->findChild<QTableWidget*>()->rowCount(), 1);
-        QCOMPARE(textos(Caixa::mostradas()), QStringList({ "Convites de grupo | Erro no servidor (código 500)." }));
+        QCOMPARE(textos(Caixa::mostradas()),
+            QStringList({ "Convites de grupo | Erro no servidor (código 500)." }));
     }
 };
 

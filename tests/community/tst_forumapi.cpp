@@ -49,7 +49,8 @@ class TesteForumApi : public QObject {
     ServidorForumTeste* servidor = nullptr;
     QNetworkAccessManager* nam = nullptr;
 
-    std::shared_ptr<Recebido> chamar(const QByteArray& metodo, const QString& caminho, const QJsonObject* corpo = nullptr)
+    std::shared_ptr<Recebido> chamar(
+        const QByteArray& metodo, const QString& caminho, const QJsonObject* corpo = nullptr)
     {
         auto r = std::make_shared<Recebido>();
         ForumApi::chamar(nam, metodo, caminho, corpo,
@@ -66,7 +67,8 @@ class TesteForumApi : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        Preferencias::loja().setValue(QStringLiteral("forum/email_moderacao"), QStringLiteral("moderacao@teste.example"));
+        Preferencias::loja().setValue(
+            QStringLiteral("forum/email_moderacao"), QStringLiteral("moderacao@teste.example"));
         qputenv("TZ", "America/Sao_Paulo");
         tzset();
     }
@@ -96,9 +98,11 @@ private Q_SLOTS:
 
         const QList<QPair<const char*, QString>> linhas {
             { "consultorio_inativo", "Este consultório está inativo no servidor." },
-            { "muitas_mensagens", "Você atingiu o limite de mensagens por hora. Aguarde um pouco para escrever de novo." },
+            { "muitas_mensagens",
+                "Você atingiu o limite de mensagens por hora. Aguarde um pouco para escrever de novo." },
             { "muitas_denuncias", "Você atingiu o limite de denúncias por hora. Tente de novo mais tarde." },
-            { "versao_desatualizada", "As regras do grupo foram atualizadas. Leia a nova versão para continuar." },
+            { "versao_desatualizada",
+                "As regras do grupo foram atualizadas. Leia a nova versão para continuar." },
             { "payload_invalido", "Algum campo está vazio ou grande demais. Confira e tente de novo." },
             { "assunto_nao_encontrado", "Este assunto não existe mais ou foi ocultado pela moderação." },
             { "mensagem_nao_encontrada", "Esta mensagem não existe mais ou foi ocultada." },
@@ -108,12 +112,14 @@ private Q_SLOTS:
             { "denunciar_propria_mensagem", "Você não pode denunciar a sua própria mensagem." },
             { "nao_e_moderador", "Só moderadores podem fazer isso." },
             { "denuncia_ja_resolvida", "Esta denúncia já foi decidida por outro moderador." },
-            { "conflito_de_interesse", "Esta denúncia é contra uma mensagem sua: outro moderador precisa decidir." },
+            { "conflito_de_interesse",
+                "Esta denúncia é contra uma mensagem sua: outro moderador precisa decidir." },
             { "ja_oculta", "Já está oculto." },
             { "ja_oculto", "Já está oculto." },
             { "nao_esta_oculta", "Não está oculto." },
             { "nao_esta_oculto", "Não está oculto." },
-            { "removida_pelo_autor", "O autor apagou esta mensagem: o texto não existe mais e não pode ser reexibido." },
+            { "removida_pelo_autor",
+                "O autor apagou esta mensagem: o texto não existe mais e não pode ser reexibido." },
             { "suspender_a_si_mesmo", "Você não pode suspender a si mesmo." },
             { "alvo_e_moderador", "Não é possível suspender outro moderador." },
             { "ja_suspenso", "Este profissional já está suspenso." },
@@ -121,9 +127,12 @@ private Q_SLOTS:
             { "id_sistema_nao_encontrado", "Profissional não encontrado." },
             { "grupo_nao_encontrado", "Este grupo não existe mais, ou você não faz mais parte dele." },
             { "somente_administrador", "Só os administradores do grupo podem fazer isso." },
-            { "limite_de_grupos_criados", "Você já criou o máximo de 5 grupos. Encerre algum para criar outro." },
-            { "limite_de_grupos", "Você já participa do máximo de 20 grupos. Saia de algum para entrar em outro." },
-            { "convite_para_si_mesmo", "Este ID Sistema é o seu. Informe o ID do profissional que você quer convidar." },
+            { "limite_de_grupos_criados",
+                "Você já criou o máximo de 5 grupos. Encerre algum para criar outro." },
+            { "limite_de_grupos",
+                "Você já participa do máximo de 20 grupos. Saia de algum para entrar em outro." },
+            { "convite_para_si_mesmo",
+                "Este ID Sistema é o seu. Informe o ID do profissional que você quer convidar." },
             { "ja_e_membro", "Este profissional já faz parte do grupo." },
             { "grupo_cheio", "O grupo chegou ao limite (50 membros ou 20 convites pendentes)." },
             { "muitos_convites", "Muitos convites em pouco tempo. Aguarde um pouco e tente de novo." },
@@ -137,18 +146,24 @@ private Q_SLOTS:
             { "anexo_grande_demais", "O arquivo passa de 10 MB." },
             { "tipo_nao_permitido", "Só são aceitos arquivos PDF e imagens JPG ou PNG." },
             { "pdf_com_conteudo_ativo",
-                "Este PDF tem conteúdo ativo (programação, arquivo embutido ou mídia) e não é aceito.\n\nAbra o PDF "
+                "Este PDF tem conteúdo ativo (programação, arquivo embutido ou mídia) e não é "
+                "aceito.\n\nAbra o PDF "
                 "e use Imprimir > Salvar como PDF para gerar uma cópia sem conteúdo ativo." },
-            { "imagem_com_metadados", "A imagem tem informações escondidas e foi recusada. Tente anexar de novo." },
+            { "imagem_com_metadados",
+                "A imagem tem informações escondidas e foi recusada. Tente anexar de novo." },
             { "sha256_divergente", "O arquivo chegou incompleto (a conexão pode ter caído). Tente de novo." },
-            { "tamanho_divergente", "O arquivo chegou incompleto (a conexão pode ter caído). Tente de novo." },
+            { "tamanho_divergente",
+                "O arquivo chegou incompleto (a conexão pode ter caído). Tente de novo." },
             { "limite_diario_anexos", "O limite de anexos por dia foi atingido. Tente de novo amanhã." },
-            { "muitos_pendentes", "Há anexos demais esperando para ser publicados. Publique ou retire alguns antes." },
+            { "muitos_pendentes",
+                "Há anexos demais esperando para ser publicados. Publique ou retire alguns antes." },
             { "muitos_anexos", "Cada mensagem pode ter no máximo 5 anexos." },
-            { "anexo_invalido", "Algum anexo expirou ou não está mais disponível. Retire-o e anexe de novo." },
+            { "anexo_invalido",
+                "Algum anexo expirou ou não está mais disponível. Retire-o e anexe de novo." },
             { "anexo_nao_encontrado", "Este anexo não está mais disponível." },
             { "anexo_ja_usado", "Este anexo já foi publicado numa mensagem." },
-            { "limite_diario_downloads", "O limite de downloads por dia foi atingido. Tente de novo amanhã." },
+            { "limite_diario_downloads",
+                "O limite de downloads por dia foi atingido. Tente de novo amanhã." },
             { "servidor_sem_espaco", "O servidor está temporariamente sem espaço. Tente mais tarde." },
             { "arquivo_ausente", "O arquivo não foi encontrado no servidor. Avise o suporte." },
             { "muitas_requisicoes", kMuitas },
@@ -156,33 +171,35 @@ private Q_SLOTS:
         for (const auto& [codigo, texto] : linhas)
             QTest::newRow(codigo) << 400 << erro(QString::fromLatin1(codigo)) << QString() << texto;
 
-        const QString crp = QStringLiteral("Para escrever no Grupo de Discussões, o seu registro (CRP) precisa ser "
-                                           "conferido pela equipe do Orvela. Fale com o suporte. Você continua "
-                                           "podendo ler.");
+        const QString crp
+            = QStringLiteral("Para escrever no Grupo de Discussões, o seu registro (CRP) precisa ser "
+                             "conferido pela equipe do Orvela. Fale com o suporte. Você continua "
+                             "podendo ler.");
         QTest::newRow("rules not accepted") << 403 << erro("regras_nao_aceitas") << QString()
                                             << "É preciso aceitar as regras do grupo para participar.";
-        QTest::newRow("suspended with details")
-            << 403 << erro("suspenso", "até 10/03/2025") << QString()
-            << kSuspensoInicio + ": até 10/03/2025." + kSuspensoFim;
-        QTest::newRow("suspended without details") << 403 << erro("suspenso") << QString()
-                                                   << kSuspensoInicio + "." + kSuspensoFim;
-        QTest::newRow("suspended, empty details") << 403 << erro("suspenso", "") << QString()
-                                                  << kSuspensoInicio + "." + kSuspensoFim;
+        QTest::newRow("suspended with details") << 403 << erro("suspenso", "até 10/03/2025") << QString()
+                                                << kSuspensoInicio + ": até 10/03/2025." + kSuspensoFim;
+        QTest::newRow("suspended without details")
+            << 403 << erro("suspenso") << QString() << kSuspensoInicio + "." + kSuspensoFim;
+        QTest::newRow("suspended, empty details")
+            << 403 << erro("suspenso", "") << QString() << kSuspensoInicio + "." + kSuspensoFim;
         QTest::newRow("suspended, details not text")
             << 403 << QJsonObject { { "erro", "suspenso" }, { "detalhes", 7 } } << QString()
             << kSuspensoInicio + "." + kSuspensoFim;
         QTest::newRow("council not checked") << 403 << erro("crp_nao_verificado") << QString() << crp;
-        QTest::newRow("write block wins over 429") << 429 << erro("suspenso") << QString()
-                                                   << kSuspensoInicio + "." + kSuspensoFim;
+        QTest::newRow("write block wins over 429")
+            << 429 << erro("suspenso") << QString() << kSuspensoInicio + "." + kSuspensoFim;
         QTest::newRow("hourly limit wins over 429")
             << 429 << erro("muitas_mensagens") << QString()
             << "Você atingiu o limite de mensagens por hora. Aguarde um pouco para escrever de novo.";
         QTest::newRow("429 beats a table row") << 429 << erro("grupo_encerrado") << QString() << kMuitas;
         QTest::newRow("429 without body") << 429 << QJsonObject() << QString() << kMuitas;
-        QTest::newRow("code in no table") << 400 << erro("outra_coisa") << QString() << "Erro no servidor (código 400).";
-        QTest::newRow("case matters") << 400 << erro("Suspenso") << QString() << "Erro no servidor (código 400).";
-        QTest::newRow("code not text") << 409 << QJsonObject { { "erro", 5 } } << QString()
-                                       << "Erro no servidor (código 409).";
+        QTest::newRow("code in no table")
+            << 400 << erro("outra_coisa") << QString() << "Erro no servidor (código 400).";
+        QTest::newRow("case matters")
+            << 400 << erro("Suspenso") << QString() << "Erro no servidor (código 400).";
+        QTest::newRow("code not text")
+            << 409 << QJsonObject { { "erro", 5 } } << QString() << "Erro no servidor (código 409).";
         QTest::newRow("no body") << 503 << QJsonObject() << QString() << "Erro no servidor (código 503).";
         QTest::newRow("no reply, whatever the body")
             << 0 << erro("suspenso") << "Connection refused"
@@ -241,11 +258,16 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("iso");
         QTest::addColumn<QString>("texto");
-        QTest::newRow("milliseconds") << "2025-03-05T17:30:00.000Z" << "05/03/2025 às 14h30";
-        QTest::newRow("no milliseconds") << "2025-03-05T17:30:00Z" << "05/03/2025 às 14h30";
-        QTest::newRow("day before in local time") << "2025-03-06T01:05:00.000Z" << "05/03/2025 às 22h05";
-        QTest::newRow("empty") << "" << "";
-        QTest::newRow("malformed") << "05/03/2025 17:30" << "";
+        QTest::newRow("milliseconds") << "2025-03-05T17:30:00.000Z"
+                                      << "05/03/2025 às 14h30";
+        QTest::newRow("no milliseconds") << "2025-03-05T17:30:00Z"
+                                         << "05/03/2025 às 14h30";
+        QTest::newRow("day before in local time") << "2025-03-06T01:05:00.000Z"
+                                                  << "05/03/2025 às 22h05";
+        QTest::newRow("empty") << ""
+                               << "";
+        QTest::newRow("malformed") << "05/03/2025 17:30"
+                                   << "";
     }
     void textoDataHora()
     {
@@ -261,7 +283,8 @@ private Q_SLOTS:
         QTest::newRow("empty registration wins over crp")
             << QJsonObject { { "conselho", "CRM" }, { "registro", "" }, { "crp", "06/1" } } << "CRM";
         QTest::newRow("only crp") << QJsonObject { { "crp", "06/000000" } } << "CRP 06/000000";
-        QTest::newRow("registration not text") << QJsonObject { { "registro", 12 }, { "crp", "06/2" } } << "CRP 06/2";
+        QTest::newRow("registration not text")
+            << QJsonObject { { "registro", 12 }, { "crp", "06/2" } } << "CRP 06/2";
         QTest::newRow("council and registration")
             << QJsonObject { { "conselho", "CREFITO" }, { "registro", "3/99" } } << "CREFITO 3/99";
         QTest::newRow("nothing") << QJsonObject() << "CRP";
@@ -304,17 +327,18 @@ private Q_SLOTS:
         QTest::newRow("204 without body") << Resposta::texto(204, {}) << 204 << QString() << QString();
         QTest::newRow("2xx with an error code is still success")
             << Resposta::json(201, erro("grupo_cheio")) << 201 << QString() << QString();
-        QTest::newRow("300 is a failure") << Resposta::texto(300, "x") << 300 << "Erro no servidor (código 300)."
-                                          << QString();
+        QTest::newRow("300 is a failure")
+            << Resposta::texto(300, "x") << 300 << "Erro no servidor (código 300)." << QString();
         QTest::newRow("404 with code") << Resposta::json(404, erro("grupo_nao_encontrado")) << 404
                                        << "Este grupo não existe mais, ou você não faz mais parte dele."
                                        << "grupo_nao_encontrado";
-        QTest::newRow("403 suspended") << Resposta::json(403, erro("suspenso", "<b>até</b> amanhã")) << 403
-                                       << kSuspensoInicio + ": <b>até</b> amanhã." + kSuspensoFim << "suspenso";
+        QTest::newRow("403 suspended")
+            << Resposta::json(403, erro("suspenso", "<b>até</b> amanhã")) << 403
+            << kSuspensoInicio + ": <b>até</b> amanhã." + kSuspensoFim << "suspenso";
         QTest::newRow("not JSON") << Resposta::texto(500, "<html>erro</html>") << 500
                                   << "Erro no servidor (código 500)." << QString();
-        QTest::newRow("array body") << Resposta::texto(409, "[1,2]") << 409 << "Erro no servidor (código 409)."
-                                    << QString();
+        QTest::newRow("array body") << Resposta::texto(409, "[1,2]") << 409
+                                    << "Erro no servidor (código 409)." << QString();
         QTest::newRow("429 not JSON") << Resposta::texto(429, "devagar") << 429 << kMuitas << QString();
         QTest::newRow("huge code") << Resposta::json(400, erro(QString(100000, QLatin1Char('x')))) << 400
                                    << "Erro no servidor (código 400)." << QString(100000, QLatin1Char('x'));
@@ -371,8 +395,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("id");
         QTest::addColumn<QString>("caminho");
-        QTest::newRow("ordinary") << "g_01-x" << "/v1/forum/grupos/g_01-x/sair";
-        QTest::newRow("path characters") << "../../sessao?x#y" << "/v1/forum/grupos/..%2F..%2Fsessao%3Fx%23y/sair";
+        QTest::newRow("ordinary") << "g_01-x"
+                                  << "/v1/forum/grupos/g_01-x/sair";
+        QTest::newRow("path characters") << "../../sessao?x#y"
+                                         << "/v1/forum/grupos/..%2F..%2Fsessao%3Fx%23y/sair";
         QTest::newRow("dot dot") << ".." << QString();
         QTest::newRow("empty") << "" << QString();
     }
@@ -380,7 +406,8 @@ private Q_SLOTS:
     {
         QFETCH(QString, id);
         QFETCH(QString, caminho);
-        servidor->quandoTratar("POST", "*", [](const ServidorHttpTeste::Pedido&) { return Resposta::json(200, {}); });
+        servidor->quandoTratar(
+            "POST", "*", [](const ServidorHttpTeste::Pedido&) { return Resposta::json(200, {}); });
         auto r = chamar("POST", ForumApi::caminhoComId("/v1/forum/grupos/", id, "/sair"));
         QTRY_COMPARE(r->vezes, 1);
         if (caminho.isEmpty()) {

@@ -53,8 +53,8 @@ QStringList textos(const QList<Caixa::Registro>& caixas)
     return t;
 }
 
-QJsonObject membro(const QString& nome, const QString& status, const QString& papel = "membro", bool criador = false,
-    const QString& idSistema = "ABCDEF123456")
+QJsonObject membro(const QString& nome, const QString& status, const QString& papel = "membro",
+    bool criador = false, const QString& idSistema = "ABCDEF123456")
 {
     return { { "nome", nome }, { "crp", "06/1" }, { "id_sistema", idSistema }, { "papel", papel },
         { "criador", criador }, { "status", status }, { "entrou_em", "2025-03-05T17:30:00.000Z" },
@@ -145,14 +145,27 @@ private Q_SLOTS:
         QTest::addColumn<QString>("aviso"); // empty: saved
         QTest::addColumn<QString>("nomeSalvo");
         QTest::addColumn<QString>("descricaoSalva");
-        QTest::newRow("trimmed") << "  Supervisão  " << "\n  casos difíceis \n" << "" << "Supervisão"
+        QTest::newRow("trimmed") << "  Supervisão  "
+                                 << "\n  casos difíceis \n"
+                                 << ""
+                                 << "Supervisão"
                                  << "casos difíceis";
-        QTest::newRow("only blanks") << "   " << "x" << "Informe o nome do grupo." << "" << "";
-        QTest::newRow("500 characters") << "G" << QString(500, 'd') << "" << "G" << QString(500, 'd');
-        QTest::newRow("501 characters") << "G" << QString(501, 'd') << "A descrição pode ter até 500 caracteres."
-                                        << "" << "";
-        QTest::newRow("blanks count before trimming")
-            << "G" << " " + QString(499, 'd') + "\n" << "A descrição pode ter até 500 caracteres." << "" << "";
+        QTest::newRow("only blanks") << "   "
+                                     << "x"
+                                     << "Informe o nome do grupo."
+                                     << ""
+                                     << "";
+        QTest::newRow("500 characters") << "G" << QString(500, 'd') << ""
+                                        << "G" << QString(500, 'd');
+        QTest::newRow("501 characters")
+            << "G" << QString(501, 'd') << "A descrição pode ter até 500 caracteres."
+            << ""
+            << "";
+        QTest::newRow("blanks count before trimming") << "G"
+                                                      << " " + QString(499, 'd') + "\n"
+                                                      << "A descrição pode ter até 500 caracteres."
+                                                      << ""
+                                                      << "";
     }
     void pedirDados()
     {
@@ -185,17 +198,19 @@ private Q_SLOTS:
         QTest::addColumn<QString>("caixa");
         QTest::addColumn<bool>("criou");
         QTest::newRow("without description")
-            << "" << Resposta::json(201, { { "grupo", QJsonObject { { "id", "g9" } } } }) << QByteArray(R"({"nome":"TCC"})")
-            << "Criar grupo | Grupo criado! Você é o administrador.\n\nEm \"Gerenciar grupo\", convide os colegas pelo "
+            << "" << Resposta::json(201, { { "grupo", QJsonObject { { "id", "g9" } } } })
+            << QByteArray(R"({"nome":"TCC"})")
+            << "Criar grupo | Grupo criado! Você é o administrador.\n\nEm \"Gerenciar grupo\", convide os "
+               "colegas pelo "
                "ID Sistema deles."
             << true;
         QTest::newRow("with description")
             << "sobre" << Resposta::json(200, { { "grupo", QJsonObject { { "id", "g9" } } } })
             << QByteArray(R"({"descricao":"sobre","nome":"TCC"})") << "" << true;
-        QTest::newRow("limit") << "" << ServidorApiTeste::erro(403, "limite_de_grupos_criados")
-                               << QByteArray(R"({"nome":"TCC"})")
-                               << "Criar grupo | Você já criou o máximo de 5 grupos. Encerre algum para criar outro."
-                               << false;
+        QTest::newRow("limit")
+            << "" << ServidorApiTeste::erro(403, "limite_de_grupos_criados")
+            << QByteArray(R"({"nome":"TCC"})")
+            << "Criar grupo | Você já criou o máximo de 5 grupos. Encerre algum para criar outro." << false;
     }
     void criarGrupo()
     {
@@ -234,7 +249,8 @@ private Q_SLOTS:
         QCOMPARE(t->rowCount(), kMembros.size());
         QVERIFY(!t->isColumnHidden(4));
         const QList<QStringList> esperado {
-            { "Ana <i>Criadora</i>", "06/1", "Administrador (criador)", "Ativo", "CRIADOR00001", "05/03/2025" },
+            { "Ana <i>Criadora</i>", "06/1", "Administrador (criador)", "Ativo", "CRIADOR00001",
+                "05/03/2025" },
             { "Bruno", "06/1", "Membro", "Ativo", "BRUNO/../X", "05/03/2025" },
             { "Carla", "06/1", "Membro", "Convite pendente", "CARLA0000001", "01/02/2025" },
             { "Davi", "06/1", "Membro", "Recusou o convite", "ABCDEF123456", "01/02/2025" },
@@ -247,7 +263,8 @@ private Q_SLOTS:
             for (int c = 0; c < 6; ++c) {
                 QCOMPARE(t->item(l, c)->text(), esperado[l][c]);
                 const bool apagada = l == 3 || l == 5;
-                QCOMPARE(t->item(l, c)->foreground().color() == cinza && t->item(l, c)->foreground().style() != Qt::NoBrush,
+                QCOMPARE(t->item(l, c)->foreground().color() == cinza
+                        && t->item(l, c)->foreground().style() != Qt::NoBrush,
                     apagada);
             }
         }
@@ -258,10 +275,12 @@ private Q_SLOTS:
 
     void membroComum()
     {
-        std::unique_ptr<GrupoDialog> d(abrirGrupo(grupo("membro", { { "descricao", "<script>x</script>" } })));
+        std::unique_ptr<GrupoDialog> d(
+            abrirGrupo(grupo("membro", { { "descricao", "<script>x</script>" } })));
         QVERIFY(rotulo(d.get(), QStringLiteral("<script>x</script>")));
         QVERIFY(d->findChild<QTableWidget*>()->isColumnHidden(4));
-        for (const char* b : { "Convidar...", "Remover", "Tornar administrador", "Editar nome e descrição", "Encerrar grupo" })
+        for (const char* b :
+            { "Convidar...", "Remover", "Tornar administrador", "Editar nome e descrição", "Encerrar grupo" })
             QVERIFY2(!botao(d.get(), QString::fromUtf8(b))->isVisible(), b);
         QVERIFY(botao(d.get(), QStringLiteral("Sair do grupo"))->isVisible());
         QVERIFY(botao(d.get(), QStringLiteral("Fechar"))->isVisible());
@@ -316,14 +335,17 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("metodo");
         QTest::addColumn<QString>("caminho");
         QTest::newRow("remove")
-            << 1 << "remover" << "Remover do grupo | Remover Bruno do grupo?\n\nEle(a) perde o acesso na hora, "
-                                 "inclusive às próprias mensagens, que continuam no grupo."
+            << 1 << "remover"
+            << "Remover do grupo | Remover Bruno do grupo?\n\nEle(a) perde o acesso na hora, "
+               "inclusive às próprias mensagens, que continuam no grupo."
             << QByteArray("DELETE") << kGrupo + "/membros/BRUNO%2F..%2FX";
-        QTest::newRow("cancel invitation") << 2 << "remover" << "Cancelar convite | Cancelar o convite de Carla?"
+        QTest::newRow("cancel invitation") << 2 << "remover"
+                                           << "Cancelar convite | Cancelar o convite de Carla?"
                                            << QByteArray("DELETE") << kGrupo + "/convites/CARLA0000001";
         QTest::newRow("make administrator")
             << 1 << "administrador"
-            << "Tornar administrador | Tornar Bruno administrador(a) do grupo?\n\nAdministradores convidam, removem "
+            << "Tornar administrador | Tornar Bruno administrador(a) do grupo?\n\nAdministradores convidam, "
+               "removem "
                "membros e moderam as mensagens do grupo."
             << QByteArray("POST") << kGrupo + "/membros/BRUNO%2F..%2FX/administrador";
     }
@@ -334,9 +356,8 @@ private Q_SLOTS:
         QFETCH(QString, pergunta);
         QFETCH(QByteArray, metodo);
         QFETCH(QString, caminho);
-        servidor->quandoTratar(metodo, kGrupo + "/*", [](const Pedido&) {
-            return ServidorApiTeste::erro(409, "ja_e_administrador");
-        });
+        servidor->quandoTratar(metodo, kGrupo + "/*",
+            [](const Pedido&) { return ServidorApiTeste::erro(409, "ja_e_administrador"); });
         std::unique_ptr<GrupoDialog> d(abrirGrupo(grupo("administrador")));
         d->findChild<QTableWidget*>()->selectRow(linha);
         // No: nothing is sent.
@@ -365,15 +386,17 @@ private Q_SLOTS:
         QTest::addColumn<Resposta>("resposta");
         QTest::addColumn<QString>("caixa");
         QTest::addColumn<int>("cargas");
-        QTest::newRow("sent") << Resposta::json(201, { { "convite", QJsonObject { { "nome", "<b>Rui</b>" } } } })
+        QTest::newRow("sent") << Resposta::json(
+            201, { { "convite", QJsonObject { { "nome", "<b>Rui</b>" } } } })
                               << "Convidar | Convite enviado para <b>Rui</b>." << 2;
-        QTest::newRow("already pending")
-            << Resposta::json(200, { { "convite", QJsonObject { { "nome", "Rui" } } }, { "ja_convidado", true } })
-            << "Convidar | Rui já tinha um convite pendente." << 2;
-        QTest::newRow("own id") << ServidorApiTeste::erro(400, "convite_para_si_mesmo")
-                                << "Convidar | Este ID Sistema é o seu. Informe o ID do profissional que você quer "
-                                   "convidar."
-                                << 1;
+        QTest::newRow("already pending") << Resposta::json(
+            200, { { "convite", QJsonObject { { "nome", "Rui" } } }, { "ja_convidado", true } })
+                                         << "Convidar | Rui já tinha um convite pendente." << 2;
+        QTest::newRow("own id")
+            << ServidorApiTeste::erro(400, "convite_para_si_mesmo")
+            << "Convidar | Este ID Sistema é o seu. Informe o ID do profissional que você quer "
+               "convidar."
+            << 1;
     }
     void convidar()
     {
@@ -402,7 +425,8 @@ private Q_SLOTS:
         QTRY_COMPARE(servidor->pedidosPara(kGrupo).size(), cargas);
         QTest::qWait(50);
         QCOMPARE(servidor->pedidosPara(kGrupo).size(), cargas);
-        QCOMPARE(textos(Caixa::mostradas()), QStringList({ "Convidar | O ID Sistema tem 12 caracteres.", caixa }));
+        QCOMPARE(
+            textos(Caixa::mostradas()), QStringList({ "Convidar | O ID Sistema tem 12 caracteres.", caixa }));
     }
 
     void editarComDescricaoVazia()
@@ -432,20 +456,24 @@ private Q_SLOTS:
         QTest::addColumn<Resposta>("resposta");
         QTest::addColumn<QString>("caixa");
         QTest::addColumn<bool>("indisponivel");
-        QTest::newRow("leave") << "sair" << Resposta::json(200, {}) << "Sair do grupo | Você saiu do grupo." << true;
+        QTest::newRow("leave") << "sair" << Resposta::json(200, {}) << "Sair do grupo | Você saiu do grupo."
+                               << true;
         QTest::newRow("leave, new administrator and closed")
             << "sair"
-            << Resposta::json(200, { { "novo_administrador", QJsonObject { { "nome", "<u>Eva</u>" } } },
-                                     { "grupo_encerrado", true } })
-            << "Sair do grupo | Você saiu do grupo.\n\n<u>Eva</u> passou a ser o administrador.\n\nComo você era o "
+            << Resposta::json(200,
+                   { { "novo_administrador", QJsonObject { { "nome", "<u>Eva</u>" } } },
+                       { "grupo_encerrado", true } })
+            << "Sair do grupo | Você saiu do grupo.\n\n<u>Eva</u> passou a ser o administrador.\n\nComo você "
+               "era o "
                "último membro, o grupo foi encerrado."
             << true;
         QTest::newRow("leave refused") << "sair" << Resposta::texto(500, "falhou")
                                        << "Sair do grupo | Erro no servidor (código 500)." << false;
-        QTest::newRow("close") << "encerrar" << Resposta::json(200, {}) << "Encerrar grupo | O grupo foi encerrado."
-                               << true;
-        QTest::newRow("close refused") << "encerrar" << ServidorApiTeste::erro(403, "somente_administrador")
-                                       << "Encerrar grupo | Só os administradores do grupo podem fazer isso." << false;
+        QTest::newRow("close") << "encerrar" << Resposta::json(200, {})
+                               << "Encerrar grupo | O grupo foi encerrado." << true;
+        QTest::newRow("close refused")
+            << "encerrar" << ServidorApiTeste::erro(403, "somente_administrador")
+            << "Encerrar grupo | Só os administradores do grupo podem fazer isso." << false;
     }
     void sairEEncerrar()
     {
@@ -471,8 +499,9 @@ private Q_SLOTS:
     {
         QTest::addColumn<Resposta>("resposta");
         QTest::addColumn<QString>("caixa");
-        QTest::newRow("gone") << ServidorApiTeste::erro(404, "grupo_nao_encontrado")
-                              << "Gerenciar grupo | Este grupo não existe mais, ou você não faz mais parte dele.";
+        QTest::newRow("gone")
+            << ServidorApiTeste::erro(404, "grupo_nao_encontrado")
+            << "Gerenciar grupo | Este grupo não existe mais, ou você não faz mais parte dele.";
         QTest::newRow("not JSON") << Resposta::texto(502, "<h1>gateway</h1>")
                                   << "Gerenciar grupo | Erro no servidor (código 502).";
     }

@@ -16,7 +16,8 @@ void ServidorForumTeste::aceitarUploads(const QString& caminho, int atrasoMs)
 {
     quandoTratar("POST", caminho, [this, atrasoMs](const Pedido& p) {
         const QJsonObject anexo { { QStringLiteral("id"), QStringLiteral("a%1").arg(m_proximoAnexo++) },
-            { QStringLiteral("nome"), nomeEnviado(p) }, { QStringLiteral("tamanho"), double(p.corpo.size()) } };
+            { QStringLiteral("nome"), nomeEnviado(p) },
+            { QStringLiteral("tamanho"), double(p.corpo.size()) } };
         return Resposta::json(201, QJsonObject { { QStringLiteral("anexo"), anexo } }, atrasoMs);
     });
 }

@@ -173,7 +173,7 @@ QStringList arquivosParaAbrir(
     QWidget* pai, const QString& titulo, const QString& pasta, const QString& filtro)
 {
     if (estado().teste)
-        return caminhoEmTeste().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        return caminhoEmTeste(titulo, pasta, filtro).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     return QFileDialog::getOpenFileNames(pai, titulo, pasta, filtro);
 }
 

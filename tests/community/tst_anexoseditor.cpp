@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QNetworkAccessManager>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 using Resposta = ServidorHttpTeste::Resposta;
@@ -125,6 +126,11 @@ private Q_SLOTS:
         QCOMPARE(faixa->enviando(), 1);
         QVERIFY(botao(faixa, QStringLiteral("📎 Anexar"))->isEnabled());
         Caixa::mostradas();
+        const auto escolhas = Caixa::dialogosDeArquivo();
+        QCOMPARE(escolhas.size(), 1);
+        QCOMPARE(escolhas[0].titulo, QStringLiteral("Anexar arquivos"));
+        QCOMPARE(escolhas[0].caminho, QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+        QCOMPARE(escolhas[0].filtro, QStringLiteral("PDF e imagens (*.pdf *.jpg *.jpeg *.png)"));
 
         escolher({ pdf("a.pdf"), pdf("b.pdf"), pdf("c.pdf"), pdf("d.pdf") });
         const auto caixas = Caixa::mostradas();

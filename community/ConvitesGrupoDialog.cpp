@@ -69,6 +69,8 @@ ConvitesGrupoDialog::ConvitesGrupoDialog(QWidget* parent)
     connect(aceitar, &QPushButton::clicked, this, [this] { responder(true); });
     connect(recusar, &QPushButton::clicked, this, [this] { responder(false); });
     connect(fechar, &QPushButton::clicked, this, &QDialog::accept);
+    // Enter closes the window: an answer is always a deliberate click.
+    fechar->setDefault(true);
     tabela->setFocus();
     carregar();
 }

@@ -127,7 +127,9 @@ GrupoDialog::GrupoDialog(const QString& id, QWidget* parent)
     for (QPushButton* b : { botaoConvidar, botaoRemover, botaoAdministrador, botaoEditar, botaoEncerrar })
         b->hide();
     tabela->setColumnHidden(4, true);
-    fechar->setFocus();
+    // Enter closes the window rather than starting an action.
+    fechar->setDefault(true);
+    tabela->setFocus();
     carregar();
 }
 

@@ -2,7 +2,9 @@
 // rule with uploads in flight, the notice before the chooser, concurrent
 // uploads and their chips, taking chips back, and results that arrive late.
 #include "support/AmbienteTeste.h"
+#include "support/CaixasVistas.h"
 #include "support/ServidorForumTeste.h"
+#include "support/Telas.h"
 
 #include "community/AnexosEditor.h"
 #include "community/ForumApi.h"
@@ -22,14 +24,6 @@ using Pedido = ServidorHttpTeste::Pedido;
 namespace {
 
 const QString kAnexar = QStringLiteral("Anexar");
-
-QPushButton* botao(QWidget* w, const QString& texto)
-{
-    for (QPushButton* b : w->findChildren<QPushButton*>())
-        if (b->text() == texto)
-            return b;
-    return nullptr;
-}
 
 QLabel* rotuloCom(QWidget* w, const QString& trecho)
 {
@@ -69,14 +63,6 @@ class TesteAnexosEditor : public QObject {
         Caixa::responder(QStringLiteral("Escolher arquivos"));
         Caixa::responder(arquivos.join(QLatin1Char('\n')));
         faixa->anexar();
-    }
-
-    QStringList textos(const QList<Caixa::Registro>& caixas)
-    {
-        QStringList t;
-        for (const auto& c : caixas)
-            t << c.titulo + QStringLiteral(" | ") + c.texto;
-        return t;
     }
 
     // Upload replies held by name: "lento" waits `ms`, every other file answers at once.
@@ -124,7 +110,7 @@ private Q_SLOTS:
         faixa->atualizar();
         escolher({ pdf("lento.pdf") });
         QCOMPARE(faixa->enviando(), 1);
-        QVERIFY(botao(faixa, QStringLiteral("📎 Anexar"))->isEnabled());
+        QVERIFY(Telas::botao(faixa, QStringLiteral("📎 Anexar"))->isEnabled());
         Caixa::mostradas();
         const auto escolhas = Caixa::dialogosDeArquivo();
         QCOMPARE(escolhas.size(), 1);
@@ -142,20 +128,19 @@ private Q_SLOTS:
         QCOMPARE(caixas[1].texto,
             QStringLiteral("Só cabem mais 1 anexo(s) nesta mensagem. Os primeiros serão anexados."));
         QCOMPARE(faixa->enviando(), 2);
-        QVERIFY(!botao(faixa, QStringLiteral("📎 Anexar"))->isEnabled());
+        QVERIFY(!Telas::botao(faixa, QStringLiteral("📎 Anexar"))->isEnabled());
         QVERIFY(rotuloCom(faixa, QStringLiteral("Enviando 2 anexo(s)...")));
 
         // Chips in the order the uploads finished: a.pdf before the slow one.
         QTRY_COMPARE(faixa->enviando(), 0);
         QCOMPARE(faixa->ids().mid(3).join(','), QStringLiteral("a2-a.pdf,a1-lento.pdf"));
         QCOMPARE(servidor->pedidosPara(ServidorForumTeste::kAnexosForum).size(), 2);
-        QVERIFY(!botao(faixa, QStringLiteral("📎 Anexar"))->isEnabled());
+        QVERIFY(!Telas::botao(faixa, QStringLiteral("📎 Anexar"))->isEnabled());
         QVERIFY(!rotuloCom(faixa, QStringLiteral("Enviando")));
 
         Caixa::mostradas();
         faixa->anexar();
-        QCOMPARE(textos(Caixa::mostradas()),
-            QStringList({ "Anexar | Cada mensagem pode ter no máximo 5 anexos." }));
+        QCOMPARE(caixasVistas(), QStringList({ "Anexar | Cada mensagem pode ter no máximo 5 anexos." }));
     }
 
     void cancelarNaoEscolheNada()
@@ -182,13 +167,13 @@ private Q_SLOTS:
         escolher({ pasta.filePath("exame.gif"), pdf("parado.pdf"), pdf("bom.pdf") });
         QTRY_COMPARE(faixa->enviando(), 0);
         QCOMPARE(faixa->ids(), QStringList({ "ok1" }));
-        const QStringList vistos = textos(Caixa::mostradas());
+        const QStringList vistos = caixasVistas();
         QVERIFY(vistos.contains("Anexar | exame.gif:\nSó são aceitos arquivos PDF e imagens JPG ou PNG."));
         bool parado = false;
         for (const QString& t : vistos)
             parado |= t.startsWith("Anexar | parado.pdf:\nSem conexão com o servidor do Orvela da Dolvek (");
         QVERIFY(parado);
-        QVERIFY(botao(faixa, QStringLiteral("📎 Anexar"))->isEnabled());
+        QVERIFY(Telas::botao(faixa, QStringLiteral("📎 Anexar"))->isEnabled());
     }
 
     // "✕" and limpar(true) send DELETEs (answers ignored); limpar(false) none.
@@ -199,7 +184,7 @@ private Q_SLOTS:
             faixa->adicionarChip(registro(id));
         auto* chip = rotuloCom(faixa, QStringLiteral("1 KB"))->parentWidget();
         QVERIFY(rotuloCom(faixa, QStringLiteral("📎 x.pdf  ·  1 KB")));
-        botao(chip, QStringLiteral("✕"))->click();
+        Telas::botao(chip, QStringLiteral("✕"))->click();
         QCOMPARE(faixa->ids(), QStringList({ "c/2", "c3" }));
         QVERIFY(servidor->esperarPedidos(1));
         QCOMPARE(servidor->pedidos()[0].metodo, QByteArray("DELETE"));
@@ -223,9 +208,9 @@ private Q_SLOTS:
     {
         faixa->setEnabled(false);
         faixa->atualizar();
-        QVERIFY(!botao(faixa, QStringLiteral("📎 Anexar"))->isEnabled());
+        QVERIFY(!Telas::botao(faixa, QStringLiteral("📎 Anexar"))->isEnabled());
         faixa->setEnabled(true);
-        QVERIFY(botao(faixa, QStringLiteral("📎 Anexar"))->isEnabled());
+        QVERIFY(Telas::botao(faixa, QStringLiteral("📎 Anexar"))->isEnabled());
         int chamadas = 0;
         faixa->aoMudar = [&chamadas] { ++chamadas; };
         faixa->atualizar();

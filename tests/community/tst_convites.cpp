@@ -2,6 +2,7 @@
 // boxes answered in advance: the list, answering with and without a
 // selection, the notifier before the box, and server text kept as text.
 #include "support/AmbienteTeste.h"
+#include "support/CaixasVistas.h"
 #include "support/ServidorForumTeste.h"
 
 #include "community/ConvitesGrupoDialog.h"
@@ -21,14 +22,6 @@ using Pedido = ServidorHttpTeste::Pedido;
 namespace {
 
 const QString kConvites = QStringLiteral("/v1/forum/grupos/convites");
-
-QStringList textos(const QList<Caixa::Registro>& caixas)
-{
-    QStringList t;
-    for (const auto& c : caixas)
-        t << c.titulo + QStringLiteral(" | ") + c.texto;
-    return t;
-}
 
 QJsonObject convite(const QString& id, const QString& grupoId, const QString& nome)
 {
@@ -112,7 +105,7 @@ private Q_SLOTS:
         QSignalSpy sinal(GruposForum::Notificador::instancia(), &GruposForum::Notificador::convitesMudaram);
         d->responder(true);
         d->responder(false);
-        QCOMPARE(textos(Caixa::mostradas()),
+        QCOMPARE(caixasVistas(),
             QStringList({ "Convites de grupo | Selecione um convite na lista.",
                 "Convites de grupo | Selecione um convite na lista." }));
         QCOMPARE(servidor->pedidos().size(), 1);
@@ -136,7 +129,7 @@ private Q_SLOTS:
         const auto conexao = connect(GruposForum::Notificador::instancia(),
             &GruposForum::Notificador::convitesMudaram, this, [caixasNoSinal, ids](const QString& g) {
                 *ids << g;
-                *caixasNoSinal << textos(Caixa::mostradas());
+                *caixasNoSinal << caixasVistas();
             });
 
         d->responder(true);
@@ -183,7 +176,7 @@ private Q_SLOTS:
         QTest::qWait(50);
         QCOMPARE(sinal.size(), 0);
         QCOMPARE(d->grupoAceito, QString());
-        QCOMPARE(textos(Caixa::mostradas()),
+        QCOMPARE(caixasVistas(),
             QStringList({ "Convites de grupo | Este convite já foi respondido ou cancelado." }));
     }
 
@@ -196,8 +189,7 @@ private Q_SLOTS:
         QTRY_COMPARE(servidor->pedidosPara(kConvites).size(), 2);
         QTest::qWait(50);
         QCOMPARE(d->findChild<QTableWidget*>()->rowCount(), 1);
-        QCOMPARE(textos(Caixa::mostradas()),
-            QStringList({ "Convites de grupo | Erro no servidor (código 500)." }));
+        QCOMPARE(caixasVistas(), QStringList({ "Convites de grupo | Erro no servidor (código 500)." }));
     }
 };
 

@@ -3,9 +3,11 @@
 // "Gerenciar grupo" with its table, button rules and actions, and the
 // invitations window with its notifier.
 #include "support/AmbienteTeste.h"
+#include "support/CaixasVistas.h"
 #include "support/Digitar.h"
 #include "support/Modal.h"
 #include "support/ServidorForumTeste.h"
+#include "support/Telas.h"
 
 #include "community/ConvitesGrupoDialog.h"
 #include "community/GrupoDialog.h"
@@ -29,28 +31,12 @@ namespace {
 
 const QString kGrupo = QStringLiteral("/v1/forum/grupos/g1");
 
-QPushButton* botao(QWidget* w, const QString& texto)
-{
-    for (QPushButton* b : w->findChildren<QPushButton*>())
-        if (b->text() == texto)
-            return b;
-    return nullptr;
-}
-
 QLabel* rotulo(QWidget* w, const QString& texto)
 {
     for (QLabel* l : w->findChildren<QLabel*>())
         if (l->text() == texto)
             return l;
     return nullptr;
-}
-
-QStringList textos(const QList<Caixa::Registro>& caixas)
-{
-    QStringList t;
-    for (const auto& c : caixas)
-        t << c.titulo + QStringLiteral(" | ") + c.texto;
-    return t;
 }
 
 QJsonObject membro(const QString& nome, const QString& status, const QString& papel = "membro",
@@ -88,9 +74,9 @@ void preencherDados(const QString& nome, const QString& descricao, bool depoisCa
         campo->clear();
         digitar(campo, nome);
         d->findChild<QPlainTextEdit*>()->setPlainText(descricao);
-        botao(d, QStringLiteral("Salvar"))->click();
+        Telas::botao(d, QStringLiteral("Salvar"))->click();
         if (depoisCancelar && d->isVisible())
-            botao(d, QStringLiteral("Cancelar"))->click();
+            Telas::botao(d, QStringLiteral("Cancelar"))->click();
     });
 }
 
@@ -186,7 +172,7 @@ private Q_SLOTS:
         } else {
             QCOMPARE(n, QStringLiteral("antes"));
             QCOMPARE(d, QStringLiteral("antes d"));
-            QCOMPARE(textos(Caixa::mostradas()), QStringList({ "Editar grupo | " + aviso }));
+            QCOMPARE(caixasVistas(), QStringList({ "Editar grupo | " + aviso }));
         }
     }
 
@@ -235,7 +221,7 @@ private Q_SLOTS:
         if (criou)
             QCOMPARE(criado->value("id").toString(), QStringLiteral("g9"));
         if (!caixa.isEmpty())
-            QCOMPARE(textos(Caixa::mostradas()), QStringList({ caixa }));
+            QCOMPARE(caixasVistas(), QStringList({ caixa }));
     }
 
     // The table as an administrator sees it, with server text kept as text.
@@ -270,7 +256,7 @@ private Q_SLOTS:
         }
         for (const char* b : { "Convidar...", "Remover", "Tornar administrador", "Editar nome e descrição",
                  "Encerrar grupo", "Sair do grupo", "Fechar" })
-            QVERIFY2(botao(d.get(), QString::fromUtf8(b))->isVisible(), b);
+            QVERIFY2(Telas::botao(d.get(), QString::fromUtf8(b))->isVisible(), b);
     }
 
     void membroComum()
@@ -281,9 +267,9 @@ private Q_SLOTS:
         QVERIFY(d->findChild<QTableWidget*>()->isColumnHidden(4));
         for (const char* b :
             { "Convidar...", "Remover", "Tornar administrador", "Editar nome e descrição", "Encerrar grupo" })
-            QVERIFY2(!botao(d.get(), QString::fromUtf8(b))->isVisible(), b);
-        QVERIFY(botao(d.get(), QStringLiteral("Sair do grupo"))->isVisible());
-        QVERIFY(botao(d.get(), QStringLiteral("Fechar"))->isVisible());
+            QVERIFY2(!Telas::botao(d.get(), QString::fromUtf8(b))->isVisible(), b);
+        QVERIFY(Telas::botao(d.get(), QStringLiteral("Sair do grupo"))->isVisible());
+        QVERIFY(Telas::botao(d.get(), QStringLiteral("Fechar"))->isVisible());
     }
 
     // Who may do what, row by row (-1: nothing selected).
@@ -312,11 +298,11 @@ private Q_SLOTS:
         auto* t = d->findChild<QTableWidget*>();
         if (linha >= 0)
             t->selectRow(linha);
-        auto* r = botao(d.get(), textoRemover);
+        auto* r = Telas::botao(d.get(), textoRemover);
         QVERIFY(r);
         QCOMPARE(r->isEnabled(), remover);
-        QCOMPARE(botao(d.get(), QStringLiteral("Tornar administrador"))->isEnabled(), administrador);
-        QVERIFY(botao(d.get(), QStringLiteral("Convidar..."))->isEnabled());
+        QCOMPARE(Telas::botao(d.get(), QStringLiteral("Tornar administrador"))->isEnabled(), administrador);
+        QVERIFY(Telas::botao(d.get(), QStringLiteral("Convidar..."))->isEnabled());
         if (linha < 0) {
             d->removerOuCancelar();
             d->tornarAdministrador();
@@ -363,7 +349,7 @@ private Q_SLOTS:
         // No: nothing is sent.
         Caixa::responder(QMessageBox::No);
         acao == "remover" ? d->removerOuCancelar() : d->tornarAdministrador();
-        QCOMPARE(textos(Caixa::mostradas()), QStringList({ pergunta }));
+        QCOMPARE(caixasVistas(), QStringList({ pergunta }));
         QTest::qWait(50);
         QCOMPARE(servidor->pedidos().size(), 1);
 
@@ -375,7 +361,7 @@ private Q_SLOTS:
         QCOMPARE(outros[0].metodo, metodo);
         QCOMPARE(outros[0].caminho, caminho);
         QVERIFY(outros[0].corpo.isEmpty());
-        const QStringList vistos = textos(Caixa::mostradas());
+        const QStringList vistos = caixasVistas();
         QCOMPARE(vistos.size(), 2);
         QVERIFY(vistos[1].endsWith(" | Este membro já é administrador."));
         QVERIFY(d->isVisible());
@@ -410,11 +396,11 @@ private Q_SLOTS:
                 auto* campo = m->findChild<QLineEdit*>();
                 digitar(campo, QStringLiteral("abc-"));
                 QCOMPARE(campo->text(), QStringLiteral("abc")); // letters and digits only
-                botao(m, QStringLiteral("Enviar convite"))->click();
+                Telas::botao(m, QStringLiteral("Enviar convite"))->click();
                 QVERIFY(m->isVisible());
                 digitar(campo, QStringLiteral("def123456xyz9"));
                 QCOMPARE(campo->text(), QStringLiteral("abcdef123456"));
-                botao(m, QStringLiteral("Enviar convite"))->click();
+                Telas::botao(m, QStringLiteral("Enviar convite"))->click();
             },
             10000, d.get());
         d->convidar();
@@ -425,8 +411,7 @@ private Q_SLOTS:
         QTRY_COMPARE(servidor->pedidosPara(kGrupo).size(), cargas);
         QTest::qWait(50);
         QCOMPARE(servidor->pedidosPara(kGrupo).size(), cargas);
-        QCOMPARE(
-            textos(Caixa::mostradas()), QStringList({ "Convidar | O ID Sistema tem 12 caracteres.", caixa }));
+        QCOMPARE(caixasVistas(), QStringList({ "Convidar | O ID Sistema tem 12 caracteres.", caixa }));
     }
 
     void editarComDescricaoVazia()
@@ -439,7 +424,7 @@ private Q_SLOTS:
                 QCOMPARE(m->findChild<QLineEdit*>()->text(), QStringLiteral("<b>Supervisão</b> TCC"));
                 QCOMPARE(m->findChild<QPlainTextEdit*>()->toPlainText(), QStringLiteral("antiga"));
                 m->findChild<QPlainTextEdit*>()->clear();
-                botao(m, QStringLiteral("Salvar"))->click();
+                Telas::botao(m, QStringLiteral("Salvar"))->click();
             },
             10000, d.get());
         d->editar();
@@ -487,7 +472,7 @@ private Q_SLOTS:
         acao == "sair" ? d->sair() : d->encerrar();
         QTRY_COMPARE(servidor->pedidos().size(), 2);
         QTest::qWait(100);
-        const QStringList vistos = textos(Caixa::mostradas());
+        const QStringList vistos = caixasVistas();
         QCOMPARE(vistos.size(), 2); // the question, then the outcome
         QCOMPARE(vistos[1], caixa);
         QCOMPARE(d->grupoIndisponivel, indisponivel);
@@ -512,7 +497,7 @@ private Q_SLOTS:
         std::unique_ptr<GrupoDialog> d(abrirGrupo(resposta));
         QTRY_VERIFY(d->grupoIndisponivel);
         QVERIFY(!d->isVisible());
-        QCOMPARE(textos(Caixa::mostradas()), QStringList({ caixa }));
+        QCOMPARE(caixasVistas(), QStringList({ caixa }));
     }
 
     void grupoComIdEstranho()

@@ -95,6 +95,34 @@ QByteArray imagem(int largura, int altura, const char* formato, bool alfa)
     return b;
 }
 
+// A PNG whose header claims 40000 x 40000 pixels: small on disk, gigabytes
+// once decoded.
+QByteArray pngEnorme()
+{
+    const auto crc = [](const QByteArray& b) {
+        quint32 c = 0xffffffffu;
+        for (char ch : b) {
+            c ^= quint8(ch);
+            for (int k = 0; k < 8; ++k)
+                c = (c >> 1) ^ (0xedb88320u & (0u - (c & 1u)));
+        }
+        return ~c;
+    };
+    const auto pedaco = [&crc](const QByteArray& tipo, const QByteArray& dados) {
+        QByteArray tam(4, 0), soma(4, 0);
+        qToBigEndian<quint32>(quint32(dados.size()), tam.data());
+        qToBigEndian<quint32>(crc(tipo + dados), soma.data());
+        return tam + tipo + dados + soma;
+    };
+    QByteArray ihdr(13, 0);
+    qToBigEndian<quint32>(40000, ihdr.data());
+    qToBigEndian<quint32>(40000, ihdr.data() + 4);
+    ihdr[8] = 8; // bit depth
+    ihdr[9] = 6; // RGBA
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + pedaco("IHDR", ihdr) + pedaco("IDAT", QByteArray(64, 0))
+        + pedaco("IEND", {});
+}
+
 // ImageMagick's view of some bytes: "FORMAT WIDTH HEIGHT CHANNELS QUALITY",
 // and the verbose listing, where metadata would show.
 bool identificar(const QByteArray& dados, QString* resumo, QString* detalhado)
@@ -209,6 +237,7 @@ private Q_SLOTS:
         QTest::newRow("jpg that is not an image") << "foto.jpg" << pdf(2000) << naoImagem;
         QTest::newRow("png that is a jpeg cut short")
             << "foto.png" << imagem(50, 50, "JPG", false).left(40) << naoImagem;
+        QTest::newRow("image that decodes huge") << "enorme.png" << pngEnorme() << naoImagem;
         QTest::newRow("empty pdf") << "vazio.pdf" << QByteArray() << ilegivel;
         QTest::newRow("empty image") << "vazia.png" << QByteArray() << ilegivel;
         QTest::newRow("pdf one byte over")

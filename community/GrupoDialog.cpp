@@ -1,5 +1,6 @@
 #include "community/GrupoDialog.h"
 
+#include "community/DialogoDescartavel.h"
 #include "community/ForumApi.h"
 #include "community/GruposForum.h"
 #include "ui/Caixa.h"
@@ -224,7 +225,7 @@ void GrupoDialog::atualizarBotoes()
 
 bool GrupoDialog::pedirIdSistema(QString* idSistema)
 {
-    QDialog dialogo(this);
+    DialogoDescartavel dialogo(this);
     dialogo.setWindowTitle(QStringLiteral("Convidar para o grupo"));
     auto* layout = new QVBoxLayout(&dialogo);
     auto* explicacao
@@ -255,6 +256,7 @@ bool GrupoDialog::pedirIdSistema(QString* idSistema)
         dialogo.accept();
     });
     campo->setFocus();
+    dialogo.marcarInicio();
     if (dialogo.exec() != QDialog::Accepted)
         return false;
     *idSistema = campo->text().trimmed().toUpper();

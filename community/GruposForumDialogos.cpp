@@ -1,10 +1,10 @@
 // The group creation flow and its name-and-description dialog.
 #include "community/GruposForum.h"
 
+#include "community/DialogoDescartavel.h"
 #include "community/ForumApi.h"
 #include "ui/Caixa.h"
 
-#include <QDialog>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLabel>
@@ -18,7 +18,7 @@ namespace GruposForum {
 
 bool pedirDadosDoGrupo(QWidget* pai, const QString& titulo, QString* nome, QString* descricao)
 {
-    QDialog dialogo(pai);
+    DialogoDescartavel dialogo(pai);
     dialogo.setWindowTitle(titulo);
     dialogo.resize(480, 280);
     auto* layout = new QVBoxLayout(&dialogo);
@@ -58,6 +58,7 @@ bool pedirDadosDoGrupo(QWidget* pai, const QString& titulo, QString* nome, QStri
         dialogo.accept();
     });
     campoNome->setFocus();
+    dialogo.marcarInicio();
     if (dialogo.exec() != QDialog::Accepted)
         return false;
     *nome = campoNome->text().trimmed();

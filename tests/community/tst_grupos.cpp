@@ -66,7 +66,8 @@ Resposta grupo(const QString& papel, const QJsonObject& extra = {})
 }
 
 // Fills the name-and-description dialog when it opens and presses "Salvar";
-// with `depoisCancelar`, presses "Cancelar" right after (the dialog stayed open).
+// with `depoisCancelar`, presses "Cancelar" right after (the dialog stayed
+// open) and lets the typed text go.
 void preencherDados(const QString& nome, const QString& descricao, bool depoisCancelar = false)
 {
     aoAbrirModal([=](QWidget* d) {
@@ -75,8 +76,10 @@ void preencherDados(const QString& nome, const QString& descricao, bool depoisCa
         digitar(campo, nome);
         d->findChild<QPlainTextEdit*>()->setPlainText(descricao);
         Telas::botao(d, QStringLiteral("Salvar"))->click();
-        if (depoisCancelar && d->isVisible())
+        if (depoisCancelar && d->isVisible()) {
+            Caixa::responder(QMessageBox::Yes);
             Telas::botao(d, QStringLiteral("Cancelar"))->click();
+        }
     });
 }
 
@@ -172,8 +175,41 @@ private Q_SLOTS:
         } else {
             QCOMPARE(n, QStringLiteral("antes"));
             QCOMPARE(d, QStringLiteral("antes d"));
-            QCOMPARE(caixasVistas(), QStringList({ "Editar grupo | " + aviso }));
+            QCOMPARE(caixasVistas(),
+                QStringList({ "Editar grupo | " + aviso, "Editar grupo | Descartar as alterações?" }));
         }
+    }
+
+    // Leaving with typed text asks first; leaving untouched does not.
+    void cancelarPerguntaAntesDeDescartar_data()
+    {
+        QTest::addColumn<bool>("digitar");
+        QTest::addColumn<QStringList>("caixas");
+        QTest::newRow("untouched") << false << QStringList();
+        QTest::newRow("typed") << true
+                               << QStringList({ "Criar grupo | Descartar as alterações?",
+                                      "Criar grupo | Descartar as alterações?" });
+    }
+    void cancelarPerguntaAntesDeDescartar()
+    {
+        QFETCH(bool, digitar);
+        QFETCH(QStringList, caixas);
+        auto continuouAberto = std::make_shared<bool>(false);
+        aoAbrirModal([=](QWidget* d) {
+            if (digitar)
+                ::digitar(d->findChild<QLineEdit*>(), QStringLiteral("Supervisão"));
+            Caixa::responder(QMessageBox::No);
+            Caixa::responder(QMessageBox::Yes);
+            Telas::botao(d, QStringLiteral("Cancelar"))->click();
+            *continuouAberto = d->isVisible();
+            if (d->isVisible())
+                QTest::keyClick(d, Qt::Key_Escape);
+        });
+        QString nome, descricao;
+        QVERIFY(!GruposForum::pedirDadosDoGrupo(nullptr, QStringLiteral("Criar grupo"), &nome, &descricao));
+        QCOMPARE(*continuouAberto, digitar);
+        QCOMPARE(caixasVistas(), caixas);
+        Caixa::limpar();
     }
 
     void criarGrupo_data()

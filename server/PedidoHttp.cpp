@@ -77,6 +77,8 @@ QNetworkReply* enviar(QNetworkAccessManager* nam, const QNetworkRequest& pedidoO
         r = nam->get(pedido);
     else if (metodo == "POST")
         r = nam->post(pedido, dados);
+    else if (metodo == "HEAD")
+        r = nam->head(pedido);
     else
         r = nam->sendCustomRequest(pedido, metodo, dados);
 

@@ -25,11 +25,6 @@ QString caminho(const QString& arquivo)
     return pasta().filePath(arquivo);
 }
 
-QString caminhoChave(const QString& nome)
-{
-    return caminho(nome + QStringLiteral(".chave.pem"));
-}
-
 bool gravarPem(const QString& arquivo, X509* certificado, EVP_PKEY* chave)
 {
     FILE* f = std::fopen(QFile::encodeName(arquivo).constData(), "w");
@@ -107,6 +102,11 @@ QString caminhoCa()
 QString caminhoCertificado(const QString& nome)
 {
     return caminho(nome + QStringLiteral(".pem"));
+}
+
+QString caminhoChave(const QString& nome)
+{
+    return caminho(nome + QStringLiteral(".chave.pem"));
 }
 
 bool gerar(const QString& nome, const Opcoes& o, QString* erro)

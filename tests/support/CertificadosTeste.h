@@ -29,5 +29,7 @@ QByteArray pkcs12(const QString& nome, const QByteArray& senha, bool legado = fa
 // Paths of the CA's certificate and of the certificate `nome`, in PEM.
 QString caminhoCa();
 QString caminhoCertificado(const QString& nome);
+// Path of the private key of the certificate `nome`, in PEM.
+QString caminhoChave(const QString& nome);
 
 } // namespace CertificadosTeste

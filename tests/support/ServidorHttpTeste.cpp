@@ -4,6 +4,8 @@
 #include <QDeadlineTimer>
 #include <QJsonDocument>
 #include <QPointer>
+#include <QSslServer>
+#include <QSslSocket>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -55,28 +57,43 @@ ServidorHttpTeste::ServidorHttpTeste(QObject* pai)
     : QObject(pai)
     , m_servidor(new QTcpServer(this))
 {
-    connect(m_servidor, &QTcpServer::newConnection, this, [this] {
-        while (QTcpSocket* s = m_servidor->nextPendingConnection()) {
-            s->setParent(this);
-            connect(s, &QTcpSocket::readyRead, this, [this, s] { lerDe(s); });
-            connect(s, &QTcpSocket::disconnected, this, [this, s] {
-                m_buffers.remove(s);
-                s->deleteLater();
-            });
-        }
-    });
+    connect(m_servidor, &QTcpServer::newConnection, this, &ServidorHttpTeste::aceitar);
 }
 
 ServidorHttpTeste::~ServidorHttpTeste() = default;
+
+void ServidorHttpTeste::aceitar()
+{
+    while (QTcpSocket* s = m_servidor->nextPendingConnection()) {
+        s->setParent(this);
+        connect(s, &QTcpSocket::readyRead, this, [this, s] { lerDe(s); });
+        connect(s, &QTcpSocket::disconnected, this, [this, s] {
+            m_buffers.remove(s);
+            s->deleteLater();
+        });
+    }
+}
 
 bool ServidorHttpTeste::iniciar()
 {
     return m_servidor->listen(QHostAddress::LocalHost, 0);
 }
 
+bool ServidorHttpTeste::iniciarTls(const QSslConfiguration& tls)
+{
+    delete m_servidor;
+    auto* servidor = new QSslServer(this);
+    servidor->setSslConfiguration(tls);
+    // A TLS socket is handed over only once its handshake is done.
+    connect(servidor, &QTcpServer::pendingConnectionAvailable, this, &ServidorHttpTeste::aceitar);
+    m_servidor = servidor;
+    m_tls = true;
+    return m_servidor->listen(QHostAddress::LocalHost, 0);
+}
+
 QString ServidorHttpTeste::url() const
 {
-    return QStringLiteral("http://127.0.0.1:%1").arg(porta());
+    return QStringLiteral("%1://127.0.0.1:%2").arg(m_tls ? QStringLiteral("https") : QStringLiteral("http")).arg(porta());
 }
 
 quint16 ServidorHttpTeste::porta() const
@@ -145,6 +162,9 @@ void ServidorHttpTeste::lerDe(QTcpSocket* s)
     Pedido p;
     const QList<QByteArray> primeira = linhas.value(0).trimmed().split(' ');
     p.metodo = primeira.value(0);
+    p.versao = primeira.value(2);
+    if (auto* tls = qobject_cast<QSslSocket*>(s))
+        p.certificadoCliente = tls->peerCertificate();
     const QByteArray alvo = primeira.value(1);
     const int q = alvo.indexOf('?');
     p.caminho = QString::fromUtf8(q < 0 ? alvo : alvo.left(q));
@@ -183,7 +203,8 @@ void ServidorHttpTeste::atender(QTcpSocket* s, const Pedido& p)
     if (r.semResposta)
         return;
     QPointer<QTcpSocket> alvo(s);
-    auto enviar = [alvo, r] {
+    const bool semCorpo = p.metodo == "HEAD";
+    auto enviar = [alvo, r, semCorpo] {
         if (!alvo)
             return;
         QByteArray saida = "HTTP/1.1 " + QByteArray::number(r.status) + " Status\r\n";
@@ -192,6 +213,11 @@ void ServidorHttpTeste::atender(QTcpSocket* s, const Pedido& p)
         for (const auto& c : r.cabecalhos)
             saida += c.first + ": " + c.second + "\r\n";
         saida += "Connection: close\r\n\r\n";
+        if (semCorpo) {
+            alvo->write(saida);
+            alvo->disconnectFromHost();
+            return;
+        }
         if (r.pararApos >= 0) {
             alvo->write(saida + r.corpo.left(r.pararApos));
             return;

@@ -5,10 +5,12 @@
 #include <QJsonObject>
 #include <QList>
 #include <QObject>
+#include <QSslCertificate>
 #include <QString>
 
 #include <functional>
 
+class QSslConfiguration;
 class QTcpServer;
 class QTcpSocket;
 
@@ -25,6 +27,8 @@ public:
         QString consulta; // the query, without '?'
         QHash<QByteArray, QByteArray> cabecalhos; // names in lower case
         QByteArray corpo;
+        QByteArray versao; // "HTTP/1.1" as the request line gave it
+        QSslCertificate certificadoCliente; // over TLS: the certificate the client presented
         QJsonObject json() const; // the body as a JSON object (empty when it is not one)
         QByteArray cabecalho(const QByteArray& nome) const { return cabecalhos.value(nome.toLower()); }
     };
@@ -56,7 +60,11 @@ public:
 
     // Listens on 127.0.0.1 at a free port.
     bool iniciar();
-    // "http://127.0.0.1:<port>"
+    // Listens over TLS with `tls` (certificate, key, trusted authorities and
+    // peer verification as the test sets them); requests come only through
+    // a finished handshake.
+    bool iniciarTls(const QSslConfiguration& tls);
+    // "http://127.0.0.1:<port>", or "https://..." over TLS
     QString url() const;
     quint16 porta() const;
 
@@ -87,11 +95,13 @@ private:
         Tratador tratador;
     };
 
+    void aceitar();
     void lerDe(QTcpSocket* s);
     void atender(QTcpSocket* s, const Pedido& p);
     Resposta respostaPara(const Pedido& p);
 
     QTcpServer* m_servidor = nullptr;
+    bool m_tls = false;
     QList<Rota> m_rotas;
     QList<Pedido> m_pedidos;
     QHash<QTcpSocket*, QByteArray> m_buffers;

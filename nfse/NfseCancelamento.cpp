@@ -1,0 +1,192 @@
+#include "nfse/NfseCancelamento.h"
+
+#include "nfse/NfseAssinatura.h"
+#include "nfse/NfseBase64.h"
+#include "nfse/NfseCompactar.h"
+#include "nfse/NfseDescricao.h"
+#include "nfse/NfseJson.h"
+#include "nfse/NfseSefin.h"
+#include "nfse/NfseTabelas.h"
+
+#include <QDebug>
+#include <QNetworkAccessManager>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace Nfse {
+namespace {
+
+QString prefixoMotivo(const QString& codigo)
+{
+    if (codigo == QLatin1String("1"))
+        return QStringLiteral("Erro na emissão: ");
+    if (codigo == QLatin1String("2"))
+        return QStringLiteral("Serviço não prestado: ");
+    return QStringLiteral("Outros: ");
+}
+
+bool queixaDeEsquema(const QString& texto)
+{
+    return texto.contains(QLatin1String("esquema"), Qt::CaseInsensitive)
+        || texto.contains(QLatin1String("schema"), Qt::CaseInsensitive) || texto.contains(QLatin1String("RNG"))
+        || texto.contains(QLatin1String("E1235"));
+}
+
+void tratarRespostaCancelamento(const PedidoHttp::Resposta& r, int idNota,
+    const std::shared_ptr<NfseCore::Certificado>& certificado, const QString& ambiente, const QString& chave,
+    const QString& codigoMotivo, const QString& textoMotivo, bool versao100, const RetornoSefin& retorno)
+{
+    const QJsonObject resposta = objetoResposta(r.corpo);
+    QString erros = juntarMensagens(resposta, QStringLiteral("erros"));
+    if (erros.isEmpty() && r.status > 299 && !r.corpo.isEmpty())
+        erros = resumoCorpo(r.corpo);
+    const QString textoStatus = erroSefin(r);
+
+    if (r.status >= 200 && r.status <= 299 && erros.isEmpty()) {
+        QString erro;
+        if (!marcarCancelada(idNota, prefixoMotivo(codigoMotivo) + textoMotivo,
+                campoJson(resposta, QStringLiteral("eventoXmlGZipB64")).toString(), &erro)) {
+            qWarning().noquote() << "[Nfse] marcar cancelada:" << erro;
+            retorno(false,
+                QStringLiteral("A Sefin aceitou o cancelamento, mas não foi possível registrá-lo aqui (%1).\nUse "
+                               "\"Marcar como cancelada\" (numa nota deste mês, a opção \"Já cancelei esta nota "
+                               "no site do Emissor Nacional (só marcar aqui)\") para completar o registro.")
+                    .arg(erro));
+            return;
+        }
+        retorno(true, QStringLiteral("A Sefin aceitou o cancelamento. A nota está cancelada."));
+        return;
+    }
+    if (r.status == 400 && queixaDeEsquema(erros) && !versao100) {
+        enviarCancelamento(idNota, certificado, ambiente, chave, codigoMotivo, textoMotivo, true, retorno);
+        return;
+    }
+    if (r.status >= 1 && r.status <= 499) {
+        retorno(false, QStringLiteral("A Sefin recusou o cancelamento:\n") + (erros.isEmpty() ? textoStatus : erros));
+        return;
+    }
+    QString mensagem = textoStatus;
+    if (!erros.isEmpty())
+        mensagem += QStringLiteral("\nResposta: ") + erros;
+    mensagem += QStringLiteral("\nTente de novo daqui a pouco. Se a Sefin disser que a nota já está cancelada, use "
+                               "\"Marcar como cancelada\".");
+    retorno(false, mensagem);
+}
+
+} // namespace
+
+void cancelarNota(int idNota, std::shared_ptr<NfseCore::Certificado> certificado, const QString& codigoMotivo,
+    const QString& textoMotivo, RetornoSefin retorno)
+{
+    garantirTabelas();
+    QSqlQuery q;
+    q.prepare(QStringLiteral("SELECT situacao, chave_acesso, ambiente FROM nfse_notas WHERE id = ?"));
+    q.addBindValue(idNota);
+    if (!q.exec() || !q.next()) {
+        retorno(false, QStringLiteral("Nota não encontrada."));
+        return;
+    }
+    if (q.value(0).toString() != QLatin1String("emitida") || q.value(1).toString().isEmpty()) {
+        retorno(false, QStringLiteral("Só dá para cancelar uma nota emitida."));
+        return;
+    }
+    if (!certificado || certificado->chavePem.empty()) {
+        retorno(false, QStringLiteral("O certificado não está aberto."));
+        return;
+    }
+    enviarCancelamento(idNota, std::move(certificado), q.value(2).toString(), q.value(1).toString(), codigoMotivo,
+        textoMotivo, false, std::move(retorno));
+}
+
+void enviarCancelamento(int idNota, std::shared_ptr<NfseCore::Certificado> certificado, const QString& ambiente,
+    const QString& chave, const QString& codigoMotivo, const QString& textoMotivo, bool versao100,
+    RetornoSefin retorno)
+{
+    NfseCore::PedidoCancelamento p;
+    p.tpAmb = ambiente.toStdString();
+    p.dhEvento = dhEmiAgora().toStdString();
+    p.verAplic = versaoAplicativo().toStdString();
+    p.tipoAutor = certificado->documento.size() == 11 ? "CPF" : "CNPJ";
+    p.autor = certificado->documento;
+    p.chNFSe = chave.toStdString();
+    p.cMotivo = codigoMotivo.toStdString();
+    p.xMotivo = limparTexto(textoMotivo, false, 255, Medida::BytesUtf8).toStdString();
+    p.versao100 = versao100;
+    std::string erro;
+    const std::string assinado = NfseCore::eventoCancelamento(p, *certificado, erro);
+    if (assinado.empty()) {
+        retorno(false, QString::fromStdString(erro));
+        return;
+    }
+    const QByteArray gz = compactarGzip(QByteArray::fromStdString(assinado));
+    const QJsonObject corpo { { QStringLiteral("pedidoRegistroEventoXmlGZipB64"),
+        QString::fromStdString(
+            NfseCore::base64(reinterpret_cast<const unsigned char*>(gz.constData()), gz.size())) } };
+    auto* rede = new QNetworkAccessManager;
+    const QString url = urlBase(ambiente) + QStringLiteral("/nfse/") + chave + QStringLiteral("/eventos");
+    enviarSefin(rede, requisicaoSefin(url, *certificado), "POST", corpo,
+        [=](const PedidoHttp::Resposta& r) {
+            rede->deleteLater();
+            tratarRespostaCancelamento(r, idNota, certificado, ambiente, chave, codigoMotivo, textoMotivo, versao100,
+                retorno);
+        });
+}
+
+bool marcarCancelada(int idNota, const QString& motivo, const QString& eventoXmlGzB64, QString* erro)
+{
+    QSqlQuery q;
+    q.prepare(QStringLiteral(
+        "UPDATE nfse_notas SET situacao = 'cancelada', cancelada_em = ?, cancelamento_motivo = ?, "
+        "cancelamento_xml_gz_b64 = ?, email_situacao = CASE WHEN email_situacao = 'fila' THEN '' ELSE "
+        "email_situacao END WHERE id = ?"));
+    q.addBindValue(agora());
+    q.addBindValue(motivo);
+    q.addBindValue(eventoXmlGzB64);
+    q.addBindValue(idNota);
+    if (!q.exec()) {
+        if (erro)
+            *erro = q.lastError().text();
+        return false;
+    }
+    if (q.numRowsAffected() < 1) {
+        if (erro)
+            *erro = QStringLiteral("a nota não foi encontrada");
+        return false;
+    }
+    return true;
+}
+
+bool marcarCanceladaFora(int idNota, const QString& explicacao)
+{
+    garantirTabelas();
+    QSqlQuery q;
+    q.prepare(QStringLiteral("SELECT situacao FROM nfse_notas WHERE id = ?"));
+    q.addBindValue(idNota);
+    if (!q.exec() || !q.next() || q.value(0).toString() != QLatin1String("emitida"))
+        return false;
+    QString motivo = QStringLiteral("Cancelada fora do Orvela (site do Emissor Nacional)");
+    if (!explicacao.trimmed().isEmpty())
+        motivo += QStringLiteral(": ") + explicacao.trimmed();
+    QString erro;
+    if (!marcarCancelada(idNota, motivo, QString(), &erro)) {
+        qWarning().noquote() << "[Nfse] marcar cancelada:" << erro;
+        return false;
+    }
+    return true;
+}
+
+void testarCertificadoNaSefin(
+    const QString& ambiente, std::shared_ptr<NfseCore::Certificado> certificado, RetornoSefin retorno)
+{
+    auto* rede = new QNetworkAccessManager;
+    const QString url = urlBase(ambiente) + QStringLiteral("/dps/DPS") + QString(42, QLatin1Char('0'));
+    enviarSefin(rede, requisicaoSefin(url, *certificado), "HEAD", QJsonObject(),
+        [rede, certificado, retorno](const PedidoHttp::Resposta& r) {
+            rede->deleteLater();
+            const bool aceito = r.status == 200 || r.status == 404;
+            if (retorno)
+                retorno(aceito, aceito ? QStringLiteral("A Sefin Nacional aceitou o certificado.") : erroSefin(r));
+        });
+}
+
+} // namespace Nfse

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "nfse/NfseCertificado.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+// Cancelling an issued note at the national service, marking a note that
+// the professional cancelled on the national portal, and asking the service
+// whether it accepts the A1 certificate. Each conversation has its own
+// network manager and reports once through its callback on the GUI thread.
+namespace Nfse {
+
+using RetornoSefin = std::function<void(bool ok, const QString& mensagem)>;
+
+// Checks the note ("emitida" with an access key) and the certificate (open)
+// before any request, then registers the cancellation event in the note's
+// own environment. `codigoMotivo` is "1", "2" or "9".
+void cancelarNota(int idNota, std::shared_ptr<NfseCore::Certificado> certificado, const QString& codigoMotivo,
+    const QString& textoMotivo, RetornoSefin retorno);
+
+// Builds, signs and posts one cancellation request (in the older layout
+// with `versao100`); a schema complaint to the newer layout sends it once
+// more in the older one.
+void enviarCancelamento(int idNota, std::shared_ptr<NfseCore::Certificado> certificado, const QString& ambiente,
+    const QString& chave, const QString& codigoMotivo, const QString& textoMotivo, bool versao100,
+    RetornoSefin retorno);
+
+// Records the note as cancelled now, with the motive and the event document
+// the service returned (may be empty); an e-mail state "fila" is cleared.
+// False with the database's reason when the row did not change.
+bool marcarCancelada(int idNota, const QString& motivo, const QString& eventoXmlGzB64, QString* erro = nullptr);
+
+// Marks an emitted note as cancelled outside the program, with the
+// professional's explanation appended to the motive. True only when the row
+// changed; a note that is missing or not "emitida" is left alone.
+bool marcarCanceladaFora(int idNota, const QString& explicacao);
+
+// Asks the service of `ambiente` whether it lets the certificate through
+// (an authenticated lookup of a declaration that cannot exist); the callback,
+// when given, gets the verdict and its text.
+void testarCertificadoNaSefin(
+    const QString& ambiente, std::shared_ptr<NfseCore::Certificado> certificado, RetornoSefin retorno);
+
+} // namespace Nfse

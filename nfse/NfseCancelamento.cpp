@@ -150,7 +150,7 @@ bool marcarCancelada(int idNota, const QString& motivo, const QString& eventoXml
     }
     if (q.numRowsAffected() < 1) {
         if (erro)
-            *erro = QStringLiteral("a nota não foi encontrada");
+            *erro = QStringLiteral("o registro da nota não mudou");
         return false;
     }
     return true;

@@ -1,0 +1,313 @@
+#include "support/AmbienteTeste.h"
+#include "support/BancoTeste.h"
+#include "support/FerramentasTeste.h"
+#include "support/RegistroLog.h"
+#include "support/SefinTeste.h"
+#include "support/ServidorHttpTeste.h"
+
+#include "app/Preferencias.h"
+#include "nfse/NfseCancelamento.h"
+#include "nfse/NfseConfig.h"
+#include "nfse/NfseSefin.h"
+#include "nfse/NfseTabelas.h"
+
+#include <QApplication>
+#include <QJsonArray>
+#include <QSettings>
+#include <QTest>
+
+Q_DECLARE_METATYPE(ServidorHttpTeste::Resposta)
+using Resposta = ServidorHttpTeste::Resposta;
+
+namespace {
+
+const QString kAceito = QStringLiteral("A Sefin aceitou o cancelamento. A nota está cancelada.");
+const QString kRecusa = QStringLiteral("A Sefin recusou o cancelamento:\n");
+const QString kConselho = QStringLiteral(
+    "\nTente de novo daqui a pouco. Se a Sefin disser que a nota já está cancelada, use \"Marcar como cancelada\".");
+const QString kMotivo = QStringLiteral("Paciente pediu o cancelamento");
+
+Resposta erros(int status, const QString& texto)
+{
+    return Resposta::json(status, QJsonObject { { QStringLiteral("erros"),
+        QJsonArray { QJsonObject { { QStringLiteral("codigo"), QStringLiteral("E1") },
+            { QStringLiteral("descricao"), texto } } } } });
+}
+
+QVariant coluna(int idNota, const QString& nome)
+{
+    return BancoTeste::valor(QStringLiteral("SELECT %1 FROM nfse_notas WHERE id = ?").arg(nome), { idNota });
+}
+
+} // namespace
+
+class TesteCancelamento : public QObject {
+    Q_OBJECT
+
+    ServidorHttpTeste servidor_;
+    std::shared_ptr<NfseCore::Certificado> certificado_;
+
+    int nota(const QString& situacao, const QString& chave, const QString& ambiente = QStringLiteral("2"),
+        const QString& email = QString())
+    {
+        return BancoTeste::inserir(
+            QStringLiteral("INSERT INTO nfse_notas (ambiente, id_paciente, competencia, valor, situacao, n_dps, "
+                           "chave_acesso, email_situacao) VALUES (?, 1, '2026-10', 300, ?, '4', ?, ?)"),
+            { ambiente, situacao, chave, email });
+    }
+
+    QPair<bool, QString> cancelar(int id, std::shared_ptr<NfseCore::Certificado> certificado,
+        const QString& codigo = QStringLiteral("2"), const QString& texto = kMotivo)
+    {
+        QPair<bool, QString> r { false, QStringLiteral("sem retorno") };
+        int chamadas = 0;
+        Nfse::cancelarNota(id, std::move(certificado), codigo, texto, [&](bool ok, const QString& m) {
+            r = { ok, m };
+            ++chamadas;
+        });
+        if (!QTest::qWaitFor([&] { return chamadas > 0; }, 20000))
+            return { false, QStringLiteral("sem retorno") };
+        QTest::qWait(50);
+        if (chamadas != 1)
+            return { false, QStringLiteral("%1 retornos").arg(chamadas) };
+        return r;
+    }
+
+    QString caminho(const QString& chave) const
+    {
+        return QStringLiteral("/SefinNacional/nfse/") + chave + QStringLiteral("/eventos");
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QString erro;
+        QVERIFY2(SefinTeste::iniciar(servidor_, &erro), qPrintable(erro));
+        certificado_ = SefinTeste::certificado();
+        QVERIFY(certificado_);
+    }
+    void init()
+    {
+        QVERIFY(BancoTeste::abrirNovo());
+        Nfse::garantirTabelas();
+        servidor_.limparRotas();
+        servidor_.limparPedidos();
+        Nfse::esperas() = Nfse::Esperas();
+        Preferencias::loja().setValue(QStringLiteral("nfse/url_teste"), servidor_.url());
+        Preferencias::loja().setValue(QStringLiteral("nfse/url_producao"), QStringLiteral("https://127.0.0.1:1"));
+    }
+
+    // What is checked before any request.
+    void verificacoesAntes_data()
+    {
+        QTest::addColumn<QString>("situacao");
+        QTest::addColumn<bool>("comChave");
+        QTest::addColumn<QString>("certificado");
+        QTest::addColumn<QString>("mensagem");
+        const QString soEmitida = QStringLiteral("Só dá para cancelar uma nota emitida.");
+        for (const char* s : { "pendente", "rejeitada", "cancelada", "substituida" })
+            QTest::newRow(s) << s << true << "aberto" << soEmitida;
+        QTest::newRow("emitted without key") << "emitida" << false << "aberto" << soEmitida;
+        QTest::newRow("missing note") << "" << true << "aberto" << "Nota não encontrada.";
+        QTest::newRow("no certificate") << "emitida" << true << "nenhum" << "O certificado não está aberto.";
+        QTest::newRow("wiped certificate") << "emitida" << true << "apagado" << "O certificado não está aberto.";
+        QTest::newRow("bad key") << "emitida" << false << "chave curta"
+                                 << "A chave de acesso da nota está incompleta (precisa de 50 dígitos).";
+        QTest::newRow("short reason") << "emitida" << true << "motivo curto"
+                                      << "Explique o motivo do cancelamento com 15 a 255 letras.";
+    }
+    void verificacoesAntes()
+    {
+        QFETCH(QString, situacao);
+        QFETCH(bool, comChave);
+        QFETCH(QString, certificado);
+        QFETCH(QString, mensagem);
+        const QString chave = certificado == QLatin1String("chave curta") ? QStringLiteral("123")
+            : comChave ? SefinTeste::chaveAcesso(1) : QString();
+        const int id = situacao.isEmpty() ? 999 : nota(situacao, chave);
+        std::shared_ptr<NfseCore::Certificado> c = certificado_;
+        if (certificado == QLatin1String("nenhum"))
+            c.reset();
+        if (certificado == QLatin1String("apagado")) {
+            c = SefinTeste::certificado();
+            c->apagarChave();
+        }
+        const auto r = cancelar(id, c, QStringLiteral("1"),
+            certificado == QLatin1String("motivo curto") ? QStringLiteral("curto") : kMotivo);
+        QCOMPARE(r.second, mensagem);
+        QVERIFY(!r.first);
+        QVERIFY(servidor_.pedidos().isEmpty());
+        if (!situacao.isEmpty())
+            QCOMPARE(coluna(id, QStringLiteral("situacao")).toString(), situacao);
+    }
+
+    // The answers of the service, as the callback and the row end.
+    void respostas_data()
+    {
+        QTest::addColumn<QList<Resposta>>("respostas");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<QString>("mensagem");
+        QTest::addColumn<int>("pedidos");
+        const QJsonObject evento { { QStringLiteral("eventoXmlGZipB64"), SefinTeste::gzipBase64("<evento/>") } };
+        QTest::newRow("accepted") << QList<Resposta> { Resposta::json(200, evento) } << true << kAceito << 1;
+        QTest::newRow("200 with errors") << QList<Resposta> { erros(200, "Nota já cancelada") } << false
+                                         << kRecusa + "E1 - Nota já cancelada" << 1;
+        QTest::newRow("schema, then accepted")
+            << QList<Resposta> { erros(400, "Falha no esquema XML"), Resposta::json(201, evento) } << true << kAceito
+            << 2;
+        QTest::newRow("Schema twice")
+            << QList<Resposta> { erros(400, "Schema inválido"), erros(400, "Schema inválido") } << false
+            << kRecusa + "E1 - Schema inválido" << 2;
+        QTest::newRow("RNG and E1235")
+            << QList<Resposta> { erros(400, "RNG"), erros(400, "E1235") } << false << kRecusa + "E1 - E1235" << 2;
+        QTest::newRow("rng in lower case") << QList<Resposta> { erros(400, "rng") } << false << kRecusa + "E1 - rng"
+                                           << 1;
+        QTest::newRow("400 other") << QList<Resposta> { erros(400, "Motivo inválido") } << false
+                                   << kRecusa + "E1 - Motivo inválido" << 1;
+        QTest::newRow("404 html") << QList<Resposta> { Resposta::texto(404, "<h1>Não   achei</h1>") } << false
+                                  << kRecusa + "<h1>Não achei</h1>" << 1;
+        QTest::newRow("403 empty") << QList<Resposta> { Resposta::texto(403, "") } << false
+                                   << kRecusa
+                + "A Sefin não aceitou o certificado (código 403). Use o certificado A1 ICP-Brasil válido do "
+                  "profissional."
+                                   << 1;
+        QTest::newRow("502 empty") << QList<Resposta> { Resposta::texto(502, "") } << false
+                                   << "A Sefin respondeu com o código 502." + kConselho << 1;
+        QTest::newRow("503 with errors") << QList<Resposta> { erros(503, "Fora do ar") } << false
+                                         << "A Sefin respondeu com o código 503.\nResposta: E1 - Fora do ar" + kConselho
+                                         << 1;
+    }
+    void respostas()
+    {
+        QFETCH(QList<Resposta>, respostas);
+        QFETCH(bool, ok);
+        QFETCH(QString, mensagem);
+        QFETCH(int, pedidos);
+        const QString chave = SefinTeste::chaveAcesso(11);
+        const int id = nota(QStringLiteral("emitida"), chave, QStringLiteral("2"), QStringLiteral("fila"));
+        servidor_.quandoSequencia("POST", caminho(chave), respostas);
+        const auto r = cancelar(id, certificado_);
+        QCOMPARE(r.second, mensagem);
+        QCOMPARE(r.first, ok);
+        QCOMPARE(servidor_.pedidos().size(), pedidos);
+        QCOMPARE(coluna(id, QStringLiteral("situacao")).toString(), ok ? QStringLiteral("cancelada") : QStringLiteral("emitida"));
+        QCOMPARE(coluna(id, QStringLiteral("email_situacao")).toString(), ok ? QString() : QStringLiteral("fila"));
+        if (ok) {
+            QCOMPARE(coluna(id, QStringLiteral("cancelamento_motivo")).toString(),
+                QStringLiteral("Serviço não prestado: ") + kMotivo);
+            QCOMPARE(coluna(id, QStringLiteral("cancelamento_xml_gz_b64")).toString(), SefinTeste::gzipBase64("<evento/>"));
+            QVERIFY(!coluna(id, QStringLiteral("cancelada_em")).toString().isEmpty());
+        }
+        const QList<ServidorHttpTeste::Pedido> enviados = servidor_.pedidos();
+        for (int i = 0; i < enviados.size(); ++i) {
+            const QByteArray xml
+                = SefinTeste::documentoEnviado(enviados[i], QStringLiteral("pedidoRegistroEventoXmlGZipB64"));
+            QVERIFY(xml.contains(i == 0 ? "versao=\"1.01\"" : "versao=\"1.00\""));
+        }
+    }
+
+    // What is sent is signed by the professional, decodes with the system's
+    // tools, and goes to the note's own environment; a long accented reason
+    // is cut on a character boundary and the motive keeps it as typed.
+    void pedidoEnviado()
+    {
+        Nfse::Config c = Nfse::carregarConfig();
+        c.ambiente = QStringLiteral("1");
+        QVERIFY(c.salvar());
+        const QString chave = SefinTeste::chaveAcesso(12);
+        const int id = nota(QStringLiteral("emitida"), chave, QStringLiteral("2"));
+        servidor_.quando("POST", caminho(chave), Resposta::json(200, QJsonObject {}));
+        QString texto;
+        while (texto.toUtf8().size() < 400)
+            texto += QStringLiteral("Atendimento não realizado por ausência justificada. ");
+        const auto r = cancelar(id, certificado_, QStringLiteral("9"), texto);
+        QCOMPARE(r.second, kAceito);
+        QCOMPARE(servidor_.pedidos().size(), 1);
+        const auto p = servidor_.pedidos().first();
+        QCOMPARE(p.certificadoCliente.toPem().toStdString(), certificado_->certificadoPem);
+        QCOMPARE(p.cabecalho("accept"), QByteArray("application/json"));
+        QByteArray gz, xml;
+        QCOMPARE(FerramentasTeste::rodar(QStringLiteral("base64"), { QStringLiteral("-d") },
+                     p.json().value(QStringLiteral("pedidoRegistroEventoXmlGZipB64")).toString().toLatin1(), &gz),
+            0);
+        QCOMPARE(FerramentasTeste::rodar(QStringLiteral("gunzip"), { QStringLiteral("-c") }, gz, &xml), 0);
+        QString relato;
+        QVERIFY2(SefinTeste::assinaturaConfere(xml, QStringLiteral("infPedReg"), &relato), qPrintable(relato));
+        QVERIFY(xml.contains("<tpAmb>2</tpAmb>"));
+        const int inicio = xml.indexOf("<xMotivo>") + 9;
+        const QString enviado = QString::fromUtf8(xml.mid(inicio, xml.indexOf("</xMotivo>") - inicio));
+        QVERIFY(enviado.toUtf8().size() <= 255 && enviado.toUtf8().size() > 240);
+        QVERIFY(texto.startsWith(enviado));
+        QCOMPARE(coluna(id, QStringLiteral("cancelamento_motivo")).toString(), QStringLiteral("Outros: ") + texto);
+    }
+
+    void semResposta()
+    {
+        Nfse::esperas().transferenciaMs = 500;
+        const QString chave = SefinTeste::chaveAcesso(13);
+        const int id = nota(QStringLiteral("emitida"), chave);
+        servidor_.quando("POST", caminho(chave), Resposta::nenhuma());
+        const auto r = cancelar(id, certificado_);
+        QVERIFY(!r.first);
+        QVERIFY2(r.second.startsWith(QLatin1String("Sem resposta da Sefin Nacional: ")), qPrintable(r.second));
+        QVERIFY(r.second.endsWith(kConselho));
+        QCOMPARE(coluna(id, QStringLiteral("situacao")).toString(), QStringLiteral("emitida"));
+    }
+
+    // Cancelled at the service but not recorded here: the callback says so
+    // and how to complete the record.
+    void canceladaMasNaoRegistrada()
+    {
+        const QString chave = SefinTeste::chaveAcesso(14);
+        const int id = nota(QStringLiteral("emitida"), chave);
+        QVERIFY(BancoTeste::executar(QStringLiteral(
+            "CREATE TRIGGER falha BEFORE UPDATE ON nfse_notas BEGIN SELECT RAISE(FAIL, 'disco cheio'); END")));
+        servidor_.quando("POST", caminho(chave), Resposta::json(200, QJsonObject {}));
+        RegistroLog log;
+        const auto r = cancelar(id, certificado_);
+        QVERIFY(!r.first);
+        QVERIFY2(r.second.startsWith(QStringLiteral("A Sefin aceitou o cancelamento, mas não foi possível")), qPrintable(r.second));
+        QVERIFY(r.second.contains(QLatin1String("\"Marcar como cancelada\"")));
+        QVERIFY(r.second.contains(
+            QStringLiteral("\"Já cancelei esta nota no site do Emissor Nacional (só marcar aqui)\"")));
+        QVERIFY(log.contem(QStringLiteral("[Nfse] marcar cancelada:")));
+        QCOMPARE(coluna(id, QStringLiteral("situacao")).toString(), QStringLiteral("emitida"));
+    }
+
+    void marcarCanceladaFora_data()
+    {
+        QTest::addColumn<QString>("situacao");
+        QTest::addColumn<QString>("explicacao");
+        QTest::addColumn<bool>("falhaGravacao");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<QString>("motivo");
+        const QString base = QStringLiteral("Cancelada fora do Orvela (site do Emissor Nacional)");
+        QTest::newRow("with explanation") << "emitida" << "  cancelei no portal " << false << true
+                                          << base + ": cancelei no portal";
+        QTest::newRow("only spaces") << "emitida" << "   " << false << true << base;
+        QTest::newRow("pending") << "pendente" << "" << false << false << "";
+        QTest::newRow("cancelled") << "cancelada" << "" << false << false << "";
+        QTest::newRow("write fails") << "emitida" << "" << true << false << "";
+    }
+    void marcarCanceladaFora()
+    {
+        QFETCH(QString, situacao);
+        QFETCH(QString, explicacao);
+        QFETCH(bool, falhaGravacao);
+        QFETCH(bool, ok);
+        QFETCH(QString, motivo);
+        const int id = nota(situacao, SefinTeste::chaveAcesso(15), QStringLiteral("2"), QStringLiteral("fila"));
+        if (falhaGravacao)
+            QVERIFY(BancoTeste::executar(QStringLiteral(
+                "CREATE TRIGGER falha BEFORE UPDATE ON nfse_notas BEGIN SELECT RAISE(IGNORE); END")));
+        RegistroLog log;
+        QCOMPARE(Nfse::marcarCanceladaFora(id, explicacao), ok);
+        QCOMPARE(coluna(id, QStringLiteral("situacao")).toString(), ok ? QStringLiteral("cancelada") : situacao);
+        QCOMPARE(coluna(id, QStringLiteral("cancelamento_motivo")).toString(), motivo);
+        QCOMPARE(coluna(id, QStringLiteral("email_situacao")).toString(), ok ? QString() : QStringLiteral("fila"));
+        QVERIFY(!Nfse::marcarCanceladaFora(999, QString()));
+    }
+};
+
+ORVELA_TESTE_MAIN(TesteCancelamento)
+#include "tst_cancelamento.moc"

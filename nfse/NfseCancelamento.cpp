@@ -1,8 +1,6 @@
 #include "nfse/NfseCancelamento.h"
 
 #include "nfse/NfseAssinatura.h"
-#include "nfse/NfseBase64.h"
-#include "nfse/NfseCompactar.h"
 #include "nfse/NfseDescricao.h"
 #include "nfse/NfseJson.h"
 #include "nfse/NfseSefin.h"
@@ -118,10 +116,8 @@ void enviarCancelamento(int idNota, std::shared_ptr<NfseCore::Certificado> certi
         retorno(false, QString::fromStdString(erro));
         return;
     }
-    const QByteArray gz = compactarGzip(QByteArray::fromStdString(assinado));
-    const QJsonObject corpo { { QStringLiteral("pedidoRegistroEventoXmlGZipB64"),
-        QString::fromStdString(
-            NfseCore::base64(reinterpret_cast<const unsigned char*>(gz.constData()), gz.size())) } };
+    const QJsonObject corpo
+        = corpoDocumento(QStringLiteral("pedidoRegistroEventoXmlGZipB64"), QByteArray::fromStdString(assinado));
     auto* rede = new QNetworkAccessManager;
     const QString url = urlBase(ambiente) + QStringLiteral("/nfse/") + chave + QStringLiteral("/eventos");
     enviarSefin(rede, requisicaoSefin(url, *certificado), "POST", corpo,

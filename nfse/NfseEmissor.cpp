@@ -1,8 +1,6 @@
 #include "nfse/NfseEmissor.h"
 
 #include "nfse/NfseAssinatura.h"
-#include "nfse/NfseBase64.h"
-#include "nfse/NfseCompactar.h"
 #include "nfse/NfseDescricao.h"
 #include "nfse/NfseDps.h"
 #include "nfse/NfseJson.h"
@@ -312,10 +310,7 @@ void Emissor::enviarDps(const ResumoMes& linhaRecebida, int idNota, const QStrin
         return;
     }
 
-    const QByteArray gz = compactarGzip(documento.toUtf8());
-    const QJsonObject corpo { { QStringLiteral("dpsXmlGZipB64"),
-        QString::fromStdString(
-            NfseCore::base64(reinterpret_cast<const unsigned char*>(gz.constData()), gz.size())) } };
+    const QJsonObject corpo = corpoDocumento(QStringLiteral("dpsXmlGZipB64"), documento.toUtf8());
     enviarSefin(rede, requisicaoSefin(urlBase(config.ambiente) + QStringLiteral("/nfse"), *certificado), "POST",
         corpo, [this, idPaciente, idNota, idDps](const PedidoHttp::Resposta& r) {
             tratarRespostaEnvio(r, idPaciente, idNota, idDps);

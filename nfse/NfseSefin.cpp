@@ -1,5 +1,7 @@
 #include "nfse/NfseSefin.h"
 
+#include "nfse/NfseBase64.h"
+#include "nfse/NfseCompactar.h"
 #include "nfse/NfseJson.h"
 #include "server/Rede.h"
 
@@ -120,6 +122,14 @@ void enviarSefin(QNetworkAccessManager* nam, QNetworkRequest pedido, const QByte
             x.status = 0;
         retorno(x);
     });
+}
+
+QJsonObject corpoDocumento(const QString& membro, const QByteArray& documento)
+{
+    const QByteArray gz = compactarGzip(documento);
+    return QJsonObject { { membro,
+        QString::fromStdString(
+            NfseCore::base64(reinterpret_cast<const unsigned char*>(gz.constData()), gz.size())) } };
 }
 
 QJsonObject objetoResposta(const QByteArray& corpo)

@@ -48,6 +48,9 @@ QNetworkRequest requisicaoSefin(const QString& url, const NfseCore::Certificado&
 void enviarSefin(QNetworkAccessManager* nam, QNetworkRequest pedido, const QByteArray& metodo,
     const QJsonObject& corpo, PedidoHttp::Retorno retorno);
 
+// The body that carries a document: {membro: Base64 of its gzip}.
+QJsonObject corpoDocumento(const QString& membro, const QByteArray& documento);
+
 // The answer's top-level object; empty when the body is not a JSON object.
 QJsonObject objetoResposta(const QByteArray& corpo);
 

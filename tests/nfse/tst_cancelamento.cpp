@@ -82,17 +82,11 @@ private Q_SLOTS:
     void initTestCase()
     {
         QString erro;
-        QVERIFY2(SefinTeste::iniciar(servidor_, &erro), qPrintable(erro));
-        certificado_ = SefinTeste::certificado();
-        QVERIFY(certificado_);
+        QVERIFY2(SefinTeste::iniciar(servidor_, &certificado_, &erro), qPrintable(erro));
     }
     void init()
     {
-        QVERIFY(BancoTeste::abrirNovo());
-        Nfse::garantirTabelas();
-        servidor_.limparRotas();
-        servidor_.limparPedidos();
-        Nfse::esperas() = Nfse::Esperas();
+        QVERIFY(SefinTeste::recomecar(servidor_));
         Preferencias::loja().setValue(QStringLiteral("nfse/url_teste"), servidor_.url());
         Preferencias::loja().setValue(QStringLiteral("nfse/url_producao"), QStringLiteral("https://127.0.0.1:1"));
     }

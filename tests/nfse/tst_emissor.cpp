@@ -61,8 +61,6 @@ class TesteEmissor : public QObject {
     void configurar(const std::function<void(Nfse::Config&)>& ajuste = {})
     {
         Nfse::Config c = Nfse::carregarConfig();
-        c.cod_municipio = QStringLiteral("3550308");
-        c.c_nbs = QStringLiteral("123019800");
         c.p_aliq = QStringLiteral("2,5");
         if (ajuste)
             ajuste(c);
@@ -123,17 +121,11 @@ private Q_SLOTS:
     void initTestCase()
     {
         QString erro;
-        QVERIFY2(SefinTeste::iniciar(servidor_, &erro), qPrintable(erro));
-        certificado_ = SefinTeste::certificado();
-        QVERIFY(certificado_);
+        QVERIFY2(SefinTeste::iniciar(servidor_, &certificado_, &erro), qPrintable(erro));
     }
     void init()
     {
-        QVERIFY(BancoTeste::abrirNovo());
-        Nfse::garantirTabelas();
-        servidor_.limparRotas();
-        servidor_.limparPedidos();
-        Nfse::esperas() = Nfse::Esperas();
+        QVERIFY(SefinTeste::recomecar(servidor_));
         Nfse::esperas().tentativaMs = 40;
         Nfse::esperas().entrePacientesMs = 10;
         configurar();

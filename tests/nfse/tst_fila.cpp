@@ -67,9 +67,13 @@ private Q_SLOTS:
     void initTestCase()
     {
         QString erro;
-        QVERIFY2(SefinTeste::iniciar(servidor_, &erro), qPrintable(erro));
-        certificado_ = SefinTeste::certificado();
-        QVERIFY(certificado_);
+        QVERIFY2(SefinTeste::iniciar(servidor_, &certificado_, &erro), qPrintable(erro));
+        fila()->definirEntregaEmail([this](int idNota, int prazo) { entregues_ << qMakePair(idNota, prazo); });
+    }
+    void init()
+    {
+        QCOMPARE(fila()->quantidade(), 0);
+        QVERIFY(SefinTeste::recomecar(servidor_));
         // Each patient's answer is chosen by the CPF in the declaration.
         servidor_.quandoTratar("POST", kEnvio, [this](const ServidorHttpTeste::Pedido& p) {
             const QByteArray xml = SefinTeste::documentoEnviado(p, QStringLiteral("dpsXmlGZipB64"));
@@ -78,21 +82,8 @@ private Q_SLOTS:
                     return it.value();
             return Resposta::texto(400, "sem roteiro");
         });
-        fila()->definirEntregaEmail([this](int idNota, int prazo) { entregues_ << qMakePair(idNota, prazo); });
-    }
-    void init()
-    {
-        QCOMPARE(fila()->quantidade(), 0);
-        QVERIFY(BancoTeste::abrirNovo());
-        Nfse::garantirTabelas();
-        Nfse::Config c = Nfse::carregarConfig();
-        c.cod_municipio = QStringLiteral("3550308");
-        c.c_nbs = QStringLiteral("123019800");
-        QVERIFY(c.salvar());
-        servidor_.limparPedidos();
         respostas_.clear();
         entregues_.clear();
-        Nfse::esperas() = Nfse::Esperas();
         Nfse::esperas().tentativaMs = 20;
         Nfse::esperas().entrePacientesMs = 10;
         Nfse::esperas().filaEntreItensMs = 50;

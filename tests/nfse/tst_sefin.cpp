@@ -55,15 +55,11 @@ private Q_SLOTS:
     void initTestCase()
     {
         QString erro;
-        QVERIFY2(SefinTeste::iniciar(servidor_, &erro), qPrintable(erro));
-        certificado_ = SefinTeste::certificado();
-        QVERIFY(certificado_);
+        QVERIFY2(SefinTeste::iniciar(servidor_, &certificado_, &erro), qPrintable(erro));
     }
     void init()
     {
-        servidor_.limparRotas();
-        servidor_.limparPedidos();
-        Nfse::esperas() = Nfse::Esperas();
+        QVERIFY(SefinTeste::recomecar(servidor_));
         Preferencias::loja().setValue(QStringLiteral("rede/ca_extra"), CertificadosTeste::caminhoCa());
         Preferencias::loja().setValue(QStringLiteral("nfse/url_teste"), servidor_.url());
     }

@@ -1,12 +1,16 @@
 #include "support/SefinTeste.h"
 
+#include "support/BancoTeste.h"
 #include "support/CertificadosTeste.h"
 #include "support/FerramentasTeste.h"
 
 #include "app/Preferencias.h"
 #include "nfse/NfseBase64.h"
 #include "nfse/NfseCompactar.h"
+#include "nfse/NfseConfig.h"
 #include "nfse/NfseInflar.h"
+#include "nfse/NfseSefin.h"
+#include "nfse/NfseTabelas.h"
 
 #include <QFile>
 #include <QSettings>
@@ -34,7 +38,7 @@ QTemporaryDir& pasta()
 
 } // namespace
 
-bool iniciar(ServidorHttpTeste& servidor, QString* erro)
+bool iniciar(ServidorHttpTeste& servidor, std::shared_ptr<NfseCore::Certificado>* certificado_, QString* erro)
 {
     CertificadosTeste::Opcoes o;
     o.nomeComum = QStringLiteral("localhost");
@@ -56,7 +60,26 @@ bool iniciar(ServidorHttpTeste& servidor, QString* erro)
     loja.setValue(QStringLiteral("rede/ca_extra"), CertificadosTeste::caminhoCa());
     loja.setValue(QStringLiteral("nfse/url_teste"), servidor.url());
     loja.setValue(QStringLiteral("nfse/url_producao"), servidor.url());
+    *certificado_ = certificado();
+    if (!*certificado_) {
+        *erro = QStringLiteral("o certificado do profissional não abriu");
+        return false;
+    }
     return true;
+}
+
+bool recomecar(ServidorHttpTeste& servidor)
+{
+    servidor.limparRotas();
+    servidor.limparPedidos();
+    Nfse::esperas() = Nfse::Esperas();
+    if (!BancoTeste::abrirNovo())
+        return false;
+    Nfse::garantirTabelas();
+    Nfse::Config c = Nfse::carregarConfig();
+    c.cod_municipio = QStringLiteral("3550308");
+    c.c_nbs = QStringLiteral("123019800");
+    return c.salvar();
 }
 
 std::shared_ptr<NfseCore::Certificado> certificado(const QString& nomeComum)

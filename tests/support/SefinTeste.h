@@ -17,9 +17,15 @@
 // at the stand-in.
 namespace SefinTeste {
 
-// Starts `servidor` over mutual TLS and points the settings at it; false
-// with the reason in *erro.
-bool iniciar(ServidorHttpTeste& servidor, QString* erro);
+// Starts `servidor` over mutual TLS, points the settings at it and opens
+// the professional's certificate into *certificado; false with the reason
+// in *erro.
+bool iniciar(ServidorHttpTeste& servidor, std::shared_ptr<NfseCore::Certificado>* certificado, QString* erro);
+
+// Before each test: a new database with the invoice tables and a
+// configuration whose declarations validate, the stand-in without routes or
+// recorded requests, the program's own waits.
+bool recomecar(ServidorHttpTeste& servidor);
 
 // The professional's A1 certificate, opened as the program opens it; null
 // when it cannot be made. `nomeComum` decides the CPF or CNPJ it carries.

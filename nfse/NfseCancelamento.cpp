@@ -26,8 +26,8 @@ QString prefixoMotivo(const QString& codigo)
 bool queixaDeEsquema(const QString& texto)
 {
     return texto.contains(QLatin1String("esquema"), Qt::CaseInsensitive)
-        || texto.contains(QLatin1String("schema"), Qt::CaseInsensitive) || texto.contains(QLatin1String("RNG"))
-        || texto.contains(QLatin1String("E1235"));
+        || texto.contains(QLatin1String("schema"), Qt::CaseInsensitive)
+        || texto.contains(QLatin1String("RNG")) || texto.contains(QLatin1String("E1235"));
 }
 
 void tratarRespostaCancelamento(const PedidoHttp::Resposta& r, int idNota,
@@ -46,9 +46,10 @@ void tratarRespostaCancelamento(const PedidoHttp::Resposta& r, int idNota,
                 campoJson(resposta, QStringLiteral("eventoXmlGZipB64")).toString(), &erro)) {
             qWarning().noquote() << "[Nfse] marcar cancelada:" << erro;
             retorno(false,
-                QStringLiteral("A Sefin aceitou o cancelamento, mas não foi possível registrá-lo aqui (%1).\nUse "
-                               "\"Marcar como cancelada\" (numa nota deste mês, a opção \"Já cancelei esta nota "
-                               "no site do Emissor Nacional (só marcar aqui)\") para completar o registro.")
+                QStringLiteral(
+                    "A Sefin aceitou o cancelamento, mas não foi possível registrá-lo aqui (%1).\nUse "
+                    "\"Marcar como cancelada\" (numa nota deste mês, a opção \"Já cancelei esta nota "
+                    "no site do Emissor Nacional (só marcar aqui)\") para completar o registro.")
                     .arg(erro));
             return;
         }
@@ -60,14 +61,16 @@ void tratarRespostaCancelamento(const PedidoHttp::Resposta& r, int idNota,
         return;
     }
     if (r.status >= 1 && r.status <= 499) {
-        retorno(false, QStringLiteral("A Sefin recusou o cancelamento:\n") + (erros.isEmpty() ? textoStatus : erros));
+        retorno(false,
+            QStringLiteral("A Sefin recusou o cancelamento:\n") + (erros.isEmpty() ? textoStatus : erros));
         return;
     }
     QString mensagem = textoStatus;
     if (!erros.isEmpty())
         mensagem += QStringLiteral("\nResposta: ") + erros;
-    mensagem += QStringLiteral("\nTente de novo daqui a pouco. Se a Sefin disser que a nota já está cancelada, use "
-                               "\"Marcar como cancelada\".");
+    mensagem += QStringLiteral(
+        "\nTente de novo daqui a pouco. Se a Sefin disser que a nota já está cancelada, use "
+        "\"Marcar como cancelada\".");
     retorno(false, mensagem);
 }
 
@@ -92,13 +95,13 @@ void cancelarNota(int idNota, std::shared_ptr<NfseCore::Certificado> certificado
         retorno(false, QStringLiteral("O certificado não está aberto."));
         return;
     }
-    enviarCancelamento(idNota, std::move(certificado), q.value(2).toString(), q.value(1).toString(), codigoMotivo,
-        textoMotivo, false, std::move(retorno));
+    enviarCancelamento(idNota, std::move(certificado), q.value(2).toString(), q.value(1).toString(),
+        codigoMotivo, textoMotivo, false, std::move(retorno));
 }
 
-void enviarCancelamento(int idNota, std::shared_ptr<NfseCore::Certificado> certificado, const QString& ambiente,
-    const QString& chave, const QString& codigoMotivo, const QString& textoMotivo, bool versao100,
-    RetornoSefin retorno)
+void enviarCancelamento(int idNota, std::shared_ptr<NfseCore::Certificado> certificado,
+    const QString& ambiente, const QString& chave, const QString& codigoMotivo, const QString& textoMotivo,
+    bool versao100, RetornoSefin retorno)
 {
     NfseCore::PedidoCancelamento p;
     p.tpAmb = ambiente.toStdString();
@@ -116,16 +119,15 @@ void enviarCancelamento(int idNota, std::shared_ptr<NfseCore::Certificado> certi
         retorno(false, QString::fromStdString(erro));
         return;
     }
-    const QJsonObject corpo
-        = corpoDocumento(QStringLiteral("pedidoRegistroEventoXmlGZipB64"), QByteArray::fromStdString(assinado));
+    const QJsonObject corpo = corpoDocumento(
+        QStringLiteral("pedidoRegistroEventoXmlGZipB64"), QByteArray::fromStdString(assinado));
     auto* rede = new QNetworkAccessManager;
     const QString url = urlBase(ambiente) + QStringLiteral("/nfse/") + chave + QStringLiteral("/eventos");
-    enviarSefin(rede, requisicaoSefin(url, *certificado), "POST", corpo,
-        [=](const PedidoHttp::Resposta& r) {
-            rede->deleteLater();
-            tratarRespostaCancelamento(r, idNota, certificado, ambiente, chave, codigoMotivo, textoMotivo, versao100,
-                retorno);
-        });
+    enviarSefin(rede, requisicaoSefin(url, *certificado), "POST", corpo, [=](const PedidoHttp::Resposta& r) {
+        rede->deleteLater();
+        tratarRespostaCancelamento(
+            r, idNota, certificado, ambiente, chave, codigoMotivo, textoMotivo, versao100, retorno);
+    });
 }
 
 bool marcarCancelada(int idNota, const QString& motivo, const QString& eventoXmlGzB64, QString* erro)
@@ -181,7 +183,8 @@ void testarCertificadoNaSefin(
             rede->deleteLater();
             const bool aceito = r.status == 200 || r.status == 404;
             if (retorno)
-                retorno(aceito, aceito ? QStringLiteral("A Sefin Nacional aceitou o certificado.") : erroSefin(r));
+                retorno(aceito,
+                    aceito ? QStringLiteral("A Sefin Nacional aceitou o certificado.") : erroSefin(r));
         });
 }
 

@@ -24,14 +24,15 @@ void cancelarNota(int idNota, std::shared_ptr<NfseCore::Certificado> certificado
 // Builds, signs and posts one cancellation request (in the older layout
 // with `versao100`); a schema complaint to the newer layout sends it once
 // more in the older one.
-void enviarCancelamento(int idNota, std::shared_ptr<NfseCore::Certificado> certificado, const QString& ambiente,
-    const QString& chave, const QString& codigoMotivo, const QString& textoMotivo, bool versao100,
-    RetornoSefin retorno);
+void enviarCancelamento(int idNota, std::shared_ptr<NfseCore::Certificado> certificado,
+    const QString& ambiente, const QString& chave, const QString& codigoMotivo, const QString& textoMotivo,
+    bool versao100, RetornoSefin retorno);
 
 // Records the note as cancelled now, with the motive and the event document
 // the service returned (may be empty); an e-mail state "fila" is cleared.
 // False with the database's reason when the row did not change.
-bool marcarCancelada(int idNota, const QString& motivo, const QString& eventoXmlGzB64, QString* erro = nullptr);
+bool marcarCancelada(
+    int idNota, const QString& motivo, const QString& eventoXmlGzB64, QString* erro = nullptr);
 
 // Marks an emitted note as cancelled outside the program, with the
 // professional's explanation appended to the motive. True only when the row

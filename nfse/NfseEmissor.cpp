@@ -79,8 +79,9 @@ void Emissor::rejeitarLogo(int idPaciente, const QString& mensagem)
 
 void Emissor::consultar(const QString& idDps, PedidoHttp::Retorno retorno)
 {
-    enviarSefin(rede, requisicaoSefin(urlBase(config.ambiente) + QStringLiteral("/dps/") + idDps, *certificado),
-        "GET", QJsonObject(), std::move(retorno));
+    enviarSefin(rede,
+        requisicaoSefin(urlBase(config.ambiente) + QStringLiteral("/dps/") + idDps, *certificado), "GET",
+        QJsonObject(), std::move(retorno));
 }
 
 void Emissor::proximo()
@@ -140,8 +141,8 @@ void Emissor::proximo()
         // The number may go out only once its successor is on record;
         // otherwise the next patient would be given the same number.
         if (!config.salvar()) {
-            rejeitarLogo(idPaciente,
-                kErroBanco + QStringLiteral("não foi possível guardar o próximo número da DPS."));
+            rejeitarLogo(
+                idPaciente, kErroBanco + QStringLiteral("não foi possível guardar o próximo número da DPS."));
             return;
         }
         QSqlQuery q;
@@ -175,8 +176,8 @@ void Emissor::proximo()
         // Without the link on record the note would go out as an ordinary
         // one, beside the note it was meant to replace.
         if (!q.exec()) {
-            gravarResultado(idPaciente, idNota, QStringLiteral("rejeitada"), kErroBanco + q.lastError().text(),
-                QString(), QString());
+            gravarResultado(idPaciente, idNota, QStringLiteral("rejeitada"),
+                kErroBanco + q.lastError().text(), QString(), QString());
             return;
         }
     }
@@ -212,7 +213,8 @@ void Emissor::enviarDps(const ResumoMes& linhaRecebida, int idNota, const QStrin
     {
         QSqlQuery q;
         q.prepare(QStringLiteral(
-            "SELECT n.substitui_id, n.subst_motivo, n.subst_xmotivo, a.chave_acesso, a.situacao, n.descricao, "
+            "SELECT n.substitui_id, n.subst_motivo, n.subst_xmotivo, a.chave_acesso, a.situacao, "
+            "n.descricao, "
             "n.valor FROM nfse_notas n LEFT JOIN nfse_notas a ON a.id = n.substitui_id WHERE n.id = ? AND "
             "n.substitui_id > 0"));
         q.addBindValue(idNota);
@@ -222,8 +224,9 @@ void Emissor::enviarDps(const ResumoMes& linhaRecebida, int idNota, const QStrin
             xMotivo = q.value(2).toString();
             if (chaveSubstituida.isEmpty() || q.value(4).toString() != QLatin1String("emitida")) {
                 gravarResultado(idPaciente, idNota, QStringLiteral("rejeitada"),
-                    QStringLiteral("Substituição: a nota a substituir não está mais emitida (foi cancelada ou "
-                                   "já substituída)."),
+                    QStringLiteral(
+                        "Substituição: a nota a substituir não está mais emitida (foi cancelada ou "
+                        "já substituída)."),
                     QString(), QString());
                 return;
             }
@@ -277,8 +280,8 @@ void Emissor::enviarDps(const ResumoMes& linhaRecebida, int idNota, const QStrin
     std::string erro;
     const std::string assinado = NfseCore::dpsAssinada(d, *certificado, erro);
     if (assinado.empty()) {
-        gravarResultado(idPaciente, idNota, QStringLiteral("rejeitada"), QString::fromStdString(erro), QString(),
-            QString());
+        gravarResultado(idPaciente, idNota, QStringLiteral("rejeitada"), QString::fromStdString(erro),
+            QString(), QString());
         return;
     }
 
@@ -311,26 +314,27 @@ void Emissor::enviarDps(const ResumoMes& linhaRecebida, int idNota, const QStrin
     }
 
     const QJsonObject corpo = corpoDocumento(QStringLiteral("dpsXmlGZipB64"), documento.toUtf8());
-    enviarSefin(rede, requisicaoSefin(urlBase(config.ambiente) + QStringLiteral("/nfse"), *certificado), "POST",
-        corpo, [this, idPaciente, idNota, idDps](const PedidoHttp::Resposta& r) {
+    enviarSefin(rede, requisicaoSefin(urlBase(config.ambiente) + QStringLiteral("/nfse"), *certificado),
+        "POST", corpo, [this, idPaciente, idNota, idDps](const PedidoHttp::Resposta& r) {
             tratarRespostaEnvio(r, idPaciente, idNota, idDps);
         });
 }
 
-void Emissor::tratarConsultaDps(const PedidoHttp::Resposta& r, const ResumoMes& linha, int idPaciente, int idNota,
-    const QString& nDps, const QString& idDps)
+void Emissor::tratarConsultaDps(const PedidoHttp::Resposta& r, const ResumoMes& linha, int idPaciente,
+    int idNota, const QString& nDps, const QString& idDps)
 {
     const QString chave = campoJson(objetoResposta(r.corpo), QStringLiteral("chaveAcesso")).toString();
     if (r.status == 200 && !chave.isEmpty())
-        gravarResultado(idPaciente, idNota, QStringLiteral("emitida"), QStringLiteral("Emitida (confirmada depois)."),
-            chave, QString());
+        gravarResultado(idPaciente, idNota, QStringLiteral("emitida"),
+            QStringLiteral("Emitida (confirmada depois)."), chave, QString());
     else if (r.status == 404)
         enviarDps(linha, idNota, nDps, idDps);
     else
         gravarResultado(idPaciente, idNota, QStringLiteral("pendente"), erroSefin(r), QString(), QString());
 }
 
-void Emissor::tratarRespostaEnvio(const PedidoHttp::Resposta& r, int idPaciente, int idNota, const QString& idDps)
+void Emissor::tratarRespostaEnvio(
+    const PedidoHttp::Resposta& r, int idPaciente, int idNota, const QString& idDps)
 {
     const QJsonObject resposta = objetoResposta(r.corpo);
     const QString chave = campoJson(resposta, QStringLiteral("chaveAcesso")).toString();
@@ -366,7 +370,8 @@ void Emissor::tratarRespostaEnvio(const PedidoHttp::Resposta& r, int idPaciente,
     gravarResultado(idPaciente, idNota, QStringLiteral("pendente"), mensagem, QString(), QString());
 }
 
-void Emissor::tratarDpsDuplicada(const PedidoHttp::Resposta& r, int idPaciente, int idNota, const QString& texto)
+void Emissor::tratarDpsDuplicada(
+    const PedidoHttp::Resposta& r, int idPaciente, int idNota, const QString& texto)
 {
     const QString chave = campoJson(objetoResposta(r.corpo), QStringLiteral("chaveAcesso")).toString();
     if (r.status == 200 && !chave.isEmpty()) {
@@ -380,7 +385,9 @@ void Emissor::tratarDpsDuplicada(const PedidoHttp::Resposta& r, int idPaciente, 
     if (!q.exec())
         qWarning().noquote() << "[Nfse] liberar número da DPS:" << q.lastError().text();
     gravarResultado(idPaciente, idNota, QStringLiteral("rejeitada"),
-        texto + QStringLiteral("\nO número da DPS já tinha sido usado; na próxima tentativa o sistema usa outro."),
+        texto
+            + QStringLiteral(
+                "\nO número da DPS já tinha sido usado; na próxima tentativa o sistema usa outro."),
         QString(), QString());
 }
 
@@ -392,17 +399,20 @@ void Emissor::gravarResultado(int idPaciente, int idNota, const QString& situaca
         if (n <= 3) {
             tentativas.insert(idPaciente, n + 1);
             QSqlQuery q;
-            q.prepare(QStringLiteral("UPDATE nfse_notas SET situacao = 'pendente', mensagens = ? WHERE id = ?"));
+            q.prepare(
+                QStringLiteral("UPDATE nfse_notas SET situacao = 'pendente', mensagens = ? WHERE id = ?"));
             q.addBindValue(mensagem);
             q.addBindValue(idNota);
             if (!q.exec())
                 qWarning().noquote() << "[Nfse] gravar resultado:" << q.lastError().text();
             Q_EMIT progresso(idPaciente, QStringLiteral("aguardando"),
-                QStringLiteral("A Sefin não respondeu direito; tentando de novo em %1 s (tentativa %2 de 5).\n%3")
+                QStringLiteral(
+                    "A Sefin não respondeu direito; tentando de novo em %1 s (tentativa %2 de 5).\n%3")
                     .arg((n + 1) * 10)
                     .arg(n + 2)
                     .arg(mensagem));
-            QTimer::singleShot((n + 1) * esperas().tentativaMs, this, [this, idPaciente] { tentarDeNovo(idPaciente); });
+            QTimer::singleShot(
+                (n + 1) * esperas().tentativaMs, this, [this, idPaciente] { tentarDeNovo(idPaciente); });
             return;
         }
     }
@@ -418,10 +428,11 @@ void Emissor::gravarResultado(int idPaciente, int idNota, const QString& situaca
     const QString momento = agora();
     {
         QSqlQuery q;
-        q.prepare(QStringLiteral(
-            "UPDATE nfse_notas SET situacao = ?, mensagens = ?, chave_acesso = CASE WHEN ? = '' THEN chave_acesso "
-            "ELSE ? END, nfse_xml_gz_b64 = CASE WHEN ? = '' THEN nfse_xml_gz_b64 ELSE ? END, emitida_em = CASE "
-            "WHEN ? = 'emitida' THEN ? ELSE emitida_em END WHERE id = ?"));
+        q.prepare(QStringLiteral("UPDATE nfse_notas SET situacao = ?, mensagens = ?, chave_acesso = CASE "
+                                 "WHEN ? = '' THEN chave_acesso "
+                                 "ELSE ? END, nfse_xml_gz_b64 = CASE WHEN ? = '' THEN nfse_xml_gz_b64 ELSE ? "
+                                 "END, emitida_em = CASE "
+                                 "WHEN ? = 'emitida' THEN ? ELSE emitida_em END WHERE id = ?"));
         q.addBindValue(situacao);
         q.addBindValue(texto);
         q.addBindValue(chave);
@@ -436,8 +447,9 @@ void Emissor::gravarResultado(int idPaciente, int idNota, const QString& situaca
     }
     if (situacao == QLatin1String("emitida")) {
         QSqlQuery q;
-        q.prepare(QStringLiteral("SELECT substitui_id, n_dps, subst_xmotivo, subst_motivo FROM nfse_notas WHERE id = ? "
-                                 "AND substitui_id > 0"));
+        q.prepare(QStringLiteral(
+            "SELECT substitui_id, n_dps, subst_xmotivo, subst_motivo FROM nfse_notas WHERE id = ? "
+            "AND substitui_id > 0"));
         q.addBindValue(idNota);
         if (q.exec() && q.next()) {
             const int substituida = q.value(0).toInt();

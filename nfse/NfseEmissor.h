@@ -49,7 +49,8 @@ public:
         sessoesEscolhidas.insert(idPaciente, sessoes);
     }
     // The patient's next note replaces the emitted note `idNotaSubstituida`.
-    void definirSubstituicao(int idPaciente, int idNotaSubstituida, const QString& motivo, const QString& xMotivo)
+    void definirSubstituicao(
+        int idPaciente, int idNotaSubstituida, const QString& motivo, const QString& xMotivo)
     {
         substituicoes.insert(idPaciente, Substituicao { idNotaSubstituida, motivo, xMotivo });
     }

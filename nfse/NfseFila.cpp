@@ -97,23 +97,23 @@ void Fila::enfileirarSessoes(const std::shared_ptr<NfseCore::Certificado>& certi
 {
     if (localizar(idPaciente, ano, mes) >= 0)
         return;
-    enfileirar(certificado_, ano, mes, competenciaAno, competenciaMes, { idPaciente }, { { idPaciente, valor } },
-        prazoMinutos);
+    enfileirar(certificado_, ano, mes, competenciaAno, competenciaMes, { idPaciente },
+        { { idPaciente, valor } }, prazoMinutos);
     Item& it = itens[localizar(idPaciente, ano, mes)];
     it.sessoesEscolhidas = true;
     it.descricao = descricao;
     it.sessoes = sessoes;
 }
 
-void Fila::enfileirarSubstituicao(const std::shared_ptr<NfseCore::Certificado>& certificado_, int ano, int mes,
-    int competenciaAno, int competenciaMes, double valor, int idPaciente, const QString& descricao,
+void Fila::enfileirarSubstituicao(const std::shared_ptr<NfseCore::Certificado>& certificado_, int ano,
+    int mes, int competenciaAno, int competenciaMes, double valor, int idPaciente, const QString& descricao,
     const QStringList& sessoes, int idNotaSubstituida, const QString& motivo, const QString& xMotivo,
     int prazoMinutos)
 {
     if (localizar(idPaciente, ano, mes) >= 0)
         return;
-    enfileirarSessoes(certificado_, ano, mes, competenciaAno, competenciaMes, valor, idPaciente, descricao, sessoes,
-        prazoMinutos);
+    enfileirarSessoes(certificado_, ano, mes, competenciaAno, competenciaMes, valor, idPaciente, descricao,
+        sessoes, prazoMinutos);
     Item& it = itens[localizar(idPaciente, ano, mes)];
     it.substituiId = idNotaSubstituida;
     it.motivo = motivo;
@@ -223,9 +223,10 @@ void Fila::processar()
     const int id = it.idPaciente;
     const int ano = it.ano;
     const int mes = it.mes;
-    connect(e, &Emissor::progresso, this, [this, id, ano, mes](int, const QString& situacao, const QString& mensagem) {
-        emissorProgresso(id, ano, mes, situacao, mensagem);
-    });
+    connect(e, &Emissor::progresso, this,
+        [this, id, ano, mes](int, const QString& situacao, const QString& mensagem) {
+            emissorProgresso(id, ano, mes, situacao, mensagem);
+        });
     connect(e, &Emissor::terminou, this, [this, e, id, ano, mes](int, int) {
         e->deleteLater();
         emissor = nullptr;
@@ -235,7 +236,8 @@ void Fila::processar()
     e->emitir({ id }, valores);
 }
 
-void Fila::emissorProgresso(int idPaciente, int ano, int mes, const QString& situacao, const QString& mensagem)
+void Fila::emissorProgresso(
+    int idPaciente, int ano, int mes, const QString& situacao, const QString& mensagem)
 {
     const int i = localizar(idPaciente, ano, mes);
     if (i < 0)
@@ -262,8 +264,9 @@ void Fila::emissorTerminou(int idPaciente, int ano, int mes)
     QString resultado = itens[i].ultimaSituacao;
     if (resultado.isEmpty()) {
         QSqlQuery q;
-        q.prepare(QStringLiteral("SELECT situacao, mensagens FROM nfse_notas WHERE id_paciente = ? AND competencia = ? "
-                                 "AND ambiente = ? ORDER BY id DESC LIMIT 1"));
+        q.prepare(QStringLiteral(
+            "SELECT situacao, mensagens FROM nfse_notas WHERE id_paciente = ? AND competencia = ? "
+            "AND ambiente = ? ORDER BY id DESC LIMIT 1"));
         q.addBindValue(idPaciente);
         q.addBindValue(competencia);
         q.addBindValue(ambiente);
@@ -278,9 +281,10 @@ void Fila::emissorTerminou(int idPaciente, int ano, int mes)
         ++emitidas;
         itens.removeAt(i);
         QSqlQuery q;
-        q.prepare(QStringLiteral("SELECT id FROM nfse_notas WHERE id_paciente = ? AND competencia = ? AND ambiente = ? "
-                                 "AND situacao = 'emitida' AND emitida_em >= ? ORDER BY emitida_em DESC, id DESC "
-                                 "LIMIT 1"));
+        q.prepare(QStringLiteral(
+            "SELECT id FROM nfse_notas WHERE id_paciente = ? AND competencia = ? AND ambiente = ? "
+            "AND situacao = 'emitida' AND emitida_em >= ? ORDER BY emitida_em DESC, id DESC "
+            "LIMIT 1"));
         q.addBindValue(idPaciente);
         q.addBindValue(competencia);
         q.addBindValue(ambiente);
@@ -295,7 +299,8 @@ void Fila::emissorTerminou(int idPaciente, int ano, int mes)
     } else if (resultado == QLatin1String("pendente") && agora + espera - 1 < itens[i].prazo) {
         Item it = itens.takeAt(i);
         it.proximaTentativa = agora + espera;
-        it.status = QStringLiteral("⏳ Sefin sem resposta; nova tentativa às ") + formatarHora(it.proximaTentativa);
+        it.status
+            = QStringLiteral("⏳ Sefin sem resposta; nova tentativa às ") + formatarHora(it.proximaTentativa);
         itens.append(it);
     } else {
         ++comProblema;

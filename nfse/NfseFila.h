@@ -50,8 +50,8 @@ public:
     // Adds the patients of one month; a patient already queued for that
     // month takes the new value, competência and the later deadline.
     void enfileirar(const std::shared_ptr<NfseCore::Certificado>& certificado, int ano, int mes,
-        int competenciaAno, int competenciaMes, const QList<int>& idsPacientes, const QHash<int, double>& valores,
-        int prazoMinutos);
+        int competenciaAno, int competenciaMes, const QList<int>& idsPacientes,
+        const QHash<int, double>& valores, int prazoMinutos);
     // Adds one patient's note of chosen appointments; nothing when queued.
     void enfileirarSessoes(const std::shared_ptr<NfseCore::Certificado>& certificado, int ano, int mes,
         int competenciaAno, int competenciaMes, double valor, int idPaciente, const QString& descricao,

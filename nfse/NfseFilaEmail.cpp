@@ -10,8 +10,6 @@ FilaEmail* FilaEmail::instancia()
     return fila;
 }
 
-void FilaEmail::enfileirarAutomatico(int, int)
-{
-}
+void FilaEmail::enfileirarAutomatico(int, int) { }
 
 } // namespace Nfse

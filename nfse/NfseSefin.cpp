@@ -141,8 +141,9 @@ QString erroSefin(const PedidoHttp::Resposta& resposta)
 {
     const int s = resposta.status;
     if (s == 401 || s == 403 || s == 495 || s == 496)
-        return QStringLiteral("A Sefin não aceitou o certificado (código %1). Use o certificado A1 ICP-Brasil "
-                              "válido do profissional.")
+        return QStringLiteral(
+            "A Sefin não aceitou o certificado (código %1). Use o certificado A1 ICP-Brasil "
+            "válido do profissional.")
             .arg(s);
     if (s != 0)
         return QStringLiteral("A Sefin respondeu com o código %1.").arg(s);
@@ -180,7 +181,8 @@ QString explicarRecusaSubstituicao(const QString& texto)
             QStringLiteral("A prefeitura não aceita mais substituir esta nota (passou o prazo que ela "
                            "definiu). Fale com a prefeitura ou com o seu contador.") },
         { { QStringLiteral("E0046") },
-            QStringLiteral("A nota já está cancelada na Sefin: não dá para substituir. Emita uma nota nova.") },
+            QStringLiteral(
+                "A nota já está cancelada na Sefin: não dá para substituir. Emita uma nota nova.") },
         { { QStringLiteral("E0060") },
             QStringLiteral("Para quem não é do Simples, a substituição não pode mudar a competência, o "
                            "código do serviço, o NBS nem o local da prestação. Para corrigir esses dados: "

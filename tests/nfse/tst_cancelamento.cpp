@@ -23,15 +23,16 @@ namespace {
 
 const QString kAceito = QStringLiteral("A Sefin aceitou o cancelamento. A nota está cancelada.");
 const QString kRecusa = QStringLiteral("A Sefin recusou o cancelamento:\n");
-const QString kConselho = QStringLiteral(
-    "\nTente de novo daqui a pouco. Se a Sefin disser que a nota já está cancelada, use \"Marcar como cancelada\".");
+const QString kConselho = QStringLiteral("\nTente de novo daqui a pouco. Se a Sefin disser que a nota já "
+                                         "está cancelada, use \"Marcar como cancelada\".");
 const QString kMotivo = QStringLiteral("Paciente pediu o cancelamento");
 
 Resposta erros(int status, const QString& texto)
 {
-    return Resposta::json(status, QJsonObject { { QStringLiteral("erros"),
-        QJsonArray { QJsonObject { { QStringLiteral("codigo"), QStringLiteral("E1") },
-            { QStringLiteral("descricao"), texto } } } } });
+    return Resposta::json(status,
+        QJsonObject { { QStringLiteral("erros"),
+            QJsonArray { QJsonObject { { QStringLiteral("codigo"), QStringLiteral("E1") },
+                { QStringLiteral("descricao"), texto } } } } });
 }
 
 QVariant coluna(int idNota, const QString& nome)
@@ -51,8 +52,9 @@ class TesteCancelamento : public QObject {
         const QString& email = QString())
     {
         return BancoTeste::inserir(
-            QStringLiteral("INSERT INTO nfse_notas (ambiente, id_paciente, competencia, valor, situacao, n_dps, "
-                           "chave_acesso, email_situacao) VALUES (?, 1, '2026-10', 300, ?, '4', ?, ?)"),
+            QStringLiteral(
+                "INSERT INTO nfse_notas (ambiente, id_paciente, competencia, valor, situacao, n_dps, "
+                "chave_acesso, email_situacao) VALUES (?, 1, '2026-10', 300, ?, '4', ?, ?)"),
             { ambiente, situacao, chave, email });
     }
 
@@ -88,7 +90,8 @@ private Q_SLOTS:
     {
         QVERIFY(SefinTeste::recomecar(servidor_));
         Preferencias::loja().setValue(QStringLiteral("nfse/url_teste"), servidor_.url());
-        Preferencias::loja().setValue(QStringLiteral("nfse/url_producao"), QStringLiteral("https://127.0.0.1:1"));
+        Preferencias::loja().setValue(
+            QStringLiteral("nfse/url_producao"), QStringLiteral("https://127.0.0.1:1"));
     }
 
     // What is checked before any request.
@@ -102,9 +105,12 @@ private Q_SLOTS:
         for (const char* s : { "pendente", "rejeitada", "cancelada", "substituida" })
             QTest::newRow(s) << s << true << "aberto" << soEmitida;
         QTest::newRow("emitted without key") << "emitida" << false << "aberto" << soEmitida;
-        QTest::newRow("missing note") << "" << true << "aberto" << "Nota não encontrada.";
-        QTest::newRow("no certificate") << "emitida" << true << "nenhum" << "O certificado não está aberto.";
-        QTest::newRow("wiped certificate") << "emitida" << true << "apagado" << "O certificado não está aberto.";
+        QTest::newRow("missing note") << "" << true << "aberto"
+                                      << "Nota não encontrada.";
+        QTest::newRow("no certificate") << "emitida" << true << "nenhum"
+                                        << "O certificado não está aberto.";
+        QTest::newRow("wiped certificate") << "emitida" << true << "apagado"
+                                           << "O certificado não está aberto.";
         QTest::newRow("bad key") << "emitida" << false << "chave curta"
                                  << "A chave de acesso da nota está incompleta (precisa de 50 dígitos).";
         QTest::newRow("short reason") << "emitida" << true << "motivo curto"
@@ -117,7 +123,8 @@ private Q_SLOTS:
         QFETCH(QString, certificado);
         QFETCH(QString, mensagem);
         const QString chave = certificado == QLatin1String("chave curta") ? QStringLiteral("123")
-            : comChave ? SefinTeste::chaveAcesso(1) : QString();
+            : comChave                                                    ? SefinTeste::chaveAcesso(1)
+                                                                          : QString();
         const int id = situacao.isEmpty() ? 999 : nota(situacao, chave);
         std::shared_ptr<NfseCore::Certificado> c = certificado_;
         if (certificado == QLatin1String("nenhum"))
@@ -142,20 +149,21 @@ private Q_SLOTS:
         QTest::addColumn<bool>("ok");
         QTest::addColumn<QString>("mensagem");
         QTest::addColumn<int>("pedidos");
-        const QJsonObject evento { { QStringLiteral("eventoXmlGZipB64"), SefinTeste::gzipBase64("<evento/>") } };
+        const QJsonObject evento { { QStringLiteral("eventoXmlGZipB64"),
+            SefinTeste::gzipBase64("<evento/>") } };
         QTest::newRow("accepted") << QList<Resposta> { Resposta::json(200, evento) } << true << kAceito << 1;
         QTest::newRow("200 with errors") << QList<Resposta> { erros(200, "Nota já cancelada") } << false
                                          << kRecusa + "E1 - Nota já cancelada" << 1;
         QTest::newRow("schema, then accepted")
-            << QList<Resposta> { erros(400, "Falha no esquema XML"), Resposta::json(201, evento) } << true << kAceito
-            << 2;
+            << QList<Resposta> { erros(400, "Falha no esquema XML"), Resposta::json(201, evento) } << true
+            << kAceito << 2;
         QTest::newRow("Schema twice")
             << QList<Resposta> { erros(400, "Schema inválido"), erros(400, "Schema inválido") } << false
             << kRecusa + "E1 - Schema inválido" << 2;
-        QTest::newRow("RNG and E1235")
-            << QList<Resposta> { erros(400, "RNG"), erros(400, "E1235") } << false << kRecusa + "E1 - E1235" << 2;
-        QTest::newRow("rng in lower case") << QList<Resposta> { erros(400, "rng") } << false << kRecusa + "E1 - rng"
-                                           << 1;
+        QTest::newRow("RNG and E1235") << QList<Resposta> { erros(400, "RNG"), erros(400, "E1235") } << false
+                                       << kRecusa + "E1 - E1235" << 2;
+        QTest::newRow("rng in lower case")
+            << QList<Resposta> { erros(400, "rng") } << false << kRecusa + "E1 - rng" << 1;
         QTest::newRow("400 other") << QList<Resposta> { erros(400, "Motivo inválido") } << false
                                    << kRecusa + "E1 - Motivo inválido" << 1;
         QTest::newRow("404 html") << QList<Resposta> { Resposta::texto(404, "<h1>Não   achei</h1>") } << false
@@ -163,13 +171,12 @@ private Q_SLOTS:
         QTest::newRow("403 empty") << QList<Resposta> { Resposta::texto(403, "") } << false
                                    << kRecusa
                 + "A Sefin não aceitou o certificado (código 403). Use o certificado A1 ICP-Brasil válido do "
-                  "profissional."
-                                   << 1;
+                  "profissional." << 1;
         QTest::newRow("502 empty") << QList<Resposta> { Resposta::texto(502, "") } << false
                                    << "A Sefin respondeu com o código 502." + kConselho << 1;
-        QTest::newRow("503 with errors") << QList<Resposta> { erros(503, "Fora do ar") } << false
-                                         << "A Sefin respondeu com o código 503.\nResposta: E1 - Fora do ar" + kConselho
-                                         << 1;
+        QTest::newRow("503 with errors")
+            << QList<Resposta> { erros(503, "Fora do ar") } << false
+            << "A Sefin respondeu com o código 503.\nResposta: E1 - Fora do ar" + kConselho << 1;
     }
     void respostas()
     {
@@ -184,12 +191,15 @@ private Q_SLOTS:
         QCOMPARE(r.second, mensagem);
         QCOMPARE(r.first, ok);
         QCOMPARE(servidor_.pedidos().size(), pedidos);
-        QCOMPARE(coluna(id, QStringLiteral("situacao")).toString(), ok ? QStringLiteral("cancelada") : QStringLiteral("emitida"));
-        QCOMPARE(coluna(id, QStringLiteral("email_situacao")).toString(), ok ? QString() : QStringLiteral("fila"));
+        QCOMPARE(coluna(id, QStringLiteral("situacao")).toString(),
+            ok ? QStringLiteral("cancelada") : QStringLiteral("emitida"));
+        QCOMPARE(
+            coluna(id, QStringLiteral("email_situacao")).toString(), ok ? QString() : QStringLiteral("fila"));
         if (ok) {
             QCOMPARE(coluna(id, QStringLiteral("cancelamento_motivo")).toString(),
                 QStringLiteral("Serviço não prestado: ") + kMotivo);
-            QCOMPARE(coluna(id, QStringLiteral("cancelamento_xml_gz_b64")).toString(), SefinTeste::gzipBase64("<evento/>"));
+            QCOMPARE(coluna(id, QStringLiteral("cancelamento_xml_gz_b64")).toString(),
+                SefinTeste::gzipBase64("<evento/>"));
             QVERIFY(!coluna(id, QStringLiteral("cancelada_em")).toString().isEmpty());
         }
         const QList<ServidorHttpTeste::Pedido> enviados = servidor_.pedidos();
@@ -221,18 +231,21 @@ private Q_SLOTS:
         QCOMPARE(p.certificadoCliente.toPem().toStdString(), certificado_->certificadoPem);
         QCOMPARE(p.cabecalho("accept"), QByteArray("application/json"));
         QByteArray gz, xml;
-        QCOMPARE(FerramentasTeste::rodar(QStringLiteral("base64"), { QStringLiteral("-d") },
-                     p.json().value(QStringLiteral("pedidoRegistroEventoXmlGZipB64")).toString().toLatin1(), &gz),
+        QCOMPARE(
+            FerramentasTeste::rodar(QStringLiteral("base64"), { QStringLiteral("-d") },
+                p.json().value(QStringLiteral("pedidoRegistroEventoXmlGZipB64")).toString().toLatin1(), &gz),
             0);
         QCOMPARE(FerramentasTeste::rodar(QStringLiteral("gunzip"), { QStringLiteral("-c") }, gz, &xml), 0);
         QString relato;
-        QVERIFY2(SefinTeste::assinaturaConfere(xml, QStringLiteral("infPedReg"), &relato), qPrintable(relato));
+        QVERIFY2(
+            SefinTeste::assinaturaConfere(xml, QStringLiteral("infPedReg"), &relato), qPrintable(relato));
         QVERIFY(xml.contains("<tpAmb>2</tpAmb>"));
         const int inicio = xml.indexOf("<xMotivo>") + 9;
         const QString enviado = QString::fromUtf8(xml.mid(inicio, xml.indexOf("</xMotivo>") - inicio));
         QVERIFY(enviado.toUtf8().size() <= 255 && enviado.toUtf8().size() > 240);
         QVERIFY(texto.startsWith(enviado));
-        QCOMPARE(coluna(id, QStringLiteral("cancelamento_motivo")).toString(), QStringLiteral("Outros: ") + texto);
+        QCOMPARE(
+            coluna(id, QStringLiteral("cancelamento_motivo")).toString(), QStringLiteral("Outros: ") + texto);
     }
 
     void semResposta()
@@ -243,7 +256,8 @@ private Q_SLOTS:
         servidor_.quando("POST", caminho(chave), Resposta::nenhuma());
         const auto r = cancelar(id, certificado_);
         QVERIFY(!r.first);
-        QVERIFY2(r.second.startsWith(QLatin1String("Sem resposta da Sefin Nacional: ")), qPrintable(r.second));
+        QVERIFY2(
+            r.second.startsWith(QLatin1String("Sem resposta da Sefin Nacional: ")), qPrintable(r.second));
         QVERIFY(r.second.endsWith(kConselho));
         QCOMPARE(coluna(id, QStringLiteral("situacao")).toString(), QStringLiteral("emitida"));
     }
@@ -254,13 +268,14 @@ private Q_SLOTS:
     {
         const QString chave = SefinTeste::chaveAcesso(14);
         const int id = nota(QStringLiteral("emitida"), chave);
-        QVERIFY(BancoTeste::executar(QStringLiteral(
-            "CREATE TRIGGER falha BEFORE UPDATE ON nfse_notas BEGIN SELECT RAISE(FAIL, 'disco cheio'); END")));
+        QVERIFY(BancoTeste::executar(QStringLiteral("CREATE TRIGGER falha BEFORE UPDATE ON nfse_notas BEGIN "
+                                                    "SELECT RAISE(FAIL, 'disco cheio'); END")));
         servidor_.quando("POST", caminho(chave), Resposta::json(200, QJsonObject {}));
         RegistroLog log;
         const auto r = cancelar(id, certificado_);
         QVERIFY(!r.first);
-        QVERIFY2(r.second.startsWith(QStringLiteral("A Sefin aceitou o cancelamento, mas não foi possível")), qPrintable(r.second));
+        QVERIFY2(r.second.startsWith(QStringLiteral("A Sefin aceitou o cancelamento, mas não foi possível")),
+            qPrintable(r.second));
         QVERIFY(r.second.contains(QLatin1String("\"Marcar como cancelada\"")));
         QVERIFY(r.second.contains(
             QStringLiteral("\"Já cancelei esta nota no site do Emissor Nacional (só marcar aqui)\"")));
@@ -276,12 +291,17 @@ private Q_SLOTS:
         QTest::addColumn<bool>("ok");
         QTest::addColumn<QString>("motivo");
         const QString base = QStringLiteral("Cancelada fora do Orvela (site do Emissor Nacional)");
-        QTest::newRow("with explanation") << "emitida" << "  cancelei no portal " << false << true
-                                          << base + ": cancelei no portal";
-        QTest::newRow("only spaces") << "emitida" << "   " << false << true << base;
-        QTest::newRow("pending") << "pendente" << "" << false << false << "";
-        QTest::newRow("cancelled") << "cancelada" << "" << false << false << "";
-        QTest::newRow("write fails") << "emitida" << "" << true << false << "";
+        QTest::newRow("with explanation")
+            << "emitida"
+            << "  cancelei no portal " << false << true << base + ": cancelei no portal";
+        QTest::newRow("only spaces") << "emitida"
+                                     << "   " << false << true << base;
+        QTest::newRow("pending") << "pendente"
+                                 << "" << false << false << "";
+        QTest::newRow("cancelled") << "cancelada"
+                                   << "" << false << false << "";
+        QTest::newRow("write fails") << "emitida"
+                                     << "" << true << false << "";
     }
     void marcarCanceladaFora()
     {
@@ -290,15 +310,18 @@ private Q_SLOTS:
         QFETCH(bool, falhaGravacao);
         QFETCH(bool, ok);
         QFETCH(QString, motivo);
-        const int id = nota(situacao, SefinTeste::chaveAcesso(15), QStringLiteral("2"), QStringLiteral("fila"));
+        const int id
+            = nota(situacao, SefinTeste::chaveAcesso(15), QStringLiteral("2"), QStringLiteral("fila"));
         if (falhaGravacao)
             QVERIFY(BancoTeste::executar(QStringLiteral(
                 "CREATE TRIGGER falha BEFORE UPDATE ON nfse_notas BEGIN SELECT RAISE(IGNORE); END")));
         RegistroLog log;
         QCOMPARE(Nfse::marcarCanceladaFora(id, explicacao), ok);
-        QCOMPARE(coluna(id, QStringLiteral("situacao")).toString(), ok ? QStringLiteral("cancelada") : situacao);
+        QCOMPARE(
+            coluna(id, QStringLiteral("situacao")).toString(), ok ? QStringLiteral("cancelada") : situacao);
         QCOMPARE(coluna(id, QStringLiteral("cancelamento_motivo")).toString(), motivo);
-        QCOMPARE(coluna(id, QStringLiteral("email_situacao")).toString(), ok ? QString() : QStringLiteral("fila"));
+        QCOMPARE(
+            coluna(id, QStringLiteral("email_situacao")).toString(), ok ? QString() : QStringLiteral("fila"));
         QVERIFY(!Nfse::marcarCanceladaFora(999, QString()));
     }
 };

@@ -76,32 +76,35 @@ class TesteEmissor : public QObject {
     bool sessao(int idPaciente, const QString& data, double valor)
     {
         return BancoTeste::executar(
-            QStringLiteral("INSERT INTO agenda_realizada (data, horario, id_atendimento, descricao_atendimento, "
-                           "tempo_atendimento, valor_atendimento, id_paciente, nome_paciente, compareceu, cobrar, "
-                           "valor_cobrado, fechamento_dia) VALUES (?, '08h00', 0, 'Psicoterapia', '01h00', ?, ?, "
-                           "'x', 1, 1, ?, 1)"),
+            QStringLiteral(
+                "INSERT INTO agenda_realizada (data, horario, id_atendimento, descricao_atendimento, "
+                "tempo_atendimento, valor_atendimento, id_paciente, nome_paciente, compareceu, cobrar, "
+                "valor_cobrado, fechamento_dia) VALUES (?, '08h00', 0, 'Psicoterapia', '01h00', ?, ?, "
+                "'x', 1, 1, ?, 1)"),
             { data, valor, idPaciente, valor });
     }
 
     int nota(const QString& situacao, const QString& nDps, const QString& chave = QString())
     {
         return BancoTeste::inserir(
-            QStringLiteral("INSERT INTO nfse_notas (ambiente, id_paciente, competencia, valor, situacao, n_dps, "
-                           "chave_acesso, emitida_em) VALUES ('2', ?, '2026-10', 300, ?, ?, ?, "
-                           "'2026-10-31 10:00:00')"),
+            QStringLiteral(
+                "INSERT INTO nfse_notas (ambiente, id_paciente, competencia, valor, situacao, n_dps, "
+                "chave_acesso, emitida_em) VALUES ('2', ?, '2026-10', 300, ?, ?, ?, "
+                "'2026-10-31 10:00:00')"),
             { paciente_, situacao, nDps, chave });
     }
 
     // Runs one issuer over the patients and gives its end counters.
-    QPair<int, int> emitir(const QList<int>& pacientes, const std::function<void(Nfse::Emissor&)>& preparar = {},
-        const QHash<int, double>& valores = {})
+    QPair<int, int> emitir(const QList<int>& pacientes,
+        const std::function<void(Nfse::Emissor&)>& preparar = {}, const QHash<int, double>& valores = {})
     {
         passos_.clear();
         Nfse::Emissor e(certificado_, 2026, 10);
         if (preparar)
             preparar(e);
-        connect(&e, &Nfse::Emissor::progresso, this,
-            [this](int p, const QString& s, const QString& m) { passos_ << Passo { p, s, m }; });
+        connect(&e, &Nfse::Emissor::progresso, this, [this](int p, const QString& s, const QString& m) {
+            passos_ << Passo { p, s, m };
+        });
         QSignalSpy fim(&e, &Nfse::Emissor::terminou);
         e.emitir(pacientes, valores);
         if (!fim.wait(60000))
@@ -143,7 +146,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("mensagem");
         QTest::addColumn<int>("envios");
         const QString chave = SefinTeste::chaveAcesso(7);
-        const QString tente = QStringLiteral("\nTente de novo: o sistema confere antes se a nota já foi gerada.");
+        const QString tente
+            = QStringLiteral("\nTente de novo: o sistema confere antes se a nota já foi gerada.");
         QJsonObject alertas { { QStringLiteral("Alertas"),
             QJsonArray { QJsonObject { { QStringLiteral("codigo"), QStringLiteral("A1") },
                 { QStringLiteral("descricao"), QStringLiteral("Aviso") } } } } };
@@ -156,29 +160,35 @@ private Q_SLOTS:
                                          << "{}" << 1;
         QTest::newRow("200 empty") << Resposta::texto(200, "") << "rejeitada"
                                    << "A Sefin respondeu com o código 200." << 1;
-        QTest::newRow("400 with list")
-            << Resposta::json(400, QJsonObject { { QStringLiteral("erros"),
-                   QJsonObject { { QStringLiteral("codigo"), QStringLiteral("E0010") },
-                       { QStringLiteral("descricao"), QStringLiteral("CPF inválido") } } } })
-            << "rejeitada" << "E0010 - CPF inválido" << 1;
+        QTest::newRow("400 with list") << Resposta::json(400,
+            QJsonObject { { QStringLiteral("erros"),
+                QJsonObject { { QStringLiteral("codigo"), QStringLiteral("E0010") },
+                    { QStringLiteral("descricao"), QStringLiteral("CPF inválido") } } } })
+                                       << "rejeitada"
+                                       << "E0010 - CPF inválido" << 1;
         QTest::newRow("400 html") << Resposta::texto(400, "<html>\n  Pedido   ruim</html>") << "rejeitada"
                                   << "<html> Pedido ruim</html>" << 1;
-        QTest::newRow("403") << Resposta::texto(403, "") << "rejeitada"
-                             << "A Sefin não aceitou o certificado (código 403). Use o certificado A1 ICP-Brasil "
-                                "válido do profissional."
-                             << 1;
-        QTest::newRow("500 other code")
-            << Resposta::json(500, QJsonObject { { QStringLiteral("erros"), QJsonArray { QStringLiteral("E0300 x") } } })
-            << "rejeitada" << "E0300 x" << 1;
-        QTest::newRow("500 E999")
-            << Resposta::json(500, QJsonObject { { QStringLiteral("erros"), QJsonArray { QStringLiteral("E999 y") } } })
-            << "pendente" << "A Sefin respondeu com o código 500.\nResposta: E999 y" + tente << 5;
-        QTest::newRow("500 text body") << Resposta::texto(500, "falha  geral") << "pendente"
-                                       << "A Sefin respondeu com o código 500.\nResposta: falha geral" + tente << 5;
+        QTest::newRow("403")
+            << Resposta::texto(403, "") << "rejeitada"
+            << "A Sefin não aceitou o certificado (código 403). Use o certificado A1 ICP-Brasil "
+               "válido do profissional."
+            << 1;
+        QTest::newRow("500 other code") << Resposta::json(
+            500, QJsonObject { { QStringLiteral("erros"), QJsonArray { QStringLiteral("E0300 x") } } })
+                                        << "rejeitada"
+                                        << "E0300 x" << 1;
+        QTest::newRow("500 E999") << Resposta::json(
+            500, QJsonObject { { QStringLiteral("erros"), QJsonArray { QStringLiteral("E999 y") } } })
+                                  << "pendente"
+                                  << "A Sefin respondeu com o código 500.\nResposta: E999 y" + tente << 5;
+        QTest::newRow("500 text body")
+            << Resposta::texto(500, "falha  geral") << "pendente"
+            << "A Sefin respondeu com o código 500.\nResposta: falha geral" + tente << 5;
         QTest::newRow("429") << Resposta::texto(429, "") << "pendente"
                              << "A Sefin respondeu com o código 429." + tente << 5;
         QTest::newRow("huge 503") << Resposta::texto(503, QByteArray(3 * 1024 * 1024, 'z')) << "pendente"
-                                  << "A Sefin respondeu com o código 503.\nResposta: " + QString(600, QLatin1Char('z')) + tente
+                                  << "A Sefin respondeu com o código 503.\nResposta: "
+                + QString(600, QLatin1Char('z')) + tente
                                   << 5;
     }
     void classificacaoDoEnvio()
@@ -195,7 +205,8 @@ private Q_SLOTS:
         QCOMPARE(servidor_.pedidosPara(kEnvio).size(), envios);
         QCOMPARE(fim, situacao == QLatin1String("emitida") ? qMakePair(1, 0) : qMakePair(0, 1));
         QCOMPARE(passos_.last().situacao, situacao);
-        QCOMPARE(coluna(id, QStringLiteral("chave_acesso")).toString().isEmpty(), situacao != QLatin1String("emitida"));
+        QCOMPARE(coluna(id, QStringLiteral("chave_acesso")).toString().isEmpty(),
+            situacao != QLatin1String("emitida"));
         if (situacao == QLatin1String("pendente")) {
             // Between the attempts the pending note is looked up first.
             QCOMPARE(servidor_.pedidos().size(), 2 * envios - 1);
@@ -205,10 +216,10 @@ private Q_SLOTS:
             esperados << QStringLiteral("enviando") << QStringLiteral("pendente");
             QCOMPARE(situacoes(), esperados);
             for (int n = 0; n < 4; ++n)
-                QVERIFY(passos_[2 * n + 1].mensagem.startsWith(
-                    QStringLiteral("A Sefin não respondeu direito; tentando de novo em %1 s (tentativa %2 de 5).\n")
-                        .arg((n + 1) * 10)
-                        .arg(n + 2)));
+                QVERIFY(passos_[2 * n + 1].mensagem.startsWith(QStringLiteral(
+                    "A Sefin não respondeu direito; tentando de novo em %1 s (tentativa %2 de 5).\n")
+                                                                   .arg((n + 1) * 10)
+                                                                   .arg(n + 2)));
         }
     }
 
@@ -217,8 +228,9 @@ private Q_SLOTS:
     // with the certificate. A long accented chosen description goes whole.
     void oEnviadoEstaGuardado()
     {
-        servidor_.quando("POST", kEnvio, emitida(SefinTeste::chaveAcesso(9),
-            QJsonObject { { QStringLiteral("nfseXmlGZipB64"), SefinTeste::gzipBase64("<NFSe/>") } }));
+        servidor_.quando("POST", kEnvio,
+            emitida(SefinTeste::chaveAcesso(9),
+                QJsonObject { { QStringLiteral("nfseXmlGZipB64"), SefinTeste::gzipBase64("<NFSe/>") } }));
         QString descricao;
         while (descricao.toUtf8().size() < 2300)
             descricao += QStringLiteral("Sessão de psicoterapia: atenção à criança e ao adolescente. ");
@@ -250,7 +262,8 @@ private Q_SLOTS:
         QCOMPARE(coluna(id, QStringLiteral("sessoes")).toString(), QStringLiteral("2026-10-07|08h00"));
         QCOMPARE(coluna(id, QStringLiteral("nfse_xml_gz_b64")).toString(), SefinTeste::gzipBase64("<NFSe/>"));
         QCOMPARE(coluna(id, QStringLiteral("id_dps")).toString().size(), 45);
-        QVERIFY(p.certificadoCliente.subjectInfo(QSslCertificate::CommonName).value(0).contains("52998224725"));
+        QVERIFY(
+            p.certificadoCliente.subjectInfo(QSslCertificate::CommonName).value(0).contains("52998224725"));
     }
 
     // Numbering: a new note takes the environment's counter, saved first; a
@@ -261,10 +274,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("nDpsAnterior");
         QTest::addColumn<QString>("nDps");
         QTest::addColumn<qint64>("contador");
-        QTest::newRow("new note") << "" << "" << "41" << qint64(42);
-        QTest::newRow("refused reused") << "rejeitada" << "17" << "17" << qint64(41);
-        QTest::newRow("cancelled not reused") << "cancelada" << "17" << "41" << qint64(42);
-        QTest::newRow("number given up") << "rejeitada" << "" << "41" << qint64(42);
+        QTest::newRow("new note") << ""
+                                  << ""
+                                  << "41" << qint64(42);
+        QTest::newRow("refused reused") << "rejeitada"
+                                        << "17"
+                                        << "17" << qint64(41);
+        QTest::newRow("cancelled not reused") << "cancelada"
+                                              << "17"
+                                              << "41" << qint64(42);
+        QTest::newRow("number given up") << "rejeitada"
+                                         << ""
+                                         << "41" << qint64(42);
     }
     void numeracao()
     {
@@ -277,15 +298,18 @@ private Q_SLOTS:
             c.proximo_producao = 7;
         });
         if (!anterior.isEmpty())
-            nota(anterior, nDpsAnterior, anterior == QLatin1String("cancelada") ? SefinTeste::chaveAcesso(1) : QString());
+            nota(anterior, nDpsAnterior,
+                anterior == QLatin1String("cancelada") ? SefinTeste::chaveAcesso(1) : QString());
         servidor_.quando("POST", kEnvio, emitida(SefinTeste::chaveAcesso(2)));
         QCOMPARE(emitir({ paciente_ }), qMakePair(1, 0));
         QCOMPARE(coluna(ultimaNota(), QStringLiteral("n_dps")).toString(), nDps);
         QCOMPARE(coluna(ultimaNota(), QStringLiteral("situacao")).toString(), QStringLiteral("emitida"));
         QCOMPARE(Nfse::carregarConfig().proximo_teste, contador);
         QCOMPARE(Nfse::carregarConfig().proximo_producao, qint64(7));
-        QVERIFY(servidor_.pedidosPara(kEnvio).first().json().value(QStringLiteral("dpsXmlGZipB64")).isString());
-        QVERIFY(SefinTeste::documentoEnviado(servidor_.pedidosPara(kEnvio).first(), QStringLiteral("dpsXmlGZipB64"))
+        QVERIFY(
+            servidor_.pedidosPara(kEnvio).first().json().value(QStringLiteral("dpsXmlGZipB64")).isString());
+        QVERIFY(SefinTeste::documentoEnviado(
+            servidor_.pedidosPara(kEnvio).first(), QStringLiteral("dpsXmlGZipB64"))
                     .contains("<nDPS>" + nDps.toUtf8() + "</nDPS>"));
     }
 
@@ -299,7 +323,8 @@ private Q_SLOTS:
         QTest::newRow("already emitted") << "emitida" << Resposta() << "Já emitida." << 0;
         QTest::newRow("pending found")
             << "pendente"
-            << Resposta::json(200, QJsonObject { { QStringLiteral("chaveAcesso"), SefinTeste::chaveAcesso(3) } })
+            << Resposta::json(
+                   200, QJsonObject { { QStringLiteral("chaveAcesso"), SefinTeste::chaveAcesso(3) } })
             << "Emitida (confirmada depois)." << 1;
     }
     void semEnvio()
@@ -308,7 +333,8 @@ private Q_SLOTS:
         QFETCH(Resposta, consulta);
         QFETCH(QString, mensagem);
         QFETCH(int, pedidos);
-        const int id = nota(anterior, QStringLiteral("5"), anterior == QLatin1String("emitida") ? SefinTeste::chaveAcesso(1) : QString());
+        const int id = nota(anterior, QStringLiteral("5"),
+            anterior == QLatin1String("emitida") ? SefinTeste::chaveAcesso(1) : QString());
         servidor_.quando("GET", kConsulta, consulta);
         QCOMPARE(emitir({ paciente_ }), qMakePair(1, 0));
         QCOMPARE(passos_.last().mensagem, mensagem);
@@ -317,14 +343,16 @@ private Q_SLOTS:
         QCOMPARE(coluna(id, QStringLiteral("situacao")).toString(), QStringLiteral("emitida"));
         QVERIFY(coluna(id, QStringLiteral("nfse_xml_gz_b64")).toString().isEmpty());
         if (pedidos)
-            QVERIFY(servidor_.pedidos().first().caminho.startsWith(QLatin1String("/SefinNacional/dps/DPS3550308")));
+            QVERIFY(servidor_.pedidos().first().caminho.startsWith(
+                QLatin1String("/SefinNacional/dps/DPS3550308")));
     }
 
     void sessoesEscolhidasGeramNovaNota()
     {
         const int antiga = nota(QStringLiteral("emitida"), QStringLiteral("5"), SefinTeste::chaveAcesso(1));
         servidor_.quando("POST", kEnvio, emitida(SefinTeste::chaveAcesso(4)));
-        QCOMPARE(emitir({ paciente_ }, [&](Nfse::Emissor& e) { e.definirSessoesEscolhidas(paciente_, QString(), {}); }),
+        QCOMPARE(emitir({ paciente_ },
+                     [&](Nfse::Emissor& e) { e.definirSessoesEscolhidas(paciente_, QString(), {}); }),
             qMakePair(1, 0));
         QVERIFY(ultimaNota() > antiga);
         QCOMPARE(coluna(ultimaNota(), QStringLiteral("situacao")).toString(), QStringLiteral("emitida"));
@@ -350,10 +378,12 @@ private Q_SLOTS:
         QTest::addColumn<Resposta>("consulta");
         QTest::addColumn<QString>("situacao");
         QTest::addColumn<QString>("nDps");
-        QTest::newRow("already there")
-            << Resposta::json(200, QJsonObject { { QStringLiteral("chaveAcesso"), SefinTeste::chaveAcesso(5) } })
-            << "emitida" << "1";
-        QTest::newRow("not found") << Resposta::texto(404, "") << "rejeitada" << "";
+        QTest::newRow("already there") << Resposta::json(
+            200, QJsonObject { { QStringLiteral("chaveAcesso"), SefinTeste::chaveAcesso(5) } })
+                                       << "emitida"
+                                       << "1";
+        QTest::newRow("not found") << Resposta::texto(404, "") << "rejeitada"
+                                   << "";
     }
     void numeroDuplicado()
     {
@@ -369,7 +399,8 @@ private Q_SLOTS:
         QCOMPARE(coluna(id, QStringLiteral("mensagens")).toString(),
             situacao == QLatin1String("emitida")
                 ? QStringLiteral("Emitida (já estava na Sefin).")
-                : QStringLiteral("DPS repetida\nO número da DPS já tinha sido usado; na próxima tentativa o sistema usa outro."));
+                : QStringLiteral("DPS repetida\nO número da DPS já tinha sido usado; na próxima tentativa o "
+                                 "sistema usa outro."));
     }
 
     // A write that fails stops the note before anything is sent.
@@ -380,16 +411,20 @@ private Q_SLOTS:
         QTest::addColumn<bool>("linha");
         QTest::newRow("counter not saved") << "BEFORE UPDATE ON nfse_config" << false << false;
         QTest::newRow("declaration not stored") << "BEFORE UPDATE OF dps_xml ON nfse_notas" << false << true;
-        QTest::newRow("substitution link not stored") << "BEFORE UPDATE OF substitui_id ON nfse_notas" << true << true;
+        QTest::newRow("substitution link not stored")
+            << "BEFORE UPDATE OF substitui_id ON nfse_notas" << true << true;
     }
     void falhasDoBanco()
     {
         QFETCH(QString, gatilho);
         QFETCH(bool, substituicao);
         QFETCH(bool, linha);
-        const int substituida = substituicao ? nota(QStringLiteral("emitida"), QStringLiteral("3"), SefinTeste::chaveAcesso(1)) : 0;
+        const int substituida = substituicao
+            ? nota(QStringLiteral("emitida"), QStringLiteral("3"), SefinTeste::chaveAcesso(1))
+            : 0;
         QVERIFY(BancoTeste::executar(
-            QStringLiteral("CREATE TRIGGER falha %1 BEGIN SELECT RAISE(FAIL, 'disco cheio'); END").arg(gatilho)));
+            QStringLiteral("CREATE TRIGGER falha %1 BEGIN SELECT RAISE(FAIL, 'disco cheio'); END")
+                .arg(gatilho)));
         servidor_.quando("POST", kEnvio, emitida(SefinTeste::chaveAcesso(2)));
         RegistroLog log;
         const auto fim = emitir({ paciente_ }, [&](Nfse::Emissor& e) {
@@ -405,7 +440,8 @@ private Q_SLOTS:
             qPrintable(passos_.last().mensagem));
         QCOMPARE(ultimaNota() > substituida, linha);
         if (linha)
-            QCOMPARE(coluna(ultimaNota(), QStringLiteral("situacao")).toString(), QStringLiteral("rejeitada"));
+            QCOMPARE(
+                coluna(ultimaNota(), QStringLiteral("situacao")).toString(), QStringLiteral("rejeitada"));
         if (substituicao)
             QCOMPARE(coluna(substituida, QStringLiteral("situacao")).toString(), QStringLiteral("emitida"));
     }
@@ -417,10 +453,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("situacaoNova");
         QTest::addColumn<QString>("situacaoAntiga");
         QTest::addColumn<QString>("inicio");
-        QTest::newRow("emitted") << emitida(SefinTeste::chaveAcesso(6)) << "emitida" << "substituida" << "Emitida.";
-        QTest::newRow("refused E0046")
-            << Resposta::json(400, QJsonObject { { QStringLiteral("erros"), QJsonArray { QStringLiteral("E0046 cancelada") } } })
-            << "rejeitada" << "emitida" << "Substituição recusada: A nota já está cancelada na Sefin";
+        QTest::newRow("emitted") << emitida(SefinTeste::chaveAcesso(6)) << "emitida"
+                                 << "substituida"
+                                 << "Emitida.";
+        QTest::newRow("refused E0046") << Resposta::json(400,
+            QJsonObject { { QStringLiteral("erros"), QJsonArray { QStringLiteral("E0046 cancelada") } } })
+                                       << "rejeitada"
+                                       << "emitida"
+                                       << "Substituição recusada: A nota já está cancelada na Sefin";
     }
     void substituicao()
     {
@@ -429,7 +469,8 @@ private Q_SLOTS:
         QFETCH(QString, situacaoAntiga);
         QFETCH(QString, inicio);
         const int antiga = nota(QStringLiteral("emitida"), QStringLiteral("3"), SefinTeste::chaveAcesso(1));
-        QVERIFY(BancoTeste::executar(QStringLiteral("UPDATE nfse_notas SET email_situacao = 'fila' WHERE id = ?"), { antiga }));
+        QVERIFY(BancoTeste::executar(
+            QStringLiteral("UPDATE nfse_notas SET email_situacao = 'fila' WHERE id = ?"), { antiga }));
         servidor_.quando("POST", kEnvio, resposta);
         emitir({ paciente_ }, [&](Nfse::Emissor& e) {
             e.definirSessoesEscolhidas(paciente_, QStringLiteral("Correção da nota"), {});
@@ -440,12 +481,16 @@ private Q_SLOTS:
         QVERIFY2(coluna(nova, QStringLiteral("mensagens")).toString().startsWith(inicio),
             qPrintable(coluna(nova, QStringLiteral("mensagens")).toString()));
         QCOMPARE(coluna(antiga, QStringLiteral("situacao")).toString(), situacaoAntiga);
-        const QByteArray xml = SefinTeste::documentoEnviado(servidor_.pedidosPara(kEnvio).first(), QStringLiteral("dpsXmlGZipB64"));
+        const QByteArray xml = SefinTeste::documentoEnviado(
+            servidor_.pedidosPara(kEnvio).first(), QStringLiteral("dpsXmlGZipB64"));
         QVERIFY(xml.contains(SefinTeste::chaveAcesso(1).toUtf8()));
         if (situacaoAntiga == QLatin1String("substituida")) {
             QCOMPARE(coluna(antiga, QStringLiteral("mensagens")).toString(),
-                QStringLiteral("Substituída pela DPS nº %1.").arg(coluna(nova, QStringLiteral("n_dps")).toString()));
-            QVERIFY(coluna(antiga, QStringLiteral("cancelamento_motivo")).toString().endsWith(QLatin1String(": valor errado)")));
+                QStringLiteral("Substituída pela DPS nº %1.")
+                    .arg(coluna(nova, QStringLiteral("n_dps")).toString()));
+            QVERIFY(coluna(antiga, QStringLiteral("cancelamento_motivo"))
+                        .toString()
+                        .endsWith(QLatin1String(": valor errado)")));
             QCOMPARE(coluna(antiga, QStringLiteral("email_situacao")).toString(), QString());
         }
     }
@@ -458,8 +503,9 @@ private Q_SLOTS:
             e.definirSubstituicao(paciente_, antiga, QStringLiteral("01"), QString());
         });
         QVERIFY(servidor_.pedidos().isEmpty());
-        QCOMPARE(passos_.last().mensagem, QStringLiteral("Substituição: a nota a substituir não está mais emitida (foi "
-                                                          "cancelada ou já substituída)."));
+        QCOMPARE(passos_.last().mensagem,
+            QStringLiteral("Substituição: a nota a substituir não está mais emitida (foi "
+                           "cancelada ou já substituída)."));
     }
 
     // An answer that breaks off after its status counts as no answer: the
@@ -483,7 +529,8 @@ private Q_SLOTS:
     void esperaReal()
     {
         Nfse::esperas() = Nfse::Esperas();
-        servidor_.quandoSequencia("POST", kEnvio, { Resposta::texto(503, ""), emitida(SefinTeste::chaveAcesso(9)) });
+        servidor_.quandoSequencia(
+            "POST", kEnvio, { Resposta::texto(503, ""), emitida(SefinTeste::chaveAcesso(9)) });
         servidor_.quando("GET", kConsulta, Resposta::texto(404, ""));
         QElapsedTimer t;
         t.start();

@@ -23,7 +23,8 @@ const QString kNaFila = QStringLiteral("⏳ Na fila");
 QVariant daNota(int idPaciente, const QString& coluna)
 {
     return BancoTeste::valor(
-        QStringLiteral("SELECT %1 FROM nfse_notas WHERE id_paciente = ? ORDER BY id DESC LIMIT 1").arg(coluna),
+        QStringLiteral("SELECT %1 FROM nfse_notas WHERE id_paciente = ? ORDER BY id DESC LIMIT 1")
+            .arg(coluna),
         { idPaciente });
 }
 
@@ -47,11 +48,13 @@ class TesteFila : public QObject {
             QStringLiteral("INSERT INTO meus_pacientes (nome, cpf) VALUES (?, ?)"), { nome, cpf });
         for (const char* dia : { "2026-10-07", "2026-10-14" })
             BancoTeste::executar(
-                QStringLiteral("INSERT INTO agenda_realizada (data, horario, id_atendimento, descricao_atendimento, "
-                               "tempo_atendimento, valor_atendimento, id_paciente, nome_paciente, compareceu, "
-                               "cobrar, valor_cobrado, fechamento_dia) VALUES (?, ?, 0, 'Psicoterapia', "
-                               "'01h00', 150, ?, 'x', 1, 1, 150, 1)"),
-                { QString::fromLatin1(dia), QStringLiteral("%1h00").arg(7 + id, 2, 10, QLatin1Char('0')), id });
+                QStringLiteral(
+                    "INSERT INTO agenda_realizada (data, horario, id_atendimento, descricao_atendimento, "
+                    "tempo_atendimento, valor_atendimento, id_paciente, nome_paciente, compareceu, "
+                    "cobrar, valor_cobrado, fechamento_dia) VALUES (?, ?, 0, 'Psicoterapia', "
+                    "'01h00', 150, ?, 'x', 1, 1, 150, 1)"),
+                { QString::fromLatin1(dia), QStringLiteral("%1h00").arg(7 + id, 2, 10, QLatin1Char('0')),
+                    id });
         return id;
     }
 
@@ -68,7 +71,8 @@ private Q_SLOTS:
     {
         QString erro;
         QVERIFY2(SefinTeste::iniciar(servidor_, &certificado_, &erro), qPrintable(erro));
-        fila()->definirEntregaEmail([this](int idNota, int prazo) { entregues_ << qMakePair(idNota, prazo); });
+        fila()->definirEntregaEmail(
+            [this](int idNota, int prazo) { entregues_ << qMakePair(idNota, prazo); });
     }
     void init()
     {
@@ -91,8 +95,9 @@ private Q_SLOTS:
             paciente(QStringLiteral("Bia"), QStringLiteral("123.456.789-09")),
             paciente(QStringLiteral("Caio"), QStringLiteral("987.654.321-00")) };
         for (const char* cpf : { "11144477735", "12345678909", "98765432100" })
-            respostas_.insert(QString::fromLatin1(cpf), Resposta::json(201,
-                QJsonObject { { QStringLiteral("chaveAcesso"), SefinTeste::chaveAcesso(++chave_) } }));
+            respostas_.insert(QString::fromLatin1(cpf),
+                Resposta::json(201,
+                    QJsonObject { { QStringLiteral("chaveAcesso"), SefinTeste::chaveAcesso(++chave_) } }));
     }
     void cleanup()
     {
@@ -124,7 +129,8 @@ private Q_SLOTS:
         QCOMPARE(qMakePair(ano, mes), qMakePair(2026, 10));
         QVERIFY(QTest::qWaitFor([&] { return mudou.size() >= 2; }, 2000));
         QCOMPARE(fila()->status(pacientes_[0], 2026, 10), QStringLiteral("⏳ Enviando..."));
-        QCOMPARE(fila()->textoBarra(), QStringLiteral("🧾 Notas fiscais: 0 de 3 emitida(s) — enviando..."));
+        QCOMPARE(
+            fila()->textoBarra(), QStringLiteral("🧾 Notas fiscais: 0 de 3 emitida(s) — enviando..."));
         QCOMPARE(esperarFim(fim), qMakePair(3, 0));
         QCOMPARE(fim.size(), 1);
         QCOMPARE(fila()->quantidade(), 0);
@@ -143,16 +149,20 @@ private Q_SLOTS:
     {
         QSignalSpy mudou(fila(), &Nfse::Fila::mudou);
         QSignalSpy fim(fila(), &Nfse::Fila::terminou);
-        fila()->enfileirar(certificado_, 2026, 10, 0, 0, pacientes_.mid(0, 2), { { pacientes_[0], 100.0 } }, 0);
+        fila()->enfileirar(
+            certificado_, 2026, 10, 0, 0, pacientes_.mid(0, 2), { { pacientes_[0], 100.0 } }, 0);
         fila()->enfileirar(certificado_, 2026, 10, 2026, 11, { pacientes_[0] }, {}, 60);
-        fila()->enfileirarSessoes(certificado_, 2026, 10, 0, 0, 50, pacientes_[0], QStringLiteral("x"), {}, 60);
+        fila()->enfileirarSessoes(
+            certificado_, 2026, 10, 0, 0, 50, pacientes_[0], QStringLiteral("x"), {}, 60);
         QCOMPARE(mudou.size(), 2);
         QCOMPARE(fila()->quantidade(), 2);
         QCOMPARE(fila()->textoBarra(), QStringLiteral("🧾 Notas fiscais: 0 de 2 emitida(s)"));
         QCOMPARE(esperarFim(fim), qMakePair(2, 0));
         QCOMPARE(daNota(pacientes_[0], QStringLiteral("valor")).toDouble(), 300.0);
-        QCOMPARE(daNota(pacientes_[0], QStringLiteral("competencia_nota")).toString(), QStringLiteral("2026-11"));
-        QCOMPARE(daNota(pacientes_[1], QStringLiteral("competencia_nota")).toString(), QStringLiteral("2026-10"));
+        QCOMPARE(
+            daNota(pacientes_[0], QStringLiteral("competencia_nota")).toString(), QStringLiteral("2026-11"));
+        QCOMPARE(
+            daNota(pacientes_[1], QStringLiteral("competencia_nota")).toString(), QStringLiteral("2026-10"));
     }
 
     // What an item passes to the issuer: a value above 0.004, a competência
@@ -193,7 +203,11 @@ private Q_SLOTS:
         QSignalSpy fim(fila(), &Nfse::Fila::terminou);
         fila()->enfileirar(certificado_, 2026, 10, 0, 0, pacientes_.mid(0, 2), {}, 60);
         QVERIFY(QTest::qWaitFor(
-            [&] { return fila()->status(pacientes_[0], 2026, 10).startsWith(QStringLiteral("⏳ Sefin sem resposta")); },
+            [&] {
+                return fila()
+                    ->status(pacientes_[0], 2026, 10)
+                    .startsWith(QStringLiteral("⏳ Sefin sem resposta"));
+            },
             10000));
         const QString status = fila()->status(pacientes_[0], 2026, 10);
         QVERIFY(QRegularExpression(QStringLiteral("^⏳ Sefin sem resposta; nova tentativa às \\d\\d:\\d\\d$"))
@@ -202,9 +216,12 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([&] { return fila()->quantidade() == 1; }, 5000));
         QVERIFY(fila()->contem(pacientes_[0], 2026, 10));
         QCOMPARE(daNota(pacientes_[1], QStringLiteral("situacao")).toString(), QStringLiteral("emitida"));
-        QCOMPARE(fila()->textoBarra(), QStringLiteral("🧾 Notas fiscais: 1 de 2 emitida(s) — nova tentativa às ") + status.right(5));
+        QCOMPARE(fila()->textoBarra(),
+            QStringLiteral("🧾 Notas fiscais: 1 de 2 emitida(s) — nova tentativa às ")
+                + status.right(5));
         respostas_.insert(QStringLiteral("11144477735"),
-            Resposta::json(201, QJsonObject { { QStringLiteral("chaveAcesso"), SefinTeste::chaveAcesso(99) } }));
+            Resposta::json(
+                201, QJsonObject { { QStringLiteral("chaveAcesso"), SefinTeste::chaveAcesso(99) } }));
         QCOMPARE(esperarFim(fim), qMakePair(2, 0));
         QCOMPARE(daNota(pacientes_[0], QStringLiteral("situacao")).toString(), QStringLiteral("emitida"));
     }
@@ -227,7 +244,11 @@ private Q_SLOTS:
         fila()->enfileirar(certificado_, 2026, 10, 0, 0, { pacientes_[0] }, {}, prazo);
         if (adiantarMin > 0) {
             QVERIFY(QTest::qWaitFor(
-                [&] { return fila()->status(pacientes_[0], 2026, 10).startsWith(QStringLiteral("⏳ Sefin sem resposta")); },
+                [&] {
+                    return fila()
+                        ->status(pacientes_[0], 2026, 10)
+                        .startsWith(QStringLiteral("⏳ Sefin sem resposta"));
+                },
                 10000));
             Relogio::fixar(Relogio::agora().addSecs(adiantarMin * 60));
         }
@@ -240,13 +261,16 @@ private Q_SLOTS:
     void aguardandoMostraPrimeiraLinha()
     {
         Nfse::esperas().tentativaMs = 1500;
-        const Resposta emitida
-            = Resposta::json(201, QJsonObject { { QStringLiteral("chaveAcesso"), SefinTeste::chaveAcesso(98) } });
+        const Resposta emitida = Resposta::json(
+            201, QJsonObject { { QStringLiteral("chaveAcesso"), SefinTeste::chaveAcesso(98) } });
         respostas_.insert(QStringLiteral("11144477735"), Resposta::texto(503, ""));
         QSignalSpy fim(fila(), &Nfse::Fila::terminou);
         fila()->enfileirar(certificado_, 2026, 10, 0, 0, { pacientes_[0] }, {}, 60);
-        QVERIFY(QTest::qWaitFor([&] { return fila()->status(pacientes_[0], 2026, 10) != QStringLiteral("⏳ Enviando...")
-                                         && fila()->status(pacientes_[0], 2026, 10) != kNaFila; },
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                return fila()->status(pacientes_[0], 2026, 10) != QStringLiteral("⏳ Enviando...")
+                    && fila()->status(pacientes_[0], 2026, 10) != kNaFila;
+            },
             10000));
         QCOMPARE(fila()->status(pacientes_[0], 2026, 10),
             QStringLiteral("⏳ A Sefin não respondeu direito; tentando de novo em 10 s (tentativa 2 de 5)."));

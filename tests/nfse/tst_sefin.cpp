@@ -68,10 +68,14 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("ambiente");
         QTest::addColumn<QString>("chave");
-        QTest::newRow("production") << "1" << "nfse/url_producao";
-        QTest::newRow("test") << "2" << "nfse/url_teste";
-        QTest::newRow("empty") << "" << "nfse/url_teste";
-        QTest::newRow("blank before 1") << " 1" << "nfse/url_teste";
+        QTest::newRow("production") << "1"
+                                    << "nfse/url_producao";
+        QTest::newRow("test") << "2"
+                              << "nfse/url_teste";
+        QTest::newRow("empty") << ""
+                               << "nfse/url_teste";
+        QTest::newRow("blank before 1") << " 1"
+                                        << "nfse/url_teste";
     }
     void raizPorAmbiente()
     {
@@ -96,23 +100,32 @@ private Q_SLOTS:
         QTest::addColumn<QString>("chave");
         QTest::addColumn<QString>("texto");
         QTest::newRow("one object") << QByteArray(R"({"erros":{"codigo":"E0001","descricao":"Falta algo"}})")
-                                    << "erros" << "E0001 - Falta algo";
-        QTest::newRow("three objects")
-            << QByteArray(R"({"erros":[{"codigo":1,"descricao":"a"},{"Codigo":"E2","Mensagem":"b","complemento":"c"},)"
-                          R"({"descricao":"  só texto  "}]})")
-            << "erros" << "1 - a\nE2 - b (c)\nsó texto";
-        QTest::newRow("singular member") << QByteArray(R"({"Erro":[{"codigo":"E5","descricao":"x"}]})") << "erros"
-                                         << "E5 - x";
+                                    << "erros"
+                                    << "E0001 - Falta algo";
+        QTest::newRow("three objects") << QByteArray(
+            R"({"erros":[{"codigo":1,"descricao":"a"},{"Codigo":"E2","Mensagem":"b","complemento":"c"},)"
+            R"({"descricao":"  só texto  "}]})")
+                                       << "erros"
+                                       << "1 - a\nE2 - b (c)\nsó texto";
+        QTest::newRow("singular member")
+            << QByteArray(R"({"Erro":[{"codigo":"E5","descricao":"x"}]})") << "erros"
+            << "E5 - x";
         QTest::newRow("plural wins over singular")
-            << QByteArray(R"({"erros":[],"erro":[{"codigo":"E5","descricao":"x"}]})") << "erros" << "";
-        QTest::newRow("capital letters") << QByteArray(R"({"ALERTAS":[{"CODIGO":"A1","DESCRICAO":"y"}]})")
-                                         << "alertas" << "A1 - y";
+            << QByteArray(R"({"erros":[],"erro":[{"codigo":"E5","descricao":"x"}]})") << "erros"
+            << "";
+        QTest::newRow("capital letters")
+            << QByteArray(R"({"ALERTAS":[{"CODIGO":"A1","DESCRICAO":"y"}]})") << "alertas"
+            << "A1 - y";
         QTest::newRow("plain values") << QByteArray(R"({"erros":["texto",42,1.5,true,null]})") << "erros"
                                       << "texto\n42\n1.5\ntrue\n";
-        QTest::newRow("a string") << QByteArray(R"({"erros":"só um texto"})") << "erros" << "";
-        QTest::newRow("a number") << QByteArray(R"({"erros":7})") << "erros" << "";
-        QTest::newRow("missing") << QByteArray(R"({"outra":1})") << "erros" << "";
-        QTest::newRow("not json") << QByteArray("<html>erro</html>") << "erros" << "";
+        QTest::newRow("a string") << QByteArray(R"({"erros":"só um texto"})") << "erros"
+                                  << "";
+        QTest::newRow("a number") << QByteArray(R"({"erros":7})") << "erros"
+                                  << "";
+        QTest::newRow("missing") << QByteArray(R"({"outra":1})") << "erros"
+                                 << "";
+        QTest::newRow("not json") << QByteArray("<html>erro</html>") << "erros"
+                                  << "";
     }
     void mensagens()
     {
@@ -154,16 +167,24 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("texto");
         QTest::addColumn<QString>("inicio");
-        QTest::newRow("E0050") << "E0050 - prazo" << "Substituição recusada: A prefeitura não aceita mais";
+        QTest::newRow("E0050") << "E0050 - prazo"
+                               << "Substituição recusada: A prefeitura não aceita mais";
         QTest::newRow("E0046 before E0050 in text") << "E0046 e E0050"
                                                     << "Substituição recusada: A prefeitura não aceita mais";
-        QTest::newRow("E0046") << "x E0046 y" << "Substituição recusada: A nota já está cancelada";
-        QTest::newRow("E0060") << "E0060" << "Substituição recusada: Para quem não é do Simples";
-        QTest::newRow("E0061") << "E0061" << "Substituição recusada: Para MEI e ME/EPP";
-        QTest::newRow("E0056") << "E0056" << "Substituição recusada: A prefeitura não deixa";
-        QTest::newRow("E0072") << "E0072" << "Substituição recusada: A nota tem um pedido de análise";
-        QTest::newRow("lower case") << "e0046" << "e0046";
-        QTest::newRow("none") << "E0001 - outra" << "E0001 - outra";
+        QTest::newRow("E0046") << "x E0046 y"
+                               << "Substituição recusada: A nota já está cancelada";
+        QTest::newRow("E0060") << "E0060"
+                               << "Substituição recusada: Para quem não é do Simples";
+        QTest::newRow("E0061") << "E0061"
+                               << "Substituição recusada: Para MEI e ME/EPP";
+        QTest::newRow("E0056") << "E0056"
+                               << "Substituição recusada: A prefeitura não deixa";
+        QTest::newRow("E0072") << "E0072"
+                               << "Substituição recusada: A nota tem um pedido de análise";
+        QTest::newRow("lower case") << "e0046"
+                                    << "e0046";
+        QTest::newRow("none") << "E0001 - outra"
+                              << "E0001 - outra";
     }
     void recusaDeSubstituicao()
     {
@@ -238,9 +259,11 @@ private Q_SLOTS:
         else if (caso == QLatin1String("redirecionar"))
             servidor_.quando("HEAD", kCaminhoTeste, Resposta::redirecionar(outro.url() + kCaminhoTeste));
         else
-            Preferencias::loja().setValue(QStringLiteral("nfse/url_teste"), QStringLiteral("https://127.0.0.1:1"));
+            Preferencias::loja().setValue(
+                QStringLiteral("nfse/url_teste"), QStringLiteral("https://127.0.0.1:1"));
         const auto r = testar();
-        QVERIFY2(r.second.startsWith(QLatin1String("Sem resposta da Sefin Nacional: ")), qPrintable(r.second));
+        QVERIFY2(
+            r.second.startsWith(QLatin1String("Sem resposta da Sefin Nacional: ")), qPrintable(r.second));
         QVERIFY(r.second.size() > 32);
         QVERIFY(!r.first);
         QVERIFY(outro.pedidos().isEmpty());
@@ -259,7 +282,8 @@ private Q_SLOTS:
         });
         QVERIFY(QTest::qWaitFor([&] { return veio; }, 20000));
         QVERIFY(!r.first);
-        QVERIFY2(r.second.startsWith(QLatin1String("Sem resposta da Sefin Nacional: ")), qPrintable(r.second));
+        QVERIFY2(
+            r.second.startsWith(QLatin1String("Sem resposta da Sefin Nacional: ")), qPrintable(r.second));
         QVERIFY(servidor_.pedidos().isEmpty());
     }
 };

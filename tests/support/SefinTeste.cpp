@@ -46,8 +46,10 @@ bool iniciar(ServidorHttpTeste& servidor, std::shared_ptr<NfseCore::Certificado>
     if (!CertificadosTeste::gerar(QStringLiteral("sefin-servidor"), o, erro))
         return false;
     QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-    tls.setLocalCertificate(QSslCertificate(lerArquivo(CertificadosTeste::caminhoCertificado(QStringLiteral("sefin-servidor")))));
-    tls.setPrivateKey(QSslKey(lerArquivo(CertificadosTeste::caminhoChave(QStringLiteral("sefin-servidor"))), QSsl::Rsa));
+    tls.setLocalCertificate(
+        QSslCertificate(lerArquivo(CertificadosTeste::caminhoCertificado(QStringLiteral("sefin-servidor")))));
+    tls.setPrivateKey(
+        QSslKey(lerArquivo(CertificadosTeste::caminhoChave(QStringLiteral("sefin-servidor"))), QSsl::Rsa));
     tls.setCaCertificates(QSslCertificate::fromPath(CertificadosTeste::caminhoCa()));
     tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
     // Every connection shows its certificate: no session is resumed.
@@ -93,7 +95,8 @@ std::shared_ptr<NfseCore::Certificado> certificado(const QString& nomeComum)
     QFile::copy(CertificadosTeste::caminhoCertificado(nome), caminhoCertificadoProfissional());
     auto c = std::make_shared<NfseCore::Certificado>();
     std::string e;
-    if (!NfseCore::abrirPfx(CertificadosTeste::pkcs12(nome, kSenha).toStdString(), kSenha.toStdString(), *c, e))
+    if (!NfseCore::abrirPfx(
+            CertificadosTeste::pkcs12(nome, kSenha).toStdString(), kSenha.toStdString(), *c, e))
         return nullptr;
     return c;
 }
@@ -134,7 +137,8 @@ bool assinaturaConfere(const QByteArray& documento, const QString& elemento, QSt
 
 QString chaveAcesso(int final)
 {
-    return QStringLiteral("3550308").leftJustified(35, QLatin1Char('1')) + QStringLiteral("%1").arg(final, 15, 10, QLatin1Char('0'));
+    return QStringLiteral("3550308").leftJustified(35, QLatin1Char('1'))
+        + QStringLiteral("%1").arg(final, 15, 10, QLatin1Char('0'));
 }
 
 } // namespace SefinTeste

@@ -117,9 +117,13 @@ private:
 
     // ---- News (MainWindowNovidades.cpp) ----
     void aplicarNovidades(const QJsonObject& resposta);
-    // At most one question per answer, for the first company invitation not
-    // announced yet; none while a modal dialog is open.
-    void anunciarConvite(const QList<Novidades::ConviteEmpresa>& convites);
+    // The question about the first invitation not announced yet in this run;
+    // none while a modal dialog is open. The group one returns true when it
+    // asked.
+    bool anunciarConviteGrupo(const QList<Novidades::ConviteGrupo>& convites);
+    void anunciarConviteEmpresa(const QList<Novidades::ConviteEmpresa>& convites);
+    // The group invitation window, run modally, then the news check.
+    void abrirConvitesGrupo();
 
     // ---- Themes (MainWindowTema.cpp) ----
     // Applies theme `chave` (a key of Tema::chaves) to the whole application.

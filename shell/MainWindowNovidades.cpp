@@ -3,10 +3,13 @@
 // "Fale conosco" menu entry and the question about a new invitation.
 #include "shell/MainWindow.h"
 
+#include "community/ConvitesGrupoDialog.h"
 #include "server/ApiHttp.h"
 #include "ui/Caixa.h"
 
 #include <QApplication>
+#include <QCursor>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -40,16 +43,51 @@ void MainWindow::aplicarNovidades(const QJsonObject& resposta)
 
     convitesEmpresa = int(r.convitesEmpresa.size());
     convitesGrupo = int(r.convitesGrupo.size());
-    // Only company invitations can be answered here for now (in the company
-    // dialog); the button does not promise what it cannot open.
-    botaoConvites->setVisible(convitesEmpresa > 0);
+    botaoConvites->setVisible(convitesEmpresa + convitesGrupo > 0);
     if (convitesEmpresa + convitesGrupo == 0)
         return;
     botaoConvites->setToolTip(r.dicaConvites);
-    anunciarConvite(r.convitesEmpresa);
+    // At most one question per answer: a group invitation goes first, a
+    // company one waits for the next answer.
+    if (!anunciarConviteGrupo(r.convitesGrupo))
+        anunciarConviteEmpresa(r.convitesEmpresa);
 }
 
-void MainWindow::anunciarConvite(const QList<Novidades::ConviteEmpresa>& convites)
+namespace {
+
+// A question about an invitation, with "Ver o convite" and "Depois"; true
+// when the user chose to see it.
+bool perguntarConvite(QWidget* janela, const QString& titulo, const QString& texto, const QString& info)
+{
+    QMessageBox caixa(QMessageBox::Question, titulo, texto, QMessageBox::NoButton, janela);
+    caixa.setTextFormat(Qt::PlainText);
+    caixa.setInformativeText(info);
+    QPushButton* ver = caixa.addButton(QStringLiteral("Ver o convite"), QMessageBox::AcceptRole);
+    caixa.addButton(QStringLiteral("Depois"), QMessageBox::RejectRole);
+    return Caixa::executar(caixa) == ver;
+}
+
+} // namespace
+
+bool MainWindow::anunciarConviteGrupo(const QList<Novidades::ConviteGrupo>& convites)
+{
+    const auto novo
+        = std::find_if(convites.begin(), convites.end(), [this](const Novidades::ConviteGrupo& c) {
+              return !convitesAvisados.contains(QStringLiteral("g:") + c.id);
+          });
+    // Over a modal dialog the question waits, unmarked, for a later answer.
+    if (novo == convites.end() || QApplication::activeModalWidget())
+        return false;
+    convitesAvisados.insert(QStringLiteral("g:") + novo->id);
+    if (perguntarConvite(this, QStringLiteral("Convite para grupo"),
+            QStringLiteral("%1 convidou você para o grupo de discussão \"%2\".")
+                .arg(novo->convidadoPor, novo->grupo),
+            QStringLiteral("Se preferir responder depois, o convite fica no ícone 📨 da barra de status.")))
+        abrirConvitesGrupo();
+    return true;
+}
+
+void MainWindow::anunciarConviteEmpresa(const QList<Novidades::ConviteEmpresa>& convites)
 {
     const auto novo = std::find_if(convites.begin(), convites.end(),
         [this](const Novidades::ConviteEmpresa& c) { return !convitesAvisados.contains(c.id); });
@@ -57,22 +95,38 @@ void MainWindow::anunciarConvite(const QList<Novidades::ConviteEmpresa>& convite
     if (novo == convites.end() || QApplication::activeModalWidget())
         return;
     convitesAvisados.insert(novo->id);
-
-    QMessageBox caixa(QMessageBox::Question, QStringLiteral("Convite para empresa"),
-        Novidades::textoConviteEmpresa(*novo), QMessageBox::NoButton, this);
-    caixa.setTextFormat(Qt::PlainText);
-    caixa.setInformativeText(QStringLiteral(
-        "Ao aceitar, os seus pacientes, agenda e prontuários continuam sendo só seus: a empresa "
-        "compartilha apenas os dados da clínica.\n\nSe preferir responder depois, o convite fica no "
-        "ícone 📨 da barra de status."));
-    QPushButton* ver = caixa.addButton(QStringLiteral("Ver o convite"), QMessageBox::AcceptRole);
-    caixa.addButton(QStringLiteral("Depois"), QMessageBox::RejectRole);
-    if (Caixa::executar(caixa) == ver)
+    if (perguntarConvite(this, QStringLiteral("Convite para empresa"), Novidades::textoConviteEmpresa(*novo),
+            QStringLiteral("Ao aceitar, os seus pacientes, agenda e prontuários continuam sendo só seus: a "
+                           "empresa compartilha apenas os dados da clínica.\n\nSe preferir responder "
+                           "depois, o convite fica no ícone 📨 da barra de status.")))
         abrirMinhaEmpresa();
+}
+
+void MainWindow::abrirConvitesGrupo()
+{
+    ConvitesGrupoDialog dialogo(this);
+    dialogo.exec();
+    verificarNovidades();
 }
 
 void MainWindow::abrirConvites()
 {
-    // Company invitations are answered in the company dialog.
-    abrirMinhaEmpresa();
+    // Company invitations are answered in the company dialog, group ones in
+    // their own window.
+    if (convitesGrupo == 0) {
+        abrirMinhaEmpresa();
+        return;
+    }
+    if (convitesEmpresa == 0) {
+        abrirConvitesGrupo();
+        return;
+    }
+    QMenu menu(this);
+    QAction* empresa = menu.addAction(QStringLiteral("Convites para empresa (%1)").arg(convitesEmpresa));
+    QAction* grupos = menu.addAction(QStringLiteral("Convites para grupos (%1)").arg(convitesGrupo));
+    QAction* escolhida = menu.exec(QCursor::pos());
+    if (escolhida == empresa)
+        abrirMinhaEmpresa();
+    else if (escolhida == grupos)
+        abrirConvitesGrupo();
 }

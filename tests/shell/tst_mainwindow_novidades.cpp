@@ -1,6 +1,7 @@
 // The whole window against the maker's API stand-in: the news check's timing
 // (shortened), the invitation button and its one question per invitation,
-// the company dialog it opens, and answers that must change nothing.
+// the company and group invitation windows it opens, and answers that must
+// change nothing.
 #include "support/AmbienteTeste.h"
 #include "support/Modal.h"
 #include "support/ServidorApiTeste.h"
@@ -11,15 +12,20 @@
 #include "shell/MainWindow.h"
 #include "ui/Caixa.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QDialog>
 #include <QJsonDocument>
+#include <QMenu>
 #include <QPushButton>
+#include <QTimer>
 #include <QToolButton>
 
 namespace {
 
 const QString kNovidades = QStringLiteral("/v1/novidades");
 const QString kEmpresa = QStringLiteral("/v1/empresa");
+const QString kConvitesGrupo = QStringLiteral("/v1/forum/grupos/convites");
 
 QJsonObject conviteEmpresa(const QString& id, const QString& empresa)
 {
@@ -27,10 +33,22 @@ QJsonObject conviteEmpresa(const QString& id, const QString& empresa)
         { "empresa", QJsonObject { { "nome_fantasia", empresa }, { "cnpj", "11222333000181" } } } };
 }
 
-ServidorHttpTeste::Resposta comConvites(const QJsonArray& convites)
+QJsonObject conviteGrupo(const QString& id, const QString& grupo)
 {
-    return ServidorHttpTeste::Resposta::json(
-        200, QJsonObject { { "convites_empresa", QJsonObject { { "convites", convites } } } });
+    return QJsonObject { { "id", id }, { "convidado_por", QJsonObject { { "nome", "Bia" } } },
+        { "grupo", QJsonObject { { "nome", grupo } } } };
+}
+
+ServidorHttpTeste::Resposta comConvites(const QJsonArray& convites, const QJsonArray& deGrupo = {})
+{
+    return ServidorHttpTeste::Resposta::json(200,
+        QJsonObject { { "convites_empresa", QJsonObject { { "convites", convites } } },
+            { "convites_grupo", QJsonObject { { "convites", deGrupo } } } });
+}
+
+QString classe(const QWidget* w)
+{
+    return QString::fromLatin1(w->metaObject()->className());
 }
 
 } // namespace
@@ -89,6 +107,8 @@ private Q_SLOTS:
             "GET", kEmpresa, ServidorHttpTeste::Resposta::json(404, { { "erro", "sem_empresa" } }));
         servidor.quando(
             "GET", kEmpresa + QStringLiteral("/convites"), ServidorHttpTeste::Resposta::json(200, {}));
+        servidor.quando(
+            "GET", kConvitesGrupo, ServidorHttpTeste::Resposta::json(200, { { "convites", {} } }));
         servidor.limparPedidos();
         Caixa::limpar();
     }
@@ -184,20 +204,126 @@ private Q_SLOTS:
         QVERIFY(esperarNovidades(pedidosAoAbrir + 1));
     }
 
-    void botaoDeConvitesAbreAEmpresa()
+    // A group invitation is asked about before a company one of the same
+    // answer, under a key of its own: the same id names two invitations.
+    void conviteDeGrupoAntesDoDeEmpresa()
     {
-        servidor.quando("GET", kNovidades, comConvites({ conviteEmpresa("e1", "A") }));
+        servidor.quando("GET", kNovidades,
+            comConvites({ conviteEmpresa("7", "A") }, { conviteGrupo("7", "<i>Sala</i>") }));
+        MainWindow janela;
+        QVERIFY(esperarNovidades(1));
+        QToolButton* convites = botao(janela, "botaoConvites");
+        QVERIFY(convites->isVisibleTo(&janela));
+        QCOMPARE(convites->toolTip(),
+            QStringLiteral("<b>1 convite(s) para fazer parte de uma empresa</b><br>"
+                           "<b>1 convite(s) para grupos de discussão</b><br>• 👥 &lt;i&gt;Sala&lt;/i&gt;<br>"
+                           "<br><i>Clique para ver e responder.</i>"));
+        QList<Caixa::Registro> caixas = Caixa::mostradas();
+        QCOMPARE(caixas.size(), 1);
+        QCOMPARE(caixas.first().titulo, QStringLiteral("Convite para grupo"));
+        QCOMPARE(caixas.first().texto,
+            QStringLiteral("Bia convidou você para o grupo de discussão \"<i>Sala</i>\"."));
+        QCOMPARE(caixas.first().formato, Qt::PlainText);
+        QCOMPARE(caixas.first().informativo,
+            QStringLiteral("Se preferir responder depois, o convite fica no ícone 📨 da barra de status."));
+        QCOMPARE(caixas.first().botoes, QStringList({ "Ver o convite", "Depois" }));
+
+        QVERIFY(verificarDeNovo(janela));
+        caixas = Caixa::mostradas();
+        QCOMPARE(caixas.size(), 1);
+        QCOMPARE(caixas.first().titulo, QStringLiteral("Convite para empresa"));
+        QVERIFY(verificarDeNovo(janela));
+        QVERIFY(Caixa::mostradas().isEmpty());
+    }
+
+    // "Ver o convite" of a group invitation runs the group invitation window,
+    // which loads the invitations; once it closes the news check runs again.
+    void verOConviteDeGrupoAbreOsConvitesEVerificaDeNovo()
+    {
+        servidor.quando("GET", kNovidades, comConvites({}, { conviteGrupo("g1", "Sala") }));
+        Caixa::responder(QStringLiteral("Ver o convite"));
+        QString aberto;
+        int pedidosAoAbrir = -1;
+        bool carregou = false;
+        aoAbrirModal([&](QWidget* d) {
+            aberto = classe(d);
+            pedidosAoAbrir = novidadesPedidas();
+            carregou = QTest::qWaitFor([&] { return !servidor.pedidosPara(kConvitesGrupo).isEmpty(); }, 5000);
+            d->close();
+        });
+        MainWindow janela;
+        QVERIFY(QTest::qWaitFor([&] { return !aberto.isEmpty(); }, 5000));
+        QCOMPARE(aberto, QStringLiteral("ConvitesGrupoDialog"));
+        QVERIFY(carregou);
+        QVERIFY(esperarNovidades(pedidosAoAbrir + 1));
+    }
+
+    // The invitation button opens the window of the kind pending; with both
+    // kinds a menu asks which, and closing it opens nothing.
+    void botaoDeConvitesAbre_data()
+    {
+        QTest::addColumn<int>("empresas");
+        QTest::addColumn<int>("grupos");
+        QTest::addColumn<int>("escolha"); // entry of the menu, -1 closes it
+        QTest::addColumn<QString>("abre");
+        QTest::newRow("só de empresa") << 1 << 0 << -1 << "MinhaEmpresaDialog";
+        QTest::newRow("só de grupo") << 0 << 2 << -1 << "ConvitesGrupoDialog";
+        QTest::newRow("ambos, empresa") << 1 << 2 << 0 << "MinhaEmpresaDialog";
+        QTest::newRow("ambos, grupos") << 1 << 2 << 1 << "ConvitesGrupoDialog";
+        QTest::newRow("ambos, menu fechado") << 1 << 2 << -1 << "";
+    }
+    void botaoDeConvitesAbre()
+    {
+        QFETCH(int, empresas);
+        QFETCH(int, grupos);
+        QFETCH(int, escolha);
+        QFETCH(QString, abre);
+        QJsonArray deEmpresa, deGrupo;
+        for (int i = 0; i < empresas; ++i)
+            deEmpresa << conviteEmpresa(QStringLiteral("e%1").arg(i), QStringLiteral("E%1").arg(i));
+        for (int i = 0; i < grupos; ++i)
+            deGrupo << conviteGrupo(QStringLiteral("g%1").arg(i), QStringLiteral("G%1").arg(i));
+        servidor.quando("GET", kNovidades, comConvites(deEmpresa, deGrupo));
         MainWindow janela;
         QVERIFY(esperarNovidades(1));
         Caixa::mostradas();
+
+        QStringList entradas;
+        const bool comMenu = empresas > 0 && grupos > 0;
+        if (comMenu) {
+            auto* vigia = new QTimer(&janela);
+            connect(vigia, &QTimer::timeout, vigia, [&, vigia] {
+                auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+                if (!menu)
+                    return;
+                vigia->stop();
+                for (QAction* a : menu->actions())
+                    entradas << a->text();
+                if (escolha < 0)
+                    menu->close();
+                else
+                    menu->actions().at(escolha)->trigger();
+            });
+            vigia->start(10);
+        }
         QString aberto;
-        aoAbrirModal([&](QWidget* d) {
-            aberto = QString::fromLatin1(d->metaObject()->className());
-            d->close();
-        });
+        aoAbrirModal(
+            [&](QWidget* d) {
+                aberto = classe(d);
+                d->close();
+            },
+            abre.isEmpty() ? 300 : 10000);
+        const int antes = novidadesPedidas();
         botao(janela, "botaoConvites")->click();
-        QCOMPARE(aberto, QStringLiteral("MinhaEmpresaDialog"));
-        QVERIFY(esperarNovidades(2));
+        if (comMenu)
+            QCOMPARE(entradas, QStringList({ "Convites para empresa (1)", "Convites para grupos (2)" }));
+        QCOMPARE(aberto, abre);
+        if (abre.isEmpty()) {
+            QTest::qWait(350); // the watch for a window ends
+            QCOMPARE(novidadesPedidas(), antes);
+        } else {
+            QVERIFY(esperarNovidades(antes + 1));
+        }
         QVERIFY(Caixa::mostradas().isEmpty()); // already asked about
     }
 

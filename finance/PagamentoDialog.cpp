@@ -4,6 +4,7 @@
 #include "finance/Pagamentos.h"
 #include "finance/PagamentosDoPaciente.h"
 #include "receiving/ContasRecebimento.h"
+#include "receiving/RecebimentosLocal.h"
 #include "server/Sessao.h"
 #include "ui/Caixa.h"
 #include "ui/ColunasTabela.h"
@@ -191,7 +192,13 @@ void PagamentoDialog::registrarPagamento()
     m_data->setText(Relogio::hoje().toString(kFormatoData));
     atualizarSaldo();
     carregar();
-    Caixa::informacao(this, QStringLiteral("Sucesso"), QStringLiteral("Pagamento registrado com sucesso."));
+    // Paid by hand: the patient's open Pix charges must stop being payable.
+    const int canceladas = RecebimentosLocal::cancelarAbertasDoPaciente(m_idPaciente, QString());
+    Caixa::informacao(this, QStringLiteral("Sucesso"),
+        canceladas == 0 ? QStringLiteral("Pagamento registrado com sucesso.")
+                        : QStringLiteral("Pagamento registrado com sucesso.\n\nA cobrança por PIX em aberto deste "
+                                         "paciente está sendo cancelada no banco (o link \"Pagar com PIX\" deixa "
+                                         "de funcionar)."));
 }
 
 void PagamentoDialog::estornarPagamento()

@@ -13,6 +13,7 @@
 #include "records/DocumentosDialog.h"
 #include "records/DocumentosOrvela.h"
 #include "records/EmitirDocumentoDialog.h"
+#include "receiving/GerarPixDialog.h"
 #include "records/Profissoes.h"
 #include "records/ProntuarioHistoricoDialog.h"
 #include "server/Sessao.h"
@@ -212,6 +213,7 @@ void MeusPacientes::montarInterface()
     connect(botaoWhatsApp, &QPushButton::clicked, this, &MeusPacientes::abrirWhatsApp);
     connect(botaoAtendimentos, &QPushButton::clicked, this, &MeusPacientes::abrirAtendimentos);
     connect(botaoPagamentos, &QPushButton::clicked, this, &MeusPacientes::abrirPagamentos);
+    connect(botaoGerarPix, &QPushButton::clicked, this, &MeusPacientes::gerarPix);
     connect(botaoVoltar, &QPushButton::clicked, this, &MeusPacientes::fecharJanela);
 
     // The record and document dialogs; none of them changes what the table shows.
@@ -357,17 +359,32 @@ void MeusPacientes::onRowSelected()
     const bool lido = q.exec() && q.next();
     botaoWhatsApp->setEnabled(lido && q.value(0).toInt() == 1);
 
-    // The invoice and Pix dialogs are not part of this build: their buttons
-    // stay disabled, and already say on their tooltips whether this patient
-    // could use them.
+    // The invoice dialog is not part of this build: its button stays
+    // disabled, and already says on its tooltip whether this patient could use it.
     botaoNotaFiscal->setToolTip(lido && q.value(1).toInt() == 1
             ? QStringLiteral("Emite a nota fiscal (NFS-e) deste paciente: escolhe o mês e confere o valor")
             : QStringLiteral("Este paciente está sem \"Emitir nota fiscal\" no cadastro."));
     const qint64 centavos = debitoEmAbertoCentavos(id);
+    botaoGerarPix->setEnabled(true);
     botaoGerarPix->setToolTip(centavos > 0
             ? QStringLiteral("Débito em aberto: R$ %1\nGera o PIX desse valor (ou de parte dele)")
                   .arg(dinheiro(centavos / 100.0))
             : QStringLiteral("Este paciente não tem débito em aberto."));
+}
+
+void MeusPacientes::gerarPix()
+{
+    if (idSelecionado < 0)
+        return;
+    const qint64 centavos = debitoEmAbertoCentavos(idSelecionado);
+    if (centavos < 1) {
+        Caixa::informacao(
+            this, QStringLiteral("Gerar PIX"), QStringLiteral("Este paciente não tem débito em aberto."));
+        return;
+    }
+    GerarPixDialog d(idSelecionado, lerRegistroSelecionado().value(QStringLiteral("nome")).toString(), centavos, this);
+    d.exec();
+    carregar();
 }
 
 void MeusPacientes::abrirPacienteDuploClique(QTableWidgetItem* item)

@@ -63,6 +63,8 @@ private slots:
     void abrirAtendimentos();
     // The payment dialog of the selected patient; the list reloads when it closes.
     void abrirPagamentos();
+    // The Pix charge of the selected patient's open debt; the list reloads when it closes.
+    void gerarPix();
     void fecharJanela();
     void ordenarPor(int coluna);
 

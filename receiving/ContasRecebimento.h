@@ -1,9 +1,14 @@
 #pragma once
 
+#include <QJsonObject>
 #include <QList>
+#include <QMap>
 #include <QString>
 
+#include <functional>
+
 class QComboBox;
+class QNetworkAccessManager;
 
 // The practice's receiving accounts (cash box and bank accounts), as the
 // screens that name or choose them read them.
@@ -44,5 +49,32 @@ QString nomeComSituacao(const Conta& conta);
 // every active account (data its id), plus the selected account when it is
 // inactive, and selects `idSelecionada` (the first item when it is not listed).
 void preencherCombo(QComboBox* combo, int idSelecionada);
+
+// The static Pix code of a charge paid into this account, identified by the
+// patient and this month; empty for the cash box, an account without key or
+// an amount of 0 or less. An empty receiver or city comes from the registration.
+QString codigoPix(const Conta& conta, int idPaciente, qint64 valorCentavos);
+
+// Refreshes the local accounts and the server account cache from the server,
+// for the screen's environment: each server account is linked to its row by
+// `conta_id`, else to a free row with the same Pix key (a masked key matches
+// by its beginning and end), else gets a new, uniquely named row. A failed
+// reply changes nothing. `callback` (may be empty) gets true, or false and
+// the text for the user.
+void atualizarDoServidor(
+    QNetworkAccessManager* nam, std::function<void(bool ok, const QString& mensagem)> callback);
+// The server's accounts as the last successful refresh listed them, by id.
+const QMap<QString, QJsonObject>& contasDoServidor();
+// "✔ ativa", "⏳ em análise pela equipe do Orvela", "❌ com erro: ..."...
+QString textoDaSituacao(const QJsonObject& contaNoServidor);
+// "Sicoob", "Banco simulado", the code capitalised, or "Banco" for none.
+QString nomeDoBanco(const QString& codigo);
+
+// How many patients (of any state) pay into account `id`; 0 on failure.
+int pacientesNaConta(int id);
+// `base`, or `base` + " 2", " 3"... : a name no row but `idExcluido` bears.
+QString nomeUnico(const QString& base, int idExcluido);
+// The professional's registered name and city, trimmed; left alone when unreadable.
+void nomeECidadeDoCadastro(QString& nome, QString& cidade);
 
 } // namespace ContasRecebimento

@@ -1,6 +1,7 @@
 // The patient list page: rows, totals, selection, deletion rules, WhatsApp.
 #include "BancoPacientes.h"
 #include "support/AmbienteTeste.h"
+#include "support/BancoTeste.h"
 #include "support/Telas.h"
 
 #include "app/Relogio.h"
@@ -70,8 +71,8 @@ void conferirTiposDeLinha(MeusPacientes& p, int pacientes)
 const QStringList kBotoesDePaciente { QStringLiteral("Exibir"), QStringLiteral("Alterar"),
     QStringLiteral("Excluir"), QStringLiteral("Atendimentos"), QStringLiteral("Prontuário"),
     QStringLiteral("Anamnese Adulto"), QStringLiteral("Anamnese Infantil"), QStringLiteral("Documentos"),
-    QStringLiteral("Emitir Documento"), QStringLiteral("Pagamentos") };
-const QStringList kBotoesSemDialogo { QStringLiteral("Gerar PIX"), QStringLiteral("Nota Fiscal") };
+    QStringLiteral("Emitir Documento"), QStringLiteral("Pagamentos"), QStringLiteral("Gerar PIX") };
+const QStringList kBotoesSemDialogo { QStringLiteral("Nota Fiscal") };
 
 } // namespace
 
@@ -204,6 +205,40 @@ private slots:
         const int linha = linhaDe(p, QStringLiteral("Ana"));
         QCOMPARE(t->item(linha, 7)->text(), QStringLiteral("0,00"));
         QCOMPARE(t->item(linha, 8)->text(), QStringLiteral("30,00"));
+    }
+
+    // No debt: a box instead of the dialog. A debt: the Pix dialog of the
+    // whole debt, and the list reads the database again when it closes.
+    void gerarPix()
+    {
+        const int ana = paciente(QStringLiteral("Ana"));
+        const int bia = paciente(QStringLiteral("Bia"));
+        atendimento(bia, 100, 40);
+        MeusPacientes p;
+        QTableWidget* t = tabela(p);
+
+        t->selectRow(linhaDe(p, QStringLiteral("Ana")));
+        Caixa::mostradas();
+        botao(&p, QStringLiteral("Gerar PIX"))->click();
+        const QList<Caixa::Registro> caixas = Caixa::mostradas();
+        QCOMPARE(caixas.size(), 1);
+        QCOMPARE(caixas.first().titulo, QStringLiteral("Gerar PIX"));
+        QCOMPARE(caixas.first().texto, QStringLiteral("Este paciente não tem débito em aberto."));
+        Q_UNUSED(ana);
+
+        t->selectRow(linhaDe(p, QStringLiteral("Bia")));
+        QString titulo, valor;
+        Telas::fecharModal([&](QWidget* w) {
+            titulo = w->windowTitle();
+            valor = w->findChild<QLineEdit*>()->text();
+            // Paid meanwhile by hand: the reloaded list shows it.
+            QVERIFY(BancoTeste::executar(
+                QStringLiteral("UPDATE agenda_realizada SET valor_pago = valor_cobrado WHERE id_paciente = ?"), { bia }));
+        });
+        botao(&p, QStringLiteral("Gerar PIX"))->click();
+        QCOMPARE(titulo, QStringLiteral("PIX para Bia"));
+        QCOMPARE(valor, QStringLiteral("60,00"));
+        QCOMPARE(t->item(linhaDe(p, QStringLiteral("Bia")), 7)->text(), QStringLiteral("0,00"));
     }
 
     void agendamentosExistentes_data()

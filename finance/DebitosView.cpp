@@ -5,6 +5,7 @@
 #include "finance/ReciboSaudeDialog.h"
 #include "finance/RelatorioRecebimentosDialog.h"
 #include "receiving/ContasRecebimento.h"
+#include "receiving/GerarPixDialog.h"
 #include "ui/Caixa.h"
 #include "ui/Fmt.h"
 
@@ -235,10 +236,16 @@ void DebitosView::montarInterface()
     btnGerarPix->setFixedWidth(140);
     btnGerarPix->setToolTip(QStringLiteral("QR Code e PIX copia e cola com o total devido pelo paciente "
                                            "selecionado, para pagar direto na sua conta."));
-    // The Pix charge dialog is not part of the program yet: the button stays
-    // disabled, and gerarPix only says what it would charge.
     btnGerarPix->setEnabled(false);
     connect(btnGerarPix, &QPushButton::clicked, this, &DebitosView::gerarPix);
+    // In the all-patients table the button follows the selected row's debt.
+    connect(tabela, &QTableWidget::itemSelectionChanged, this, [this] {
+        if (idFiltro() >= 1)
+            return;
+        const int linha = tabela->currentRow();
+        const QTableWidgetItem* item = linha >= 0 ? tabela->item(linha, 0) : nullptr;
+        btnGerarPix->setEnabled(item && item->data(kCentavos).toLongLong() >= 1);
+    });
     botoes->addWidget(btnGerarPix);
     botoes->addSpacing(20);
     auto* relatorio = new QPushButton(QStringLiteral("Relatório de recebimentos"), this);
@@ -367,11 +374,13 @@ void DebitosView::carregarPaciente(int idPaciente)
     mostrarValor(lblDevido, QLatin1String(soma > 0 ? kVermelho : kVerde), legenda, soma / 100.0);
     acrescentarDevidoGeral(idPaciente);
     centavosPix = soma;
+    btnGerarPix->setEnabled(soma > 0);
 }
 
 void DebitosView::carregarTodos()
 {
     centavosPix = 0;
+    btnGerarPix->setEnabled(false);
     definirColunas(QStringLiteral("todos3"),
         { QStringLiteral("Paciente"), QStringLiteral("Dias em aberto"), QStringLiteral("Total Devido") });
     QList<DebitosDados::Devedor> devedores;
@@ -499,6 +508,8 @@ void DebitosView::gerarPix()
     int id = 0;
     QString nome;
     qint64 centavos = 0;
-    if (cobrancaPix(&id, &nome, &centavos))
-        emit pixPedido(id, nome, centavos);
+    if (!cobrancaPix(&id, &nome, &centavos))
+        return;
+    GerarPixDialog d(id, nome, centavos, this);
+    d.exec();
 }

@@ -24,9 +24,6 @@ public:
 
 signals:
     void solicitarFechar();
-    // The Pix charge "Gerar PIX" asks for: the patient, the name shown and
-    // the open amount of what the table shows, always at least one cent.
-    void pixPedido(int idPaciente, const QString& nome, qint64 centavos);
 
 protected:
     void showEvent(QShowEvent* evento) override;

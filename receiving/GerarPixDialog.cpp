@@ -140,6 +140,7 @@ void GerarPixDialog::montar(qint64 valorCentavos)
     layout->setSizeConstraint(QLayout::SetMinimumSize);
 
     m_topo = new QLabel(this);
+    m_topo->setObjectName(QStringLiteral("topo"));
     m_topo->setWordWrap(true);
     m_topo->setTextFormat(Qt::RichText); // built here, with every outside text escaped
     layout->addWidget(m_topo);
@@ -150,6 +151,7 @@ void GerarPixDialog::montar(qint64 valorCentavos)
     form->addRow(QStringLiteral("Paciente:"), paciente);
 
     m_valor = new QLineEdit(Fmt::centavosParaValor(valorCentavos), this);
+    m_valor->setObjectName(QStringLiteral("valor"));
     m_valor->setToolTip(QStringLiteral(
         "Já vem com o total em aberto. Pode mudar, por exemplo, para o paciente pagar só uma parte."));
     m_gerar = botao(QStringLiteral("Gerar com este valor"), QStringLiteral("Cria no banco uma cobrança com o valor digitado"), this);
@@ -172,6 +174,7 @@ void GerarPixDialog::montar(qint64 valorCentavos)
     layout->addLayout(form);
 
     m_qr = new QLabel(this);
+    m_qr->setObjectName(QStringLiteral("qr"));
     m_qr->setFixedSize(260, 260);
     m_qr->setAlignment(Qt::AlignCenter);
     m_qr->setStyleSheet(QStringLiteral("background: white; color: black;"));
@@ -179,6 +182,7 @@ void GerarPixDialog::montar(qint64 valorCentavos)
     layout->addWidget(m_qr, 0, Qt::AlignHCenter);
 
     m_identificador = new QLabel(this);
+    m_identificador->setObjectName(QStringLiteral("identificador"));
     m_identificador->setAlignment(Qt::AlignCenter);
     m_identificador->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_identificador->setWordWrap(true);
@@ -187,12 +191,14 @@ void GerarPixDialog::montar(qint64 valorCentavos)
 
     layout->addWidget(new QLabel(QStringLiteral("PIX copia e cola (para mandar ao paciente):"), this));
     m_codigo = new QPlainTextEdit(this);
+    m_codigo->setObjectName(QStringLiteral("codigo"));
     m_codigo->setReadOnly(true);
     m_codigo->setWordWrapMode(QTextOption::WrapAnywhere);
     m_codigo->setFixedHeight(90);
     layout->addWidget(m_codigo);
 
     m_status = new QLabel(this);
+    m_status->setObjectName(QStringLiteral("status"));
     m_status->setWordWrap(true);
     m_status->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_status->setAlignment(Qt::AlignTop | Qt::AlignLeft);

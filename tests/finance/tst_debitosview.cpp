@@ -465,29 +465,40 @@ private slots:
     }
 
     // "Gerar PIX" charges what the table shows: the patient's total of the
-    // month, or the selected row's total; nothing without an open amount.
+    // month, or the selected row's total; nothing without an open amount. The
+    // button is usable exactly then.
     void cobrancaPix()
     {
         semear();
         DebitosView pagina;
-        QSignalSpy pedidos(&pagina, &DebitosView::pixPedido);
-        const auto gerar = [&] { QVERIFY(QMetaObject::invokeMethod(&pagina, "gerarPix")); };
+        QPushButton* botao = Telas::botao(&pagina, QStringLiteral("Gerar PIX"));
+        QStringList abertos; // "title = amount" of each Pix dialog opened
+        const auto gerar = [&] {
+            Telas::fecharModal([&abertos](QWidget* w) {
+                abertos << w->windowTitle() + QStringLiteral(" = ") + w->findChild<QLineEdit*>()->text();
+            });
+            QVERIFY(QMetaObject::invokeMethod(&pagina, "gerarPix"));
+            QTest::qWait(20);
+        };
         gerar(); // all patients, nothing selected
-        QCOMPARE(pedidos.count(), 0);
+        QVERIFY(abertos.isEmpty());
+        QVERIFY(!botao->isEnabled());
         tabela(pagina)->selectRow(1);
+        QVERIFY(botao->isEnabled());
         gerar();
-        QCOMPARE(pedidos.takeFirst(), (QVariantList { kBruno, QStringLiteral("Bruno"), qint64(20000) }));
+        QCOMPARE(abertos.takeFirst(), QStringLiteral("PIX para Bruno = 200,00"));
         escolher(pagina, kAna);
+        QVERIFY(botao->isEnabled());
         gerar();
-        QCOMPARE(pedidos.takeFirst(), (QVariantList { kAna, QStringLiteral("Ana"), qint64(25000) }));
+        QCOMPARE(abertos.takeFirst(), QStringLiteral("PIX para Ana = 250,00"));
         Telas::botao(&pagina, QStringLiteral("Todos em aberto"))->click();
         gerar();
-        QCOMPARE(pedidos.takeFirst(), (QVariantList { kAna, QStringLiteral("Ana"), qint64(33050) }));
+        QCOMPARE(abertos.takeFirst(), QStringLiteral("PIX para Ana = 330,50"));
         escolher(pagina, kZe);
         Telas::botao(&pagina, QStringLiteral("Todos em aberto"))->click();
         gerar(); // nothing open this month
-        QCOMPARE(pedidos.count(), 0);
-        QVERIFY(!Telas::botao(&pagina, QStringLiteral("Gerar PIX"))->isEnabled());
+        QVERIFY(abertos.isEmpty());
+        QVERIFY(!botao->isEnabled());
     }
 
     // The first fit of the all-patients columns waits for a shown table whose

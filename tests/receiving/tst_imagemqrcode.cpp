@@ -9,23 +9,6 @@
 
 namespace {
 
-// What zbarimg reads from the image saved as PNG (stdout only: it writes
-// harmless D-Bus noise on stderr). Null when it read nothing.
-QString lerComZbar(const QImage& imagem, const QString& pasta)
-{
-    const QString arquivo = pasta + QStringLiteral("/qr.png");
-    if (!imagem.save(arquivo, "PNG"))
-        return QString();
-    QByteArray saida;
-    if (FerramentasTeste::rodar(QStringLiteral("zbarimg"),
-            { QStringLiteral("-q"), QStringLiteral("--raw"), arquivo }, {}, &saida, nullptr, 20000)
-        != 0)
-        return QString();
-    if (saida.endsWith('\n'))
-        saida.chop(1);
-    return QString::fromUtf8(saida);
-}
-
 // The quiet zone is white, and each module is one flat square of black or white.
 bool modulosInteiros(const QImage& img, int escala, QString* porque)
 {
@@ -88,7 +71,7 @@ private Q_SLOTS:
             modulos >= 21 && modulos <= 177 && (modulos - 17) % 4 == 0, qPrintable(QString::number(modulos)));
         QString porque;
         QVERIFY2(modulosInteiros(img, escala, &porque), qPrintable(porque));
-        QCOMPARE(lerComZbar(img, pasta.path()), texto);
+        QCOMPARE(FerramentasTeste::lerQrCode(img, pasta.path()), texto);
     }
 
     void tamanho_data()

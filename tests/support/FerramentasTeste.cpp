@@ -32,4 +32,20 @@ bool gravar(const QString& caminho, const QByteArray& bytes)
     return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
 }
 
+// Stdout only: zbarimg writes harmless D-Bus noise on stderr.
+QString lerQrCode(const QImage& imagem, const QString& pasta)
+{
+    const QString arquivo = pasta + QStringLiteral("/qr.png");
+    if (!imagem.save(arquivo, "PNG"))
+        return QString();
+    QByteArray saida;
+    if (rodar(QStringLiteral("zbarimg"),
+            { QStringLiteral("-q"), QStringLiteral("--raw"), arquivo }, {}, &saida, nullptr, 20000)
+        != 0)
+        return QString();
+    if (saida.endsWith('\n'))
+        saida.chop(1);
+    return QString::fromUtf8(saida);
+}
+
 } // namespace FerramentasTeste

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QImage>
 #include <QString>
 #include <QStringList>
 
@@ -13,6 +14,10 @@ namespace FerramentasTeste {
 // `prazoMs`. Standard output and error go to `saida` and `erros` when given.
 int rodar(const QString& programa, const QStringList& argumentos, const QByteArray& entrada = {},
     QByteArray* saida = nullptr, QByteArray* erros = nullptr, int prazoMs = 30000);
+
+// What zbarimg reads from the image, saved as PNG in `pasta`; null when it
+// read nothing.
+QString lerQrCode(const QImage& imagem, const QString& pasta);
 
 // Writes `bytes` to `caminho`, replacing it; false when it cannot.
 bool gravar(const QString& caminho, const QByteArray& bytes);

@@ -54,8 +54,9 @@ bool semear()
                + QStringLiteral("INSERT INTO meus_pacientes (nome) SELECT printf('Paciente %d', i) FROM s"))
         && executar(serie.arg(kConsultas)
             + QStringLiteral("INSERT INTO agenda_realizada (data, horario, id_paciente, cobrar, valor_cobrado, "
-                             "valor_pago, fechamento_dia) SELECT date('2025-01-01', printf('+%d days', (i - 1) / "
-                             "%1)), '10h00', 1 + (i - 1) % %1, 1, 150, 0, 1 FROM s")
+                             "valor_pago, fechamento_dia) SELECT date('2020-01-01', printf('+%d days', (i - 1) / 100)), "
+                             "printf('%02dh%02d', 7 + ((i - 1) % 100) / 8, ((i - 1) % 8) * 7), 1 + (i - 1) % %1, 1, "
+                             "150, 0, 1 FROM s")
                   .arg(kPacientes))
         && executar(serie.arg(kPagina)
             + QStringLiteral("INSERT INTO recebimento_cobrancas (id_paciente, valor_centavos, idempotencia, "

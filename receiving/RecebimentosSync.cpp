@@ -36,11 +36,37 @@ struct Contagem {
     QStringList detalhes;
 };
 
-// What a page's items share: read once per page, not per payment.
+// What a page's items share, read and prepared once per page rather than
+// once per payment: a full page is 500 of them.
 struct Contexto {
-    RecebimentosLocal::Preferencia preferencia;
-    QString ambienteDaTela;
+    RecebimentosLocal::Preferencia preferencia = RecebimentosLocal::preferencia();
+    QString ambienteDaTela = RecebimentosLocal::ambienteDaTela();
+    QSqlQuery procurar = preparar("SELECT devolvido_centavos, id_paciente, situacao FROM recebimento_pagamentos "
+                                  "WHERE pagamento_id = ? LIMIT 1");
+    QSqlQuery nome = preparar("SELECT nome FROM meus_pacientes WHERE id = ? LIMIT 1");
+    QSqlQuery conta = preparar("SELECT id FROM contas_recebimento WHERE conta_id = ? LIMIT 1");
+    QSqlQuery lancar = preparar("INSERT INTO mp_pagamentos (id_paciente, data, valor_pago, origem, "
+                                "id_conta_recebimento) VALUES (?, ?, ?, ?, ?)");
+    QSqlQuery anotar = preparar("INSERT OR REPLACE INTO recebimento_pagamentos (pagamento_id, cobranca_id, "
+                                "id_paciente, valor_centavos, devolvido_centavos, ambiente, pago_em, "
+                                "id_mp_pagamento, situacao, registrado_local_em) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+
+    static QSqlQuery preparar(const char* sql)
+    {
+        QSqlQuery q;
+        q.prepare(QLatin1String(sql));
+        return q;
+    }
 };
+
+// Runs a prepared statement with `valores`; a SELECT's rows are then read
+// with next() and released with finish().
+bool rodar(QSqlQuery& q, const QVariantList& valores)
+{
+    for (int i = 0; i < valores.size(); ++i)
+        q.bindValue(i, valores.at(i));
+    return q.exec();
+}
 
 // Centavos as the server sends them: a JSON integer or a numeric text. False
 // for anything else (a fraction, a word, an object).
@@ -76,22 +102,20 @@ int idDaReferencia(const QJsonObject& item)
     return ok ? id : 0;
 }
 
-QString nomeDoPaciente(int id)
+QString nomeDoPaciente(Contexto& ctx, int id)
 {
-    QSqlQuery q;
-    q.prepare(QStringLiteral("SELECT nome FROM meus_pacientes WHERE id = ? LIMIT 1"));
-    q.addBindValue(id);
-    return q.exec() && q.next() ? q.value(0).toString() : QString();
+    const QString nome = rodar(ctx.nome, { id }) && ctx.nome.next() ? ctx.nome.value(0).toString() : QString();
+    ctx.nome.finish();
+    return nome;
 }
 
-int contaLocal(const QString& contaId)
+int contaLocal(Contexto& ctx, const QString& contaId)
 {
     if (contaId.isEmpty())
         return 0;
-    QSqlQuery q;
-    q.prepare(QStringLiteral("SELECT id FROM contas_recebimento WHERE conta_id = ? LIMIT 1"));
-    q.addBindValue(contaId);
-    return q.exec() && q.next() ? q.value(0).toInt() : 0;
+    const int id = rodar(ctx.conta, { contaId }) && ctx.conta.next() ? ctx.conta.value(0).toInt() : 0;
+    ctx.conta.finish();
+    return id;
 }
 
 // One payment item as read from the reply.
@@ -129,29 +153,23 @@ Item lerItem(const QJsonObject& o)
     return it;
 }
 
-bool anotarPagamento(const Item& it, int idMpPagamento, const QString& situacao, QString* erro)
+bool anotarPagamento(Contexto& ctx, const Item& it, int idMpPagamento, const QString& situacao, QString* erro)
 {
-    QSqlQuery q;
-    q.prepare(QStringLiteral("INSERT OR REPLACE INTO recebimento_pagamentos (pagamento_id, cobranca_id, "
-                             "id_paciente, valor_centavos, devolvido_centavos, ambiente, pago_em, "
-                             "id_mp_pagamento, situacao, registrado_local_em) "
-                             "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
     using RecebimentosLocal::semNulo;
-    for (const QVariant& v : QVariantList { it.pagamentoId, semNulo(it.cobrancaId), qMax(it.idPaciente, 0), it.valor,
-             it.devolvido, semNulo(it.ambiente), semNulo(it.json.value(QLatin1String("pago_em")).toString()), idMpPagamento,
-             situacao, Relogio::agora().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) })
-        q.addBindValue(v);
-    if (q.exec())
+    if (rodar(ctx.anotar,
+            { it.pagamentoId, semNulo(it.cobrancaId), qMax(it.idPaciente, 0), it.valor, it.devolvido,
+                semNulo(it.ambiente), semNulo(it.json.value(QLatin1String("pago_em")).toString()), idMpPagamento,
+                situacao, Relogio::agora().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) }))
         return true;
-    *erro = q.lastError().text();
+    *erro = ctx.anotar.lastError().text();
     return false;
 }
 
 // Records an item that is kept out of the ledger; a failed write is logged.
-void anotarFora(const Item& it, const QString& situacao)
+void anotarFora(Contexto& ctx, const Item& it, const QString& situacao)
 {
     QString erro;
-    if (!anotarPagamento(it, 0, situacao, &erro))
+    if (!anotarPagamento(ctx, it, 0, situacao, &erro))
         qWarning().noquote() << "RecebimentosSync: erro ao anotar o pagamento" << erro;
 }
 
@@ -172,29 +190,23 @@ void avisarSemBaixa(const Item& it, const QString& motivo)
 // applications, the payment's record and the charge's "CONCLUIDA" commit
 // together, so a payment is never booked without the record that keeps it
 // from being booked again.
-bool liquidar(const Item& it, int idConta, int* idMp, QString* erro)
+bool liquidar(Contexto& ctx, const Item& it, int idConta, int* idMp, QString* erro)
 {
     Transacao t;
     if (!t.ativa()) {
         *erro = t.erro();
         return false;
     }
-    QSqlQuery q;
-    q.prepare(QStringLiteral("INSERT INTO mp_pagamentos (id_paciente, data, valor_pago, origem, "
-                             "id_conta_recebimento) VALUES (?, ?, ?, ?, ?)"));
-    q.addBindValue(it.idPaciente);
-    q.addBindValue(it.pagoEm.date().toString(Qt::ISODate));
-    q.addBindValue(double(it.valor) / 100.0);
-    q.addBindValue(it.teste ? QStringLiteral("pix_teste") : QStringLiteral("pix"));
-    q.addBindValue(idConta);
-    if (!q.exec()) {
-        *erro = q.lastError().text();
+    if (!rodar(ctx.lancar,
+            { it.idPaciente, it.pagoEm.date().toString(Qt::ISODate), double(it.valor) / 100.0,
+                it.teste ? QStringLiteral("pix_teste") : QStringLiteral("pix"), idConta })) {
+        *erro = ctx.lancar.lastError().text();
         return false;
     }
-    *idMp = q.lastInsertId().toInt();
+    *idMp = ctx.lancar.lastInsertId().toInt();
     if (!Pagamentos::aplicarCreditos(it.idPaciente, erro))
         return false;
-    if (!anotarPagamento(it, *idMp, QStringLiteral("baixado"), erro))
+    if (!anotarPagamento(ctx, it, *idMp, QStringLiteral("baixado"), erro))
         return false;
     if (!it.cobrancaId.isEmpty() && !RecebimentosLocal::atualizarStatus(it.cobrancaId, QStringLiteral("CONCLUIDA"), erro))
         return false;
@@ -203,30 +215,31 @@ bool liquidar(const Item& it, int idConta, int* idMp, QString* erro)
 
 // Applies one item; false only when a payment that may be new could not be
 // settled (then it comes again from the restart point).
-bool darBaixa(const QJsonObject& json, const Contexto& ctx, Contagem* contagem)
+bool darBaixa(const QJsonObject& json, Contexto& ctx, Contagem* contagem)
 {
     const Item it = lerItem(json);
 
     if (!it.pagamentoId.isEmpty()) {
-        QSqlQuery q;
-        q.prepare(QStringLiteral("SELECT devolvido_centavos, id_paciente, situacao FROM recebimento_pagamentos "
-                                 "WHERE pagamento_id = ? LIMIT 1"));
-        q.addBindValue(it.pagamentoId);
-        if (!q.exec()) {
+        QSqlQuery& q = ctx.procurar;
+        if (!rodar(q, { it.pagamentoId })) {
             // Not knowing whether it was booked is no reason to book it again.
             qWarning().noquote() << "RecebimentosSync: falha ao procurar o pagamento" << it.pagamentoId << "-"
                                  << q.lastError().text();
             return false;
         }
-        if (q.next()) {
-            const qint64 antes = q.value(0).toLongLong();
-            if (antes < it.devolvido && q.value(2).toString() == QLatin1String("baixado")) {
+        const bool conhecido = q.next();
+        const qint64 antes = conhecido ? q.value(0).toLongLong() : 0;
+        const int idGravado = conhecido ? q.value(1).toInt() : 0;
+        const bool baixado = conhecido && q.value(2).toString() == QLatin1String("baixado");
+        q.finish();
+        if (conhecido) {
+            if (antes < it.devolvido && baixado) {
                 emit Notificador::instancia()->devolucao(
                     QStringLiteral("O PIX de R$ %1 recebido de %2 em %3 teve R$ %4 DEVOLVIDOS pelo app do "
                                    "banco%5.\n\nO Financeiro não foi alterado sozinho: confira e corrija o "
                                    "pagamento desse paciente (por exemplo, estornando e registrando o valor "
                                    "que ficou).")
-                        .arg(Fmt::centavosParaValor(it.valor), nomeDoPaciente(q.value(1).toInt()), it.data(),
+                        .arg(Fmt::centavosParaValor(it.valor), nomeDoPaciente(ctx, idGravado), it.data(),
                             Fmt::centavosParaValor(it.devolvido - antes), it.sufixo()));
                 QSqlQuery u;
                 u.prepare(QStringLiteral(
@@ -244,29 +257,29 @@ bool darBaixa(const QJsonObject& json, const Contexto& ctx, Contagem* contagem)
         || !it.pagoEm.isValid()) {
         qWarning().noquote() << "RecebimentosSync: pagamento ilegível" << it.pagamentoId << "- não baixado";
         if (!it.pagamentoId.isEmpty())
-            anotarFora(it, QStringLiteral("dados_invalidos"));
+            anotarFora(ctx, it, QStringLiteral("dados_invalidos"));
         avisarSemBaixa(it, QStringLiteral("os dados do pagamento vieram incompletos ou ilegíveis"));
         return true;
     }
 
     if (it.teste && ctx.preferencia.ambiente != QLatin1String("sandbox")
         && ctx.ambienteDaTela != QLatin1String("sandbox")) {
-        anotarFora(it, QStringLiteral("ignorado_teste"));
+        anotarFora(ctx, it, QStringLiteral("ignorado_teste"));
         return true;
     }
 
-    const QString nome = it.idPaciente > 0 ? nomeDoPaciente(it.idPaciente) : QString();
+    const QString nome = it.idPaciente > 0 ? nomeDoPaciente(ctx, it.idPaciente) : QString();
     if (nome.isEmpty()) {
         qWarning().noquote() << "RecebimentosSync: paciente" << it.idPaciente << "não encontrado para o pagamento"
                              << it.pagamentoId;
-        anotarFora(it, QStringLiteral("paciente_nao_encontrado"));
+        anotarFora(ctx, it, QStringLiteral("paciente_nao_encontrado"));
         avisarSemBaixa(it, QStringLiteral("o paciente desta cobrança não foi encontrado neste computador"));
         return true;
     }
 
     int idMp = 0;
     QString erro;
-    if (!liquidar(it, contaLocal(RecebimentosLocal::idComoTexto(json.value(QLatin1String("conta_id")))), &idMp,
+    if (!liquidar(ctx, it, contaLocal(ctx, RecebimentosLocal::idComoTexto(json.value(QLatin1String("conta_id")))), &idMp,
             &erro)) {
         qWarning().noquote() << "RecebimentosSync: falha ao dar baixa no pagamento" << it.pagamentoId << "-"
                              << erro;
@@ -305,7 +318,7 @@ void buscar(QNetworkAccessManager* nam, const QString& desde, const Contagem& co
             terminar(total);
             return;
         }
-        const Contexto ctx { RecebimentosLocal::preferencia(), RecebimentosLocal::ambienteDaTela() };
+        Contexto ctx;
         const QJsonArray pagamentos = r.dados.value(QLatin1String("pagamentos")).toArray();
         QString reinicio;
         bool falhou = false;

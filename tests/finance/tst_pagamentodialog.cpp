@@ -22,6 +22,8 @@
 #include <QSqlQuery>
 #include <QTableWidget>
 
+#include <tuple>
+
 namespace {
 
 const int kAna = 1;
@@ -236,6 +238,47 @@ private Q_SLOTS:
         QCOMPARE(saldo(d), QStringLiteral("Débito atual: R$ 50,00"));
         QCOMPARE(historico(d)->rowCount(), 1);
         QCOMPARE(historico(d)->item(0, 2)->text(), QStringLiteral("Banco"));
+    }
+
+    // Paid by hand: the patient's open Pix charges are withdrawn at the bank,
+    // and the box says so; another patient's and a paid one are left alone.
+    void registrarCancelaOsPixEmAberto()
+    {
+        ServidorApiTeste servidor;
+        QVERIFY(servidor.ligar());
+        servidor.concederCracha();
+        ServidorApiTeste::usarToken(QStringLiteral("tok-pag"));
+        for (const auto& [paciente, id, status] : { std::tuple { kAna, "c1", "ATIVA" }, std::tuple { kAna, "c2", "ATIVA" },
+                 std::tuple { kAna, "c3", "CONCLUIDA" }, std::tuple { 2, "c4", "ATIVA" } })
+            QVERIFY(BancoTeste::executar(QStringLiteral("INSERT INTO recebimento_cobrancas (id_paciente, valor_centavos, "
+                                                        "idempotencia, cobranca_id, status) VALUES (?, 100, ?, ?, ?)"),
+                { paciente, QStringLiteral("k-") + QLatin1String(id), QLatin1String(id), QLatin1String(status) }));
+        servidor.quando("DELETE", QStringLiteral("/v1/recebimentos/cobrancas/*"),
+            ServidorHttpTeste::Resposta::json(200, { { "status", "REMOVIDA_PELO_USUARIO_RECEBEDOR" } }));
+        atendimento(QStringLiteral("2024-03-01"), QStringLiteral("08h00"), 100);
+        PagamentoDialog d(kAna, QStringLiteral("Ana"), nullptr);
+        preencher(d, QStringLiteral("05/03/2024"), QStringLiteral("10000"));
+        botao(d, "registrar")->click();
+        const QList<Caixa::Registro> caixas = Caixa::mostradas();
+        QCOMPARE(caixas.size(), 1);
+        QCOMPARE(caixas.at(0).texto,
+            QStringLiteral("Pagamento registrado com sucesso.\n\nA cobrança por PIX em aberto deste paciente está sendo "
+                           "cancelada no banco (o link \"Pagar com PIX\" deixa de funcionar)."));
+        const auto cancelados = [&servidor] {
+            QStringList r;
+            for (const ServidorHttpTeste::Pedido& p : servidor.pedidos())
+                if (p.metodo == "DELETE")
+                    r << p.caminho;
+            r.sort();
+            return r;
+        };
+        QTRY_COMPARE(cancelados(), (QStringList { QStringLiteral("/v1/recebimentos/cobrancas/c1"),
+                                 QStringLiteral("/v1/recebimentos/cobrancas/c2") }));
+        QTRY_COMPARE(BancoTeste::valor(QStringLiteral("SELECT group_concat(status, ' ') FROM (SELECT status FROM "
+                                                      "recebimento_cobrancas ORDER BY id)"))
+                         .toString(),
+            QStringLiteral("REMOVIDA_PELO_USUARIO_RECEBEDOR REMOVIDA_PELO_USUARIO_RECEBEDOR CONCLUIDA ATIVA"));
+        ServidorApiTeste::usarToken(QString());
     }
 
     void entradaRecusada_data()

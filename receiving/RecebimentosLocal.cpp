@@ -281,12 +281,23 @@ bool haAlgoParaSincronizar()
 
 bool atualizarStatus(const QString& cobrancaId, const QString& status, QString* erro)
 {
+    QSqlQuery q = prepararStatus();
+    return atualizarStatus(q, cobrancaId, status, erro);
+}
+
+QSqlQuery prepararStatus()
+{
     QSqlQuery q;
     q.prepare(QStringLiteral(
         "UPDATE recebimento_cobrancas SET status = ?, atualizado_em = ? WHERE cobranca_id = ?"));
-    q.addBindValue(semNulo(status));
-    q.addBindValue(agoraLocal());
-    q.addBindValue(cobrancaId);
+    return q;
+}
+
+bool atualizarStatus(QSqlQuery& q, const QString& cobrancaId, const QString& status, QString* erro)
+{
+    q.bindValue(0, semNulo(status));
+    q.bindValue(1, agoraLocal());
+    q.bindValue(2, cobrancaId);
     if (q.exec())
         return true;
     qWarning().noquote() << "RecebimentosLocal: erro ao gravar a situação da cobrança" << cobrancaId

@@ -4,6 +4,7 @@
 
 #include <QJsonValue>
 #include <QList>
+#include <QSqlQuery>
 #include <QString>
 
 class QNetworkAccessManager;
@@ -48,6 +49,9 @@ bool haAlgoParaSincronizar();
 
 // False, with the database's text in `erro` when given, when the write failed.
 bool atualizarStatus(const QString& cobrancaId, const QString& status, QString* erro = nullptr);
+// The same on the statement of `prepararStatus`, for a caller that writes many.
+QSqlQuery prepararStatus();
+bool atualizarStatus(QSqlQuery& preparada, const QString& cobrancaId, const QString& status, QString* erro);
 
 // The patient's open charges (status "ATIVA" with a charge id), oldest first.
 QList<CobrancaAberta> cobrancasAbertas(int idPaciente);

@@ -47,6 +47,7 @@ struct Contexto {
     QSqlQuery conta = preparar("SELECT id FROM contas_recebimento WHERE conta_id = ? LIMIT 1");
     QSqlQuery lancar = preparar("INSERT INTO mp_pagamentos (id_paciente, data, valor_pago, origem, "
                                 "id_conta_recebimento) VALUES (?, ?, ?, ?, ?)");
+    QSqlQuery concluir = RecebimentosLocal::prepararStatus();
     QSqlQuery anotar = preparar("INSERT OR REPLACE INTO recebimento_pagamentos (pagamento_id, cobranca_id, "
                                 "id_paciente, valor_centavos, devolvido_centavos, ambiente, pago_em, "
                                 "id_mp_pagamento, situacao, registrado_local_em) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
@@ -208,7 +209,7 @@ bool liquidar(Contexto& ctx, const Item& it, int idConta, int* idMp, QString* er
         return false;
     if (!anotarPagamento(ctx, it, *idMp, QStringLiteral("baixado"), erro))
         return false;
-    if (!it.cobrancaId.isEmpty() && !RecebimentosLocal::atualizarStatus(it.cobrancaId, QStringLiteral("CONCLUIDA"), erro))
+    if (!it.cobrancaId.isEmpty() && !RecebimentosLocal::atualizarStatus(ctx.concluir, it.cobrancaId, QStringLiteral("CONCLUIDA"), erro))
         return false;
     return t.confirmar(erro);
 }

@@ -4,6 +4,7 @@
 #include "agenda/TabelaAgenda.h"
 #include "app/Relogio.h"
 #include "records/ProntuarioEntradaDialog.h"
+#include "reminders/Confirmacoes.h"
 #include "server/Sessao.h"
 #include "ui/Caixa.h"
 #include "ui/Fmt.h"
@@ -88,8 +89,6 @@ AgendaDiaView::AgendaDiaView(QWidget* parent)
                                   QStringLiteral("Situação"), QStringLiteral("Confirmação") },
             this);
     m_tabela->setObjectName(QStringLiteral("tabela"));
-    // The patients' confirmation answers fill this column once they are read.
-    m_tabela->setColumnHidden(kColunaConfirmacao, true);
     connect(m_tabela, &QTableWidget::itemSelectionChanged, this, &AgendaDiaView::atualizarBotoes);
 
     const auto botao = [this](const QString& texto, const char* nome) {
@@ -172,6 +171,11 @@ AgendaDiaView::AgendaDiaView(QWidget* parent)
     layout->addLayout(agenda);
     layout->addLayout(dia);
 
+    // A new answer, or the end of a sync (whose time the hint shows).
+    const auto& notificador = Confirmacoes::Notificador::instancia();
+    connect(&notificador, &Confirmacoes::Notificador::atualizadas, this, &AgendaDiaView::mostrarConfirmacoes);
+    connect(&notificador, &Confirmacoes::Notificador::conferidas, this, &AgendaDiaView::mostrarConfirmacoes);
+
     m_dia.data = Relogio::hoje();
     m_dataEdit->setDate(m_dia.data);
     carregar();
@@ -221,11 +225,26 @@ void AgendaDiaView::carregar()
         TabelaAgenda::definir(m_tabela, i, 3, descricao);
         TabelaAgenda::definir(m_tabela, i, 4, valor);
         TabelaAgenda::definir(m_tabela, i, 5, situacao(l));
-        TabelaAgenda::definir(m_tabela, i, kColunaConfirmacao, QString());
     }
+    mostrarConfirmacoes();
     if (linhaAntes >= 0 && linhaAntes < m_tabela->rowCount())
         m_tabela->selectRow(linhaAntes);
     atualizarBotoes();
+}
+
+void AgendaDiaView::mostrarConfirmacoes()
+{
+    const QString dica = Confirmacoes::textoConferencia();
+    for (int i = 0; i < m_dia.linhas.size() && i < m_tabela->rowCount(); ++i) {
+        const Linha& l = m_dia.linhas.at(i);
+        QString rotulo;
+        if (l.consulta()) {
+            const AgendaDiaDados::Consulta c = AgendaDiaDados::consultaDe(l.horario);
+            rotulo = Confirmacoes::rotuloEstado(
+                Confirmacoes::estadoDaConsulta(c.idPaciente, m_dia.data, l.horario.semanal.inicio));
+        }
+        TabelaAgenda::definir(m_tabela, i, kColunaConfirmacao, rotulo)->setToolTip(dica);
+    }
 }
 
 const Linha* AgendaDiaView::selecionada() const

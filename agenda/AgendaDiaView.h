@@ -35,6 +35,8 @@ signals:
 private:
     const AgendaDiaDados::Linha* selecionada() const;
     void atualizarBotoes();
+    // The confirmation column: each appointment's state, the sync's times as hint.
+    void mostrarConfirmacoes();
     // Runs one change after the badge's question; its refusal is shown and the
     // day is read again either way.
     void alterar(const std::function<bool(const AgendaDiaDados::Linha&, QString*)>& mudanca);

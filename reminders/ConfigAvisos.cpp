@@ -17,9 +17,38 @@ namespace {
 // The server's "not approved yet" answer is trusted for this long.
 constexpr qint64 kValidadeIndisponivelS = 6 * 3600;
 
-int faixa(const QVariant& valor, int minimo, int maximo)
+// A stored value that is not a whole number (null, text) reads as the
+// setting's default, so a damaged row cannot switch a feature off.
+bool inteiro(const QVariant& valor, int* n)
 {
-    return std::clamp(valor.toInt(), minimo, maximo);
+    bool ok = false;
+    if (!valor.isNull())
+        *n = valor.toInt(&ok);
+    return ok;
+}
+
+// One outside its range reads as the nearest end.
+int faixa(const QVariant& valor, int minimo, int maximo, int padrao)
+{
+    int n = 0;
+    return inteiro(valor, &n) ? std::clamp(n, minimo, maximo) : padrao;
+}
+
+// A stored switch: 1 is on, any other whole number off.
+bool chave(const QVariant& valor, bool padrao)
+{
+    int n = 0;
+    return inteiro(valor, &n) ? n == 1 : padrao;
+}
+
+// Without a row the plain reminder goes exactly when the registration does
+// not ask for confirmation (no registration: it goes).
+bool lembreteSemLinha()
+{
+    QSqlQuery c;
+    if (c.exec(QStringLiteral("SELECT pedir_confirmacao FROM meu_cadastro WHERE id = 1 LIMIT 1")) && c.next())
+        return normalizarPedirConfirmacao(c.value(0)) == 0;
+    return true;
 }
 
 } // namespace
@@ -27,15 +56,17 @@ int faixa(const QVariant& valor, int minimo, int maximo)
 ConfigLembretes lerConfigLembretes()
 {
     QSqlQuery q;
+    ConfigLembretes cfg;
     if (q.exec(QStringLiteral("SELECT confirmacao_horas, lembrete_ativo, lembrete_horas FROM cfg_lembretes "
                               "WHERE id = 1 LIMIT 1"))
-        && q.next())
-        return { faixa(q.value(0), 3, 72), q.value(1).toInt() == 1, faixa(q.value(2), 2, 48) };
-
-    ConfigLembretes cfg;
-    QSqlQuery c;
-    if (c.exec(QStringLiteral("SELECT pedir_confirmacao FROM meu_cadastro WHERE id = 1 LIMIT 1")) && c.next())
-        cfg.lembreteAtivo = normalizarPedirConfirmacao(c.value(0)) == 0;
+        && q.next()) {
+        cfg.confirmacaoHoras = faixa(q.value(0), 3, 72, cfg.confirmacaoHoras);
+        int ativo = 0;
+        cfg.lembreteAtivo = inteiro(q.value(1), &ativo) ? ativo == 1 : lembreteSemLinha();
+        cfg.lembreteHoras = faixa(q.value(2), 2, 48, cfg.lembreteHoras);
+        return cfg;
+    }
+    cfg.lembreteAtivo = lembreteSemLinha();
     return cfg;
 }
 
@@ -72,11 +103,11 @@ ConfigPagamento lerConfigPagamento()
             QStringLiteral("SELECT vencimento_ultimo_dia, aviso_mes_ativo, aviso_atraso_ativo, "
                            "atraso_dias_depois, atraso_repetir_dias FROM cfg_pagamento WHERE id = 1 LIMIT 1"))
         && q.next()) {
-        cfg.vencimentoUltimoDia = q.value(0).toInt() == 1;
-        cfg.avisoMesAtivo = q.value(1).toInt() == 1;
-        cfg.avisoAtrasoAtivo = q.value(2).toInt() == 1;
-        cfg.atrasoDiasDepois = faixa(q.value(3), 1, 60);
-        cfg.atrasoRepetirDias = faixa(q.value(4), 0, 60);
+        cfg.vencimentoUltimoDia = chave(q.value(0), cfg.vencimentoUltimoDia);
+        cfg.avisoMesAtivo = chave(q.value(1), cfg.avisoMesAtivo);
+        cfg.avisoAtrasoAtivo = chave(q.value(2), cfg.avisoAtrasoAtivo);
+        cfg.atrasoDiasDepois = faixa(q.value(3), 1, 60, cfg.atrasoDiasDepois);
+        cfg.atrasoRepetirDias = faixa(q.value(4), 0, 60, cfg.atrasoRepetirDias);
     }
     return cfg;
 }
@@ -111,6 +142,16 @@ bool valorMesIndisponivelRecente()
     const QDateTime quando
         = QDateTime::fromString(q.value(0).toString(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     return quando.isValid() && quando.addSecs(kValidadeIndisponivelS) > Relogio::agora();
+}
+
+QDate vencimentoDoMes(const QDate& mes, const ConfigPagamento& cfg)
+{
+    if (!mes.isValid())
+        return QDate();
+    const QDate seguinte = QDate(mes.year(), mes.month(), 1).addMonths(1);
+    if (cfg.vencimentoUltimoDia)
+        return seguinte.addMonths(1).addDays(-1);
+    return seguinte.addDays(std::clamp(cfg.diaVencimento, 1, 28) - 1);
 }
 
 } // namespace AvisosAutomaticos

@@ -8,6 +8,7 @@
 #include "agenda/RemarcacoesPainel.h"
 #include "agenda/RemarcarDialog.h"
 #include "app/Relogio.h"
+#include "reminders/Confirmacoes.h"
 #include "server/Sessao.h"
 #include "ui/Caixa.h"
 
@@ -119,7 +120,7 @@ private Q_SLOTS:
         QCOMPARE(v.data(), kSegunda);
         auto* t = v.findChild<QTableWidget*>(QStringLiteral("tabela"));
         QCOMPARE(t->horizontalHeaderItem(6)->text(), QStringLiteral("Confirmação"));
-        QVERIFY(t->isColumnHidden(6));
+        QVERIFY(!t->isColumnHidden(6));
         QVERIFY(!botao(&v, QStringLiteral("pedirConfirmacao"))->isVisibleTo(&v));
         auto* aviso = v.findChild<QLabel*>(QStringLiteral("aviso"));
         QCOMPARE(aviso->textFormat(), Qt::PlainText);
@@ -188,6 +189,39 @@ private Q_SLOTS:
         QVERIFY(botao(&v, QStringLiteral("compareceu"))->isEnabled());
         QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT SUM(fechamento_dia) FROM agenda_realizada")),
             QVariant(0));
+    }
+
+    // The confirmation column shows what the patients answered, and follows
+    // a sync that stored answers or ended.
+    void confirmacoes()
+    {
+        QVERIFY(BancoTeste::executar(QStringLiteral(
+            "INSERT INTO avisos_lembrete (data, horario, id_paciente, com_confirmacao) VALUES "
+            "('2025-03-10', '08h00', 1, 1), ('2025-03-10', '09h00', 3, 1)")));
+        AgendaDiaView v;
+        auto* t = v.findChild<QTableWidget*>(QStringLiteral("tabela"));
+        const auto coluna = [t](const QString& inicio, const QString& situacao) {
+            return selecionar(t, inicio, situacao) ? t->item(t->currentRow(), 6)->text() : QStringLiteral("?");
+        };
+        QCOMPARE(coluna(QStringLiteral("08h00"), QStringLiteral("Agendada")), QStringLiteral("⏳ Aguardando"));
+        QCOMPARE(coluna(QStringLiteral("09h00"), QStringLiteral("Encaixe")), QStringLiteral("⏳ Aguardando"));
+        QCOMPARE(coluna(QStringLiteral("11h00"), QStringLiteral("Livre")), QString());
+        QVERIFY(selecionar(t, QStringLiteral("08h00"), QStringLiteral("Agendada")));
+        QVERIFY(t->item(t->currentRow(), 6)->toolTip().startsWith(QStringLiteral("Ainda não houve conferência")));
+
+        QVERIFY(BancoTeste::executar(QStringLiteral(
+            "INSERT INTO confirmacoes_consulta (confirmacao_id, id_paciente, data, horario, resposta, "
+            "respondido_em) VALUES ('1', 1, '2025-03-10', '08h00', 'nao_vai', 't1'), "
+            "('2', 3, '2025-03-10', '09h00', 'confirmou', 't1')")));
+        Q_EMIT Confirmacoes::Notificador::instancia().atualizadas();
+        QCOMPARE(coluna(QStringLiteral("08h00"), QStringLiteral("Agendada")), QStringLiteral("❌ Não vai"));
+        QCOMPARE(coluna(QStringLiteral("09h00"), QStringLiteral("Encaixe")), QStringLiteral("✅ Confirmou"));
+
+        Confirmacoes::definirProximaConferencia(Relogio::agora().addSecs(300));
+        Q_EMIT Confirmacoes::Notificador::instancia().conferidas();
+        QVERIFY(selecionar(t, QStringLiteral("08h00"), QStringLiteral("Agendada")));
+        QVERIFY(t->item(t->currentRow(), 6)->toolTip().endsWith(QStringLiteral(" · Próxima: 07h05")));
+        Confirmacoes::definirProximaConferencia(QDateTime());
     }
 
     void fechamentoRecusadoNaPagina()

@@ -155,6 +155,56 @@ private Q_SLOTS:
         QCOMPARE(lerConfigPagamento().atrasoDiasDepois, 3);
     }
 
+    // A damaged row (null, text) reads as the defaults, never as a feature
+    // switched off or a time of zero hours.
+    void linhasDanificadas()
+    {
+        QVERIFY(BancoTeste::executar(QStringLiteral("INSERT INTO meu_cadastro (id, pedir_confirmacao) VALUES (1, 0)")));
+        QVERIFY(BancoTeste::executar(QStringLiteral("INSERT INTO cfg_lembretes VALUES (1, NULL, 'sim', 'abc')")));
+        ConfigLembretes l = lerConfigLembretes();
+        QCOMPARE(l.confirmacaoHoras, 48);
+        QCOMPARE(l.lembreteAtivo, true); // follows the registration, as without a row
+        QCOMPARE(l.lembreteHoras, 24);
+
+        QVERIFY(BancoTeste::executar(
+            QStringLiteral("INSERT INTO cfg_pagamento (id, vencimento_ultimo_dia, aviso_mes_ativo, "
+                           "aviso_atraso_ativo, atraso_dias_depois, atraso_repetir_dias) VALUES "
+                           "(1, 'x', NULL, NULL, 'dois', NULL)")));
+        QVERIFY(BancoTeste::executar(QStringLiteral("UPDATE meu_cadastro SET dia_vencimento = 'dez'")));
+        const ConfigPagamento p = lerConfigPagamento();
+        QCOMPARE(p.diaVencimento, 10);
+        QCOMPARE(p.vencimentoUltimoDia, false);
+        QCOMPARE(p.avisoMesAtivo, false);
+        QCOMPARE(p.avisoAtrasoAtivo, true);
+        QCOMPARE(p.atrasoDiasDepois, 1);
+        QCOMPARE(p.atrasoRepetirDias, 7);
+    }
+
+    void vencimento_data()
+    {
+        QTest::addColumn<QDate>("mes");
+        QTest::addColumn<int>("dia");
+        QTest::addColumn<bool>("ultimoDia");
+        QTest::addColumn<QDate>("vencimento");
+        QTest::newRow("day 10") << QDate(2025, 10, 17) << 10 << false << QDate(2025, 11, 10);
+        QTest::newRow("last day") << QDate(2025, 10, 1) << 10 << true << QDate(2025, 11, 30);
+        QTest::newRow("leap February") << QDate(2024, 1, 31) << 10 << true << QDate(2024, 2, 29);
+        QTest::newRow("over the year") << QDate(2025, 12, 15) << 5 << false << QDate(2026, 1, 5);
+        QTest::newRow("hand-built 0") << QDate(2025, 3, 3) << 0 << false << QDate(2025, 4, 1);
+        QTest::newRow("hand-built 31") << QDate(2025, 1, 3) << 31 << false << QDate(2025, 2, 28);
+        QTest::newRow("invalid month") << QDate() << 10 << false << QDate();
+    }
+    void vencimento()
+    {
+        QFETCH(QDate, mes);
+        QFETCH(int, dia);
+        QFETCH(bool, ultimoDia);
+        ConfigPagamento c;
+        c.diaVencimento = dia;
+        c.vencimentoUltimoDia = ultimoDia;
+        QTEST(vencimentoDoMes(mes, c), "vencimento");
+    }
+
     void valorMesIndisponivel_data()
     {
         QTest::addColumn<QString>("marca");

@@ -18,6 +18,7 @@ const QString ServidorApiTeste::kSenhaConfirmar = QStringLiteral("/v1/consultori
 const QString ServidorApiTeste::kSenhaConcluir = QStringLiteral("/v1/consultorio/senha/concluir");
 const QString ServidorApiTeste::kAvisosWhatsApp = QStringLiteral("/v1/avisos/whatsapp");
 const QString ServidorApiTeste::kAvisosEmail = QStringLiteral("/v1/avisos/email");
+const QString ServidorApiTeste::kConfirmacoes = QStringLiteral("/v1/confirmacoes");
 
 ServidorApiTeste::ServidorApiTeste(QObject* pai)
     : ServidorHttpTeste(pai)
@@ -108,4 +109,12 @@ void ServidorApiTeste::concederRedefinicao(const QString& emailMascarado, const 
         Resposta::json(200, { { QStringLiteral("email_mascarado"), emailMascarado } }));
     quando("POST", kSenhaConfirmar, Resposta::json(200, { { QStringLiteral("autorizacao"), autorizacao } }));
     quando("POST", kSenhaConcluir, Resposta::json(200, { { QStringLiteral("ok"), true } }));
+}
+
+ServidorHttpTeste::Resposta ServidorApiTeste::paginaConfirmacoes(const QJsonArray& respostas, const QString& proximo)
+{
+    QJsonObject c { { QStringLiteral("respostas"), respostas } };
+    if (!proximo.isEmpty())
+        c.insert(QStringLiteral("proximo_desde"), proximo);
+    return Resposta::json(200, c);
 }

@@ -2,6 +2,8 @@
 
 #include "ServidorHttpTeste.h"
 
+#include <QJsonArray>
+
 // The maker's API server as the tests need it: a scripted loopback server
 // (see ServidorHttpTeste) with the badge endpoints and the set-up every
 // server test repeats. Later feature families add their own conveniences here.
@@ -18,6 +20,8 @@ public:
     // The notice relay (WhatsApp, and e-mail with the invoice e-mail).
     static const QString kAvisosWhatsApp; // "/v1/avisos/whatsapp"
     static const QString kAvisosEmail; // "/v1/avisos/email"
+    // The patients' confirmation answers, read page by page (GET, "desde").
+    static const QString kConfirmacoes; // "/v1/confirmacoes"
 
     explicit ServidorApiTeste(QObject* pai = nullptr);
 
@@ -51,6 +55,12 @@ public:
     // The relay's answers to successive posts; the last one repeats.
     void quandoWhatsApp(const QList<Resposta>& rs) { quandoSequencia("POST", kAvisosWhatsApp, rs); }
     void quandoEmail(const QList<Resposta>& rs) { quandoSequencia("POST", kAvisosEmail, rs); }
+
+    // One page of answers: 200 {"respostas": respostas} with "proximo_desde"
+    // when `proximo` is given.
+    static Resposta paginaConfirmacoes(const QJsonArray& respostas, const QString& proximo = QString());
+    // The answers to successive page requests; the last one repeats.
+    void quandoConfirmacoes(const QList<Resposta>& rs) { quandoSequencia("GET", kConfirmacoes, rs); }
 
     // A reset the server goes along with: the code went to `emailMascarado`,
     // its confirmation gives `autorizacao`, and the conclusion answers 200.

@@ -3,6 +3,7 @@
 #include "agenda/FeriadosProximosPainel.h"
 #include "agenda/RemarcacoesPainel.h"
 #include "app/Relogio.h"
+#include "reminders/Confirmacoes.h"
 #include "shell/AniversariantesPainel.h"
 #include "shell/PainelInicialDados.h"
 #include "ui/Fmt.h"
@@ -50,6 +51,37 @@ void esvaziar(QLayout* layout)
     }
 }
 
+// The badge of a patient's answer; none while nothing was asked.
+QLabel* seloConfirmacao(int estado, QWidget* pai)
+{
+    struct Selo {
+        const char* texto;
+        const char* cor;
+        const char* fundo;
+        const char* dica;
+    };
+    static const Selo selos[] = {
+        { "Aguardando resposta", "#b08900", "rgba(230, 170, 0, 0.18)",
+            "O lembrete pediu a confirmação de presença, e o paciente ainda não respondeu." },
+        { "Confirmou", "#2f9e44", "rgba(47, 158, 68, 0.16)",
+            "O paciente confirmou a presença pelo WhatsApp (tocou em \"Confirmo\")." },
+        { "Não vai", "#d64545", "rgba(214, 69, 69, 0.16)",
+            "O paciente avisou pelo WhatsApp que não poderá comparecer (tocou em \"Não poderei ir\").\n"
+            "Considere remarcar ou liberar o horário." },
+    };
+    if (estado < Confirmacoes::Aguardando || estado > Confirmacoes::NaoVai)
+        return nullptr;
+    const Selo& s = selos[estado - Confirmacoes::Aguardando];
+    auto* l = new QLabel(QString::fromUtf8(s.texto), pai);
+    l->setObjectName(QStringLiteral("seloConfirmacao"));
+    l->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border-radius: 9px; padding: 2px 10px; "
+                                    "font-size: small; }")
+                         .arg(QLatin1String(s.cor), QLatin1String(s.fundo)));
+    l->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    l->setToolTip(QString::fromUtf8(s.dica));
+    return l;
+}
+
 } // namespace
 
 PainelInicial::PainelInicial(QWidget* parent)
@@ -81,6 +113,8 @@ PainelInicial::PainelInicial(QWidget* parent)
     // Sending a day's appointments to the rescheduling list changes the
     // rescheduling frame and today's consultations too.
     connect(m_feriadosProximos, &FeriadosProximosPainel::mudou, this, &PainelInicial::atualizar);
+    connect(&Confirmacoes::Notificador::instancia(), &Confirmacoes::Notificador::atualizadas, this,
+        &PainelInicial::atualizar);
     m_remarcacoes = new RemarcacoesPainel;
     layout->addWidget(m_remarcacoes);
     m_aniversarios = new AniversariantesPainel;
@@ -233,6 +267,8 @@ void PainelInicial::montarConsultasDeHoje()
         QLabel* servico = rotuloSimples(c.servico, grade);
         servico->setStyleSheet(QStringLiteral("color: gray;"));
         linhas->addWidget(servico, k, 2);
+        if (QLabel* selo = seloConfirmacao(c.confirmacao, grade))
+            linhas->addWidget(selo, k, 3, Qt::AlignRight);
     }
     linhas->setColumnStretch(1, 3);
     linhas->setColumnStretch(2, 2);

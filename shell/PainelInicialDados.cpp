@@ -1,6 +1,7 @@
 #include "shell/PainelInicialDados.h"
 
 #include "agenda/Agenda.h"
+#include "reminders/Confirmacoes.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -45,6 +46,8 @@ ConsultasDoDia consultasDoDia(const QDate& dia)
             break;
         }
     }
+    for (Consulta& c : d.consultas)
+        c.confirmacao = Confirmacoes::estadoDaConsulta(c.idPaciente, dia, c.inicio);
     d.semAtendimento = Feriados::semAtendimento(dia);
     return d;
 }
@@ -59,8 +62,20 @@ QString resumo(const ConsultasDoDia& dia)
         return dia.temHorarios ? QStringLiteral("Nenhuma consulta marcada para hoje.")
                                : QStringLiteral("Hoje não há expediente na agenda.");
     }
-    const QString contagem = QStringLiteral("%1 %2").arg(n).arg(
+    int confirmaram = 0;
+    int naoVao = 0;
+    for (const Consulta& c : dia.consultas) {
+        confirmaram += c.confirmacao == Confirmacoes::Confirmou;
+        naoVao += c.confirmacao == Confirmacoes::NaoVai;
+    }
+    QString contagem = QStringLiteral("%1 %2").arg(n).arg(
         n == 1 ? QStringLiteral("consulta") : QStringLiteral("consultas"));
+    if (confirmaram > 0)
+        contagem += QStringLiteral(" · %1 %2").arg(confirmaram).arg(
+            confirmaram == 1 ? QStringLiteral("confirmou") : QStringLiteral("confirmaram"));
+    if (naoVao > 0)
+        contagem += QStringLiteral(" · %1 não %2").arg(naoVao).arg(
+            naoVao == 1 ? QStringLiteral("vai") : QStringLiteral("vão"));
     return dia.semAtendimento.sim ? motivo + QStringLiteral(" · ") + contagem : contagem;
 }
 

@@ -27,6 +27,7 @@ struct Consulta {
     int idPaciente = 0;
     QString nome;
     QString servico;
+    int confirmacao = 0; // the patient's answer (Confirmacoes::Estado)
 };
 
 struct ConsultasDoDia {
@@ -39,7 +40,8 @@ struct ConsultasDoDia {
 // (which are never listed) and cancelled slots without a substitute left out.
 ConsultasDoDia consultasDoDia(const QDate& dia);
 
-// The summary line of the card "Consultas de hoje": "3 consultas", with
+// The summary line of the card "Consultas de hoje": "3 consultas", then
+// " · 2 confirmaram" and " · 1 não vai" when patients answered, with
 // "🚫 <reason> · " before it on a day without attendance; with nothing listed
 // "🚫 <reason>: não há atendimento hoje.", "Nenhuma consulta marcada para
 // hoje." or, when the agenda has no row at all, "Hoje não há expediente na

@@ -8,6 +8,7 @@
 #include "app/Preferencias.h"
 #include "app/Relogio.h"
 #include "db/DbLocal.h"
+#include "reminders/Confirmacoes.h"
 #include "shell/PainelInicial.h"
 #include "ui/Caixa.h"
 
@@ -220,6 +221,55 @@ private slots:
         PainelInicial painel;
         QCOMPARE(consultas(painel), esperadas);
         QCOMPARE(rotulo(painel, QStringLiteral("resumoConsultas")), resumo);
+    }
+
+    // Each row shows the patient's answer as a badge, the summary counts the
+    // answers, and a newly stored answer refreshes the panel.
+    void confirmacoesDeHoje()
+    {
+        gravarExpediente(2, QStringLiteral("08h00-12h00|"));
+        for (const char* s : { "08h00-08h50 Ana", "09h00-09h50 Bia", "10h00-10h50 Caio", "11h00-11h50 Davi" })
+            gravarSemanal(2, QLatin1String(s));
+        const auto id = [](const char* nome) {
+            return BancoTeste::valor(QStringLiteral("SELECT id_paciente FROM agenda_semanal WHERE nome_paciente = ?"),
+                { QLatin1String(nome) });
+        };
+        QVERIFY(BancoTeste::executar(
+            QStringLiteral("INSERT INTO avisos_lembrete (data, horario, id_paciente, com_confirmacao) VALUES "
+                           "('2025-03-10', '08h00', ?, 1), ('2025-03-10', '09h00', ?, 1), "
+                           "('2025-03-10', '10h00', ?, 1)"),
+            { id("Ana"), id("Bia"), id("Caio") }));
+        QVERIFY(BancoTeste::executar(
+            QStringLiteral("INSERT INTO confirmacoes_consulta (confirmacao_id, id_paciente, data, horario, resposta, "
+                           "respondido_em) VALUES ('1', ?, '2025-03-10', '09h00', 'confirmou', 't'), "
+                           "('2', ?, '2025-03-10', '10h00', 'nao_vai', 't')"),
+            { id("Bia"), id("Caio") }));
+        PainelInicial painel;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        const auto selos = [&painel] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            auto* layout = qobject_cast<QGridLayout*>(
+                painel.findChild<QWidget*>(QStringLiteral("gradeConsultas"))->layout());
+            QStringList textos;
+            for (int r = 0; r < layout->rowCount(); ++r) {
+                QLayoutItem* item = layout->itemAtPosition(r, 3);
+                auto* l = item ? qobject_cast<QLabel*>(item->widget()) : nullptr;
+                textos << (l ? l->text() : QStringLiteral("-"));
+            }
+            return textos;
+        };
+        QCOMPARE(selos(), (QStringList { "Aguardando resposta", "Confirmou", "Não vai", "-" }));
+        QCOMPARE(rotulo(painel, QStringLiteral("resumoConsultas")),
+            QStringLiteral("4 consultas · 1 confirmou · 1 não vai"));
+
+        QVERIFY(BancoTeste::executar(
+            QStringLiteral("INSERT INTO confirmacoes_consulta (confirmacao_id, id_paciente, data, horario, resposta, "
+                           "respondido_em) VALUES ('3', ?, '2025-03-10', '08h00', 'confirmou', 't')"),
+            { id("Ana") }));
+        Q_EMIT Confirmacoes::Notificador::instancia().atualizadas();
+        QCOMPARE(selos(), (QStringList { "Confirmou", "Confirmou", "Não vai", "-" }));
+        QCOMPARE(rotulo(painel, QStringLiteral("resumoConsultas")),
+            QStringLiteral("4 consultas · 2 confirmaram · 1 não vai"));
     }
 
     // Each refresh rebuilds the rows from the database, nothing kept.

@@ -34,9 +34,10 @@ int estadoDaConsulta(int idPaciente, const QDate& data, const QString& horario)
 {
     const QString dia = data.toString(Qt::ISODate);
     QSqlQuery q;
-    q.prepare(QStringLiteral("SELECT resposta FROM confirmacoes_consulta WHERE id_paciente = ? AND data = ? AND "
-                             "horario = ? ORDER BY respondido_em DESC, CAST(confirmacao_id AS INTEGER) DESC "
-                             "LIMIT 1"));
+    q.prepare(
+        QStringLiteral("SELECT resposta FROM confirmacoes_consulta WHERE id_paciente = ? AND data = ? AND "
+                       "horario = ? ORDER BY respondido_em DESC, CAST(confirmacao_id AS INTEGER) DESC "
+                       "LIMIT 1"));
     q.addBindValue(idPaciente);
     q.addBindValue(dia);
     q.addBindValue(horario);
@@ -48,8 +49,9 @@ int estadoDaConsulta(int idPaciente, const QDate& data, const QString& horario)
             return NaoVai;
     }
     QSqlQuery p;
-    p.prepare(QStringLiteral("SELECT 1 FROM avisos_lembrete WHERE id_paciente = ? AND data = ? AND horario = ? "
-                             "AND com_confirmacao = 1 LIMIT 1"));
+    p.prepare(
+        QStringLiteral("SELECT 1 FROM avisos_lembrete WHERE id_paciente = ? AND data = ? AND horario = ? "
+                       "AND com_confirmacao = 1 LIMIT 1"));
     p.addBindValue(idPaciente);
     p.addBindValue(dia);
     p.addBindValue(horario);

@@ -46,7 +46,8 @@ QString texto(const QJsonObject& o, const char* chave)
 QString cursorGuardado()
 {
     QSqlQuery q;
-    if (q.exec(QStringLiteral("SELECT confirmacoes_desde FROM meu_cadastro WHERE id = 1 LIMIT 1")) && q.next()) {
+    if (q.exec(QStringLiteral("SELECT confirmacoes_desde FROM meu_cadastro WHERE id = 1 LIMIT 1"))
+        && q.next()) {
         const QString c = q.value(0).toString().trimmed();
         if (!c.isEmpty())
             return c;
@@ -61,7 +62,8 @@ bool gravarResposta(const QJsonObject& r, QString* erro)
     const int idPaciente = texto(ref, "id_paciente").toInt(&ok);
     QSqlQuery q;
     q.prepare(QStringLiteral(
-        "INSERT INTO confirmacoes_consulta (confirmacao_id, id_paciente, data, horario, resposta, respondido_em) "
+        "INSERT INTO confirmacoes_consulta (confirmacao_id, id_paciente, data, horario, resposta, "
+        "respondido_em) "
         "VALUES (?, ?, ?, ?, ?, ?) ON CONFLICT(confirmacao_id) DO UPDATE SET resposta = excluded.resposta, "
         "respondido_em = excluded.respondido_em"));
     q.addBindValue(texto(r, "confirmacao_id"));

@@ -42,7 +42,8 @@ QString tipoDeReenvio(const Item& item)
 
 QString tipoDaChave(const Item& item)
 {
-    return item.tipo == TipoItem::Consulta && item.segundo ? QStringLiteral("lembrete2") : tipoDoServidor(item);
+    return item.tipo == TipoItem::Consulta && item.segundo ? QStringLiteral("lembrete2")
+                                                           : tipoDoServidor(item);
 }
 
 QString dataConsultaDoItem(const Item& item)
@@ -115,8 +116,9 @@ double valorDoMes(int idPaciente, const QDate& mes)
         return 0;
     const QDate primeiro(mes.year(), mes.month(), 1);
     QSqlQuery q;
-    q.prepare(QStringLiteral("SELECT SUM(valor_cobrado - valor_pago) FROM agenda_realizada WHERE id_paciente = ? "
-                             "AND cobrar = 1 AND fechamento_dia = 1 AND data BETWEEN ? AND ?"));
+    q.prepare(
+        QStringLiteral("SELECT SUM(valor_cobrado - valor_pago) FROM agenda_realizada WHERE id_paciente = ? "
+                       "AND cobrar = 1 AND fechamento_dia = 1 AND data BETWEEN ? AND ?"));
     q.addBindValue(idPaciente);
     q.addBindValue(primeiro.toString(Qt::ISODate));
     q.addBindValue(primeiro.addMonths(1).addDays(-1).toString(Qt::ISODate));

@@ -48,20 +48,38 @@ QVariant ouNulo(const QString& texto)
     return texto.isEmpty() ? QVariant() : QVariant(texto);
 }
 
-bool executar(QSqlQuery& q, const char* aviso)
+// Runs `sql` with `valores` bound in order; a failure is logged after `aviso`.
+bool executar(
+    const QString& sql, const QVariantList& valores, const char* aviso, QSqlQuery* consulta = nullptr)
 {
+    QSqlQuery local;
+    QSqlQuery& q = consulta ? *consulta : local;
+    q.prepare(sql);
+    for (const QVariant& v : valores)
+        q.addBindValue(v);
     if (q.exec())
         return true;
     qWarning().noquote() << aviso << q.lastError().text();
     return false;
 }
 
+// The identity of a notice in the send-key and resend tables, after its tipo
+// and channel.
+QVariantList identidade(const Item& item)
+{
+    return { item.idPaciente, dataConsultaDoItem(item), horarioDoItem(item) };
+}
+
+// The appointment of an item, as its marks are keyed.
+QVariantList consultaDoItem(const Item& item)
+{
+    return { dataConsultaDoItem(item), horarioDoItem(item), item.idPaciente };
+}
+
 void apagarChave(const QString& chave)
 {
-    QSqlQuery q;
-    q.prepare(QStringLiteral("DELETE FROM avisos_enviando WHERE chave = ?"));
-    q.addBindValue(chave);
-    executar(q, "AvisosAutomaticos: não foi possível liberar a chave do envio:");
+    executar(QStringLiteral("DELETE FROM avisos_enviando WHERE chave = ?"), { chave },
+        "AvisosAutomaticos: não foi possível liberar a chave do envio:");
 }
 
 // The first message of an appointment, booked. `atualizar` is for the
@@ -69,94 +87,68 @@ void apagarChave(const QString& chave)
 // confirmation, which a plain insert of an existing mark would leave as it was.
 void marcarLembrete(const Item& item, bool comConfirmacao, bool atualizar)
 {
-    QSqlQuery q;
-    q.prepare(atualizar
-            ? QStringLiteral("INSERT INTO avisos_lembrete (data, horario, id_paciente, enviado_em, com_confirmacao) "
-                             "VALUES (?, ?, ?, ?, ?) ON CONFLICT(data, horario, id_paciente) DO UPDATE SET "
-                             "enviado_em = excluded.enviado_em, "
-                             "com_confirmacao = MAX(com_confirmacao, excluded.com_confirmacao)")
-            : QStringLiteral("INSERT OR IGNORE INTO avisos_lembrete (data, horario, id_paciente, enviado_em, "
-                             "com_confirmacao) VALUES (?, ?, ?, ?, ?)"));
-    q.addBindValue(dataConsultaDoItem(item));
-    q.addBindValue(horarioDoItem(item));
-    q.addBindValue(item.idPaciente);
-    q.addBindValue(agora());
-    q.addBindValue(comConfirmacao ? 1 : 0);
-    if (!executar(q, "AvisosAutomaticos: não foi possível anotar o lembrete:") || !comConfirmacao || atualizar)
+    const char* aviso = "AvisosAutomaticos: não foi possível anotar o lembrete:";
+    const QString sql = atualizar
+        ? QStringLiteral(
+            "INSERT INTO avisos_lembrete (data, horario, id_paciente, enviado_em, com_confirmacao) "
+            "VALUES (?, ?, ?, ?, ?) ON CONFLICT(data, horario, id_paciente) DO UPDATE SET "
+            "enviado_em = excluded.enviado_em, "
+            "com_confirmacao = MAX(com_confirmacao, excluded.com_confirmacao)")
+        : QStringLiteral("INSERT OR IGNORE INTO avisos_lembrete (data, horario, id_paciente, enviado_em, "
+                         "com_confirmacao) VALUES (?, ?, ?, ?, ?)");
+    if (!executar(sql, consultaDoItem(item) << agora() << (comConfirmacao ? 1 : 0), aviso) || !comConfirmacao
+        || atualizar)
         return;
     // A mark written earlier without confirmation gains it; it never loses it.
-    QSqlQuery c;
-    c.prepare(QStringLiteral(
-        "UPDATE avisos_lembrete SET com_confirmacao = 1 WHERE data = ? AND horario = ? AND id_paciente = ?"));
-    c.addBindValue(dataConsultaDoItem(item));
-    c.addBindValue(horarioDoItem(item));
-    c.addBindValue(item.idPaciente);
-    executar(c, "AvisosAutomaticos: não foi possível anotar o lembrete:");
+    executar(QStringLiteral("UPDATE avisos_lembrete SET com_confirmacao = 1 WHERE data = ? AND horario = ? "
+                            "AND id_paciente = ?"),
+        consultaDoItem(item), aviso);
 }
 
 void marcarSegundo(const Item& item)
 {
-    QSqlQuery q;
-    q.prepare(QStringLiteral(
-        "INSERT OR IGNORE INTO avisos_lembrete_segundo (data, horario, id_paciente, enviado_em) VALUES (?, ?, ?, ?)"));
-    q.addBindValue(dataConsultaDoItem(item));
-    q.addBindValue(horarioDoItem(item));
-    q.addBindValue(item.idPaciente);
-    q.addBindValue(agora());
-    executar(q, "AvisosAutomaticos: não foi possível anotar o lembrete:");
+    executar(QStringLiteral("INSERT OR IGNORE INTO avisos_lembrete_segundo (data, horario, id_paciente, "
+                            "enviado_em) VALUES (?, ?, ?, ?)"),
+        consultaDoItem(item) << agora(), "AvisosAutomaticos: não foi possível anotar o lembrete:");
 }
 
 void marcarCobranca(const Item& item)
 {
-    QSqlQuery q;
-    q.prepare(QStringLiteral("INSERT OR REPLACE INTO avisos_cobranca (id_paciente, data_ultimo_aviso) VALUES (?, ?)"));
-    q.addBindValue(item.idPaciente);
-    q.addBindValue(agora());
-    executar(q, "AvisosAutomaticos: não foi possível anotar a cobrança:");
+    executar(QStringLiteral(
+                 "INSERT OR REPLACE INTO avisos_cobranca (id_paciente, data_ultimo_aviso) VALUES (?, ?)"),
+        { item.idPaciente, agora() }, "AvisosAutomaticos: não foi possível anotar a cobrança:");
 }
 
 void marcarValorMes(const Item& item)
 {
-    QSqlQuery q;
-    q.prepare(QStringLiteral(
-        "INSERT OR IGNORE INTO avisos_valor_mes (id_paciente, competencia, enviado_em) VALUES (?, ?, ?)"));
-    q.addBindValue(item.idPaciente);
-    q.addBindValue(dataConsultaDoItem(item));
-    q.addBindValue(agora());
-    executar(q, "AvisosAutomaticos: não foi possível anotar o valor do mês:");
+    executar(
+        QStringLiteral(
+            "INSERT OR IGNORE INTO avisos_valor_mes (id_paciente, competencia, enviado_em) VALUES (?, ?, ?)"),
+        { item.idPaciente, dataConsultaDoItem(item), agora() },
+        "AvisosAutomaticos: não foi possível anotar o valor do mês:");
 }
 
 } // namespace
 
 QString reservarChave(const Item& item, const QString& canal)
 {
-    const QString tipo = tipoDaChave(item);
+    const QVariantList notificacao = QVariantList { tipoDaChave(item), canal } + identidade(item);
     QSqlQuery q;
-    q.prepare(QStringLiteral("SELECT chave FROM avisos_enviando WHERE tipo = ? AND canal = ? AND id_paciente = ? "
-                             "AND data_consulta = ? AND horario_consulta = ? AND criado_em >= ? LIMIT 1"));
-    q.addBindValue(tipo);
-    q.addBindValue(canal);
-    q.addBindValue(item.idPaciente);
-    q.addBindValue(dataConsultaDoItem(item));
-    q.addBindValue(horarioDoItem(item));
-    q.addBindValue(momento(Relogio::agora().addSecs(-kDiaS)));
-    if (q.exec() && q.next()) {
+    if (executar(QStringLiteral(
+                     "SELECT chave FROM avisos_enviando WHERE tipo = ? AND canal = ? AND id_paciente = ? "
+                     "AND data_consulta = ? AND horario_consulta = ? AND criado_em >= ? LIMIT 1"),
+            QVariantList(notificacao) << momento(Relogio::agora().addSecs(-kDiaS)),
+            "AvisosAutomaticos: não foi possível ler a chave do envio:", &q)
+        && q.next()) {
         qInfo().noquote() << "AvisosAutomaticos: repetindo um envio interrompido, com a mesma chave";
         return q.value(0).toString();
     }
-
+    // A row of the same notice older than a day gives way through the unique index.
     const QString chave = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    QSqlQuery i;
-    i.prepare(QStringLiteral("INSERT OR REPLACE INTO avisos_enviando (chave, tipo, canal, id_paciente, "
-                             "data_consulta, horario_consulta, criado_em) VALUES (?, ?, ?, ?, ?, ?, ?)"));
-    i.addBindValue(chave);
-    i.addBindValue(tipo);
-    i.addBindValue(canal);
-    i.addBindValue(item.idPaciente);
-    i.addBindValue(dataConsultaDoItem(item));
-    i.addBindValue(horarioDoItem(item));
-    i.addBindValue(agora());
-    executar(i, "AvisosAutomaticos: não foi possível gravar a chave do envio:");
+    executar(QStringLiteral("INSERT OR REPLACE INTO avisos_enviando (chave, tipo, canal, id_paciente, "
+                            "data_consulta, horario_consulta, criado_em) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+        QVariantList { chave } + notificacao << agora(),
+        "AvisosAutomaticos: não foi possível gravar a chave do envio:");
     return chave;
 }
 
@@ -169,31 +161,25 @@ void concluirChave(const QString& chave)
 void registrarLog(const Item& item, const QString& tipo, const QString& canal, bool sucesso,
     const QString& detalhe, const QString& avisoId)
 {
+    const auto texto = [](const QString& t) { return t.isNull() ? QStringLiteral("") : t; };
     QSqlQuery q;
-    q.prepare(QStringLiteral("INSERT INTO avisos_log (id_paciente, nome_paciente, tipo, canal, data_hora, sucesso, "
-                             "detalhe, aviso_id) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
-    q.addBindValue(item.idPaciente);
-    q.addBindValue(item.nome.isNull() ? QStringLiteral("") : item.nome);
-    q.addBindValue(tipo);
-    q.addBindValue(canal);
-    q.addBindValue(agora());
-    q.addBindValue(sucesso ? 1 : 0);
-    q.addBindValue(detalhe.isNull() ? QStringLiteral("") : detalhe);
-    q.addBindValue(avisoId.isNull() ? QStringLiteral("") : avisoId);
-    if (!executar(q, "AvisosAutomaticos: falha ao gravar log:"))
+    if (!executar(
+            QStringLiteral("INSERT INTO avisos_log (id_paciente, nome_paciente, tipo, canal, data_hora, "
+                           "sucesso, detalhe, aviso_id) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+            { item.idPaciente, texto(item.nome), tipo, canal, agora(), sucesso ? 1 : 0, texto(detalhe),
+                texto(avisoId) },
+            "AvisosAutomaticos: falha ao gravar log:", &q))
         return;
 
     const bool levouConfirmacao = item.tipo == TipoItem::Consulta
         && (item.canalConfirmacao == canal || item.canalConfirmacao == QLatin1String("ambos"));
-    QSqlQuery r;
-    r.prepare(QStringLiteral("INSERT OR REPLACE INTO avisos_log_ref (id_log, tipo_reenvio, data_consulta, horario, "
-                             "competencia) VALUES (?, ?, ?, ?, ?)"));
-    r.addBindValue(q.lastInsertId());
-    r.addBindValue(levouConfirmacao ? QStringLiteral("confirmacao") : tipo);
-    r.addBindValue(item.data.isValid() ? QVariant(item.data.toString(Qt::ISODate)) : QVariant());
-    r.addBindValue(ouNulo(item.horario));
-    r.addBindValue(ouNulo(item.competencia));
-    executar(r, "AvisosAutomaticos: falha ao gravar a referência do log:");
+    executar(
+        QStringLiteral("INSERT OR REPLACE INTO avisos_log_ref (id_log, tipo_reenvio, data_consulta, horario, "
+                       "competencia) VALUES (?, ?, ?, ?, ?)"),
+        { q.lastInsertId(), levouConfirmacao ? QStringLiteral("confirmacao") : tipo,
+            item.data.isValid() ? QVariant(item.data.toString(Qt::ISODate)) : QVariant(),
+            ouNulo(item.horario), ouNulo(item.competencia) },
+        "AvisosAutomaticos: falha ao gravar a referência do log:");
 }
 
 void agendarReenvio(const Item& item, const QString& canal, const QString& tentarDeNovo)
@@ -213,50 +199,34 @@ void agendarReenvio(const Item& item, const QString& canal, const QString& tenta
         if (!consulta.isValid() || quando > consulta.addSecs(-kMargemConsultaS))
             return;
     }
-    QSqlQuery q;
-    q.prepare(QStringLiteral("INSERT OR REPLACE INTO avisos_reenvio (tipo, canal, id_paciente, data_consulta, "
-                             "horario_consulta, reenviar_a_partir, criado_em) VALUES (?, ?, ?, ?, ?, ?, ?)"));
-    q.addBindValue(tipoDeReenvio(item));
-    q.addBindValue(canal);
-    q.addBindValue(item.idPaciente);
-    q.addBindValue(dataConsultaDoItem(item));
-    q.addBindValue(horarioDoItem(item));
-    q.addBindValue(momento(quando));
-    q.addBindValue(agora());
-    executar(q, "AvisosAutomaticos: não foi possível agendar o reenvio:");
+    executar(QStringLiteral("INSERT OR REPLACE INTO avisos_reenvio (tipo, canal, id_paciente, data_consulta, "
+                            "horario_consulta, reenviar_a_partir, criado_em) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+        QVariantList { tipoDeReenvio(item), canal } + identidade(item) << momento(quando) << agora(),
+        "AvisosAutomaticos: não foi possível agendar o reenvio:");
 }
 
 void removerReenvio(const Item& item, const QString& canal)
 {
-    QSqlQuery q;
-    q.prepare(QStringLiteral("DELETE FROM avisos_reenvio WHERE tipo = ? AND canal = ? AND id_paciente = ? AND "
-                             "data_consulta = ? AND horario_consulta = ?"));
-    q.addBindValue(tipoDeReenvio(item));
-    q.addBindValue(canal);
-    q.addBindValue(item.idPaciente);
-    q.addBindValue(dataConsultaDoItem(item));
-    q.addBindValue(horarioDoItem(item));
-    executar(q, "AvisosAutomaticos: não foi possível remover o reenvio:");
+    executar(QStringLiteral("DELETE FROM avisos_reenvio WHERE tipo = ? AND canal = ? AND id_paciente = ? AND "
+                            "data_consulta = ? AND horario_consulta = ?"),
+        QVariantList { tipoDeReenvio(item), canal } + identidade(item),
+        "AvisosAutomaticos: não foi possível remover o reenvio:");
 }
 
 bool temReenvio(const Item& item)
 {
     QSqlQuery q;
-    q.prepare(QStringLiteral("SELECT 1 FROM avisos_reenvio WHERE tipo = ? AND id_paciente = ? AND "
-                             "data_consulta = ? AND horario_consulta = ? LIMIT 1"));
-    q.addBindValue(tipoDeReenvio(item));
-    q.addBindValue(item.idPaciente);
-    q.addBindValue(dataConsultaDoItem(item));
-    q.addBindValue(horarioDoItem(item));
-    return q.exec() && q.next();
+    return executar(QStringLiteral("SELECT 1 FROM avisos_reenvio WHERE tipo = ? AND id_paciente = ? AND "
+                                   "data_consulta = ? AND horario_consulta = ? LIMIT 1"),
+               QVariantList { tipoDeReenvio(item) } + identidade(item),
+               "AvisosAutomaticos: não foi possível ler a fila de reenvio:", &q)
+        && q.next();
 }
 
 void removerReenvioPorId(int id)
 {
-    QSqlQuery q;
-    q.prepare(QStringLiteral("DELETE FROM avisos_reenvio WHERE id = ?"));
-    q.addBindValue(id);
-    executar(q, "AvisosAutomaticos: não foi possível remover o reenvio:");
+    executar(QStringLiteral("DELETE FROM avisos_reenvio WHERE id = ?"), { id },
+        "AvisosAutomaticos: não foi possível remover o reenvio:");
 }
 
 void anotarEnvio(Execucao& execucao, const Item& item, bool okEmail, bool okWhatsApp, bool comConfirmacao)

@@ -74,9 +74,10 @@ QLabel* seloConfirmacao(int estado, QWidget* pai)
     const Selo& s = selos[estado - Confirmacoes::Aguardando];
     auto* l = new QLabel(QString::fromUtf8(s.texto), pai);
     l->setObjectName(QStringLiteral("seloConfirmacao"));
-    l->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border-radius: 9px; padding: 2px 10px; "
-                                    "font-size: small; }")
-                         .arg(QLatin1String(s.cor), QLatin1String(s.fundo)));
+    l->setStyleSheet(
+        QStringLiteral("QLabel { color: %1; background: %2; border-radius: 9px; padding: 2px 10px; "
+                       "font-size: small; }")
+            .arg(QLatin1String(s.cor), QLatin1String(s.fundo)));
     l->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     l->setToolTip(QString::fromUtf8(s.dica));
     return l;

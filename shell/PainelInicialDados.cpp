@@ -71,11 +71,13 @@ QString resumo(const ConsultasDoDia& dia)
     QString contagem = QStringLiteral("%1 %2").arg(n).arg(
         n == 1 ? QStringLiteral("consulta") : QStringLiteral("consultas"));
     if (confirmaram > 0)
-        contagem += QStringLiteral(" · %1 %2").arg(confirmaram).arg(
-            confirmaram == 1 ? QStringLiteral("confirmou") : QStringLiteral("confirmaram"));
+        contagem += QStringLiteral(" · %1 %2")
+                        .arg(confirmaram)
+                        .arg(confirmaram == 1 ? QStringLiteral("confirmou") : QStringLiteral("confirmaram"));
     if (naoVao > 0)
-        contagem += QStringLiteral(" · %1 não %2").arg(naoVao).arg(
-            naoVao == 1 ? QStringLiteral("vai") : QStringLiteral("vão"));
+        contagem += QStringLiteral(" · %1 não %2")
+                        .arg(naoVao)
+                        .arg(naoVao == 1 ? QStringLiteral("vai") : QStringLiteral("vão"));
     return dia.semAtendimento.sim ? motivo + QStringLiteral(" · ") + contagem : contagem;
 }
 

@@ -195,19 +195,21 @@ private Q_SLOTS:
     // a sync that stored answers or ended.
     void confirmacoes()
     {
-        QVERIFY(BancoTeste::executar(QStringLiteral(
-            "INSERT INTO avisos_lembrete (data, horario, id_paciente, com_confirmacao) VALUES "
-            "('2025-03-10', '08h00', 1, 1), ('2025-03-10', '09h00', 3, 1)")));
+        QVERIFY(BancoTeste::executar(
+            QStringLiteral("INSERT INTO avisos_lembrete (data, horario, id_paciente, com_confirmacao) VALUES "
+                           "('2025-03-10', '08h00', 1, 1), ('2025-03-10', '09h00', 3, 1)")));
         AgendaDiaView v;
         auto* t = v.findChild<QTableWidget*>(QStringLiteral("tabela"));
         const auto coluna = [t](const QString& inicio, const QString& situacao) {
-            return selecionar(t, inicio, situacao) ? t->item(t->currentRow(), 6)->text() : QStringLiteral("?");
+            return selecionar(t, inicio, situacao) ? t->item(t->currentRow(), 6)->text()
+                                                   : QStringLiteral("?");
         };
         QCOMPARE(coluna(QStringLiteral("08h00"), QStringLiteral("Agendada")), QStringLiteral("⏳ Aguardando"));
         QCOMPARE(coluna(QStringLiteral("09h00"), QStringLiteral("Encaixe")), QStringLiteral("⏳ Aguardando"));
         QCOMPARE(coluna(QStringLiteral("11h00"), QStringLiteral("Livre")), QString());
         QVERIFY(selecionar(t, QStringLiteral("08h00"), QStringLiteral("Agendada")));
-        QVERIFY(t->item(t->currentRow(), 6)->toolTip().startsWith(QStringLiteral("Ainda não houve conferência")));
+        QVERIFY(
+            t->item(t->currentRow(), 6)->toolTip().startsWith(QStringLiteral("Ainda não houve conferência")));
 
         QVERIFY(BancoTeste::executar(QStringLiteral(
             "INSERT INTO confirmacoes_consulta (confirmacao_id, id_paciente, data, horario, resposta, "

@@ -159,8 +159,10 @@ private Q_SLOTS:
     // switched off or a time of zero hours.
     void linhasDanificadas()
     {
-        QVERIFY(BancoTeste::executar(QStringLiteral("INSERT INTO meu_cadastro (id, pedir_confirmacao) VALUES (1, 0)")));
-        QVERIFY(BancoTeste::executar(QStringLiteral("INSERT INTO cfg_lembretes VALUES (1, NULL, 'sim', 'abc')")));
+        QVERIFY(BancoTeste::executar(
+            QStringLiteral("INSERT INTO meu_cadastro (id, pedir_confirmacao) VALUES (1, 0)")));
+        QVERIFY(
+            BancoTeste::executar(QStringLiteral("INSERT INTO cfg_lembretes VALUES (1, NULL, 'sim', 'abc')")));
         ConfigLembretes l = lerConfigLembretes();
         QCOMPARE(l.confirmacaoHoras, 48);
         QCOMPARE(l.lembreteAtivo, true); // follows the registration, as without a row

@@ -44,7 +44,8 @@ QJsonArray pagina(int primeiro, int quantas)
 
 QString cursor()
 {
-    return BancoTeste::valor(QStringLiteral("SELECT confirmacoes_desde FROM meu_cadastro WHERE id = 1")).toString();
+    return BancoTeste::valor(QStringLiteral("SELECT confirmacoes_desde FROM meu_cadastro WHERE id = 1"))
+        .toString();
 }
 
 int respostas()
@@ -67,13 +68,16 @@ private Q_SLOTS:
         Sessao::detalhe::zerar();
         Confirmacoes::esquecerConferencias();
         QVERIFY(BancoTeste::abrirNovo());
-        QVERIFY(BancoTeste::executar(QStringLiteral("INSERT INTO meu_cadastro (id, nome) VALUES (1, 'Dra. Ana')")));
+        QVERIFY(BancoTeste::executar(
+            QStringLiteral("INSERT INTO meu_cadastro (id, nome) VALUES (1, 'Dra. Ana')")));
         servidor = new ServidorApiTeste;
         QVERIFY(servidor->ligar());
         ServidorApiTeste::usarToken(kToken);
         nam = new QNetworkAccessManager;
-        atualizadas = new QSignalSpy(&Confirmacoes::Notificador::instancia(), &Confirmacoes::Notificador::atualizadas);
-        conferidas = new QSignalSpy(&Confirmacoes::Notificador::instancia(), &Confirmacoes::Notificador::conferidas);
+        atualizadas = new QSignalSpy(
+            &Confirmacoes::Notificador::instancia(), &Confirmacoes::Notificador::atualizadas);
+        conferidas
+            = new QSignalSpy(&Confirmacoes::Notificador::instancia(), &Confirmacoes::Notificador::conferidas);
     }
     void cleanup()
     {
@@ -94,8 +98,9 @@ private Q_SLOTS:
     {
         Relogio::fixar(QDateTime(QDate(2025, 3, 8), QTime(9, 30), Qt::UTC));
         servidor->quandoConfirmacoes({ ServidorApiTeste::paginaConfirmacoes(
-            { resposta(QStringLiteral("1"), QStringLiteral("confirmou"), QStringLiteral("2025-03-08T09:00:00Z"),
-                7, QStringLiteral("2025-03-12"), QStringLiteral("9:05")) },
+            { resposta(QStringLiteral("1"), QStringLiteral("confirmou"),
+                QStringLiteral("2025-03-08T09:00:00Z"), 7, QStringLiteral("2025-03-12"),
+                QStringLiteral("9:05")) },
             QStringLiteral("2025-03-08T09:29:00.000+00:00")) });
         Confirmacoes::sincronizar(nam);
         QVERIFY(conferidas->wait(5000));
@@ -159,8 +164,8 @@ private Q_SLOTS:
         QList<Resposta> rs;
         int primeiro = 1;
         for (int i = 0; i < tamanhos.size(); ++i) {
-            rs << ServidorApiTeste::paginaConfirmacoes(pagina(primeiro, tamanhos.at(i)),
-                QStringLiteral("cursor-%1").arg(i + 1));
+            rs << ServidorApiTeste::paginaConfirmacoes(
+                pagina(primeiro, tamanhos.at(i)), QStringLiteral("cursor-%1").arg(i + 1));
             primeiro += tamanhos.at(i);
         }
         servidor->quandoConfirmacoes(rs);
@@ -180,8 +185,9 @@ private Q_SLOTS:
     // the cursor of the last good page kept.
     void segundaPaginaFalha()
     {
-        servidor->quandoConfirmacoes({ ServidorApiTeste::paginaConfirmacoes(pagina(1, 500), QStringLiteral("c1")),
-            ServidorApiTeste::erro(500, QStringLiteral("interno")) });
+        servidor->quandoConfirmacoes(
+            { ServidorApiTeste::paginaConfirmacoes(pagina(1, 500), QStringLiteral("c1")),
+                ServidorApiTeste::erro(500, QStringLiteral("interno")) });
         Confirmacoes::sincronizar(nam);
         QVERIFY(atualizadas->wait(10000));
         QTest::qWait(100);
@@ -215,7 +221,8 @@ private Q_SLOTS:
         QVERIFY(BancoTeste::executar(QStringLiteral("DROP TRIGGER recusa")));
         Confirmacoes::sincronizar(nam);
         QVERIFY(conferidas->wait(5000));
-        QCOMPARE(desdeDe(servidor->pedidosPara(ServidorApiTeste::kConfirmacoes).last()), QStringLiteral("c0"));
+        QCOMPARE(
+            desdeDe(servidor->pedidosPara(ServidorApiTeste::kConfirmacoes).last()), QStringLiteral("c0"));
         QCOMPARE(respostas(), 2);
         QCOMPARE(cursor(), QStringLiteral("c1"));
     }
@@ -234,7 +241,8 @@ private Q_SLOTS:
             << json(R"({"respostas": {"a": 1}, "proximo_desde": "c1"})") << true << "c1" << 0;
         QTest::newRow("cursor not a string")
             << json(R"({"respostas": [], "proximo_desde": 17})") << true << "c0" << 0;
-        QTest::newRow("401") << ServidorApiTeste::erro(401, QStringLiteral("token_invalido")) << false << "c0" << 0;
+        QTest::newRow("401") << ServidorApiTeste::erro(401, QStringLiteral("token_invalido")) << false << "c0"
+                             << 0;
         QTest::newRow("500") << ServidorApiTeste::erro(500, QStringLiteral("interno")) << false << "c0" << 0;
         // Values of other types are stored as empty text, never as null, so
         // one malformed answer does not stall the sync.
@@ -260,15 +268,20 @@ private Q_SLOTS:
         QCOMPARE(conferidas->count(), conferida ? 1 : 0);
         QTEST(cursor(), "cursorDepois");
         QTEST(respostas(), "gravadas");
-        QCOMPARE(BancoTeste::valor(QStringLiteral(
-                     "SELECT COUNT(*) FROM confirmacoes_consulta WHERE confirmacao_id IS NULL OR id_paciente IS "
-                     "NULL OR data IS NULL OR horario IS NULL OR resposta IS NULL OR respondido_em IS NULL"))
-                     .toInt(),
+        QCOMPARE(
+            BancoTeste::valor(
+                QStringLiteral(
+                    "SELECT COUNT(*) FROM confirmacoes_consulta WHERE confirmacao_id IS NULL OR id_paciente "
+                    "IS "
+                    "NULL OR data IS NULL OR horario IS NULL OR resposta IS NULL OR respondido_em IS NULL"))
+                .toInt(),
             0);
         // A time that does not read is kept as received and matches no row.
         if (respostas() > 0)
-            QCOMPARE(BancoTeste::valor(QStringLiteral(
-                         "SELECT horario FROM confirmacoes_consulta WHERE confirmacao_id = '9'")).toString(),
+            QCOMPARE(
+                BancoTeste::valor(
+                    QStringLiteral("SELECT horario FROM confirmacoes_consulta WHERE confirmacao_id = '9'"))
+                    .toString(),
                 QStringLiteral("25h99"));
     }
 
@@ -308,14 +321,15 @@ private Q_SLOTS:
         QTest::addColumn<int>("estado");
         QTest::addColumn<QString>("rotulo");
         QTest::newRow("later answer wins")
-            << QStringList { "1|confirmou|2025-03-10T10:00:00Z", "2|nao_vai|2025-03-10T11:00:00Z" } << true << 3
-            << "❌ Não vai";
+            << QStringList { "1|confirmou|2025-03-10T10:00:00Z", "2|nao_vai|2025-03-10T11:00:00Z" } << true
+            << 3 << "❌ Não vai";
         QTest::newRow("same time: larger number wins")
-            << QStringList { "10|confirmou|2025-03-10T10:00:00Z", "9|nao_vai|2025-03-10T10:00:00Z" } << false << 2
-            << "✅ Confirmou";
-        QTest::newRow("other answer while asked") << QStringList { "1|talvez|2025-03-10T10:00:00Z" } << true << 1
-                                                  << "⏳ Aguardando";
-        QTest::newRow("case matters") << QStringList { "1|Confirmou|2025-03-10T10:00:00Z" } << false << 0 << "-";
+            << QStringList { "10|confirmou|2025-03-10T10:00:00Z", "9|nao_vai|2025-03-10T10:00:00Z" } << false
+            << 2 << "✅ Confirmou";
+        QTest::newRow("other answer while asked")
+            << QStringList { "1|talvez|2025-03-10T10:00:00Z" } << true << 1 << "⏳ Aguardando";
+        QTest::newRow("case matters")
+            << QStringList { "1|Confirmou|2025-03-10T10:00:00Z" } << false << 0 << "-";
         QTest::newRow("nothing asked") << QStringList {} << false << 0 << "-";
         QTest::newRow("asked, no answer") << QStringList {} << true << 1 << "⏳ Aguardando";
     }
@@ -325,8 +339,9 @@ private Q_SLOTS:
         for (const QString& l : linhas) {
             const QStringList p = l.split(QLatin1Char('|'));
             QVERIFY(BancoTeste::executar(
-                QStringLiteral("INSERT INTO confirmacoes_consulta (confirmacao_id, id_paciente, data, horario, "
-                               "resposta, respondido_em) VALUES (?, 7, '2025-03-12', '14h00', ?, ?)"),
+                QStringLiteral(
+                    "INSERT INTO confirmacoes_consulta (confirmacao_id, id_paciente, data, horario, "
+                    "resposta, respondido_em) VALUES (?, 7, '2025-03-12', '14h00', ?, ?)"),
                 { p.at(0), p.at(1), p.at(2) }));
         }
         QFETCH(bool, pediu);
@@ -360,7 +375,8 @@ private Q_SLOTS:
         Confirmacoes::sincronizar(nam);
         QVERIFY(conferidas->wait(5000));
         Confirmacoes::definirProximaConferencia(Relogio::agora().addSecs(300));
-        QCOMPARE(Confirmacoes::textoConferencia(), QStringLiteral("Última conferência: 14h05 · Próxima: 14h10"));
+        QCOMPARE(
+            Confirmacoes::textoConferencia(), QStringLiteral("Última conferência: 14h05 · Próxima: 14h10"));
     }
 
 private:

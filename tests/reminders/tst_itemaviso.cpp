@@ -34,18 +34,37 @@ private Q_SLOTS:
         QTest::addColumn<QString>("chave");
         QTest::addColumn<QString>("dataTexto");
         QTest::addColumn<QString>("horaTexto");
-        QTest::newRow("first message") << TipoItem::Consulta << false << false << "lembrete" << "lembrete"
-                                       << "lembrete" << "2025-03-10" << "07h00";
-        QTest::newRow("second message") << TipoItem::Consulta << true << false << "lembrete" << "lembrete2"
-                                        << "lembrete2" << "2025-03-10" << "07h00";
+        QTest::newRow("first message") << TipoItem::Consulta << false << false << "lembrete"
+                                       << "lembrete"
+                                       << "lembrete"
+                                       << "2025-03-10"
+                                       << "07h00";
+        QTest::newRow("second message") << TipoItem::Consulta << true << false << "lembrete"
+                                        << "lembrete2"
+                                        << "lembrete2"
+                                        << "2025-03-10"
+                                        << "07h00";
         QTest::newRow("overdue notice") << TipoItem::Cobranca << false << false << "inadimplencia"
-                                        << "cobranca" << "inadimplencia" << "" << "";
-        QTest::newRow("plain charge") << TipoItem::Cobranca << false << true << "cobranca" << "cobranca"
-                                      << "cobranca" << "" << "";
-        QTest::newRow("month statement") << TipoItem::ValorMes << false << false << "valor_mes" << "valor_mes"
-                                         << "valor_mes" << "2025-02" << "";
+                                        << "cobranca"
+                                        << "inadimplencia"
+                                        << ""
+                                        << "";
+        QTest::newRow("plain charge") << TipoItem::Cobranca << false << true << "cobranca"
+                                      << "cobranca"
+                                      << "cobranca"
+                                      << ""
+                                      << "";
+        QTest::newRow("month statement") << TipoItem::ValorMes << false << false << "valor_mes"
+                                         << "valor_mes"
+                                         << "valor_mes"
+                                         << "2025-02"
+                                         << "";
         QTest::newRow("unknown kind counts as a charge")
-            << static_cast<TipoItem>(7) << false << true << "cobranca" << "cobranca" << "cobranca" << "" << "";
+            << static_cast<TipoItem>(7) << false << true << "cobranca"
+            << "cobranca"
+            << "cobranca"
+            << ""
+            << "";
     }
     void nomes()
     {
@@ -79,17 +98,28 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("texto");
         QTest::addColumn<QString>("numero");
-        QTest::newRow("mobile with area code") << "(11) 98765-4321" << "5511987654321";
-        QTest::newRow("landline") << "11 3456-7890" << "551134567890";
-        QTest::newRow("plus and country code") << " +55 (11) 98765-4321" << "+5511987654321";
-        QTest::newRow("plus and 7 digits") << "+1234567" << "";
-        QTest::newRow("plus and 8 digits") << "+12345678" << "+12345678";
-        QTest::newRow("plus and 16 digits") << "+1234567890123456" << "";
-        QTest::newRow("9 digits") << "987654321" << "";
-        QTest::newRow("12 digits unchanged") << "551198765432" << "551198765432";
-        QTest::newRow("15 digits from 00") << "00 55 11 98765-4321" << "005511987654321";
-        QTest::newRow("letters only") << "sem celular" << "";
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("mobile with area code") << "(11) 98765-4321"
+                                               << "5511987654321";
+        QTest::newRow("landline") << "11 3456-7890"
+                                  << "551134567890";
+        QTest::newRow("plus and country code") << " +55 (11) 98765-4321"
+                                               << "+5511987654321";
+        QTest::newRow("plus and 7 digits") << "+1234567"
+                                           << "";
+        QTest::newRow("plus and 8 digits") << "+12345678"
+                                           << "+12345678";
+        QTest::newRow("plus and 16 digits") << "+1234567890123456"
+                                            << "";
+        QTest::newRow("9 digits") << "987654321"
+                                  << "";
+        QTest::newRow("12 digits unchanged") << "551198765432"
+                                             << "551198765432";
+        QTest::newRow("15 digits from 00") << "00 55 11 98765-4321"
+                                           << "005511987654321";
+        QTest::newRow("letters only") << "sem celular"
+                                      << "";
+        QTest::newRow("empty") << ""
+                               << "";
     }
     void celular()
     {
@@ -110,10 +140,12 @@ private Q_SLOTS:
         QTest::newRow("not asked") << false << true << email << true << cel << "";
         QTest::newRow("both usable") << true << true << email << true << cel << "ambos";
         QTest::newRow("blank e-mail") << true << true << "   " << true << cel << "whatsapp";
-        QTest::newRow("short mobile") << true << true << email << true << "123" << "email";
+        QTest::newRow("short mobile") << true << true << email << true << "123"
+                                      << "email";
         QTest::newRow("refuses WhatsApp") << true << true << email << false << cel << "email";
         QTest::newRow("refuses e-mail") << true << false << email << true << cel << "whatsapp";
-        QTest::newRow("nothing usable") << true << true << "" << true << "" << "";
+        QTest::newRow("nothing usable") << true << true << "" << true << ""
+                                        << "";
     }
     void canal()
     {
@@ -216,8 +248,8 @@ private Q_SLOTS:
         QVERIFY(f.recebimentoCobrancaId.isEmpty());
         QCOMPARE(f.pixCopiaCola, Pix::copiaEColaDoCadastro(3, 15000));
         QVERIFY(!f.pixCopiaCola.isEmpty());
-        QVERIFY(log.contem(
-            QStringLiteral("AvisosAutomaticos: cobrança no banco falhou, usando o PIX simples - O banco não respondeu.")));
+        QVERIFY(log.contem(QStringLiteral(
+            "AvisosAutomaticos: cobrança no banco falhou, usando o PIX simples - O banco não respondeu.")));
 
         ApiAvisos::DadosAviso semCodigo;
         aplicarCobrancaNoBanco(semCodigo, falha, [] { return QString(); });

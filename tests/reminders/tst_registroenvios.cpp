@@ -97,7 +97,8 @@ private Q_SLOTS:
         {
             RegistroLog log;
             QCOMPARE(reservarChave(c, QStringLiteral("email")), primeira);
-            QVERIFY(log.contem(QStringLiteral("AvisosAutomaticos: repetindo um envio interrompido, com a mesma chave")));
+            QVERIFY(log.contem(
+                QStringLiteral("AvisosAutomaticos: repetindo um envio interrompido, com a mesma chave")));
         }
         const QString whats = reservarChave(c, QStringLiteral("whatsapp"));
         QVERIFY(whats != primeira);
@@ -123,7 +124,8 @@ private Q_SLOTS:
         segundo.segundo = true;
         const QString chaveSegundo = reservarChave(segundo, QStringLiteral("email"));
         QVERIFY(chaveSegundo != reservarChave(consulta(), QStringLiteral("email")));
-        QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT tipo FROM avisos_enviando WHERE chave = ?"), { chaveSegundo })
+        QCOMPARE(BancoTeste::valor(
+                     QStringLiteral("SELECT tipo FROM avisos_enviando WHERE chave = ?"), { chaveSegundo })
                      .toString(),
             QStringLiteral("lembrete2"));
     }
@@ -135,16 +137,24 @@ private Q_SLOTS:
         QTest::addColumn<QString>("confirmacaoPor");
         QTest::addColumn<QString>("canal");
         QTest::addColumn<QString>("ref"); // tipo_reenvio|data_consulta|horario|competencia
-        QTest::newRow("WhatsApp carried it") << TipoItem::Consulta << "whatsapp" << "whatsapp"
+        QTest::newRow("WhatsApp carried it") << TipoItem::Consulta << "whatsapp"
+                                             << "whatsapp"
                                              << "confirmacao|2025-03-11|09h00|NULL";
-        QTest::newRow("both: e-mail leg") << TipoItem::Consulta << "ambos" << "email"
+        QTest::newRow("both: e-mail leg") << TipoItem::Consulta << "ambos"
+                                          << "email"
                                           << "confirmacao|2025-03-11|09h00|NULL";
-        QTest::newRow("both: WhatsApp leg") << TipoItem::Consulta << "ambos" << "whatsapp"
+        QTest::newRow("both: WhatsApp leg") << TipoItem::Consulta << "ambos"
+                                            << "whatsapp"
                                             << "confirmacao|2025-03-11|09h00|NULL";
-        QTest::newRow("e-mail carried it, WhatsApp leg")
-            << TipoItem::Consulta << "email" << "whatsapp" << "lembrete|2025-03-11|09h00|NULL";
-        QTest::newRow("charge") << TipoItem::Cobranca << "ambos" << "email" << "inadimplencia|NULL|NULL|NULL";
-        QTest::newRow("month statement") << TipoItem::ValorMes << "" << "whatsapp" << "valor_mes|NULL|NULL|2025-02";
+        QTest::newRow("e-mail carried it, WhatsApp leg") << TipoItem::Consulta << "email"
+                                                         << "whatsapp"
+                                                         << "lembrete|2025-03-11|09h00|NULL";
+        QTest::newRow("charge") << TipoItem::Cobranca << "ambos"
+                                << "email"
+                                << "inadimplencia|NULL|NULL|NULL";
+        QTest::newRow("month statement") << TipoItem::ValorMes << ""
+                                         << "whatsapp"
+                                         << "valor_mes|NULL|NULL|2025-02";
     }
     void referencias()
     {
@@ -156,9 +166,10 @@ private Q_SLOTS:
                                                : valorMes();
         item.canalConfirmacao = confirmacaoPor;
         registrarLog(item, tipoDoServidor(item), canal, false, QStringLiteral("Sem conexão"), QString());
-        QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT nome_paciente || '|' || tipo || '|' || canal || '|' || "
-                                                  "sucesso || '|' || detalhe || '|' || aviso_id FROM avisos_log"))
-                     .toString(),
+        QCOMPARE(
+            BancoTeste::valor(QStringLiteral("SELECT nome_paciente || '|' || tipo || '|' || canal || '|' || "
+                                             "sucesso || '|' || detalhe || '|' || aviso_id FROM avisos_log"))
+                .toString(),
             QStringLiteral("%1|%2|%3|0|Sem conexão|").arg(item.nome, tipoDoServidor(item), canal));
         const QString gravada = linha(QStringLiteral("avisos_log_ref"));
         QFETCH(QString, ref);
@@ -169,11 +180,13 @@ private Q_SLOTS:
     {
         QVERIFY(BancoTeste::executar(QStringLiteral("DROP TABLE avisos_log_ref")));
         RegistroLog log;
-        registrarLog(cobranca(), QStringLiteral("cobranca"), QStringLiteral("email"), true, QString(), QString());
+        registrarLog(
+            cobranca(), QStringLiteral("cobranca"), QStringLiteral("email"), true, QString(), QString());
         QVERIFY(log.contem(QStringLiteral("AvisosAutomaticos: falha ao gravar a referência do log:")));
         QCOMPARE(contar(QStringLiteral("SELECT COUNT(*) FROM avisos_log")), 1);
         QVERIFY(BancoTeste::executar(QStringLiteral("DROP TABLE avisos_log")));
-        registrarLog(cobranca(), QStringLiteral("cobranca"), QStringLiteral("email"), true, QString(), QString());
+        registrarLog(
+            cobranca(), QStringLiteral("cobranca"), QStringLiteral("email"), true, QString(), QString());
         QVERIFY(log.contem(QStringLiteral("AvisosAutomaticos: falha ao gravar log:")));
     }
 
@@ -195,7 +208,8 @@ private Q_SLOTS:
         QTest::newRow("no retry") << TipoItem::Consulta << 24 << "nao" << false << "";
         QTest::newRow("empty hint") << TipoItem::Cobranca << 0 << "" << false << "";
         QTest::newRow("a resend is not queued again") << TipoItem::Cobranca << 0 << "horas" << true << "";
-        QTest::newRow("charge, hours") << TipoItem::Cobranca << 0 << "horas" << false << "2025-03-10 11:00:00";
+        QTest::newRow("charge, hours")
+            << TipoItem::Cobranca << 0 << "horas" << false << "2025-03-10 11:00:00";
     }
     void reenvio()
     {
@@ -209,7 +223,8 @@ private Q_SLOTS:
             item.horario = QStringLiteral("11h09");
         item.reenvio = jaReenvio;
         agendarReenvio(item, QStringLiteral("email"), dica);
-        QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT reenviar_a_partir FROM avisos_reenvio")).toString(), quando);
+        QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT reenviar_a_partir FROM avisos_reenvio")).toString(),
+            quando);
         QCOMPARE(temReenvio(item), !quando.isEmpty());
     }
 
@@ -222,12 +237,14 @@ private Q_SLOTS:
         agendarReenvio(c, QStringLiteral("email"), QStringLiteral("minutos"));
         agendarReenvio(c, QStringLiteral("whatsapp"), QStringLiteral("minutos"));
         QCOMPARE(contar(QStringLiteral("SELECT COUNT(*) FROM avisos_reenvio")), 2);
-        QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT reenviar_a_partir FROM avisos_reenvio WHERE canal = 'email'"))
+        QCOMPARE(BancoTeste::valor(
+                     QStringLiteral("SELECT reenviar_a_partir FROM avisos_reenvio WHERE canal = 'email'"))
                      .toString(),
             QStringLiteral("2025-03-10 09:11:00"));
-        QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT data_consulta || horario_consulta FROM avisos_reenvio "
-                                                  "WHERE canal = 'email'"))
-                     .toString(),
+        QCOMPARE(
+            BancoTeste::valor(QStringLiteral("SELECT data_consulta || horario_consulta FROM avisos_reenvio "
+                                             "WHERE canal = 'email'"))
+                .toString(),
             QString());
         removerReenvio(c, QStringLiteral("email"));
         QVERIFY(temReenvio(c));
@@ -245,11 +262,15 @@ private Q_SLOTS:
         QTest::addColumn<int>("enviados");
         QTest::addColumn<int>("falhas");
         QTest::addColumn<int>("marcas");
-        QTest::newRow("appointment failed: still marked") << TipoItem::Consulta << false << false << false << 0 << 1 << 1;
+        QTest::newRow("appointment failed: still marked")
+            << TipoItem::Consulta << false << false << false << 0 << 1 << 1;
         QTest::newRow("appointment went") << TipoItem::Consulta << true << false << false << 1 << 0 << 1;
-        QTest::newRow("charge failed, resend queued") << TipoItem::Cobranca << false << true << false << 0 << 1 << 0;
-        QTest::newRow("charge failed, no resend") << TipoItem::Cobranca << false << false << false << 0 << 1 << 1;
-        QTest::newRow("month failed, resend queued") << TipoItem::ValorMes << false << true << false << 0 << 1 << 0;
+        QTest::newRow("charge failed, resend queued")
+            << TipoItem::Cobranca << false << true << false << 0 << 1 << 0;
+        QTest::newRow("charge failed, no resend")
+            << TipoItem::Cobranca << false << false << false << 0 << 1 << 1;
+        QTest::newRow("month failed, resend queued")
+            << TipoItem::ValorMes << false << true << false << 0 << 1 << 0;
         QTest::newRow("month put off, no e-mail possible")
             << TipoItem::ValorMes << false << false << true << 0 << 0 << 0;
         QTest::newRow("month went") << TipoItem::ValorMes << true << false << false << 1 << 0 << 1;
@@ -260,7 +281,9 @@ private Q_SLOTS:
         QFETCH(bool, ok);
         QFETCH(bool, comReenvioNaFila);
         QFETCH(bool, indisponivel);
-        Item item = tipo == TipoItem::Consulta ? consulta() : tipo == TipoItem::Cobranca ? cobranca() : valorMes();
+        Item item = tipo == TipoItem::Consulta ? consulta()
+            : tipo == TipoItem::Cobranca       ? cobranca()
+                                               : valorMes();
         if (comReenvioNaFila)
             agendarReenvio(item, QStringLiteral("whatsapp"), QStringLiteral("horas"));
         QObject executor;
@@ -306,8 +329,8 @@ private Q_SLOTS:
         anotarEnvio(e, item, false, true, true);
         QCOMPARE(Confirmacoes::estadoDaConsulta(7, item.data, item.horario), 1);
         anotarEnvio(e, item, false, true, false);
-        concluirPedidoConfirmacao(item, QStringLiteral("whatsapp"), false, QString(), nullptr, true, QString(),
-            false, QStringLiteral("55"));
+        concluirPedidoConfirmacao(item, QStringLiteral("whatsapp"), false, QString(), nullptr, true,
+            QString(), false, QStringLiteral("55"));
         QCOMPARE(contar(QStringLiteral("SELECT com_confirmacao FROM avisos_lembrete")), 1);
         QCOMPARE(contar(QStringLiteral("SELECT COUNT(*) FROM avisos_lembrete")), 1);
     }
@@ -331,12 +354,14 @@ private Q_SLOTS:
         QFETCH(bool, segundoFoi);
         Execucao e;
         const Item primeiro = consulta(24, canal);
-        registrarLog(primeiro, QStringLiteral("lembrete"), QStringLiteral("whatsapp"), primeiroFoi, QString(), QString());
+        registrarLog(primeiro, QStringLiteral("lembrete"), QStringLiteral("whatsapp"), primeiroFoi, QString(),
+            QString());
         anotarEnvio(e, primeiro, false, primeiroFoi, primeiroFoi && !canal.isEmpty());
         if (segundoFoi) {
             Item segundo = consulta();
             segundo.segundo = true;
-            registrarLog(segundo, QStringLiteral("lembrete"), QStringLiteral("whatsapp"), true, QString(), QString());
+            registrarLog(
+                segundo, QStringLiteral("lembrete"), QStringLiteral("whatsapp"), true, QString(), QString());
             anotarEnvio(e, segundo, false, true, false);
         }
         QCOMPARE(contar(QStringLiteral("SELECT COUNT(*) FROM avisos_lembrete")), 1); // marked either way
@@ -351,7 +376,8 @@ private Q_SLOTS:
     {
         Execucao e;
         const Item automatico = consulta(24, QStringLiteral("whatsapp"));
-        registrarLog(automatico, QStringLiteral("lembrete"), QStringLiteral("whatsapp"), false, QStringLiteral("x"), QString());
+        registrarLog(automatico, QStringLiteral("lembrete"), QStringLiteral("whatsapp"), false,
+            QStringLiteral("x"), QString());
         agendarReenvio(automatico, QStringLiteral("whatsapp"), QStringLiteral("minutos"));
         anotarEnvio(e, automatico, false, false, false);
         QVERIFY(!lembreteJaEnviado(7, automatico.data, automatico.horario));
@@ -362,10 +388,12 @@ private Q_SLOTS:
         const QString chave = reservarChave(pedido, QStringLiteral("whatsapp"));
         iniciarPedidoConfirmacao();
         QVERIFY(emAndamento());
-        QSignalSpy atualizadas(&Confirmacoes::Notificador::instancia(), &Confirmacoes::Notificador::atualizadas);
+        QSignalSpy atualizadas(
+            &Confirmacoes::Notificador::instancia(), &Confirmacoes::Notificador::atualizadas);
         bool respondeu = false;
         QString texto;
-        concluirPedidoConfirmacao(pedido, QStringLiteral("whatsapp"), false, chave,
+        concluirPedidoConfirmacao(
+            pedido, QStringLiteral("whatsapp"), false, chave,
             [&](bool ok, const QString& m) {
                 respondeu = ok;
                 texto = m;
@@ -379,7 +407,8 @@ private Q_SLOTS:
             QStringLiteral("2025-03-10 10:00:00|1"));
         QVERIFY(!temReenvio(pedido));
         QCOMPARE(contar(QStringLiteral("SELECT COUNT(*) FROM avisos_enviando")), 0);
-        QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT detalhe || '|' || aviso_id FROM avisos_log WHERE sucesso = 1"))
+        QCOMPARE(BancoTeste::valor(
+                     QStringLiteral("SELECT detalhe || '|' || aviso_id FROM avisos_log WHERE sucesso = 1"))
                      .toString(),
             QStringLiteral("com pedido de confirmação (pela Agenda do Dia)|77"));
         QVERIFY(lembreteJaEnviado(7, pedido.data, pedido.horario));
@@ -393,14 +422,16 @@ private Q_SLOTS:
         QTest::addColumn<bool>("comConfirmacao");
         QTest::addColumn<QString>("texto");
         QTest::addColumn<QString>("detalhe");
-        QTest::newRow("e-mail went") << true << true << true << "Pedido de confirmação enviado a Bia por e-mail."
+        QTest::newRow("e-mail went") << true << true << true
+                                     << "Pedido de confirmação enviado a Bia por e-mail."
                                      << "com pedido de confirmação (pela Agenda do Dia)";
-        QTest::newRow("plain reminder instead")
-            << false << true << false
-            << "Lembrete enviado a Bia, mas SEM os botões de confirmação (o servidor ainda não tem a mensagem de "
-               "confirmação configurada)."
-            << "pela Agenda do Dia";
-        QTest::newRow("e-mail failed") << true << false << false << "O e-mail não saiu: Sem conexão" << "Sem conexão";
+        QTest::newRow("plain reminder instead") << false << true << false
+                                                << "Lembrete enviado a Bia, mas SEM os botões de confirmação "
+                                                   "(o servidor ainda não tem a mensagem de "
+                                                   "confirmação configurada)."
+                                                << "pela Agenda do Dia";
+        QTest::newRow("e-mail failed") << true << false << false << "O e-mail não saiu: Sem conexão"
+                                       << "Sem conexão";
         QTest::newRow("WhatsApp failed") << false << false << false << "O WhatsApp não saiu: Sem conexão"
                                          << "Sem conexão";
     }
@@ -416,7 +447,8 @@ private Q_SLOTS:
         iniciarPedidoConfirmacao();
         bool recebido = !ok;
         QString texto;
-        concluirPedidoConfirmacao(item, canal, porEmail, chave,
+        concluirPedidoConfirmacao(
+            item, canal, porEmail, chave,
             [&](bool r, const QString& m) {
                 recebido = r;
                 texto = m;
@@ -426,7 +458,8 @@ private Q_SLOTS:
         QCOMPARE(recebido, ok);
         QTEST(texto, "texto");
         QTEST(BancoTeste::valor(QStringLiteral("SELECT detalhe FROM avisos_log")).toString(), "detalhe");
-        QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT tipo FROM avisos_log")).toString(), QStringLiteral("lembrete"));
+        QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT tipo FROM avisos_log")).toString(),
+            QStringLiteral("lembrete"));
         // A failure keeps the key, so a retry within a day posts with it.
         QCOMPARE(contar(QStringLiteral("SELECT COUNT(*) FROM avisos_enviando")), ok ? 0 : 1);
         QCOMPARE(contar(QStringLiteral("SELECT COUNT(*) FROM avisos_lembrete")), ok ? 1 : 0);
@@ -453,17 +486,21 @@ private Q_SLOTS:
         QTest::addColumn<QString>("celular");
         QTest::addColumn<bool>("temEmail");
         QTest::addColumn<bool>("temCelular");
-        QTest::newRow("both") << " ana@x.com " << "(11) 98765-4321" << true << true;
-        QTest::newRow("blank e-mail, short mobile") << "   " << "98765" << false << false;
+        QTest::newRow("both") << " ana@x.com "
+                              << "(11) 98765-4321" << true << true;
+        QTest::newRow("blank e-mail, short mobile") << "   "
+                                                    << "98765" << false << false;
         QTest::newRow("null columns") << QString() << QString() << false << false;
     }
     void contatos()
     {
         QFETCH(QString, email);
         QFETCH(QString, celular);
-        QVERIFY(BancoTeste::executar(QStringLiteral("INSERT INTO meus_pacientes (id, nome, email, celular) VALUES "
-                                                    "(7, 'Ana', ?, ?)"),
-            { email.isNull() ? QVariant() : QVariant(email), celular.isNull() ? QVariant() : QVariant(celular) }));
+        QVERIFY(BancoTeste::executar(
+            QStringLiteral("INSERT INTO meus_pacientes (id, nome, email, celular) VALUES "
+                           "(7, 'Ana', ?, ?)"),
+            { email.isNull() ? QVariant() : QVariant(email),
+                celular.isNull() ? QVariant() : QVariant(celular) }));
         bool temEmail = true;
         bool temCelular = true;
         contatosDoPaciente(7, &temEmail, &temCelular);

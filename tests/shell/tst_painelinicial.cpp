@@ -231,7 +231,8 @@ private slots:
         for (const char* s : { "08h00-08h50 Ana", "09h00-09h50 Bia", "10h00-10h50 Caio", "11h00-11h50 Davi" })
             gravarSemanal(2, QLatin1String(s));
         const auto id = [](const char* nome) {
-            return BancoTeste::valor(QStringLiteral("SELECT id_paciente FROM agenda_semanal WHERE nome_paciente = ?"),
+            return BancoTeste::valor(
+                QStringLiteral("SELECT id_paciente FROM agenda_semanal WHERE nome_paciente = ?"),
                 { QLatin1String(nome) });
         };
         QVERIFY(BancoTeste::executar(
@@ -240,9 +241,10 @@ private slots:
                            "('2025-03-10', '10h00', ?, 1)"),
             { id("Ana"), id("Bia"), id("Caio") }));
         QVERIFY(BancoTeste::executar(
-            QStringLiteral("INSERT INTO confirmacoes_consulta (confirmacao_id, id_paciente, data, horario, resposta, "
-                           "respondido_em) VALUES ('1', ?, '2025-03-10', '09h00', 'confirmou', 't'), "
-                           "('2', ?, '2025-03-10', '10h00', 'nao_vai', 't')"),
+            QStringLiteral(
+                "INSERT INTO confirmacoes_consulta (confirmacao_id, id_paciente, data, horario, resposta, "
+                "respondido_em) VALUES ('1', ?, '2025-03-10', '09h00', 'confirmou', 't'), "
+                "('2', ?, '2025-03-10', '10h00', 'nao_vai', 't')"),
             { id("Bia"), id("Caio") }));
         PainelInicial painel;
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -263,8 +265,9 @@ private slots:
             QStringLiteral("4 consultas · 1 confirmou · 1 não vai"));
 
         QVERIFY(BancoTeste::executar(
-            QStringLiteral("INSERT INTO confirmacoes_consulta (confirmacao_id, id_paciente, data, horario, resposta, "
-                           "respondido_em) VALUES ('3', ?, '2025-03-10', '08h00', 'confirmou', 't')"),
+            QStringLiteral(
+                "INSERT INTO confirmacoes_consulta (confirmacao_id, id_paciente, data, horario, resposta, "
+                "respondido_em) VALUES ('3', ?, '2025-03-10', '08h00', 'confirmou', 't')"),
             { id("Ana") }));
         Q_EMIT Confirmacoes::Notificador::instancia().atualizadas();
         QCOMPARE(selos(), (QStringList { "Confirmou", "Confirmou", "Não vai", "-" }));

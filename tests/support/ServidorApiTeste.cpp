@@ -111,7 +111,8 @@ void ServidorApiTeste::concederRedefinicao(const QString& emailMascarado, const 
     quando("POST", kSenhaConcluir, Resposta::json(200, { { QStringLiteral("ok"), true } }));
 }
 
-ServidorHttpTeste::Resposta ServidorApiTeste::paginaConfirmacoes(const QJsonArray& respostas, const QString& proximo)
+ServidorHttpTeste::Resposta ServidorApiTeste::paginaConfirmacoes(
+    const QJsonArray& respostas, const QString& proximo)
 {
     QJsonObject c { { QStringLiteral("respostas"), respostas } };
     if (!proximo.isEmpty())

@@ -39,8 +39,10 @@ QString lerCampoCadastro(const char* coluna)
     return q.value(0).toString();
 }
 
-bool executarSql(const QString& sql, const QVariantList& valores)
+bool executarSql(const QString& sql, const QVariantList& valores, int* linhas)
 {
+    if (linhas)
+        *linhas = 0;
     QSqlQuery q;
     if (!q.prepare(sql)) {
         qWarning().noquote() << "[BackupNuvem] comando inválido:" << q.lastError().text();
@@ -52,6 +54,8 @@ bool executarSql(const QString& sql, const QVariantList& valores)
         qWarning().noquote() << "[BackupNuvem] o comando falhou:" << q.lastError().text();
         return false;
     }
+    if (linhas)
+        *linhas = q.numRowsAffected();
     return true;
 }
 

@@ -15,8 +15,10 @@ namespace BackupNuvem {
 QString lerCampoCadastro(const char* coluna);
 
 // Prepares `sql` on the default connection, binds `valores` in order and runs
-// it. False, with the error logged (never the values), when it fails.
-bool executarSql(const QString& sql, const QVariantList& valores);
+// it. False, with the error logged (never the values), when it fails. With
+// `linhas`, the number of rows the statement changed (0 when it failed), so
+// that a caller that stores can tell a write that touched nothing.
+bool executarSql(const QString& sql, const QVariantList& valores, int* linhas = nullptr);
 
 // The data key of this computer's backup, or empty when there is none that
 // opens. A key still in the clear (as databases written before the key was

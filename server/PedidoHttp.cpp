@@ -107,6 +107,11 @@ QNetworkReply* enviar(QNetworkAccessManager* nam, const QNetworkRequest& pedidoO
         interromper(QStringLiteral("O servidor não respondeu em %1 s.").arg(limites.prazoMs / 1000.0), true);
     });
     prazo->start(limites.prazoMs);
+    if (limites.prazoSemProgresso) {
+        const auto renovar = [prazo, limites] { prazo->start(limites.prazoMs); };
+        QObject::connect(r, &QNetworkReply::uploadProgress, prazo, renovar);
+        QObject::connect(r, &QNetworkReply::downloadProgress, prazo, renovar);
+    }
 
     QObject::connect(
         r, &QNetworkReply::downloadProgress, r, [limites, interromper](qint64 recebidos, qint64 total) {

@@ -28,6 +28,10 @@ struct Limites {
     // Requests that carry a credential (the server token, the installation
     // identifier) follow a redirect only within the origin they were sent to.
     bool soMesmaOrigem = false;
+    // With this set, prazoMs counts only silence: it starts again whenever
+    // bytes move either way, so a large upload on a slow line still ends,
+    // while one on which nothing moves is cut off.
+    bool prazoSemProgresso = false;
 };
 
 struct Resposta {

@@ -1,6 +1,7 @@
 // The backup file: its byte layout checked piece by piece with libsodium's C
 // API and zlib, a file written here read back by the program, every refusal
 // of the reader, and writes that fail half-way.
+#include "support/AbridorBackupTeste.h"
 #include "support/AmbienteTeste.h"
 
 #include "backup/ArquivoBackup.h"
@@ -78,59 +79,6 @@ bool soDoDono(const QString& arquivo)
     const QFile::Permissions outros = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup
         | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
     return (p & outros) == 0 && p.testFlag(QFile::ReadOwner) && p.testFlag(QFile::WriteOwner);
-}
-
-struct Pedaco {
-    QByteArray claro;
-    unsigned char tag = 0;
-    int tamanho = 0;
-};
-
-// The test's own reader: magic, header, then every piece opened with
-// libsodium and its tag kept. False at the first piece that does not open.
-bool abrirAqui(const QByteArray& arquivo, const QByteArray& chave, QList<Pedaco>* pedacos)
-{
-    if (arquivo.size() < 32 || !arquivo.startsWith("QTRVBK01"))
-        return false;
-    crypto_secretstream_xchacha20poly1305_state s;
-    if (crypto_secretstream_xchacha20poly1305_init_pull(&s,
-            reinterpret_cast<const unsigned char*>(arquivo.constData()) + 8,
-            reinterpret_cast<const unsigned char*>(chave.constData()))
-        != 0)
-        return false;
-    for (qsizetype pos = 32; pos < arquivo.size();) {
-        const int n = int(qMin<qsizetype>(kSelado, arquivo.size() - pos));
-        Pedaco p;
-        p.claro.resize(kPedaco);
-        unsigned long long tam = 0;
-        if (crypto_secretstream_xchacha20poly1305_pull(&s, reinterpret_cast<unsigned char*>(p.claro.data()),
-                &tam, &p.tag, reinterpret_cast<const unsigned char*>(arquivo.constData()) + pos, quint64(n),
-                nullptr, 0)
-            != 0)
-            return false;
-        p.claro.resize(qsizetype(tam));
-        p.tamanho = n;
-        pedacos->append(p);
-        pos += n;
-    }
-    return true;
-}
-
-// zlib's own inflate of the stream after Qt's 4-byte big-endian size.
-QByteArray inflarAqui(const QByteArray& fluxo)
-{
-    if (fluxo.size() < 4)
-        return QByteArray();
-    const uLong esperado = (uLong(quint8(fluxo[0])) << 24) | (uLong(quint8(fluxo[1])) << 16)
-        | (uLong(quint8(fluxo[2])) << 8) | uLong(quint8(fluxo[3]));
-    QByteArray saida(qsizetype(esperado), Qt::Uninitialized);
-    uLongf tam = esperado;
-    if (uncompress(reinterpret_cast<Bytef*>(saida.data()), &tam,
-            reinterpret_cast<const Bytef*>(fluxo.constData()) + 4, uLong(fluxo.size() - 4))
-            != Z_OK
-        || tam != esperado)
-        return QByteArray();
-    return saida;
 }
 
 // The test's own writer: the stream sealed in pieces of 65536 bytes, the
@@ -211,8 +159,8 @@ private Q_SLOTS:
     void arquivoDoProgramaAbertoAqui()
     {
         const QByteArray arquivo = ler(cifrado);
-        QList<Pedaco> pedacos;
-        QVERIFY(abrirAqui(arquivo, kChave, &pedacos));
+        QList<AbridorBackupTeste::Pedaco> pedacos;
+        QVERIFY(AbridorBackupTeste::abrirArquivo(arquivo, kChave, &pedacos));
         QVERIFY(pedacos.size() > 2);
         QByteArray fluxo;
         for (int i = 0; i < pedacos.size(); ++i) {
@@ -226,7 +174,7 @@ private Q_SLOTS:
             }
             fluxo += pedacos[i].claro;
         }
-        QCOMPARE(inflarAqui(fluxo), ler(banco));
+        QCOMPARE(AbridorBackupTeste::inflar(fluxo), ler(banco));
         QVERIFY(soDoDono(cifrado));
         QVERIFY(QDir(caminho(QString()))
                     .entryList({ QStringLiteral("*.bin.*") }, QDir::Files | QDir::Hidden)
@@ -286,10 +234,10 @@ private Q_SLOTS:
         QVERIFY(gravar(f, fonte));
         QVERIFY(BackupNuvem::cifrarArquivo(f, c, kChave));
         const QByteArray arquivo = ler(c);
-        QList<Pedaco> lidos;
-        QVERIFY(abrirAqui(arquivo, kChave, &lidos));
+        QList<AbridorBackupTeste::Pedaco> lidos;
+        QVERIFY(AbridorBackupTeste::abrirArquivo(arquivo, kChave, &lidos));
         QList<int> tamanhos;
-        for (const Pedaco& p : lidos)
+        for (const AbridorBackupTeste::Pedaco& p : lidos)
             tamanhos << p.tamanho;
         QCOMPARE(tamanhos, pedacos);
         QCOMPARE(lidos.last().tag, crypto_secretstream_xchacha20poly1305_TAG_FINAL);

@@ -1,6 +1,7 @@
 // The key ring: how it is made, read back and opened, the acceptance rule for
 // the parameters that come from outside, and an independent opening written
 // here against libsodium's own C API.
+#include "support/AbridorBackupTeste.h"
 #include "support/AmbienteTeste.h"
 
 #include "backup/ChaveRecuperacao.h"
@@ -32,30 +33,6 @@ QJsonObject parametrosValidos()
         { "memlimit", 268435456.0 },
         { "sal", QString::fromLatin1(QByteArray(16, '\x07').toBase64()) },
     };
-}
-
-// The test's own opening of a wrapped key.
-QByteArray abrirAqui(const QJsonObject& embrulho, const QByteArray& chave)
-{
-    const QByteArray nonce = b64(embrulho.value("nonce"));
-    const QByteArray cifra = b64(embrulho.value("cifra"));
-    if (nonce.size() != crypto_secretbox_NONCEBYTES || cifra.size() != 48)
-        return QByteArray();
-    QByteArray claro(32, '\0');
-    if (crypto_secretbox_open_easy(
-            reinterpret_cast<unsigned char*>(claro.data()), u8(cifra), 48, u8(nonce), u8(chave))
-        != 0)
-        return QByteArray();
-    return claro;
-}
-
-QByteArray subchaveAqui(const QByteArray& chave, quint64 id, const char* contexto)
-{
-    QByteArray sub(32, '\0');
-    if (crypto_kdf_derive_from_key(reinterpret_cast<unsigned char*>(sub.data()), 32, id, contexto, u8(chave))
-        != 0)
-        return QByteArray();
-    return sub;
 }
 
 struct Aberto {
@@ -132,23 +109,23 @@ private Q_SLOTS:
         QCOMPARE(crypto_pwhash(reinterpret_cast<unsigned char*>(chaveSenha.data()), 32, utf8.constData(),
                      quint64(utf8.size()), u8(sal), 3, 268435456, crypto_pwhash_ALG_ARGON2ID13),
             0);
-        QCOMPARE(abrirAqui(novo.chaveiro.value("por_senha").toObject(),
-                     subchaveAqui(chaveSenha, 1, BackupNuvem::kContextoSenha)),
+        QCOMPARE(AbridorBackupTeste::abrirEmbrulho(novo.chaveiro.value("por_senha").toObject(),
+                     AbridorBackupTeste::subchave(chaveSenha, 1, BackupNuvem::kContextoSenha)),
             novo.chaveDados);
-        QCOMPARE(subchaveAqui(chaveSenha, 2, BackupNuvem::kContextoSenha),
+        QCOMPARE(AbridorBackupTeste::subchave(chaveSenha, 2, BackupNuvem::kContextoSenha),
             b64(novo.recuperacao.value("comprovante_senha")));
 
         const QByteArray rec = novo.chaveRecuperacao;
-        QCOMPARE(abrirAqui(novo.chaveiro.value("por_chave").toObject(),
-                     subchaveAqui(rec, 1, BackupNuvem::kContextoChave)),
+        QCOMPARE(AbridorBackupTeste::abrirEmbrulho(novo.chaveiro.value("por_chave").toObject(),
+                     AbridorBackupTeste::subchave(rec, 1, BackupNuvem::kContextoChave)),
             novo.chaveDados);
-        QCOMPARE(subchaveAqui(rec, 2, BackupNuvem::kContextoChave),
+        QCOMPARE(AbridorBackupTeste::subchave(rec, 2, BackupNuvem::kContextoChave),
             b64(novo.recuperacao.value("comprovante_chave")));
 
         // The two contexts differ, so neither secret's subkeys stand in for the other's.
         QVERIFY(qstrcmp(BackupNuvem::kContextoSenha, BackupNuvem::kContextoChave) != 0);
-        QVERIFY(abrirAqui(
-            novo.chaveiro.value("por_chave").toObject(), subchaveAqui(rec, 1, BackupNuvem::kContextoSenha))
+        QVERIFY(AbridorBackupTeste::abrirEmbrulho(
+            novo.chaveiro.value("por_chave").toObject(), AbridorBackupTeste::subchave(rec, 1, BackupNuvem::kContextoSenha))
                     .isEmpty());
     }
 
@@ -311,7 +288,7 @@ private Q_SLOTS:
     {
         const QByteArray k(32, 'm');
         QCOMPARE(BackupNuvem::derivarSubchave(k, 1, BackupNuvem::kContextoSenha),
-            subchaveAqui(k, 1, BackupNuvem::kContextoSenha));
+            AbridorBackupTeste::subchave(k, 1, BackupNuvem::kContextoSenha));
         QVERIFY(BackupNuvem::derivarSubchave(k, 1, BackupNuvem::kContextoSenha)
             != BackupNuvem::derivarSubchave(k, 2, BackupNuvem::kContextoSenha));
         QVERIFY(BackupNuvem::derivarSubchave(QByteArray(31, 'm'), 1, BackupNuvem::kContextoSenha).isEmpty());

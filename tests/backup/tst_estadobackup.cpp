@@ -174,7 +174,17 @@ private Q_SLOTS:
             { QStringLiteral("abc") }));
         QCOMPARE(BackupNuvem::lerCampoCadastro("backup_ultimo_hash"), QStringLiteral("abc"));
         QVERIFY(!BackupNuvem::executarSql(QStringLiteral("UPDATE tabela_que_nao_existe SET x = ?"), { 1 }));
+        int linhas = -1;
+        QVERIFY(BackupNuvem::executarSql(
+            QStringLiteral("UPDATE meu_cadastro SET backup_ultimo_hash = ? WHERE id = 1"), { QString() }, &linhas));
+        QCOMPARE(linhas, 1);
+        QVERIFY(!BackupNuvem::executarSql(QStringLiteral("UPDATE tabela_que_nao_existe SET x = ?"), { 1 }, &linhas));
+        QCOMPARE(linhas, 0);
         QVERIFY(BancoTeste::executar(QStringLiteral("DELETE FROM meu_cadastro")));
+        // A write to a missing row runs but changes nothing: the caller must see that.
+        QVERIFY(BackupNuvem::executarSql(
+            QStringLiteral("UPDATE meu_cadastro SET backup_ultimo_hash = ? WHERE id = 1"), { QString() }, &linhas));
+        QCOMPARE(linhas, 0);
         QVERIFY(BackupNuvem::ultimoEnvio().isEmpty());
         QVERIFY(!BackupNuvem::ativo());
     }

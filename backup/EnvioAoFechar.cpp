@@ -1,0 +1,81 @@
+#include "backup/EnvioBackup.h"
+
+#include "backup/EstadoBackup.h"
+#include "server/Sessao.h"
+
+#include <QDebug>
+#include <QDialog>
+#include <QEventLoop>
+#include <QLabel>
+#include <QNetworkAccessManager>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <memory>
+
+namespace BackupNuvem {
+namespace {
+
+int g_avisoMs = 700;
+int g_limiteMs = 90000;
+
+} // namespace
+
+void definirPrazosAoFechar(int avisoMs, int limiteMs)
+{
+    g_avisoMs = avisoMs;
+    g_limiteMs = limiteMs;
+}
+
+void enviarAoFechar(QWidget* parent)
+{
+    if (!ativo() || Sessao::somenteConsulta())
+        return;
+
+    struct Estado {
+        bool terminou = false;
+        QString falha;
+        QPointer<QEventLoop> laco;
+    };
+    auto estado = std::make_shared<Estado>();
+    auto* laco = new QEventLoop;
+    estado->laco = laco;
+    QNetworkAccessManager rede;
+
+    QDialog aviso(parent);
+    aviso.setWindowTitle(QStringLiteral("Backup na nuvem"));
+    auto* layout = new QVBoxLayout(&aviso);
+    auto* texto = new QLabel(QStringLiteral("Enviando o backup para a nuvem...\nIsso leva poucos segundos."));
+    texto->setTextFormat(Qt::PlainText);
+    layout->addWidget(texto);
+    auto* pular = new QPushButton(QStringLiteral("Pular desta vez"));
+    layout->addWidget(pular);
+    QObject::connect(pular, &QPushButton::clicked, laco, &QEventLoop::quit);
+
+    QTimer::singleShot(g_avisoMs, &aviso, [&aviso, estado] {
+        if (!estado->terminou)
+            aviso.show();
+    });
+
+    enviar(&rede, false, [estado](ResultadoEnvio resultado, const QString& mensagem) {
+        estado->terminou = true;
+        if (resultado == ResultadoEnvio::Falhou)
+            estado->falha = mensagem;
+        if (estado->laco)
+            estado->laco->quit();
+    });
+
+    if (!estado->terminou) {
+        QTimer::singleShot(g_limiteMs, laco, &QEventLoop::quit);
+        laco->exec();
+    }
+    delete laco;
+    aviso.hide();
+
+    if (estado->terminou && !estado->falha.isEmpty())
+        qWarning() << "[BackupNuvem] envio ao fechar falhou:" << estado->falha;
+}
+
+} // namespace BackupNuvem

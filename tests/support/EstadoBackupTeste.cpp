@@ -27,6 +27,21 @@ bool prepararBanco(const QString& token)
     return true;
 }
 
+bool guardarTokenNoBanco(const QString& token)
+{
+    const auto gravar = [](const QString& t) {
+        (void)BancoTeste::executar(QStringLiteral("UPDATE meu_cadastro SET token_api = ? WHERE id = 1"), { t });
+    };
+    CofreToken::iniciar(
+        QStringLiteral("Orvela Kiv"), DbLocal::pastaDados(),
+        [] { return BancoTeste::valor(QStringLiteral("SELECT token_api FROM meu_cadastro WHERE id = 1")).toString(); },
+        gravar);
+    CofreToken::definirToken(QString());
+    CofreToken::esquecerCache();
+    gravar(token);
+    return CofreToken::token() == token;
+}
+
 QStringList arquivosComChave(const QByteArray& chave)
 {
     QString erro;

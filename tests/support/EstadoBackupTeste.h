@@ -14,6 +14,10 @@ namespace EstadoBackupTeste {
 // for that folder with `token` as the database copy of the server token.
 [[nodiscard]] bool prepararBanco(const QString& token = QStringLiteral("tok-teste"));
 
+// Sets the vault up, as the program does, with the registration row's
+// token_api as its database copy (after prepararBanco), holding `token`.
+[[nodiscard]] bool guardarTokenNoBanco(const QString& token);
+
 // The files of the database and its copies that contain `chave` raw, as
 // Base64 or as hexadecimal; empty when none does.
 QStringList arquivosComChave(const QByteArray& chave);

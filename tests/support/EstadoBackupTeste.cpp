@@ -3,6 +3,7 @@
 #include "support/AmbienteTeste.h"
 #include "support/BancoTeste.h"
 
+#include "backup/ChaveLocal.h"
 #include "db/DbBackup.h"
 #include "db/DbLocal.h"
 #include "server/CofreToken.h"
@@ -40,6 +41,15 @@ bool guardarTokenNoBanco(const QString& token)
     CofreToken::esquecerCache();
     gravar(token);
     return CofreToken::token() == token;
+}
+
+bool ativarAqui(const QByteArray& chave, const QVariant& versao)
+{
+    const QString selada = BackupNuvem::selarChaveDados(chave);
+    return !selada.isEmpty()
+        && BancoTeste::executar(QStringLiteral("UPDATE meu_cadastro SET backup_nuvem_ativo = 1, backup_chave_dados = ?, "
+                                               "backup_chaveiro_versao = ? WHERE id = 1"),
+            { selada, versao });
 }
 
 QStringList arquivosComChave(const QByteArray& chave)

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 // What the tests of the backup state share: a fresh database with its
 // registration row and a server token, and a search of every file that holds
@@ -17,6 +18,10 @@ namespace EstadoBackupTeste {
 // Sets the vault up, as the program does, with the registration row's
 // token_api as its database copy (after prepararBanco), holding `token`.
 [[nodiscard]] bool guardarTokenNoBanco(const QString& token);
+
+// Switches the cloud backup on here as an activation leaves it: the switch,
+// `chave` sealed and key ring number `versao`.
+[[nodiscard]] bool ativarAqui(const QByteArray& chave, const QVariant& versao = 1);
 
 // The files of the database and its copies that contain `chave` raw, as
 // Base64 or as hexadecimal; empty when none does.

@@ -5,6 +5,7 @@
 
 #include <QDebug>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QLabel>
 #include <QNetworkAccessManager>
@@ -54,10 +55,8 @@ void enviarAoFechar(QWidget* parent)
     layout->addWidget(pular);
     QObject::connect(pular, &QPushButton::clicked, laco, &QEventLoop::quit);
 
-    QTimer::singleShot(g_avisoMs, &aviso, [&aviso, estado] {
-        if (!estado->terminou)
-            aviso.show();
-    });
+    QElapsedTimer desdeOInicio;
+    desdeOInicio.start();
 
     enviar(&rede, false, [estado](ResultadoEnvio resultado, const QString& mensagem) {
         estado->terminou = true;
@@ -68,7 +67,14 @@ void enviarAoFechar(QWidget* parent)
     });
 
     if (!estado->terminou) {
-        QTimer::singleShot(g_limiteMs, laco, &QEventLoop::quit);
+        // Counted from the call's start; the notice only ever shows while the
+        // wait runs (the copy may already have spun local loops of its own,
+        // for the secret store).
+        QTimer::singleShot(qMax<qint64>(0, g_avisoMs - desdeOInicio.elapsed()), &aviso, [&aviso, estado] {
+            if (!estado->terminou)
+                aviso.show();
+        });
+        QTimer::singleShot(qMax<qint64>(0, g_limiteMs - desdeOInicio.elapsed()), laco, &QEventLoop::quit);
         laco->exec();
     }
     delete laco;

@@ -1,0 +1,214 @@
+// The send while the program closes: no delay when there is nothing to do,
+// the notice only after its delay, the skip button, the time limit, and a
+// log line only for a failure. One case runs with the real limits.
+#include "support/AmbienteTeste.h"
+#include "support/BancoTeste.h"
+#include "support/EstadoBackupTeste.h"
+#include "support/RegistroLog.h"
+#include "support/ServidorBackupTeste.h"
+
+#include "backup/EnvioBackup.h"
+#include "backup/EstadoBackup.h"
+#include "server/ApiHttp.h"
+#include "server/CofreToken.h"
+#include "server/SessaoEstado.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+
+using Resposta = ServidorHttpTeste::Resposta;
+
+namespace {
+
+const QByteArray kChave(32, '\x5a');
+const QString kLinhaDeFalha = QStringLiteral("[BackupNuvem] envio ao fechar falhou:");
+
+QDialog* aviso()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible() && d->windowTitle() == QLatin1String("Backup na nuvem"))
+            return d;
+    return nullptr;
+}
+
+} // namespace
+
+class TesteEnviarAoFechar : public QObject {
+    Q_OBJECT
+
+    ServidorBackupTeste* servidor = nullptr;
+    QWidget* janela = nullptr;
+
+    // Runs the close's send; the time it took in ms.
+    qint64 fechar()
+    {
+        QElapsedTimer t;
+        t.start();
+        BackupNuvem::enviarAoFechar(janela);
+        return t.elapsed();
+    }
+
+private Q_SLOTS:
+    void initTestCase() { CofreToken::definirPrazoJobMs(10000); }
+
+    void init()
+    {
+        Sessao::detalhe::zerar();
+        ApiHttp::definirTempoLimiteMs(30000);
+        BackupNuvem::definirPrazoParadoMs(0);
+        BackupNuvem::definirPrazosAoFechar(60, 800);
+        QVERIFY(EstadoBackupTeste::prepararBanco());
+        QVERIFY(EstadoBackupTeste::ativarAqui(kChave));
+        servidor = new ServidorBackupTeste(this);
+        QVERIFY(servidor->ligar());
+        janela = new QWidget;
+        janela->show();
+    }
+
+    void cleanup()
+    {
+        delete janela;
+        delete servidor;
+        QVERIFY(!aviso());
+    }
+
+    void nadaAFazer_data()
+    {
+        QTest::addColumn<QString>("preparo");
+        QTest::newRow("desligado") << "UPDATE meu_cadastro SET backup_nuvem_ativo = 0 WHERE id = 1";
+        QTest::newRow("sem chave") << "UPDATE meu_cadastro SET backup_chave_dados = '' WHERE id = 1";
+        QTest::newRow("sem token") << "token";
+        QTest::newRow("só consulta") << "consulta";
+    }
+
+    void nadaAFazer()
+    {
+        QFETCH(QString, preparo);
+        if (preparo == QLatin1String("token"))
+            CofreToken::definirToken(QString());
+        else if (preparo == QLatin1String("consulta"))
+            Sessao::detalhe::estado().somenteConsulta = true;
+        else
+            QVERIFY(BancoTeste::executar(preparo));
+        BackupNuvem::definirPrazosAoFechar(0, 800);
+        RegistroLog log;
+        QVERIFY(fechar() < 50);
+        QTest::qWait(20);
+        QVERIFY(!aviso());
+        QVERIFY(servidor->pedidos().isEmpty());
+        QVERIFY(log.linhas().isEmpty());
+        Sessao::detalhe::estado().somenteConsulta = false;
+    }
+
+    // Sent, then unchanged: the second close has the outcome before any wait.
+    void enviaEDepoisNada()
+    {
+        RegistroLog log;
+        fechar();
+        QCOMPARE(servidor->versoes.size(), 1);
+        QVERIFY(!BackupNuvem::ultimoEnvio().isEmpty());
+        BackupNuvem::definirPrazosAoFechar(0, 800);
+        auto* espia = new QTimer(this);
+        bool viu = false;
+        connect(espia, &QTimer::timeout, this, [&viu] { viu = viu || aviso(); });
+        espia->start(1);
+        fechar();
+        QTest::qWait(30);
+        delete espia;
+        QVERIFY(!viu);
+        QCOMPARE(servidor->versoes.size(), 1);
+        QVERIFY(!log.contem(kLinhaDeFalha));
+    }
+
+    // The real limits: a send of about 1.5 s shows the notice after 700 ms,
+    // not before, and ends the wait when it reports.
+    void avisoDepoisDe700ms()
+    {
+        BackupNuvem::definirPrazosAoFechar(700, 90000);
+        servidor->roteirizar("POST", ServidorBackupTeste::kVersoes, { Resposta::json(201, { { "id", 1 } }, 1500) });
+        QElapsedTimer t;
+        qint64 primeiroVisto = -1;
+        QString texto;
+        QStringList botoes;
+        auto* espia = new QTimer(this);
+        connect(espia, &QTimer::timeout, this, [&] {
+            if (QDialog* d = aviso(); d && primeiroVisto < 0) {
+                primeiroVisto = t.elapsed();
+                texto = d->findChild<QLabel*>()->text();
+                for (auto* b : d->findChildren<QPushButton*>())
+                    botoes << b->text();
+            }
+        });
+        espia->start(10);
+        RegistroLog log;
+        t.start();
+        BackupNuvem::enviarAoFechar(janela);
+        const qint64 total = t.elapsed();
+        delete espia;
+        QVERIFY2(primeiroVisto >= 700 && primeiroVisto < 1400, qPrintable(QString::number(primeiroVisto)));
+        QCOMPARE(texto, QStringLiteral("Enviando o backup para a nuvem...\nIsso leva poucos segundos."));
+        QCOMPARE(botoes, QStringList { QStringLiteral("Pular desta vez") });
+        QVERIFY(total >= 1500 && total < 5000);
+        QVERIFY(!BackupNuvem::ultimoEnvio().isEmpty());
+        QVERIFY(!log.contem(kLinhaDeFalha));
+    }
+
+    void rapidoSemAviso()
+    {
+        BackupNuvem::definirPrazosAoFechar(400, 5000);
+        bool viu = false;
+        auto* espia = new QTimer(this);
+        connect(espia, &QTimer::timeout, this, [&viu] { viu = viu || aviso(); });
+        espia->start(5);
+        fechar();
+        QTest::qWait(450);
+        delete espia;
+        QVERIFY(!viu);
+        QCOMPARE(servidor->versoes.size(), 1);
+    }
+
+    // The skip ends the wait at once; the abandoned upload stores nothing
+    // and leaves no log line.
+    void pular()
+    {
+        servidor->roteirizar("POST", ServidorBackupTeste::kVersoes, { Resposta::nenhuma() });
+        BackupNuvem::definirPrazosAoFechar(30, 20000);
+        QTimer::singleShot(150, this, [] {
+            if (QDialog* d = aviso())
+                d->findChild<QPushButton*>()->click();
+        });
+        RegistroLog log;
+        const qint64 ms = fechar();
+        QVERIFY2(ms >= 150 && ms < 1500, qPrintable(QString::number(ms)));
+        QTest::qWait(50);
+        QVERIFY(BackupNuvem::ultimoEnvio().isEmpty());
+        QVERIFY(!log.contem(kLinhaDeFalha));
+    }
+
+    // A server that never answers holds the close only up to the limit.
+    void limite()
+    {
+        servidor->roteirizar("POST", ServidorBackupTeste::kVersoes, { Resposta::nenhuma() });
+        RegistroLog log;
+        const qint64 ms = fechar();
+        QVERIFY2(ms >= 800 && ms < 2500, qPrintable(QString::number(ms)));
+        QVERIFY(BackupNuvem::ultimoEnvio().isEmpty());
+        QVERIFY(!log.contem(kLinhaDeFalha));
+    }
+
+    void falhaRegistrada()
+    {
+        servidor->roteirizar("POST", ServidorBackupTeste::kVersoes, { Resposta::json(500, {}) });
+        RegistroLog log;
+        fechar();
+        QVERIFY2(log.contem(kLinhaDeFalha + QStringLiteral(" \"Erro no servidor (código 500).\"")), qPrintable(log.linhas().join('\n')));
+        QVERIFY(BackupNuvem::ultimoEnvio().isEmpty());
+    }
+};
+
+ORVELA_TESTE_MAIN(TesteEnviarAoFechar)
+#include "tst_enviaraofechar.moc"

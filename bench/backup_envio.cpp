@@ -145,6 +145,9 @@ int main(int argc, char** argv)
     // Nothing changed: the copy and the fingerprint, no upload.
     const Medida::Tempos igual = Medida::medir(vezes, [&] { ok = enviarEsperando(&nam, BackupNuvem::ResultadoEnvio::SemMudanca) && ok; });
     const Medida::Tempos igualN { copiaN.minimo + impressaoN.minimo, copiaN.mediana + impressaoN.mediana };
-    Medida::imprimir("envio sem mudança (a cada fechamento)", igual, igualN, 2.0);
+    Medida::linha("envio sem mudança (a cada fechamento)", igual, igualN, "-");
+    for (const QString& f : { copia, cifrado, nu })
+        QFile::remove(f);
+    AmbienteTeste::limparDados();
     return ok && dentro ? 0 : 1;
 }

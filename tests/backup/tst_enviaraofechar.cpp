@@ -88,15 +88,18 @@ private Q_SLOTS:
     void nadaAFazer()
     {
         QFETCH(QString, preparo);
+        servidor->roteirizar("POST", ServidorBackupTeste::kVersoes, { Resposta::nenhuma() });
         if (preparo == QLatin1String("token"))
             CofreToken::definirToken(QString());
         else if (preparo == QLatin1String("consulta"))
             Sessao::detalhe::estado().somenteConsulta = true;
         else
             QVERIFY(BancoTeste::executar(preparo));
-        BackupNuvem::definirPrazosAoFechar(0, 800);
+        // Far from the limit: a close that sent would wait it out (the
+        // check of the switch itself may read the secret store).
+        BackupNuvem::definirPrazosAoFechar(0, 20000);
         RegistroLog log;
-        QVERIFY(fechar() < 50);
+        QVERIFY(fechar() < 5000);
         QTest::qWait(20);
         QVERIFY(!aviso());
         QVERIFY(servidor->pedidos().isEmpty());

@@ -105,7 +105,7 @@ private Q_SLOTS:
     void cincoContandoOsQueSobem()
     {
         uploadsComAtraso(400);
-        for (const QString& id : { "c1", "c2", "c3" })
+        for (const char* id : { "c1", "c2", "c3" })
             faixa->adicionarChip(registro(id));
         faixa->atualizar();
         escolher({ pdf("lento.pdf") });
@@ -180,7 +180,7 @@ private Q_SLOTS:
     void retirarEApagar()
     {
         servidor->quando("DELETE", ServidorForumTeste::kAnexosForum + "/*", Resposta::nenhuma());
-        for (const QString& id : { "c1", "c/2", "c3" })
+        for (const char* id : { "c1", "c/2", "c3" })
             faixa->adicionarChip(registro(id));
         auto* chip = rotuloCom(faixa, QStringLiteral("1 KB"))->parentWidget();
         QVERIFY(rotuloCom(faixa, QStringLiteral("📎 x.pdf  ·  1 KB")));

@@ -47,14 +47,15 @@ class TesteFila : public QObject {
         const int id = BancoTeste::inserir(
             QStringLiteral("INSERT INTO meus_pacientes (nome, cpf) VALUES (?, ?)"), { nome, cpf });
         for (const char* dia : { "2026-10-07", "2026-10-14" })
-            BancoTeste::executar(
+            if (!BancoTeste::executar(
                 QStringLiteral(
                     "INSERT INTO agenda_realizada (data, horario, id_atendimento, descricao_atendimento, "
                     "tempo_atendimento, valor_atendimento, id_paciente, nome_paciente, compareceu, "
                     "cobrar, valor_cobrado, fechamento_dia) VALUES (?, ?, 0, 'Psicoterapia', "
                     "'01h00', 150, ?, 'x', 1, 1, 150, 1)"),
                 { QString::fromLatin1(dia), QStringLiteral("%1h00").arg(7 + id, 2, 10, QLatin1Char('0')),
-                    id });
+                    id }))
+                return -1; // no patient: the test's checks fail on it
         return id;
     }
 
@@ -108,7 +109,7 @@ private Q_SLOTS:
             auto semChave = SefinTeste::certificado();
             semChave->apagarChave();
             fila()->enfileirar(semChave, 2026, 10, 0, 0, {}, {}, 0);
-            QTest::qWaitFor([this] { return fila()->quantidade() == 0; }, 60000);
+            QVERIFY(QTest::qWaitFor([this] { return fila()->quantidade() == 0; }, 60000));
         }
     }
 

@@ -24,11 +24,6 @@ const QString kRecusado = QStringLiteral(
     "A Sefin não aceitou o certificado (código %1). Use o certificado A1 ICP-Brasil válido do profissional.");
 const QString kCaminhoTeste = QStringLiteral("/SefinNacional/dps/DPS") + QString(42, QLatin1Char('0'));
 
-QJsonObject objeto(const char* json)
-{
-    return QJsonDocument::fromJson(json).object();
-}
-
 } // namespace
 
 class TesteSefin : public QObject {

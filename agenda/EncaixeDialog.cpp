@@ -4,6 +4,7 @@
 #include "agenda/AgendaSemanalDados.h"
 #include "ui/Caixa.h"
 #include "ui/Fmt.h"
+#include "ui/PerguntaDescartar.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -41,7 +42,14 @@ EncaixeDialog::EncaixeDialog(const QString& horario, QWidget* parent)
     layout->addRow(QStringLiteral("Valor (R$):"), m_valor);
     layout->addRow(botoes);
     propor();
+    m_retrato = PerguntaDescartar::retrato(this);
     m_paciente->setFocus();
+}
+
+void EncaixeDialog::reject()
+{
+    if (PerguntaDescartar::podeFechar(this, windowTitle(), PerguntaDescartar::retrato(this) != m_retrato))
+        QDialog::reject();
 }
 
 int EncaixeDialog::idPaciente() const

@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QList>
 #include <QPair>
+#include <QStringList>
 
 class QComboBox;
 class QLineEdit;
@@ -20,6 +21,9 @@ public:
     int idAtendimento() const;
     double valor() const;
 
+    // Asks before a changed choice is thrown away.
+    void reject() override;
+
 private:
     void propor();
     void confirmar();
@@ -27,4 +31,5 @@ private:
     QComboBox* m_paciente = nullptr;
     QComboBox* m_atendimento = nullptr;
     QLineEdit* m_valor = nullptr;
+    QStringList m_retrato; // the form as proposed on opening
 };

@@ -2,6 +2,7 @@
 
 #include "agenda/AgendaDiaDados.h"
 #include "app/Relogio.h"
+#include "ui/PerguntaDescartar.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -37,7 +38,14 @@ RemarcarDialog::RemarcarDialog(const QString& descricao, QWidget* parent)
     layout->addRow(QStringLiteral("Horário:"), m_inicio);
     layout->addRow(botoes);
     listarHorarios();
+    m_retrato = PerguntaDescartar::retrato(this);
     m_data->setFocus();
+}
+
+void RemarcarDialog::reject()
+{
+    if (PerguntaDescartar::podeFechar(this, windowTitle(), PerguntaDescartar::retrato(this) != m_retrato))
+        QDialog::reject();
 }
 
 QDate RemarcarDialog::data() const

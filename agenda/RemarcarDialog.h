@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QDialog>
+#include <QStringList>
 
 class QComboBox;
 class QDateEdit;
@@ -18,10 +19,14 @@ public:
     QDate data() const;
     QString inicio() const;
 
+    // Asks before a changed choice is thrown away.
+    void reject() override;
+
 private:
     void listarHorarios();
 
     QDateEdit* m_data = nullptr;
     QComboBox* m_inicio = nullptr;
     QPushButton* m_ok = nullptr;
+    QStringList m_retrato; // the form as proposed on opening
 };

@@ -23,6 +23,8 @@
 #include <QSqlRecord>
 #include <QTableWidget>
 
+#include <memory>
+
 // The daily agenda page and the two notice panels as a user drives them:
 // selecting rows, clicking actions, answering the questions. The last test
 // turns the process consult-only.
@@ -244,6 +246,51 @@ private Q_SLOTS:
             caixas.last().texto.contains(QStringLiteral("disco cheio")), qPrintable(caixas.last().texto));
         QCOMPARE(retrato(), antes);
         QVERIFY(botao(&v, QStringLiteral("fecharDia"))->isEnabled());
+    }
+
+    // The fit-in and rebook dialogs close at once when nothing was changed
+    // and ask before a changed choice is thrown away.
+    void descartarEscolha_data()
+    {
+        QTest::addColumn<QString>("dialogo");
+        QTest::newRow("encaixe") << "encaixe";
+        QTest::newRow("remarcar") << "remarcar";
+    }
+    void descartarEscolha()
+    {
+        QFETCH(QString, dialogo);
+        const auto abrir = [&dialogo]() -> std::unique_ptr<QDialog> {
+            if (dialogo == QLatin1String("encaixe"))
+                return std::make_unique<EncaixeDialog>(QStringLiteral("11h00"));
+            return std::make_unique<RemarcarDialog>(QStringLiteral("Ana, 10/03/2025 10h00"));
+        };
+        const auto mudar = [&dialogo](QDialog* d) {
+            if (dialogo == QLatin1String("encaixe")) {
+                auto* p = d->findChild<QComboBox*>(QStringLiteral("paciente"));
+                p->setCurrentIndex(p->findText(QStringLiteral("Bia")));
+            } else {
+                d->findChild<QDateEdit*>(QStringLiteral("data"))->setDate(kSegunda.addDays(7));
+            }
+        };
+        {
+            std::unique_ptr<QDialog> d = abrir();
+            d->show();
+            QTest::keyClick(d.get(), Qt::Key_Escape);
+            QVERIFY(!d->isVisible());
+            QVERIFY(Caixa::mostradas().isEmpty());
+        }
+        std::unique_ptr<QDialog> d = abrir();
+        d->show();
+        mudar(d.get());
+        Caixa::responder(QMessageBox::No);
+        QTest::keyClick(d.get(), Qt::Key_Escape);
+        QVERIFY(d->isVisible());
+        const QList<Caixa::Registro> caixas = Caixa::mostradas();
+        QCOMPARE(caixas.size(), 1);
+        QCOMPARE(caixas.first().texto, QStringLiteral("Descartar as alterações?"));
+        Caixa::responder(QMessageBox::Yes);
+        d->close();
+        QVERIFY(!d->isVisible());
     }
 
     void paineis()

@@ -9,6 +9,7 @@
 #include "ui/Caixa.h"
 #include "ui/ColunasTabela.h"
 #include "ui/Fmt.h"
+#include "ui/PerguntaDescartar.h"
 
 #include <QComboBox>
 #include <QFont>
@@ -46,6 +47,13 @@ PagamentoDialog::PagamentoDialog(int idPaciente, const QString& nomePaciente, QW
     montarInterface();
     atualizarSaldo();
     carregar();
+    m_retrato = PerguntaDescartar::retrato(this);
+}
+
+void PagamentoDialog::reject()
+{
+    if (PerguntaDescartar::podeFechar(this, windowTitle(), PerguntaDescartar::retrato(this) != m_retrato))
+        QDialog::reject();
 }
 
 void PagamentoDialog::montarInterface()
@@ -192,6 +200,7 @@ void PagamentoDialog::registrarPagamento()
     m_data->setText(Relogio::hoje().toString(kFormatoData));
     atualizarSaldo();
     carregar();
+    m_retrato = PerguntaDescartar::retrato(this);
     // Paid by hand: the patient's open Pix charges must stop being payable.
     const int canceladas = RecebimentosLocal::cancelarAbertasDoPaciente(m_idPaciente, QString());
     Caixa::informacao(this, QStringLiteral("Sucesso"),

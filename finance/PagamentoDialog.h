@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 class QComboBox;
 class QLabel;
@@ -28,6 +29,9 @@ public:
     };
 
     PagamentoDialog(int idPaciente, const QString& nomePaciente, QWidget* parent = nullptr);
+
+    // Asks before a payment typed but not recorded is thrown away.
+    void reject() override;
 
     // The applications of one payment, by the appointment's date and then
     // time; empty when the query fails.
@@ -62,4 +66,5 @@ private:
     QPushButton* m_estornar = nullptr;
     QPushButton* m_voltar = nullptr;
     QTableWidget* m_historico = nullptr;
+    QStringList m_retrato; // the payment form as offered empty
 };

@@ -363,6 +363,52 @@ private Q_SLOTS:
         QCOMPARE(campo(d, "valor")->text(), mostrado);
     }
 
+    // A payment typed but not recorded is not lost by Escape, Voltar or the
+    // window's close button without a question; one just recorded is.
+    void descartarPagamentoDigitado_data()
+    {
+        QTest::addColumn<QString>("saida");
+        QTest::newRow("Esc") << "Esc";
+        QTest::newRow("Voltar") << "voltar";
+        QTest::newRow("janela") << "janela";
+    }
+    void descartarPagamentoDigitado()
+    {
+        QFETCH(QString, saida);
+        atendimento(QStringLiteral("2024-03-01"), QStringLiteral("08h00"), 100);
+        const auto sair = [&saida](PagamentoDialog& d) {
+            if (saida == QLatin1String("Esc"))
+                QTest::keyClick(&d, Qt::Key_Escape);
+            else if (saida == QLatin1String("janela"))
+                d.close();
+            else
+                botao(d, "voltar")->click();
+        };
+        {
+            PagamentoDialog d(kAna, QStringLiteral("Ana"), nullptr);
+            d.show();
+            sair(d);
+            QVERIFY(!d.isVisible());
+            QVERIFY(Caixa::mostradas().isEmpty());
+        }
+        PagamentoDialog d(kAna, QStringLiteral("Ana"), nullptr);
+        d.show();
+        preencher(d, QStringLiteral("05/03/2024"), QStringLiteral("5000"));
+        Caixa::responder(QMessageBox::No);
+        sair(d);
+        QVERIFY(d.isVisible());
+        QCOMPARE(campo(d, "valor")->text(), QStringLiteral("50,00"));
+        const QList<Caixa::Registro> caixas = Caixa::mostradas();
+        QCOMPARE(caixas.size(), 1);
+        QCOMPARE(caixas.first().texto, QStringLiteral("Descartar as alterações?"));
+
+        botao(d, "registrar")->click();
+        QCOMPARE(Caixa::mostradas().size(), 1); // the success box
+        sair(d);
+        QVERIFY(!d.isVisible());
+        QVERIFY(Caixa::mostradas().isEmpty());
+    }
+
     void historicoMostrado()
     {
         const int banco = conta(QStringLiteral("Banco <i>X</i>"));

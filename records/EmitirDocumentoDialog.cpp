@@ -3,6 +3,7 @@
 #include "app/Relogio.h"
 #include "records/Documentos.h"
 #include "ui/Caixa.h"
+#include "ui/PerguntaDescartar.h"
 
 #include <QComboBox>
 #include <QEventLoop>
@@ -72,6 +73,8 @@ EmitirDocumentoDialog::EmitirDocumentoDialog(const QString& contexto, int id, co
         m_texto->setReadOnly(true);
         m_gerar->setEnabled(false);
     }
+    // Without templates nothing is filled, so the empty form is the baseline.
+    m_retrato = PerguntaDescartar::retrato(this);
 
     // Asked now, so that the answer is usually in by the time "Gerar PDF" is clicked.
     ModelosDocumento::pedirCabecalho(this, [this](const ModelosDocumento::Cabecalho& cabecalho) {
@@ -113,6 +116,13 @@ void EmitirDocumentoDialog::escolherModelo(int indice)
         partes.append(m_titulo);
     partes.append(Relogio::hoje().toString(QStringLiteral("dd-MM-yyyy")));
     m_arquivo->setText(partes.join(QStringLiteral(" - ")) + QStringLiteral(".pdf"));
+    m_retrato = PerguntaDescartar::retrato(this);
+}
+
+void EmitirDocumentoDialog::reject()
+{
+    if (PerguntaDescartar::podeFechar(this, kTitulo, PerguntaDescartar::retrato(this) != m_retrato))
+        QDialog::reject();
 }
 
 bool EmitirDocumentoDialog::gerarPdf()

@@ -31,6 +31,9 @@ public:
     // shown until it comes (at most its provider's deadline).
     bool gerarPdf();
 
+    // Asks before a text completed but not turned into a PDF is thrown away.
+    void reject() override;
+
 private:
     void escolherModelo(int indice);
     void esperarCabecalho();
@@ -51,4 +54,5 @@ private:
     ModelosDocumento::Cabecalho m_cabecalho;
     bool m_temCabecalho = false;
     QEventLoop* m_espera = nullptr; // the wait of gerarPdf, while it runs
+    QStringList m_retrato; // the form as the chosen template filled it
 };

@@ -182,6 +182,11 @@ private Q_SLOTS:
             return new AnamneseDialog(1, QStringLiteral("Ana"), Profissoes::atual().anamneses.first());
         });
         const Fabrica modelos([] { return new ModelosDocumentoDialog; });
+        const Fabrica documento([] {
+            return new EmitirDocumentoDialog(
+                QStringLiteral("paciente"), 1, QStringLiteral("Ana"),
+                [](const QString&, const QByteArray&, QString*) { return true; }, QString());
+        });
 
         QTest::newRow("paciente, Esc") << paciente << "Esc";
         QTest::newRow("paciente, Voltar") << paciente << "Voltar";
@@ -196,6 +201,8 @@ private Q_SLOTS:
         QTest::newRow("anamnese, janela") << anamnese << "janela";
         QTest::newRow("modelos, Esc") << modelos << "Esc";
         QTest::newRow("modelos, Fechar") << modelos << "Fechar";
+        QTest::newRow("emitir documento, Esc") << documento << "Esc";
+        QTest::newRow("emitir documento, Fechar") << documento << "Fechar";
     }
 
     void descartarAlteracoes()

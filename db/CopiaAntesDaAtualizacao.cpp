@@ -75,11 +75,10 @@ QString copiarAntesDaAtualizacao(QSqlDatabase& db, int versao, QString* erro)
     };
     const QString pasta = pastaBackup();
     if (!ArquivosPrivados::criarPasta(pasta) || !QFileInfo(pasta).isWritable())
-        return falhar(
-            QStringLiteral("Não foi possível fazer a cópia de segurança antes de atualizar o banco: a "
-                           "pasta \n%1\nnão existe ou não é gravável para este usuário (se ela foi "
-                           "criada por um programa aberto com sudo, o dono é o root).")
-                .arg(QDir::toNativeSeparators(pasta)));
+        return falhar(kPrefixoErro
+            + QStringLiteral("a pasta \n%1\nnão existe ou não é gravável para este usuário (se ela foi "
+                             "criada por um programa aberto com sudo, o dono é o root).")
+                  .arg(QDir::toNativeSeparators(pasta)));
     const QString temporario = caminhoTemporario();
     removerComDiarios(temporario);
     // Created empty and owner-only first, so the copy is never readable by

@@ -5,6 +5,7 @@
 #include "db/ArquivosPrivados.h"
 #include "finance/RelatorioRecebimentosDados.h"
 #include "receiving/ContasRecebimento.h"
+#include "receiving/RepasseView.h"
 #include "ui/Caixa.h"
 #include "ui/Fmt.h"
 
@@ -95,13 +96,11 @@ RelatorioRecebimentosDialog::RelatorioRecebimentosDialog(QWidget* parent)
 
     auto* abas = new QTabWidget;
     abas->addTab(montarAbaRecebimentos(), QStringLiteral("Recebimentos"));
-    // The per-professional statement of the automatic Pix comes from the
-    // server; until that view exists its tab is shown, closed.
-    const int repasse = abas->addTab(new QWidget, QStringLiteral("Repasse por profissional"));
+    // Built with the window, so its first query runs whether or not its tab is shown.
+    const int repasse = abas->addTab(new RepasseView, QStringLiteral("Repasse por profissional"));
     abas->setTabToolTip(repasse,
         QStringLiteral("PIX com baixa automática por profissional, do servidor (na conta da empresa, "
                        "para o repasse aos associados)"));
-    abas->setTabEnabled(repasse, false);
     layout->addWidget(abas, 1);
 
     auto* rodape = new QHBoxLayout;

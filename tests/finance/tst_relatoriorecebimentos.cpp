@@ -11,6 +11,7 @@
 #include "app/Relogio.h"
 #include "finance/RelatorioRecebimentosDados.h"
 #include "finance/RelatorioRecebimentosDialog.h"
+#include "receiving/RepasseView.h"
 #include "ui/Caixa.h"
 
 #include <QApplication>
@@ -142,7 +143,8 @@ private Q_SLOTS:
         auto* abas = d.findChild<QTabWidget*>();
         QCOMPARE(abas->tabText(0), QStringLiteral("Recebimentos"));
         QCOMPARE(abas->tabText(1), QStringLiteral("Repasse por profissional"));
-        QVERIFY(!abas->isTabEnabled(1));
+        QVERIFY(abas->isTabEnabled(1));
+        QVERIFY(qobject_cast<RepasseView*>(abas->widget(1)));
         QCOMPARE(abas->tabToolTip(1),
             QStringLiteral(
                 "PIX com baixa automática por profissional, do servidor (na conta da empresa, para o "

@@ -120,13 +120,13 @@ RepasseView::RepasseView(QWidget* parent)
     auto* filtros = new QHBoxLayout;
     filtros->addWidget(rotulo(QStringLiteral("Conta:")));
     m_conta = new QComboBox;
-    m_conta->setObjectName(QStringLiteral("conta"));
+    m_conta->setObjectName(QStringLiteral("repasse_conta"));
     m_conta->setMinimumWidth(220);
     filtros->addWidget(m_conta);
     filtros->addSpacing(12);
     filtros->addWidget(rotulo(QStringLiteral("Ambiente:")));
     m_ambiente = new QComboBox;
-    m_ambiente->setObjectName(QStringLiteral("ambiente"));
+    m_ambiente->setObjectName(QStringLiteral("repasse_ambiente"));
     m_ambiente->addItem(QStringLiteral("Produção"), QStringLiteral("producao"));
     m_ambiente->addItem(QStringLiteral("Teste"), QStringLiteral("sandbox"));
     m_ambiente->setEnabled(false);
@@ -134,47 +134,47 @@ RepasseView::RepasseView(QWidget* parent)
     filtros->addSpacing(12);
     filtros->addWidget(rotulo(QStringLiteral("De:")));
     m_de = Fmt::criarCampoData(QDate(hoje.year(), hoje.month(), 1));
-    m_de->setObjectName(QStringLiteral("de"));
+    m_de->setObjectName(QStringLiteral("repasse_de"));
     filtros->addWidget(m_de);
     filtros->addWidget(rotulo(QStringLiteral("até:")));
     m_ate = Fmt::criarCampoData(hoje);
-    m_ate->setObjectName(QStringLiteral("ate"));
+    m_ate->setObjectName(QStringLiteral("repasse_ate"));
     filtros->addWidget(m_ate);
     m_consultar = new QPushButton(QStringLiteral("Consultar"));
-    m_consultar->setObjectName(QStringLiteral("consultar"));
+    m_consultar->setObjectName(QStringLiteral("repasse_consultar"));
     m_consultar->setAutoDefault(false);
     filtros->addWidget(m_consultar);
     filtros->addStretch();
     layout->addLayout(filtros);
 
     m_resumo = rotulo(QString(), Qt::RichText);
-    m_resumo->setObjectName(QStringLiteral("resumo"));
+    m_resumo->setObjectName(QStringLiteral("repasse_resumo"));
     m_resumo->setWordWrap(true);
     layout->addWidget(m_resumo);
 
     layout->addWidget(rotulo(QStringLiteral("<b>Totais por profissional</b>"), Qt::RichText));
     m_totais = novaTabela(RepasseDados::titulosTotais(), 0);
-    m_totais->setObjectName(QStringLiteral("totais"));
+    m_totais->setObjectName(QStringLiteral("repasse_totais"));
     m_totais->setMaximumHeight(170);
     layout->addWidget(m_totais);
 
     m_total = rotulo(QString(), Qt::RichText);
-    m_total->setObjectName(QStringLiteral("total"));
+    m_total->setObjectName(QStringLiteral("repasse_total"));
     layout->addWidget(m_total);
 
     layout->addWidget(rotulo(QStringLiteral("<b>Pagamentos</b>"), Qt::RichText));
     m_pagamentos = novaTabela(RepasseDados::titulosPagamentos(), 1);
-    m_pagamentos->setObjectName(QStringLiteral("pagamentos"));
+    m_pagamentos->setObjectName(QStringLiteral("repasse_pagamentos"));
     layout->addWidget(m_pagamentos, 1);
 
     m_situacao = rotulo(QString());
-    m_situacao->setObjectName(QStringLiteral("situacao"));
+    m_situacao->setObjectName(QStringLiteral("repasse_situacao"));
     m_situacao->setWordWrap(true);
     layout->addWidget(m_situacao);
 
     auto* acoes = new QHBoxLayout;
     m_exportar = new QPushButton(QStringLiteral("Exportar planilha (CSV)"));
-    m_exportar->setObjectName(QStringLiteral("exportar"));
+    m_exportar->setObjectName(QStringLiteral("repasse_exportar"));
     m_exportar->setAutoDefault(false);
     m_exportar->setToolTip(
         QStringLiteral("Salva os totais e os pagamentos num arquivo que abre no Excel ou no LibreOffice"));

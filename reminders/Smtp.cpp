@@ -101,10 +101,13 @@ int Smtp::lerResposta(QSslSocket& socket, QString* texto)
                 || !socket.waitForReadyRead(int(fim.remainingTime())))
                 return -1;
         }
-        const QByteArray linha = socket.readLine(kMaxResposta - acumulado.size() + 1);
-        acumulado += linha;
-        if (acumulado.size() > kMaxResposta)
+        // A whole line must still fit under the cap; a cut one ends the reply as failed.
+        if (acumulado.size() >= kMaxResposta)
             return -1;
+        const QByteArray linha = socket.readLine(kMaxResposta - acumulado.size() + 1);
+        if (!linha.endsWith('\n'))
+            return -1;
+        acumulado += linha;
         if (ultimaLinha(linha))
             break;
     }

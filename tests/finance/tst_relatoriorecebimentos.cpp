@@ -55,9 +55,10 @@ QPushButton* exportar(QWidget& d)
 {
     return d.findChild<QPushButton*>(QStringLiteral("exportar"));
 }
+// The receipts tab's own button (the statement tab has one of the same name).
 QPushButton* consultar(QWidget& d)
 {
-    for (QPushButton* b : d.findChildren<QPushButton*>())
+    for (QPushButton* b : d.findChild<QTabWidget*>()->widget(0)->findChildren<QPushButton*>())
         if (b->text() == QLatin1String("Consultar"))
             return b;
     return nullptr;

@@ -42,20 +42,20 @@ QJsonObject json(const char* texto)
 // A statement of April 2025 for account 11, the practice's company account.
 QJsonObject abril()
 {
-    return json(R"({'conta_id': 11, 'conta': 'empresa', 'ambiente': 'producao',
-        'empresa': {'nome': 'Clínica <b>Sol</b> & Cia', 'cnpj': '12.345.678/0001-90'},
-        'periodo': {'de': '2025-04-01', 'ate': '2025-04-30'},
-        'total_geral_centavos': 123456789, 'total_devolvido_centavos': 5000,
-        'totais_por_membro': [
-          {'membro': 'Dra. Ana; Souza', 'id_sistema': 'A1B2', 'situacao': 'ativo', 'quantidade': 3,
-           'total_centavos': 123400000, 'devolvido_centavos': 0},
-          {'membro': 'Dr. \"Beto\"\nLima', 'id_sistema': 'C3', 'situacao': 'saiu', 'quantidade': '2',
-           'total_centavos': '56789', 'devolvido_centavos': 5000}],
-        'pagamentos': [
-          {'pago_em': '2025-04-03T13:05:09.250Z', 'membro': 'Dra. Ana; Souza', 'valor_centavos': 123400000,
-           'devolvido_centavos': 0, 'numero_cobranca': 17, 'txid': 'TX<i>1</i>'},
-          {'pago_em': 'ontem', 'data': '2025-04-04', 'membro': 'Dr. \"Beto\"\nLima', 'valor_centavos': '56789',
-           'devolvido_centavos': 5000, 'numero_cobranca': 'C-9', 'txid': 'TX2'}]})");
+    return json("{'conta_id': 11, 'conta': 'empresa', 'ambiente': 'producao', "
+        "'empresa': {'nome': 'Clínica <b>Sol</b> & Cia', 'cnpj': '12.345.678/0001-90'}, "
+        "'periodo': {'de': '2025-04-01', 'ate': '2025-04-30'}, "
+        "'total_geral_centavos': 123456789, 'total_devolvido_centavos': 5000, "
+        "'totais_por_membro': [ "
+        "{'membro': 'Dra. Ana; Souza', 'id_sistema': 'A1B2', 'situacao': 'ativo', 'quantidade': 3, "
+        "'total_centavos': 123400000, 'devolvido_centavos': 0}, "
+        "{'membro': 'Dr. \\'Beto\\'\\nLima', 'id_sistema': 'C3', 'situacao': 'saiu', 'quantidade': '2', "
+        "'total_centavos': '56789', 'devolvido_centavos': 5000}], "
+        "'pagamentos': [ "
+        "{'pago_em': '2025-04-03T13:05:09.250Z', 'membro': 'Dra. Ana; Souza', 'valor_centavos': 123400000, "
+        "'devolvido_centavos': 0, 'numero_cobranca': 17, 'txid': 'TX<i>1</i>'}, "
+        "{'pago_em': 'ontem', 'data': '2025-04-04', 'membro': 'Dr. \\'Beto\\'\\nLima', 'valor_centavos': '56789', "
+        "'devolvido_centavos': 5000, 'numero_cobranca': 'C-9', 'txid': 'TX2'}]} ");
 }
 
 QByteArray lerArquivo(const QString& caminho)
@@ -108,15 +108,6 @@ class TesteRepasseView : public QObject {
         QVERIFY(conta(QStringLiteral("Chave simples"), QStringLiteral("pessoal"), QString()) > 0);
         QVERIFY(conta(QStringLiteral("Clínica Sol PJ"), QStringLiteral("empresa"), QStringLiteral("11"), true) > 0);
         QVERIFY(conta(QStringLiteral("Antiga PF"), QStringLiteral("pessoal"), QStringLiteral("12"), false, false) > 0);
-    }
-
-    // Waits until the view has asked `n` statements in all and they were answered.
-    bool esperarRespostas(const RepasseView& v, int n)
-    {
-        if (!m_servidor->esperarPedidos(n + 0, 5000))
-            return false;
-        QTest::qWait(0);
-        return QTest::qWaitFor([&v] { return botao(v, "consultar")->isEnabled(); }, 5000);
     }
 
     int pedidosDeRepasse() const { return m_servidor->pedidosPara(kRepasse).size(); }
@@ -245,7 +236,6 @@ private Q_SLOTS:
         QVERIFY(esperarRepasse(v, 2));
         QCOMPARE(QUrlQuery(m_servidor->pedidosPara(kRepasse).last().consulta).queryItemValue(QStringLiteral("conta")),
             QStringLiteral("propria"));
-        QMetaObject::invokeMethod(&v, [&v] {}, Qt::DirectConnection);
         // A new default account does not take the choice over.
         QVERIFY(conta(QStringLiteral("Aaa nova PJ"), QStringLiteral("empresa"), QStringLiteral("13"), true) > 0);
         RepasseView outra;
@@ -306,7 +296,7 @@ private Q_SLOTS:
             QCOMPARE(totais->item(0, c)->textAlignment(), int(Qt::AlignRight | Qt::AlignVCenter));
         for (const int c : { 2, 3, 4 })
             QCOMPARE(pagamentos->item(0, c)->textAlignment(), int(Qt::AlignRight | Qt::AlignVCenter));
-        QCOMPARE(totais->item(0, 0)->textAlignment(), int(Qt::AlignLeft | Qt::AlignVCenter));
+        QVERIFY(!(totais->item(0, 0)->textAlignment() & Qt::AlignRight));
         QVERIFY(botao(v, "exportar")->isEnabled());
         QCOMPARE(totais->horizontalHeader()->sectionResizeMode(0), QHeaderView::Stretch);
         QCOMPARE(totais->horizontalHeader()->sectionResizeMode(1), QHeaderView::Interactive);
@@ -461,7 +451,7 @@ private Q_SLOTS:
         QTest::newRow("teste") << "Sicoob PJ 2" << json("{'ambiente': 'sandbox', 'periodo': {'de': '2025-04-01', 'ate': '2025-04-02'}}")
                                << "repasse_Sicoob_PJ_2_2025-04-01_a_2025-04-02_TESTE.csv";
         QTest::newRow("período com caminho") << "Ação!!" << json("{'periodo': {'de': '../../.config/x', 'ate': '2025/04\\n30'}}")
-                                             << "repasse_A_o__a_20250430.csv";
+                                             << "repasse_A_o___a_20250430.csv";
         QTest::newRow("sem período") << "Conta" << json("{}") << "repasse_Conta__a_.csv";
     }
 

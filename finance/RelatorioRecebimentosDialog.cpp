@@ -2,7 +2,7 @@
 
 #include "app/Preferencias.h"
 #include "app/Relogio.h"
-#include "db/ArquivosPrivados.h"
+#include "finance/PlanilhaCsv.h"
 #include "finance/RelatorioRecebimentosDados.h"
 #include "receiving/ContasRecebimento.h"
 #include "receiving/RepasseView.h"
@@ -20,7 +20,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSettings>
-#include <QStandardPaths>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTextStream>
@@ -182,12 +181,7 @@ QWidget* RelatorioRecebimentosDialog::montarAbaRecebimentos()
     layout->addWidget(m_situacao);
 
     auto* acoes = new QHBoxLayout;
-    m_exportar = new QPushButton(QStringLiteral("Exportar planilha (CSV)"));
-    m_exportar->setObjectName(QStringLiteral("exportar"));
-    m_exportar->setAutoDefault(false);
-    m_exportar->setToolTip(
-        QStringLiteral("Salva os totais e os pagamentos num arquivo que abre no Excel ou no LibreOffice"));
-    m_exportar->setEnabled(false);
+    m_exportar = PlanilhaCsv::criarBotao(QStringLiteral("exportar"));
     acoes->addWidget(m_exportar);
     acoes->addStretch();
     layout->addLayout(acoes);
@@ -336,12 +330,6 @@ void RelatorioRecebimentosDialog::exportarCsv()
         return;
     const QString nome = QStringLiteral("recebimentos_%1_a_%2.csv")
                              .arg(m_consultaDe.toString(kIso), m_consultaAte.toString(kIso));
-    const QString caminho = Caixa::arquivoParaSalvar(this, QStringLiteral("Exportar planilha"),
-        QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + QLatin1Char('/') + nome,
-        QStringLiteral("Planilha CSV (*.csv)"));
-    if (caminho.isEmpty())
-        return;
-
     QString texto;
     QTextStream saida(&texto);
     saida << "Período;" << m_consultaDe.toString(kFormatoData) << " a "
@@ -352,11 +340,8 @@ void RelatorioRecebimentosDialog::exportarCsv()
     escreverTabelaCsv(saida, m_pagamentos);
     saida.flush();
 
-    QString erro;
-    if (!ArquivosPrivados::gravar(caminho, QByteArrayLiteral("\xEF\xBB\xBF") + texto.toUtf8(), &erro)) {
-        Caixa::critico(
-            this, QStringLiteral("Exportar"), QStringLiteral("Não foi possível criar o arquivo:\n") + erro);
+    const QString caminho = PlanilhaCsv::salvar(this, nome, QByteArrayLiteral("\xEF\xBB\xBF") + texto.toUtf8());
+    if (caminho.isEmpty())
         return;
-    }
     m_situacao->setText(QStringLiteral("✅ Planilha salva em: ") + QFileInfo(caminho).absoluteFilePath());
 }

@@ -1,7 +1,7 @@
 #include "receiving/RepasseView.h"
 
 #include "app/Relogio.h"
-#include "db/ArquivosPrivados.h"
+#include "finance/PlanilhaCsv.h"
 #include "receiving/ContasRecebimento.h"
 #include "receiving/RecebimentosApi.h"
 #include "receiving/RepasseDados.h"
@@ -20,7 +20,6 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSqlQuery>
-#include <QStandardPaths>
 #include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -173,12 +172,7 @@ RepasseView::RepasseView(QWidget* parent)
     layout->addWidget(m_situacao);
 
     auto* acoes = new QHBoxLayout;
-    m_exportar = new QPushButton(QStringLiteral("Exportar planilha (CSV)"));
-    m_exportar->setObjectName(QStringLiteral("repasse_exportar"));
-    m_exportar->setAutoDefault(false);
-    m_exportar->setToolTip(
-        QStringLiteral("Salva os totais e os pagamentos num arquivo que abre no Excel ou no LibreOffice"));
-    m_exportar->setEnabled(false);
+    m_exportar = PlanilhaCsv::criarBotao(QStringLiteral("repasse_exportar"));
     acoes->addWidget(m_exportar);
     acoes->addStretch();
     layout->addLayout(acoes);
@@ -313,16 +307,9 @@ void RepasseView::exportarCsv()
     if (ultimaResposta.isEmpty())
         return;
     const QString nome = RepasseDados::nomeArquivo(m_conta->currentText(), ultimaResposta);
-    const QString caminho = Caixa::arquivoParaSalvar(this, QStringLiteral("Exportar planilha"),
-        QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + QLatin1Char('/') + nome,
-        QStringLiteral("Planilha CSV (*.csv)"));
+    const QString caminho
+        = PlanilhaCsv::salvar(this, nome, RepasseDados::csv(linhasDe(m_totais), linhasDe(m_pagamentos)));
     if (caminho.isEmpty())
         return;
-    QString erro;
-    if (!ArquivosPrivados::gravar(caminho, RepasseDados::csv(linhasDe(m_totais), linhasDe(m_pagamentos)), &erro)) {
-        Caixa::critico(
-            this, QStringLiteral("Exportar"), QStringLiteral("Não foi possível criar o arquivo:\n") + erro);
-        return;
-    }
     m_situacao->setText(QStringLiteral("✅ Planilha salva em: ") + caminho);
 }

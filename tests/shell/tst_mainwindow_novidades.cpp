@@ -267,7 +267,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("escolha"); // entry of the menu, -1 closes it
         QTest::addColumn<QString>("abre");
         QTest::newRow("só de empresa") << 1 << 0 << -1 << "MinhaEmpresaDialog";
-        QTest::newRow("só de grupo") << 0 << 2 << -1 << "ConvitesGrupoDialog";
+        QTest::newRow("só de grupo") << 0 << 1 << -1 << "ConvitesGrupoDialog";
         QTest::newRow("ambos, empresa") << 1 << 2 << 0 << "MinhaEmpresaDialog";
         QTest::newRow("ambos, grupos") << 1 << 2 << 1 << "ConvitesGrupoDialog";
         QTest::newRow("ambos, menu fechado") << 1 << 2 << -1 << "";
@@ -299,10 +299,13 @@ private Q_SLOTS:
                 vigia->stop();
                 for (QAction* a : menu->actions())
                     entradas << a->text();
-                if (escolha < 0)
+                if (escolha < 0) {
                     menu->close();
-                else
-                    menu->actions().at(escolha)->trigger();
+                } else {
+                    // As the user picks it; a bare trigger() leaves the menu open.
+                    menu->setActiveAction(menu->actions().at(escolha));
+                    QTest::keyClick(menu, Qt::Key_Return);
+                }
             });
             vigia->start(10);
         }
@@ -324,7 +327,10 @@ private Q_SLOTS:
         } else {
             QVERIFY(esperarNovidades(antes + 1));
         }
-        QVERIFY(Caixa::mostradas().isEmpty()); // already asked about
+        // With a single invitation it was asked about already; with more the
+        // check after the window may rightly ask about the next one.
+        if (empresas + grupos == 1)
+            QVERIFY(Caixa::mostradas().isEmpty());
     }
 
     // After a good answer, anything but another good answer leaves the

@@ -4,6 +4,7 @@
 #include "finance/PlanilhaCsv.h"
 #include "receiving/ContasRecebimento.h"
 #include "receiving/RecebimentosApi.h"
+#include "receiving/RecebimentosLocal.h"
 #include "receiving/RepasseDados.h"
 #include "ui/Caixa.h"
 #include "ui/ColunasTabela.h"
@@ -19,7 +20,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalBlocker>
-#include <QSqlQuery>
 #include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -31,25 +31,11 @@ const QString kIso = QStringLiteral("yyyy-MM-dd");
 
 // The environment the stored choices name: that of the receiving preference
 // when it names an account, otherwise that of the receiving-accounts screen.
-QString ambienteGuardado()
+bool ambienteGuardadoDeTeste()
 {
-    QSqlQuery q;
-    if (!q.exec(QStringLiteral("SELECT recebimento_conta, recebimento_ambiente, recebimento_ambiente_tela "
-                               "FROM meu_cadastro WHERE id = 1 LIMIT 1"))
-        || !q.next())
-        return QStringLiteral("producao");
-    const QString sandbox = QStringLiteral("sandbox");
-    if (!q.value(0).toString().isEmpty())
-        return q.value(1).toString() == sandbox ? sandbox : QStringLiteral("producao");
-    return q.value(2).toString() == sandbox ? sandbox : QStringLiteral("producao");
-}
-
-// The accounts store keeps its server accounts up to date on its own
-// screens; here the list is the local one, so the refresh only hands over to
-// the first query once the view is in the event loop.
-void atualizarContas(QObject* dono, std::function<void()> pronto)
-{
-    QTimer::singleShot(0, dono, std::move(pronto));
+    const RecebimentosLocal::Preferencia p = RecebimentosLocal::preferencia();
+    const QString ambiente = p.conta.isEmpty() ? RecebimentosLocal::ambienteDaTela() : p.ambiente;
+    return ambiente == QLatin1String("sandbox");
 }
 
 QTableWidget* novaTabela(const QStringList& titulos, int colunaLarga)
@@ -181,7 +167,7 @@ RepasseView::RepasseView(QWidget* parent)
 
     carregarContas();
     m_situacao->setText(QStringLiteral("Buscando as contas com baixa automática..."));
-    if (ambienteGuardado() == QLatin1String("sandbox"))
+    if (ambienteGuardadoDeTeste())
         m_ambiente->setCurrentIndex(1);
 
     connect(m_consultar, &QPushButton::clicked, this, [this] { consultar(); });
@@ -190,11 +176,16 @@ RepasseView::RepasseView(QWidget* parent)
     connect(m_exportar, &QPushButton::clicked, this, [this] { exportarCsv(); });
 
     const QPointer<RepasseView> eu(this);
-    atualizarContas(this, [eu] {
-        if (!eu)
-            return;
-        eu->carregarContas();
-        eu->consultar();
+    // Once the view is in the event loop; the list is refilled and queried
+    // whether or not the refresh went through (a failed one leaves the local
+    // accounts as they were).
+    QTimer::singleShot(0, this, [eu] {
+        ContasRecebimento::atualizarDoServidor(eu->m_nam, [eu](bool, const QString&) {
+            if (!eu)
+                return;
+            eu->carregarContas();
+            eu->consultar();
+        });
     });
 }
 

@@ -40,7 +40,8 @@ bool enviarEsperando(QNetworkAccessManager* nam, BackupNuvem::ResultadoEnvio esp
         if (!certo)
             std::printf("envio: %s\n", qPrintable(m));
     });
-    QTest::qWaitFor([&] { return fim; }, 600000);
+    if (!QTest::qWaitFor([&] { return fim; }, 600000))
+        return false;
     return certo;
 }
 
@@ -66,7 +67,8 @@ void postarNu(QNetworkAccessManager* nam, const QString& url, const QByteArray& 
     r.setRawHeader("Authorization", "Bearer tok-teste");
     r.setRawHeader("X-Backup-Sha256", QCryptographicHash::hash(corpo, QCryptographicHash::Sha256).toHex());
     QNetworkReply* resposta = nam->post(r, corpo);
-    QTest::qWaitFor([resposta] { return resposta->isFinished(); }, 600000);
+    if (!QTest::qWaitFor([resposta] { return resposta->isFinished(); }, 600000))
+        std::printf("POST nu: sem resposta\n");
     if (resposta->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 201)
         std::printf("POST nu: %s\n", resposta->readAll().constData());
     delete resposta;
@@ -129,7 +131,8 @@ int main(int argc, char** argv)
         r.setRawHeader("X-Backup-Sha256", QCryptographicHash::hash(corpo, QCryptographicHash::Sha256).toHex());
         bool fim = false;
         PedidoHttp::enviar(&nam, r, "POST", corpo, ApiHttp::limites(), [&](const PedidoHttp::Resposta&) { fim = true; });
-        QTest::qWaitFor([&] { return fim; }, 600000);
+        if (!QTest::qWaitFor([&] { return fim; }, 600000))
+            std::printf("envio nu: sem resposta\n");
     });
     const Medida::Tempos postN = Medida::medir(vezes, [&] { postarNu(&nam, servidor.url() + ServidorBackupTeste::kVersoes, corpo); });
 

@@ -82,10 +82,7 @@ private Q_SLOTS:
     }
     void cleanup()
     {
-        delete nam;
-        delete servidor;
-        Sessao::detalhe::zerar();
-        ApiHttp::definirTempoLimiteMs(30000);
+        ServidorApiTeste::encerrar(servidor, nam);
     }
 
     // Every code row, and the order in which the rules are applied.

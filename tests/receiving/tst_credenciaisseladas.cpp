@@ -88,10 +88,7 @@ private Q_SLOTS:
 
     void cleanup()
     {
-        delete nam;
-        delete servidor;
-        Sessao::detalhe::zerar();
-        ApiHttp::definirTempoLimiteMs(30000);
+        ServidorApiTeste::encerrar(servidor, nam);
     }
 
     // What the server opens is, byte for byte, the compact JSON of the

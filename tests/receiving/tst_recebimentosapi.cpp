@@ -59,10 +59,7 @@ private Q_SLOTS:
 
     void cleanup()
     {
-        delete nam;
-        delete servidor;
-        Sessao::detalhe::zerar();
-        ApiHttp::definirTempoLimiteMs(30000);
+        ServidorApiTeste::encerrar(servidor, nam);
     }
 
     // ---- What goes on the wire -----------------------------------------------

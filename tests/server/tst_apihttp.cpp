@@ -47,10 +47,7 @@ private Q_SLOTS:
     {
         delete janela;
         janela = nullptr;
-        delete nam;
-        delete servidor;
-        Sessao::detalhe::zerar();
-        ApiHttp::definirTempoLimiteMs(30000);
+        ServidorApiTeste::encerrar(servidor, nam);
     }
 
     void cabecalhosECorpo_data()

@@ -108,10 +108,7 @@ private Q_SLOTS:
 
     void cleanup()
     {
-        delete nam;
-        delete servidor;
-        Sessao::detalhe::zerar();
-        ApiHttp::definirTempoLimiteMs(30000);
+        ServidorApiTeste::encerrar(servidor, nam);
         Relogio::liberar();
         AmbienteTeste::limparDados();
     }

@@ -3,8 +3,11 @@
 #include "AmbienteTeste.h"
 
 #include "app/Preferencias.h"
+#include "server/ApiHttp.h"
 #include "server/CofreToken.h"
+#include "server/SessaoEstado.h"
 
+#include <QNetworkAccessManager>
 #include <QSettings>
 
 #include <memory>
@@ -43,6 +46,14 @@ void ServidorApiTeste::usarToken(const QString& token)
         QStringLiteral("Orvela Kiv Teste"), AmbienteTeste::raiz() + QStringLiteral("/cofre-api"),
         [banco] { return *banco; }, [banco](const QString& t) { *banco = t; });
     CofreToken::definirToken(token);
+}
+
+void ServidorApiTeste::encerrar(ServidorHttpTeste* servidor, QNetworkAccessManager* nam)
+{
+    delete nam;
+    delete servidor;
+    Sessao::detalhe::zerar();
+    ApiHttp::definirTempoLimiteMs(30000);
 }
 
 ServidorHttpTeste::Resposta ServidorApiTeste::cracha(int renovarACadaS)

@@ -2,6 +2,8 @@
 
 #include "ServidorHttpTeste.h"
 
+class QNetworkAccessManager;
+
 #include <QJsonArray>
 
 // The maker's API server as the tests need it: a scripted loopback server
@@ -31,6 +33,11 @@ public:
     // Gives this computer the server token `token` (empty: none) through the
     // real token vault, on a data folder of the test's own.
     static void usarToken(const QString& token);
+
+    // What a test that talks to a stand-in undoes after each case: the manager
+    // and the server go (in that order), the badge state is forgotten and the
+    // envelope's deadline is back to its default.
+    static void encerrar(ServidorHttpTeste* servidor, QNetworkAccessManager* nam);
 
     // Badge replies as the server sends them.
     static Resposta cracha(int renovarACadaS = 0);

@@ -54,6 +54,10 @@ public:
         int cadastroMs = 1500; // the registration resend after start
         int primeirasNovidadesMs = 5000; // the first news check
         int novidadesMs = 120000; // the later news checks
+        int notasPendentesMs = 9000; // the check for invoices left without an answer
+        int confirmacoesMs = 3000; // the first confirmation sync
+        int recebimentosMs = 4000; // the first payment sync
+        int sincronizacoesMs = 300000; // the later confirmation and payment syncs
     };
     static Intervalos& intervalos();
 
@@ -91,6 +95,8 @@ private slots:
     void sincronizarCadastro();
     void tarefasPeriodicas();
     void viradaDoDia();
+    void sincronizarComServidor();
+    void verificarNotasPendentes();
 
 private:
     // ---- Frame and navigation (MainWindow.cpp) ----
@@ -115,6 +121,12 @@ private:
     void copiarIdSistema();
     void abrirAquiOConsultorio();
 
+    // ---- Background-work indicators (MainWindowIndicadores.cpp) ----
+    void ligarIndicadores();
+    void atualizarNotasNaBarra();
+    void mostrarNotasEmitidas(int emitidas, int comProblema);
+    void mostrarBaixasPix(int quantidade, bool algumaDeTeste, const QStringList& detalhes);
+
     // ---- News (MainWindowNovidades.cpp) ----
     void aplicarNovidades(const QJsonObject& resposta);
     // The question about the first invitation not announced yet in this run;
@@ -131,6 +143,10 @@ private:
 
     // ---- Loop and close (MainWindowCiclo.cpp) ----
     void iniciarTemporizadores();
+    // Refreshes the home panel when it is the page shown.
+    void atualizarPainelInicial();
+    // Asks whether to close with invoices still queued; true to go on.
+    bool fecharComNotasNaFila();
     // The saved size and position, brought inside the screen's free area.
     void aplicarGeometria(int x, int y, int largura, int altura);
 

@@ -103,6 +103,7 @@ void MainWindow::montarBarraDeStatus()
     Sessao::abrirNaInicializacao(nam, this, nullptr);
 
     botaoAlteracoesCelular = novoBotaoBarra("botaoAlteracoesCelular", QString(), false);
+    ligarIndicadores();
 }
 
 void MainWindow::atualizarIdSistemaNaStatusBar()

@@ -4,9 +4,13 @@
 #include "shell/MainWindow.h"
 
 #include "app/Relogio.h"
+#include "backup/EnvioBackup.h"
 #include "db/CfgApp.h"
 #include "db/DbBackup.h"
+#include "nfse/NfseFila.h"
+#include "receiving/RecebimentosSync.h"
 #include "records/Documentos.h"
+#include "reminders/Confirmacoes.h"
 #include "server/ApiHttp.h"
 #include "server/CadastroServidor.h"
 #include "server/Sessao.h"
@@ -27,6 +31,8 @@ namespace {
 // The day rollover waits for the small hours to pass, so a practice working
 // past midnight does not get its copies and sends in the middle of a session.
 constexpr int kHoraViradaDoDia = 3;
+// The day view shows when the confirmations are checked next: the next sync.
+constexpr int kProximaConferenciaS = 300;
 
 QTimer* repetir(MainWindow* janela, int ms)
 {
@@ -41,10 +47,22 @@ QTimer* repetir(MainWindow* janela, int ms)
 void MainWindow::iniciarTemporizadores()
 {
     const Intervalos& i = intervalos();
+    QTimer::singleShot(i.notasPendentesMs, this, &MainWindow::verificarNotasPendentes);
     connect(repetir(this, i.tarefasMs), &QTimer::timeout, this, &MainWindow::tarefasPeriodicas);
     QTimer::singleShot(i.cadastroMs, this, &MainWindow::sincronizarCadastro);
+    QTimer::singleShot(i.confirmacoesMs, this, [this] { Confirmacoes::sincronizar(nam); });
+    QTimer::singleShot(i.recebimentosMs, this, [this] { RecebimentosSync::sincronizar(nam); });
     QTimer::singleShot(i.primeirasNovidadesMs, this, &MainWindow::verificarNovidades);
     connect(repetir(this, i.novidadesMs), &QTimer::timeout, this, &MainWindow::verificarNovidades);
+    connect(repetir(this, i.sincronizacoesMs), &QTimer::timeout, this, &MainWindow::sincronizarComServidor);
+    Confirmacoes::definirProximaConferencia(Relogio::agora().addSecs(kProximaConferenciaS));
+}
+
+void MainWindow::sincronizarComServidor()
+{
+    Confirmacoes::definirProximaConferencia(Relogio::agora().addSecs(kProximaConferenciaS));
+    Confirmacoes::sincronizar(nam);
+    RecebimentosSync::sincronizar(nam);
 }
 
 void MainWindow::tarefasPeriodicas()
@@ -64,6 +82,15 @@ void MainWindow::viradaDoDia()
     QString erro;
     if (!DbBackup::executar(&erro))
         qWarning().noquote() << "[MainWindow] backup local da virada do dia falhou:" << erro;
+    BackupNuvem::enviar(nam, false, [](BackupNuvem::ResultadoEnvio, const QString& texto) {
+        if (!texto.isEmpty())
+            qInfo().noquote() << "[MainWindow] backup na nuvem da virada do dia:" << texto;
+    });
+    atualizarPainelInicial();
+}
+
+void MainWindow::atualizarPainelInicial()
+{
     // A home panel already replaced (hidden, waiting for deletion) is left alone.
     for (PainelInicial* inicio :
         areaConteudo->findChildren<PainelInicial*>(QString(), Qt::FindDirectChildrenOnly))
@@ -86,14 +113,30 @@ void MainWindow::closeEvent(QCloseEvent* evento)
         evento->ignore();
         return;
     }
+    if (!fecharComNotasNaFila()) {
+        evento->ignore();
+        return;
+    }
     CfgApp::salvarJanela(pos().x(), pos().y(), width(), height());
     QString erro;
     if (!DbBackup::executar(&erro))
         Caixa::aviso(this, QStringLiteral("Backup"),
             QStringLiteral("Não foi possível gerar o backup automático do banco de dados:\n") + erro);
+    BackupNuvem::enviarAoFechar(this);
     Documentos::limparPastaTemporaria();
     Sessao::fechar();
     QMainWindow::closeEvent(evento);
+}
+
+bool MainWindow::fecharComNotasNaFila()
+{
+    const int naFila = Nfse::Fila::instancia()->quantidade();
+    return naFila == 0
+        || Caixa::perguntar(this, QStringLiteral("Notas fiscais"),
+            QStringLiteral("Há %1 nota(s) fiscal(is) na fila, ainda não emitida(s).\n\nSe fechar agora, elas "
+                           "ficam sem emitir (dá para emitir de novo depois, pela tela Notas fiscais).\n\n"
+                           "Fechar mesmo assim?")
+                .arg(naFila));
 }
 
 void MainWindow::aplicarGeometria(int x, int y, int largura, int altura)

@@ -195,8 +195,12 @@ private slots:
         tique(5, 3, 5); // once a day
         tique(5, 23, 0);
         QCOMPARE(copiasDiarias(), QStringList { QStringLiteral("db-05-03h00.db") });
-        QCOMPARE(log.linhas().filter(QStringLiteral("virada do dia")),
+        QCOMPARE(log.linhas().filter(QStringLiteral("virada do dia (sistema aberto)")),
             QStringList { QStringLiteral("[MainWindow] virada do dia (sistema aberto): 05/03/2024") });
+        // The cloud backup is tried too; switched off here, it says so in the log.
+        QTRY_COMPARE(log.linhas().filter(QStringLiteral("backup na nuvem")),
+            QStringList { QStringLiteral("[MainWindow] backup na nuvem da virada do dia: O backup na nuvem não "
+                                         "está ativado neste computador.") });
     }
 
     // Started in the small hours: the construction already counts as today's

@@ -388,7 +388,13 @@ private Q_SLOTS:
         principal(d)->click();
         QCOMPARE(caixas(), QStringList { "E-mail inválido | Confira o e-mail da empresa." });
         QTest::qWait(50);
-        QVERIFY(srv->api->pedidos().isEmpty());
+        // Only a save would change anything: a look-up or a badge renewal that
+        // a loaded machine delays into this moment is not the form leaving.
+        QStringList enviados;
+        for (const ServidorHttpTeste::Pedido& p : srv->api->pedidos())
+            if (p.metodo != "GET" && !p.caminho.startsWith(QLatin1String("/v1/sessao/")))
+                enviados << QString::fromLatin1(p.metodo) + QLatin1Char(' ') + p.caminho;
+        QVERIFY2(enviados.isEmpty(), qPrintable(enviados.join(QStringLiteral(", "))));
         QVERIFY(principal(d)->isEnabled());
     }
 

@@ -1,6 +1,7 @@
 #include "registration/MeuCadastro.h"
 
 #include "app/Relogio.h"
+#include "nfse_ui/NfseConfigDialog.h"
 #include "notices/ApiAvisos.h"
 #include "notices/RegraCancelamento.h"
 #include "phones/FormatoNome.h"
@@ -67,7 +68,7 @@ void MeuCadastro::carregar()
         m_token.clear();
         m_diaVencimento->setText(QStringLiteral("10"));
         definirModoEdicao(true);
-        m_retrato = PerguntaDescartar::retrato(m_abas);
+        m_retrato = retratoProprio();
         return;
     }
     m_idLinha = r.id;
@@ -121,7 +122,7 @@ void MeuCadastro::carregar()
     m_bloqueio->setValue(AuthSistema::minutosInatividade());
     selecionarPorDado(m_formatoNome, AgendaCelular::lerFormatoNome());
     definirModoEdicao(false);
-    m_retrato = PerguntaDescartar::retrato(m_abas);
+    m_retrato = retratoProprio();
 }
 
 void MeuCadastro::recarregarProfissao()
@@ -244,7 +245,7 @@ void MeuCadastro::salvar()
 
     const QStringList falhas = gravarConfiguracoes();
     definirModoEdicao(false);
-    m_retrato = PerguntaDescartar::retrato(m_abas);
+    m_retrato = retratoProprio();
     CadastroServidor::AvisoProfissional aviso;
     aviso.ativo = f.avisoProfissional;
     aviso.canal = f.canalAviso;
@@ -497,7 +498,7 @@ void MeuCadastro::abrirMinhaEmpresa()
 void MeuCadastro::fecharJanela()
 {
     if (!PerguntaDescartar::podeFechar(
-            this, QStringLiteral("Meu Cadastro"), PerguntaDescartar::retrato(m_abas) != m_retrato))
+            this, QStringLiteral("Meu Cadastro"), retratoProprio() != m_retrato || m_nfse->temMudancas()))
         return;
     emit solicitarFechar();
 }

@@ -9,6 +9,7 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class NfseConfigDialog;
 class QNetworkAccessManager;
 class QPushButton;
 class QSpinBox;
@@ -60,6 +61,8 @@ private:
     void escolherLogotipo();
     void tirarLogotipo();
     void abaMudou(int indice);
+    // The page's own fields; the invoice form keeps its own record of changes.
+    QStringList retratoProprio() const;
     MeuCadastroDados::Formulario formulario() const;
     // Stores the settings that live with other owners; the names of those
     // that were not stored.
@@ -71,6 +74,7 @@ private:
     QString m_token;
     int m_abaContas = -1;
     int m_abaNota = -1;
+    NfseConfigDialog* m_nfse = nullptr;
     QWidget* m_linhaBotoes = nullptr;
     QStringList m_retrato; // the form as loaded or saved, to tell whether leaving loses typing
 

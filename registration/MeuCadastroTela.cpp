@@ -2,10 +2,12 @@
 
 #include "registration/MeuCadastro.h"
 
+#include "nfse_ui/NfseConfigDialog.h"
 #include "notices/RegraCancelamento.h"
 #include "records/ModelosDocumento.h"
 #include "records/Profissoes.h"
 #include "ui/Fmt.h"
+#include "ui/PerguntaDescartar.h"
 #include "ui/TituloPagina.h"
 
 #include <QApplication>
@@ -106,15 +108,14 @@ void MeuCadastro::montarInterface()
     m_abas->addTab(montarDados(), QStringLiteral("Dados"));
     m_abas->addTab(montarEndereco(), QStringLiteral("Endereço"));
     m_abas->addTab(montarAvisos(), QStringLiteral("Avisos aos pacientes"));
-    // The receiving accounts and the invoice settings join the page as their
-    // own forms, which keep their data themselves; until then the tabs are
-    // shown and closed.
+    // The receiving accounts join the page as their own form, which keeps its
+    // data itself; until then the tab is shown and closed. The invoice
+    // settings are such a form, with its own lock and save.
     m_abaContas = m_abas->addTab(new QWidget, QStringLiteral("Contas de recebimento"));
-    m_abaNota = m_abas->addTab(new QWidget, QStringLiteral("Nota fiscal"));
-    for (int aba : { m_abaContas, m_abaNota }) {
-        m_abas->setTabEnabled(aba, false);
-        m_abas->setTabToolTip(aba, QStringLiteral("Ainda não disponível nesta versão."));
-    }
+    m_abas->setTabEnabled(m_abaContas, false);
+    m_abas->setTabToolTip(m_abaContas, QStringLiteral("Ainda não disponível nesta versão."));
+    m_nfse = new NfseConfigDialog(this, true);
+    m_abaNota = m_abas->addTab(m_nfse, QStringLiteral("Nota fiscal"));
     m_abas->addTab(montarSistema(), QStringLiteral("Sistema"));
     connect(m_abas, &QTabWidget::currentChanged, this, &MeuCadastro::abaMudou);
     pagina->addWidget(m_abas, 1);
@@ -517,4 +518,15 @@ void MeuCadastro::atualizarRegraCancelamento()
 void MeuCadastro::abaMudou(int indice)
 {
     m_linhaBotoes->setVisible(indice != m_abaContas && indice != m_abaNota);
+    if (indice == m_abaNota)
+        m_nfse->recarregar();
+}
+
+QStringList MeuCadastro::retratoProprio() const
+{
+    QStringList valores;
+    for (int i = 0; i < m_abas->count(); ++i)
+        if (i != m_abaNota)
+            valores << PerguntaDescartar::retrato(m_abas->widget(i));
+    return valores;
 }

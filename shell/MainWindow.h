@@ -58,6 +58,7 @@ public:
         int confirmacoesMs = 3000; // the first confirmation sync
         int recebimentosMs = 4000; // the first payment sync
         int sincronizacoesMs = 300000; // the later confirmation and payment syncs
+        int avisoReformaMs = 15000; // the tax-reform notice of the invoices
     };
     static Intervalos& intervalos();
 

@@ -8,6 +8,7 @@
 #include "db/CfgApp.h"
 #include "db/DbBackup.h"
 #include "nfse/NfseFila.h"
+#include "nfse_ui/AvisoReforma.h"
 #include "receiving/RecebimentosSync.h"
 #include "records/Documentos.h"
 #include "reminders/Confirmacoes.h"
@@ -55,6 +56,7 @@ void MainWindow::iniciarTemporizadores()
     QTimer::singleShot(i.primeirasNovidadesMs, this, &MainWindow::verificarNovidades);
     connect(repetir(this, i.novidadesMs), &QTimer::timeout, this, &MainWindow::verificarNovidades);
     connect(repetir(this, i.sincronizacoesMs), &QTimer::timeout, this, &MainWindow::sincronizarComServidor);
+    QTimer::singleShot(i.avisoReformaMs, this, [this] { Nfse::avisoReforma2027(this); });
     Confirmacoes::definirProximaConferencia(Relogio::agora().addSecs(kProximaConferenciaS));
 }
 

@@ -12,6 +12,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -54,9 +55,18 @@ inline QSpinBox* numero(QWidget* p, const char* nome)
 {
     return achar<QSpinBox>(p, nome);
 }
+// The page's own button of that text; the invoice form embedded in a tab has
+// buttons of the same names, which are not the page's.
 inline QPushButton* botao(QWidget* p, const QString& texto)
 {
-    return Telas::botao(p, texto);
+    for (QPushButton* b : p->findChildren<QPushButton*>()) {
+        bool embutido = false;
+        for (QWidget* w = b->parentWidget(); w && w != p; w = w->parentWidget())
+            embutido = embutido || qobject_cast<QDialog*>(w);
+        if (b->text() == texto && !embutido)
+            return b;
+    }
+    return nullptr;
 }
 inline void escolher(QComboBox* c, const QVariant& dado)
 {

@@ -8,6 +8,7 @@
 #include "app/Relogio.h"
 #include "db/CfgApp.h"
 #include "db/DbLocal.h"
+#include "nfse/NfseConfig.h"
 #include "records/Documentos.h"
 #include "shell/MainWindow.h"
 #include "shell/PainelConfiguracoes.h"
@@ -228,6 +229,23 @@ private slots:
         QVERIFY(log.contem(
             QStringLiteral("[MainWindow] backup local da virada do dia falhou: Falha ao gerar backup")));
         QVERIFY(Caixa::mostradas().isEmpty());
+    }
+
+    // Soon after the start, the tax-reform notice of the invoices is
+    // considered once, over the window.
+    void avisoDaReformaLogoAposAbrir()
+    {
+        Relogio::fixar(QDateTime(QDate(2027, 1, 4), QTime(9, 0)));
+        Nfse::Config c = Nfse::carregarConfig();
+        c.certificado_arquivo = QStringLiteral("/tmp/a1.pfx");
+        QVERIFY(c.salvar());
+        MainWindow::intervalos().avisoReformaMs = 20;
+        MainWindow janela;
+        MainWindow::intervalos() = MainWindow::Intervalos();
+        Caixa::responder(QStringLiteral("Depois"));
+        QTRY_COMPARE(Caixa::mostradas().value(0).titulo, QStringLiteral("Nota fiscal — reforma tributária"));
+        QTest::qWait(60);
+        QCOMPARE(Caixa::mostradas().size(), 0);
     }
 
     void menuNaOrdemDaTabela()

@@ -224,19 +224,23 @@ private Q_SLOTS:
     // The configured file: nothing without one, and a box for a failure.
     void configurado()
     {
-        SenhaTeste nenhuma({});
-        QVERIFY(!abrirCertificadoConfigurado(nullptr));
-        QCOMPARE(nenhuma.textos(), QStringList());
-        QCOMPARE(caixasVistas(), QStringList());
+        {
+            SenhaTeste nenhuma({});
+            QVERIFY(!abrirCertificadoConfigurado(nullptr));
+            QCOMPARE(nenhuma.textos(), QStringList());
+            QCOMPARE(caixasVistas(), QStringList());
+        }
 
         CertificadosTeste::Opcoes o;
         o.vencido = true;
         configurar(arquivo(QStringLiteral("vencido-config"), o));
-        SenhaTeste senhas({ kSenha });
-        QVERIFY(!abrirCertificadoConfigurado(nullptr));
-        const QStringList vistas = caixasVistas();
-        QCOMPARE(vistas.size(), 1);
-        QVERIFY(vistas[0].startsWith(QStringLiteral("Certificado digital | O certificado venceu em ")));
+        {
+            SenhaTeste senhas({ kSenha });
+            QVERIFY(!abrirCertificadoConfigurado(nullptr));
+            const QStringList vistas = caixasVistas();
+            QCOMPARE(vistas.size(), 1);
+            QVERIFY(vistas[0].startsWith(QStringLiteral("Certificado digital | O certificado venceu em ")));
+        }
 
         configurar(arquivoPadrao());
         SenhaTeste cancelada({ QString() });
@@ -431,12 +435,14 @@ private Q_SLOTS:
         sefin.quandoSequencia("HEAD", kCaminhoProva,
             { Resposta::texto(500, "", 800), Resposta::texto(200, "") });
         NfseConfigDialog f(nullptr, true);
-        SenhaTeste senhas({ kSenha, kSenha });
-        testar(&f)->click();
-        QVERIFY(sefin.esperarPedidos(1, 10000));
-        testar(&f)->click();
-        QTRY_VERIFY_WITH_TIMEOUT(rotulo(&f)->text().contains(QStringLiteral("✅")), 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(rotulo(&f)->text().contains(QStringLiteral("código 500")), 10000);
+        {
+            SenhaTeste senhas({ kSenha, kSenha });
+            testar(&f)->click();
+            QVERIFY(sefin.esperarPedidos(1, 10000));
+            testar(&f)->click();
+            QTRY_VERIFY_WITH_TIMEOUT(rotulo(&f)->text().contains(QStringLiteral("✅")), 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(rotulo(&f)->text().contains(QStringLiteral("código 500")), 10000);
+        }
 
         sefin.quando("HEAD", kCaminhoProva, Resposta::texto(200, "", 400));
         sefin.limparPedidos();

@@ -243,9 +243,16 @@ private slots:
         MainWindow janela;
         MainWindow::intervalos() = MainWindow::Intervalos();
         Caixa::responder(QStringLiteral("Depois"));
-        QTRY_COMPARE(Caixa::mostradas().value(0).titulo, QStringLiteral("Nota fiscal — reforma tributária"));
+        QStringList titulos;
+        const auto olhar = [&titulos] {
+            for (const Caixa::Registro& c : Caixa::mostradas())
+                titulos << c.titulo;
+            return !titulos.isEmpty();
+        };
+        QTRY_VERIFY(olhar());
         QTest::qWait(60);
-        QCOMPARE(Caixa::mostradas().size(), 0);
+        olhar();
+        QCOMPARE(titulos, QStringList(QStringLiteral("Nota fiscal — reforma tributária")));
     }
 
     void menuNaOrdemDaTabela()

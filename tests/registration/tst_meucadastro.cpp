@@ -551,6 +551,32 @@ private Q_SLOTS:
         QCOMPARE(fechar.count(), 2);
     }
 
+    // Invoice settings typed and not saved count when the page is left;
+    // the invoice form's own silent fills and edits do not change the page.
+    void sairComNotaFiscalAlterada()
+    {
+        QVERIFY(gravarCadastro());
+        auto p = abrir();
+        QSignalSpy fechar(p.get(), &MeuCadastro::solicitarFechar);
+        auto* abas = p->findChild<QTabWidget*>();
+        QWidget* nota = abas->widget(4);
+        QVERIFY(abas->isTabEnabled(4));
+        abas->setCurrentIndex(4);
+        Telas::botao(nota, QStringLiteral("Alterar"))->click();
+        nota->findChild<QLineEdit*>(QStringLiteral("inscricao"))->setText(QStringLiteral("123"));
+        abas->setCurrentIndex(0);
+        Caixa::responder(QMessageBox::No);
+        botao(p.get(), QStringLiteral("Fechar"))->click();
+        QCOMPARE(fechar.count(), 0);
+        QCOMPARE(caixas(), QStringList { QStringLiteral("Meu Cadastro | Descartar as alterações?") });
+        abas->setCurrentIndex(4);
+        Telas::botao(nota, QStringLiteral("Cancelar"))->click();
+        abas->setCurrentIndex(0);
+        botao(p.get(), QStringLiteral("Fechar"))->click();
+        QCOMPARE(fechar.count(), 1);
+        QVERIFY(Caixa::mostradas().isEmpty());
+    }
+
     // The two tabs of other forms hide the save row while they are current.
     void abasEmbutidas()
     {

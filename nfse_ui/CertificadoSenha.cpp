@@ -25,7 +25,8 @@ std::shared_ptr<NfseCore::Certificado> pedirSenhaEAbrirCertificado(
     for (;;) {
         QInputDialog pergunta(pai);
         pergunta.setWindowTitle(kTitulo);
-        pergunta.setLabelText(prefixo + QStringLiteral("Senha do certificado A1:\n") + QFileInfo(caminho).fileName()
+        pergunta.setLabelText(prefixo + QStringLiteral("Senha do certificado A1:\n")
+            + QFileInfo(caminho).fileName()
             + QStringLiteral("\n\n(A senha não é guardada: o sistema pede de novo na próxima vez.)"));
         pergunta.setInputMode(QInputDialog::TextInput);
         pergunta.setTextEchoMode(QLineEdit::Password);

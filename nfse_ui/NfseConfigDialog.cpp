@@ -115,8 +115,9 @@ void NfseConfigDialog::montar()
         ibs, cbs, serie, proximo, competenciaSessoes, competenciaEmissao, descricao, textoPadrao };
 
     if (!embutido)
-        resize(qMax(760,
-                   conteudo->minimumSizeHint().width() + rolagem->verticalScrollBar()->sizeHint().width() + 40),
+        resize(
+            qMax(760,
+                conteudo->minimumSizeHint().width() + rolagem->verticalScrollBar()->sizeHint().width() + 40),
             820);
 }
 
@@ -153,11 +154,13 @@ void NfseConfigDialog::montarLinhas(QFormLayout* f)
     auto* linhaIbge = new QHBoxLayout;
     ibge = campo(QStringLiteral("ibge"), 7);
     ibge->setText(config.cod_municipio);
-    ibge->setToolTip(QStringLiteral("Código IBGE do município (7 dígitos). Se estiver vazio, é preenchido pelo CEP\n"
-                                    "do Meu Cadastro; confira e salve. Consulte também em ")
+    ibge->setToolTip(
+        QStringLiteral("Código IBGE do município (7 dígitos). Se estiver vazio, é preenchido pelo CEP\n"
+                       "do Meu Cadastro; confira e salve. Consulte também em ")
         + Nfse::enderecoIbge() + QStringLiteral(" ou com o contador."));
     buscarCep = botao(QStringLiteral("Buscar pelo CEP"), QStringLiteral("buscarCep"));
-    buscarCep->setToolTip(QStringLiteral("Busca o código IBGE pelo CEP do Meu Cadastro (precisa de internet)"));
+    buscarCep->setToolTip(
+        QStringLiteral("Busca o código IBGE pelo CEP do Meu Cadastro (precisa de internet)"));
     linhaIbge->addWidget(ibge, 1);
     linhaIbge->addWidget(buscarCep);
     f->addRow(QStringLiteral("Município (código IBGE):"), linhaIbge);
@@ -196,7 +199,8 @@ void NfseConfigDialog::montarLinhas(QFormLayout* f)
             { QStringLiteral("5"), QStringLiteral("Profissional autônomo") },
             { QStringLiteral("6"), QStringLiteral("Sociedade de profissionais") },
             { QStringLiteral("3"), QStringLiteral("Microempresa municipal") },
-            { QStringLiteral("2"), QStringLiteral("Estimativa") }, { QStringLiteral("9"), QStringLiteral("Outros") } });
+            { QStringLiteral("2"), QStringLiteral("Estimativa") },
+            { QStringLiteral("9"), QStringLiteral("Outros") } });
     f->addRow(QStringLiteral("Regime especial:"), regimeEspecial);
 
     codigoServico = campo(QStringLiteral("codigoServico"), 6);
@@ -212,9 +216,9 @@ void NfseConfigDialog::montarLinhas(QFormLayout* f)
 
     informarIbsCbs = new QCheckBox(QStringLiteral("Informar IBS/CBS na nota"));
     informarIbsCbs->setObjectName(QStringLiteral("informarIbsCbs"));
-    informarIbsCbs->setToolTip(
-        QStringLiteral("Desmarcado = como o Emissor Nacional faz hoje para o Simples Nacional (a nota é aceita).\n"
-                       "Marque só se a Sefin passar a exigir (erro E0855)."));
+    informarIbsCbs->setToolTip(QStringLiteral(
+        "Desmarcado = como o Emissor Nacional faz hoje para o Simples Nacional (a nota é aceita).\n"
+        "Marque só se a Sefin passar a exigir (erro E0855)."));
     f->addRow(QString(), informarIbsCbs);
     atendimento = lista(QStringLiteral("atendimento"),
         { { QString(), QStringLiteral("Não informar (padrão)") },
@@ -288,13 +292,15 @@ void NfseConfigDialog::montarGrupos(QVBoxLayout* v)
     grupoCompetencia->addButton(competenciaSessoes);
     grupoCompetencia->addButton(competenciaEmissao);
     auto* exemplo = cinza(
-        QStringLiteral("Exemplo: atendimentos de outubro emitidos em novembro → competência <b>outubro</b> pelo mês "
-                       "das sessões, <b>novembro</b> pelo mês da emissão.<br><br>É a sugestão para cada emissão "
-                       "(dá para trocar na hora de emitir). Se você vinha emitindo pelo site do ")
+        QStringLiteral(
+            "Exemplo: atendimentos de outubro emitidos em novembro → competência <b>outubro</b> pelo mês "
+            "das sessões, <b>novembro</b> pelo mês da emissão.<br><br>É a sugestão para cada emissão "
+            "(dá para trocar na hora de emitir). Se você vinha emitindo pelo site do ")
         + portal
-        + QStringLiteral(", escolha a <b>mesma regra que usava lá</b>: trocar de regra faz dois meses caírem na "
-                         "mesma competência (o imposto é adiantado um mês, uma vez só). Na dúvida, pergunte ao seu "
-                         "contador."));
+        + QStringLiteral(
+            ", escolha a <b>mesma regra que usava lá</b>: trocar de regra faz dois meses caírem na "
+            "mesma competência (o imposto é adiantado um mês, uma vez só). Na dúvida, pergunte ao seu "
+            "contador."));
     exemplo->setTextFormat(Qt::RichText);
     vc->addWidget(competenciaSessoes);
     vc->addWidget(competenciaEmissao);
@@ -312,7 +318,8 @@ void NfseConfigDialog::montarGrupos(QVBoxLayout* v)
     vd->addWidget(cinza(QStringLiteral(
         "Campos: {atendimentos} (os tipos de atendimento das sessões, de Meus Atendimentos), {mes_ano} "
         "(outubro/2026), {quantidade} (4 sessões), {dias} (02, 09, 16 e 23), {paciente}; do Meu Cadastro: "
-        "{profissional}, {cpf_profissional}, {crp}. Evite detalhes clínicos: a nota é vista pela prefeitura e "
+        "{profissional}, {cpf_profissional}, {crp}. Evite detalhes clínicos: a nota é vista pela prefeitura "
+        "e "
         "pela Receita.")));
     vd->addWidget(textoPadrao, 0, Qt::AlignLeft);
     v->addWidget(grupoDescricao);
@@ -335,13 +342,13 @@ void NfseConfigDialog::conectar()
     connect(buscarCep, &QPushButton::clicked, this, [this] { municipioPeloCep(true); });
 
     const auto mudou = [this] { atualizarBotoes(); };
-    for (QLineEdit* c : { certificado, ibge, inscricao, percentual, codigoServico, nbs, aliquota, cst, classTrib,
-             ibs, cbs, serie })
+    for (QLineEdit* c : { certificado, ibge, inscricao, percentual, codigoServico, nbs, aliquota, cst,
+             classTrib, ibs, cbs, serie })
         connect(c, &QLineEdit::textChanged, this, mudou);
     for (QComboBox* c : { ambiente, simples, regimeApuracao, regimeEspecial, atendimento })
         connect(c, &QComboBox::currentIndexChanged, this, mudou);
-    for (QAbstractButton* b : std::initializer_list<QAbstractButton*> { informarIbsCbs, competenciaSessoes,
-             competenciaEmissao })
+    for (QAbstractButton* b :
+        std::initializer_list<QAbstractButton*> { informarIbsCbs, competenciaSessoes, competenciaEmissao })
         connect(b, &QAbstractButton::toggled, this, mudou);
     connect(proximo, &QSpinBox::valueChanged, this, mudou);
     connect(descricao, &QPlainTextEdit::textChanged, this, mudou);

@@ -65,11 +65,11 @@ QString formatarPercentual(const QString& valor)
 // them changed under it.
 QString retratoConfig(const Nfse::Config& c)
 {
-    return QStringList { c.ambiente, c.certificado_arquivo, c.cod_municipio, c.inscricao_municipal, c.op_simp_nac,
-        c.reg_ap_trib_sn, c.p_tot_trib_sn, c.reg_esp_trib, c.c_trib_nac, c.c_nbs, c.p_aliq, c.serie,
-        QString::number(c.proximo_teste), QString::number(c.proximo_producao), c.descricao_modelo, c.c_ind_op,
-        c.cst, c.c_class_trib, c.informar_ibs_cbs ? QStringLiteral("1") : QStringLiteral("0"), c.p_ibs, c.p_cbs,
-        c.competencia_regra }
+    return QStringList { c.ambiente, c.certificado_arquivo, c.cod_municipio, c.inscricao_municipal,
+        c.op_simp_nac, c.reg_ap_trib_sn, c.p_tot_trib_sn, c.reg_esp_trib, c.c_trib_nac, c.c_nbs, c.p_aliq,
+        c.serie, QString::number(c.proximo_teste), QString::number(c.proximo_producao), c.descricao_modelo,
+        c.c_ind_op, c.cst, c.c_class_trib, c.informar_ibs_cbs ? QStringLiteral("1") : QStringLiteral("0"),
+        c.p_ibs, c.p_cbs, c.competencia_regra }
         .join(kSeparador);
 }
 
@@ -98,7 +98,8 @@ void NfseConfigDialog::mostrarConfig()
     aliquota->setText(config.p_aliq);
     serie->setText(config.serie);
     proximo->setValue(int(qBound<qint64>(qint64(1),
-        config.ambiente == QLatin1String("1") ? config.proximo_producao : config.proximo_teste, qint64(999999999))));
+        config.ambiente == QLatin1String("1") ? config.proximo_producao : config.proximo_teste,
+        qint64(999999999))));
     descricao->setPlainText(config.descricao_modelo);
     informarIbsCbs->setChecked(config.informar_ibs_cbs);
     selecionar(atendimento, config.c_ind_op);
@@ -149,18 +150,18 @@ void NfseConfigDialog::atualizarBotoes()
     botaoAlterar->setEnabled(!liberado && Sessao::podeAlterar());
     botaoSalvar->setEnabled(liberado && retratoCampos() != retratoSalvo);
     botaoCancelar->setEnabled(liberado || !embutido);
-    botaoCancelar->setToolTip(liberado ? QStringLiteral("Desfaz as mudanças e trava de novo")
-                                       : QStringLiteral("Fecha a janela"));
+    botaoCancelar->setToolTip(
+        liberado ? QStringLiteral("Desfaz as mudanças e trava de novo") : QStringLiteral("Fecha a janela"));
 }
 
 QString NfseConfigDialog::retratoCampos() const
 {
     return QStringList { dado(ambiente), certificado->text().trimmed(), ibge->text().trimmed(),
         inscricao->text().trimmed(), dado(simples), dado(regimeApuracao), percentual->text().trimmed(),
-        dado(regimeEspecial), codigoServico->text().trimmed(), nbs->text().trimmed(), aliquota->text().trimmed(),
-        umOuZero(informarIbsCbs->isChecked()), dado(atendimento), cst->text().trimmed(),
-        classTrib->text().trimmed(), ibs->text().trimmed(), cbs->text().trimmed(), serie->text().trimmed(),
-        QString::number(proximo->value()), umOuZero(competenciaSessoes->isChecked()),
+        dado(regimeEspecial), codigoServico->text().trimmed(), nbs->text().trimmed(),
+        aliquota->text().trimmed(), umOuZero(informarIbsCbs->isChecked()), dado(atendimento),
+        cst->text().trimmed(), classTrib->text().trimmed(), ibs->text().trimmed(), cbs->text().trimmed(),
+        serie->text().trimmed(), QString::number(proximo->value()), umOuZero(competenciaSessoes->isChecked()),
         umOuZero(competenciaEmissao->isChecked()), descricao->toPlainText().trimmed() }
         .join(kSeparador);
 }
@@ -226,21 +227,24 @@ bool NfseConfigDialog::conferir()
         falta(nbs, QStringLiteral("Código NBS: 9 dígitos (psicologia: 123019800 = 1.2301.98.00)."));
     if (dado(simples) == QLatin1String("3") && !(comPonto(percentual).toDouble() > 0))
         falta(percentual,
-            QStringLiteral("ME/EPP do Simples: o % aproximado dos tributos (a alíquota efetiva do Simples, ex.: "
-                           "8,87; peça ao contador)."));
+            QStringLiteral(
+                "ME/EPP do Simples: o % aproximado dos tributos (a alíquota efetiva do Simples, ex.: "
+                "8,87; peça ao contador)."));
     if (informarIbsCbs->isChecked() && digitosDoCampo(cst).size() != 3)
         falta(cst, QStringLiteral("IBS/CBS: o CST tem 3 dígitos (psicologia: 200)."));
     if (informarIbsCbs->isChecked() && digitosDoCampo(classTrib).size() != 6)
         falta(classTrib, QStringLiteral("IBS/CBS: o cClassTrib tem 6 dígitos (psicologia: 200029)."));
     if (!competenciaSessoes->isChecked() && !competenciaEmissao->isChecked())
         falta(competenciaSessoes,
-            QStringLiteral("Competência das notas: escolha mês das sessões ou mês da emissão (se vinha emitindo "
-                           "pelo ")
+            QStringLiteral(
+                "Competência das notas: escolha mês das sessões ou mês da emissão (se vinha emitindo "
+                "pelo ")
                 + Nfse::nomePortalGoverno() + QStringLiteral(", a mesma regra que usava lá)."));
     if (linhas.isEmpty())
         return true;
     Caixa::aviso(this, QStringLiteral("Configuração da nota fiscal"),
-        QStringLiteral("Para o regime \"%1\", falta preencher:\n\n%2").arg(simples->currentText(), linhas.join('\n')));
+        QStringLiteral("Para o regime \"%1\", falta preencher:\n\n%2")
+            .arg(simples->currentText(), linhas.join('\n')));
     primeiro->setFocus(Qt::OtherFocusReason);
     return false;
 }
@@ -260,7 +264,8 @@ void NfseConfigDialog::copiarCampos()
     config.p_aliq = comPonto(aliquota);
     bool ok = false;
     const qint64 n = digitosDoCampo(serie).toLongLong(&ok);
-    config.serie = ok && n > 1 && n <= std::numeric_limits<int>::max() ? QString::number(n) : QStringLiteral("1");
+    config.serie
+        = ok && n > 1 && n <= std::numeric_limits<int>::max() ? QString::number(n) : QStringLiteral("1");
     if (config.ambiente == QLatin1String("1"))
         config.proximo_producao = proximo->value();
     else
@@ -295,7 +300,8 @@ void NfseConfigDialog::salvar()
     // since it was loaded: the save keeps the stored one.
     config.reforma_2027_respondida = Nfse::carregarConfig().reforma_2027_respondida;
     if (!config.salvar()) {
-        Caixa::critico(this, QStringLiteral("Configuração"), QStringLiteral("Não foi possível salvar a configuração."));
+        Caixa::critico(
+            this, QStringLiteral("Configuração"), QStringLiteral("Não foi possível salvar a configuração."));
         return;
     }
     configGravada = config;
@@ -303,7 +309,8 @@ void NfseConfigDialog::salvar()
     if (embutido) {
         ambienteMostrado = config.ambiente;
         liberarCampos(false);
-        Caixa::informacao(this, QStringLiteral("Nota fiscal"), QStringLiteral("✅ Configuração da nota fiscal salva."));
+        Caixa::informacao(
+            this, QStringLiteral("Nota fiscal"), QStringLiteral("✅ Configuração da nota fiscal salva."));
     } else {
         liberado = false;
         accept();
@@ -330,7 +337,8 @@ void NfseConfigDialog::reject()
         QMessageBox caixa(QMessageBox::Question, QStringLiteral("Configuração da nota fiscal"),
             QStringLiteral("Há mudanças que não foram salvas."), QMessageBox::NoButton, this);
         QAbstractButton* gravar = caixa.addButton(QStringLiteral("Salvar"), QMessageBox::AcceptRole);
-        QAbstractButton* descartar = caixa.addButton(QStringLiteral("Descartar"), QMessageBox::DestructiveRole);
+        QAbstractButton* descartar
+            = caixa.addButton(QStringLiteral("Descartar"), QMessageBox::DestructiveRole);
         caixa.addButton(QStringLiteral("Cancelar"), QMessageBox::RejectRole);
         QAbstractButton* escolhido = Caixa::executar(caixa);
         if (escolhido == gravar) {

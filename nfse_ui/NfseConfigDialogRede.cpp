@@ -63,8 +63,9 @@ void NfseConfigDialog::municipioPeloCep(bool avisar)
     if (cep.size() != 8) {
         if (avisar)
             Caixa::informacao(this, QStringLiteral("Código IBGE"),
-                QStringLiteral("Não há CEP no Meu Cadastro → Dados. Preencha o CEP lá, ou digite o código aqui "
-                               "(consulte em ")
+                QStringLiteral(
+                    "Não há CEP no Meu Cadastro → Dados. Preencha o CEP lá, ou digite o código aqui "
+                    "(consulte em ")
                     + Nfse::enderecoIbge() + QStringLiteral(")."));
         return;
     }
@@ -99,10 +100,11 @@ void NfseConfigDialog::municipioPeloCep(bool avisar)
 void NfseConfigDialog::escolherCertificado()
 {
     const QString atual = certificado->text().trimmed();
-    const QString pasta = atual.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
-                                          : QFileInfo(atual).absolutePath();
-    const QString escolhido = Caixa::arquivoParaAbrir(
-        this, QStringLiteral("Certificado digital A1"), pasta, QStringLiteral("Certificado A1 (*.pfx *.p12)"));
+    const QString pasta = atual.isEmpty()
+        ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
+        : QFileInfo(atual).absolutePath();
+    const QString escolhido = Caixa::arquivoParaAbrir(this, QStringLiteral("Certificado digital A1"), pasta,
+        QStringLiteral("Certificado A1 (*.pfx *.p12)"));
     if (!escolhido.isEmpty())
         certificado->setText(escolhido);
 }
@@ -130,12 +132,12 @@ void NfseConfigDialog::testarCertificado()
         return;
     }
     const QString documento = QString::fromStdString(aberto->documento);
-    const QString titular = QStringLiteral("Titular: %1 — %2 %3 — válido até %4")
-                                .arg(QString::fromStdString(aberto->titular),
-                                    documento.size() == 11 ? QStringLiteral("CPF") : QStringLiteral("CNPJ"), documento,
-                                    QDate::fromString(QString::fromStdString(aberto->validade),
-                                        QStringLiteral("yyyy-MM-dd"))
-                                        .toString(QStringLiteral("dd/MM/yyyy")));
+    const QString titular
+        = QStringLiteral("Titular: %1 — %2 %3 — válido até %4")
+              .arg(QString::fromStdString(aberto->titular),
+                  documento.size() == 11 ? QStringLiteral("CPF") : QStringLiteral("CNPJ"), documento,
+                  QDate::fromString(QString::fromStdString(aberto->validade), QStringLiteral("yyyy-MM-dd"))
+                      .toString(QStringLiteral("dd/MM/yyyy")));
     rotuloCertificado->setText(titular + QStringLiteral("\nConferindo com a Sefin Nacional..."));
     rotuloCertificado->setStyleSheet(QString());
     QPointer<NfseConfigDialog> forma(this);

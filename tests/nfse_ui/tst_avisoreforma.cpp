@@ -21,18 +21,22 @@ const QString kTitulo = QStringLiteral("Nota fiscal — reforma tributária");
 
 QString coluna(const char* nome)
 {
-    return BancoTeste::valor(QStringLiteral("SELECT %1 FROM nfse_config WHERE id = 1").arg(QLatin1String(nome)))
+    return BancoTeste::valor(
+        QStringLiteral("SELECT %1 FROM nfse_config WHERE id = 1").arg(QLatin1String(nome)))
         .toString();
 }
 
 // Every stored column but the ones named, to see what an answer left alone.
 QString restoGravado()
 {
-    return BancoTeste::valor(QStringLiteral(
-        "SELECT ambiente || '|' || certificado_arquivo || '|' || cod_municipio || '|' || inscricao_municipal || '|' "
-        "|| op_simp_nac || '|' || reg_ap_trib_sn || '|' || p_tot_trib_sn || '|' || reg_esp_trib || '|' || c_trib_nac "
-        "|| '|' || p_aliq || '|' || serie || '|' || proximo_teste || '|' || proximo_producao || '|' || "
-        "descricao_modelo || '|' || c_ind_op || '|' || competencia_regra FROM nfse_config WHERE id = 1"))
+    return BancoTeste::valor(
+        QStringLiteral(
+            "SELECT ambiente || '|' || certificado_arquivo || '|' || cod_municipio || '|' || "
+            "inscricao_municipal || '|' "
+            "|| op_simp_nac || '|' || reg_ap_trib_sn || '|' || p_tot_trib_sn || '|' || reg_esp_trib || '|' "
+            "|| c_trib_nac "
+            "|| '|' || p_aliq || '|' || serie || '|' || proximo_teste || '|' || proximo_producao || '|' || "
+            "descricao_modelo || '|' || c_ind_op || '|' || competencia_regra FROM nfse_config WHERE id = 1"))
         .toString();
 }
 
@@ -79,12 +83,15 @@ private Q_SLOTS:
         QTest::addColumn<bool>("mostra");
         QTest::newRow("from 2027") << QDate(2027, 1, 1) << QByteArray() << true << "" << true;
         QTest::newRow("before 2027") << QDate(2026, 12, 31) << QByteArray() << true << "" << false;
-        QTest::newRow("before 2027, brought forward") << QDate(2026, 12, 31) << QByteArray("1") << true << "" << true;
-        QTest::newRow("other value of the variable") << QDate(2026, 12, 31) << QByteArray("yes") << true << "" << false;
+        QTest::newRow("before 2027, brought forward")
+            << QDate(2026, 12, 31) << QByteArray("1") << true << "" << true;
+        QTest::newRow("other value of the variable")
+            << QDate(2026, 12, 31) << QByteArray("yes") << true << "" << false;
         QTest::newRow("no certificate") << QDate(2027, 2, 1) << QByteArray() << false << "" << false;
-        QTest::newRow("already the new values") << QDate(2027, 2, 1) << QByteArray() << true << "0.04" << false;
-        QTest::newRow("new values, one written otherwise") << QDate(2027, 2, 1) << QByteArray() << true << "0.040"
-                                                            << true;
+        QTest::newRow("already the new values")
+            << QDate(2027, 2, 1) << QByteArray() << true << "0.04" << false;
+        QTest::newRow("new values, one written otherwise")
+            << QDate(2027, 2, 1) << QByteArray() << true << "0.040" << true;
     }
     void devido()
     {
@@ -98,8 +105,9 @@ private Q_SLOTS:
             qputenv("ORVELA_REFORMA_AGORA", ambiente);
         gravar(certificado);
         if (!pIbs.isEmpty())
-            QVERIFY(BancoTeste::executar(QStringLiteral("UPDATE nfse_config SET informar_ibs_cbs = 1, cst = '200', "
-                                                        "c_class_trib = '200029', p_ibs = ?, p_cbs = '3.48'"),
+            QVERIFY(BancoTeste::executar(
+                QStringLiteral("UPDATE nfse_config SET informar_ibs_cbs = 1, cst = '200', "
+                               "c_class_trib = '200029', p_ibs = ?, p_cbs = '3.48'"),
                 { pIbs }));
         Caixa::responder(QStringLiteral("Depois"));
         Nfse::avisoReforma2027(nullptr);
@@ -114,7 +122,8 @@ private Q_SLOTS:
                            "Os novos valores são:\n  • NBS: 1.2301.98.00\n  • CST: 200\n"
                            "  • cClassTrib: 200029\n  • IBS: 0,04%\n  • CBS: 3,48%\n\n"
                            "Atualizar a configuração da nota fiscal com estes valores agora?"));
-        QCOMPARE(caixas[0].informativo, QStringLiteral("Dá para conferir ou mudar depois em Meu Cadastro → Nota fiscal."));
+        QCOMPARE(caixas[0].informativo,
+            QStringLiteral("Dá para conferir ou mudar depois em Meu Cadastro → Nota fiscal."));
         QCOMPARE(caixas[0].botoes, QStringList({ "Atualizar agora", "Depois", "Não perguntar mais" }));
     }
 
@@ -127,9 +136,10 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("depois");
         QTest::newRow("update now")
             << "Atualizar agora" << true << true
-            << QStringList(QStringLiteral("Nota fiscal | Configuração atualizada: as próximas notas saem com o "
-                                          "IBS/CBS.\n\nSugestão: emita a primeira nota do ano e confira na consulta "
-                                          "pública."));
+            << QStringList(
+                   QStringLiteral("Nota fiscal | Configuração atualizada: as próximas notas saem com o "
+                                  "IBS/CBS.\n\nSugestão: emita a primeira nota do ano e confira na consulta "
+                                  "pública."));
         QTest::newRow("never ask again") << "Não perguntar mais" << true << false << QStringList();
         QTest::newRow("later") << "Depois" << false << false << QStringList();
     }
@@ -169,7 +179,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("botao");
         QTest::addColumn<QStringList>("depois");
         QTest::newRow("update now") << "Atualizar agora"
-                                    << QStringList(QStringLiteral("Nota fiscal | Não foi possível gravar a configuração."));
+                                    << QStringList(QStringLiteral(
+                                           "Nota fiscal | Não foi possível gravar a configuração."));
         QTest::newRow("never ask again") << "Não perguntar mais" << QStringList();
     }
     void gravacaoFalha()
@@ -177,8 +188,8 @@ private Q_SLOTS:
         QFETCH(QString, botao);
         QFETCH(QStringList, depois);
         gravar();
-        QVERIFY(BancoTeste::executar(QStringLiteral(
-            "CREATE TRIGGER trava BEFORE UPDATE ON nfse_config BEGIN SELECT RAISE(ABORT, 'sem escrita'); END")));
+        QVERIFY(BancoTeste::executar(QStringLiteral("CREATE TRIGGER trava BEFORE UPDATE ON nfse_config BEGIN "
+                                                    "SELECT RAISE(ABORT, 'sem escrita'); END")));
         Caixa::responder(botao);
         Nfse::avisoReforma2027(nullptr);
         QStringList vistas = caixasVistas();

@@ -26,8 +26,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSettings>
-#include <QSslConfiguration>
 #include <QSqlDatabase>
+#include <QSslConfiguration>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -71,14 +71,12 @@ class TesteCertificadoSenha : public QObject {
             return QString();
         const QString caminho = pasta.filePath(nome + QStringLiteral(".pfx"));
         QFile f(caminho);
-        if (!f.open(QIODevice::WriteOnly) || f.write(CertificadosTeste::pkcs12(nome, kSenha.toUtf8(), legado)) <= 0)
+        if (!f.open(QIODevice::WriteOnly)
+            || f.write(CertificadosTeste::pkcs12(nome, kSenha.toUtf8(), legado)) <= 0)
             return QString();
         return caminho;
     }
-    QString arquivoPadrao()
-    {
-        return arquivo(QStringLiteral("padrao"), CertificadosTeste::Opcoes());
-    }
+    QString arquivoPadrao() { return arquivo(QStringLiteral("padrao"), CertificadosTeste::Opcoes()); }
 
     void configurar(const QString& caminho)
     {
@@ -90,14 +88,8 @@ class TesteCertificadoSenha : public QObject {
         QVERIFY(c.salvar());
     }
 
-    QLabel* rotulo(QWidget* f)
-    {
-        return f->findChild<QLabel*>(QStringLiteral("rotuloCertificado"));
-    }
-    QPushButton* testar(QWidget* f)
-    {
-        return f->findChild<QPushButton*>(QStringLiteral("testar"));
-    }
+    QLabel* rotulo(QWidget* f) { return f->findChild<QLabel*>(QStringLiteral("rotuloCertificado")); }
+    QPushButton* testar(QWidget* f) { return f->findChild<QPushButton*>(QStringLiteral("testar")); }
 
     // The holder line of the default test certificate.
     QString titularPadrao()
@@ -131,8 +123,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("alternativos");
         QTest::addColumn<bool>("legado");
         QTest::addColumn<QString>("documento");
-        QTest::newRow("e-CPF, modern") << "Fulana de Tal:52998224725" << "" << false << "52998224725";
-        QTest::newRow("e-CPF, legacy") << "Fulana de Tal:52998224725" << "" << true << "52998224725";
+        QTest::newRow("e-CPF, modern") << "Fulana de Tal:52998224725"
+                                       << "" << false << "52998224725";
+        QTest::newRow("e-CPF, legacy") << "Fulana de Tal:52998224725"
+                                       << "" << true << "52998224725";
         QTest::newRow("e-CNPJ") << "CLINICA EXEMPLO LTDA"
                                 << "otherName:2.16.76.1.3.3;UTF8:11222333000181" << false << "11222333000181";
     }
@@ -145,7 +139,8 @@ private Q_SLOTS:
         CertificadosTeste::Opcoes o;
         o.nomeComum = nomeComum;
         o.nomesAlternativos = alternativos;
-        const QString caminho = arquivo(QStringLiteral("abre-%1").arg(QTest::currentDataTag()).remove(' '), o, legado);
+        const QString caminho
+            = arquivo(QStringLiteral("abre-%1").arg(QTest::currentDataTag()).remove(' '), o, legado);
         QVERIFY(!caminho.isEmpty());
         SenhaTeste senhas({ kSenha });
         QString erro = QStringLiteral("lixo");
@@ -172,9 +167,10 @@ private Q_SLOTS:
             vinteErradas << QStringLiteral("errada-%1").arg(i);
         QTest::newRow("twenty wrong, then cancel") << "bom" << vinteErradas << false << 21 << "";
         QTest::newRow("cancel") << "bom" << QStringList {} << false << 1 << "";
-        QTest::newRow("damaged file is taken for a wrong password") << "estragado" << QStringList { kSenha } << false
-                                                                    << 2 << "";
-        QTest::newRow("expired") << "vencido" << QStringList { kSenha } << false << 1 << "O certificado venceu em ";
+        QTest::newRow("damaged file is taken for a wrong password")
+            << "estragado" << QStringList { kSenha } << false << 2 << "";
+        QTest::newRow("expired") << "vencido" << QStringList { kSenha } << false << 1
+                                 << "O certificado venceu em ";
         QTest::newRow("a folder") << "pasta" << QStringList { kSenha } << false << 1
                                   << "Não foi possível abrir o arquivo do certificado:\n";
         QTest::newRow("huge file does not open") << "grande" << QStringList { kSenha } << false << 2 << "";
@@ -283,9 +279,10 @@ private Q_SLOTS:
         QTRY_VERIFY(rotulo(&f)->text().contains(QStringLiteral("✅")));
         Preferencias::loja().sync();
         QSqlDatabase::database().close();
-        QList<QByteArray> formas { kSenha.toUtf8(), QByteArray(reinterpret_cast<const char*>(kSenha.utf16()),
-                                                       kSenha.size() * 2) };
-        QDirIterator arquivos(AmbienteTeste::raiz(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        QList<QByteArray> formas { kSenha.toUtf8(),
+            QByteArray(reinterpret_cast<const char*>(kSenha.utf16()), kSenha.size() * 2) };
+        QDirIterator arquivos(
+            AmbienteTeste::raiz(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
         int lidos = 0;
         while (arquivos.hasNext()) {
             const QString a = arquivos.next();
@@ -305,8 +302,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("caminho");
         QTest::addColumn<QString>("texto");
-        QTest::newRow("empty") << "  " << "❌ Escolha o arquivo do certificado (.pfx).";
-        QTest::newRow("missing") << "/nao/existe.pfx" << "❌ Arquivo do certificado não encontrado:\n/nao/existe.pfx";
+        QTest::newRow("empty") << "  "
+                               << "❌ Escolha o arquivo do certificado (.pfx).";
+        QTest::newRow("missing") << "/nao/existe.pfx"
+                                 << "❌ Arquivo do certificado não encontrado:\n/nao/existe.pfx";
     }
     void testarSemArquivo()
     {
@@ -344,8 +343,8 @@ private Q_SLOTS:
         QTest::addColumn<Resposta>("resposta");
         QTest::addColumn<bool>("aceito");
         QTest::addColumn<QString>("mensagem");
-        const QString recusa = QStringLiteral(
-            "A Sefin não aceitou o certificado (código %1). Use o certificado A1 ICP-Brasil válido do profissional.");
+        const QString recusa = QStringLiteral("A Sefin não aceitou o certificado (código %1). Use o "
+                                              "certificado A1 ICP-Brasil válido do profissional.");
         QTest::newRow("200") << Resposta::texto(200, "") << true << "A Sefin Nacional aceitou o certificado.";
         QTest::newRow("404") << Resposta::texto(404, "") << true << "A Sefin Nacional aceitou o certificado.";
         for (int s : { 401, 403, 495, 496 })
@@ -360,7 +359,8 @@ private Q_SLOTS:
         QFETCH(QString, mensagem);
         configurar(arquivoPadrao());
         // The stored environment is test; the probe goes where the combo says.
-        Preferencias::loja().setValue(QStringLiteral("nfse/url_teste"), QStringLiteral("https://127.0.0.1:1"));
+        Preferencias::loja().setValue(
+            QStringLiteral("nfse/url_teste"), QStringLiteral("https://127.0.0.1:1"));
         sefin.quando("HEAD", kCaminhoProva, resposta);
         NfseConfigDialog f(nullptr, true);
         QComboBox* ambiente = f.findChild<QComboBox*>(QStringLiteral("ambiente"));
@@ -368,18 +368,23 @@ private Q_SLOTS:
         ambiente->setCurrentIndex(ambiente->findData(QStringLiteral("1")));
         SenhaTeste senhas({ kSenha });
         testar(&f)->click();
-        QCOMPARE(rotulo(&f)->text(), titularPadrao() + QStringLiteral("\nConferindo com a Sefin Nacional..."));
+        QCOMPARE(
+            rotulo(&f)->text(), titularPadrao() + QStringLiteral("\nConferindo com a Sefin Nacional..."));
         QCOMPARE(rotulo(&f)->styleSheet(), QString());
         QTRY_VERIFY_WITH_TIMEOUT(!rotulo(&f)->text().endsWith(QLatin1String("...")), 20000);
         QCOMPARE(rotulo(&f)->text(),
-            titularPadrao() + QLatin1Char('\n') + (aceito ? QStringLiteral("✅ ") : QStringLiteral("❌ ")) + mensagem);
-        QCOMPARE(rotulo(&f)->styleSheet(), aceito ? QStringLiteral("color: #1E8449;") : QStringLiteral("color: #C0392B;"));
+            titularPadrao() + QLatin1Char('\n') + (aceito ? QStringLiteral("✅ ") : QStringLiteral("❌ "))
+                + mensagem);
+        QCOMPARE(rotulo(&f)->styleSheet(),
+            aceito ? QStringLiteral("color: #1E8449;") : QStringLiteral("color: #C0392B;"));
         const QList<ServidorHttpTeste::Pedido> pedidos = sefin.pedidos();
         QCOMPARE(pedidos.size(), 1);
         QCOMPARE(pedidos[0].metodo, QByteArray("HEAD"));
         QCOMPARE(pedidos[0].caminho, kCaminhoProva);
         QCOMPARE(pedidos[0].certificadoCliente.toPem(),
-            QSslCertificate::fromPath(CertificadosTeste::caminhoCertificado(QStringLiteral("padrao"))).value(0).toPem());
+            QSslCertificate::fromPath(CertificadosTeste::caminhoCertificado(QStringLiteral("padrao")))
+                .value(0)
+                .toPem());
     }
 
     // No answer: the service never answers, or its certificate is of
@@ -393,7 +398,8 @@ private Q_SLOTS:
         SenhaTeste senhas({ kSenha, kSenha });
         testar(&f)->click();
         QTRY_VERIFY_WITH_TIMEOUT(!rotulo(&f)->text().endsWith(QLatin1String("...")), 10000);
-        QVERIFY2(rotulo(&f)->text().startsWith(titularPadrao() + QStringLiteral("\n❌ Sem resposta da Sefin Nacional: ")),
+        QVERIFY2(rotulo(&f)->text().startsWith(
+                     titularPadrao() + QStringLiteral("\n❌ Sem resposta da Sefin Nacional: ")),
             qPrintable(rotulo(&f)->text()));
 
         TlsTeste::Par outra;
@@ -404,7 +410,8 @@ private Q_SLOTS:
         Preferencias::loja().setValue(QStringLiteral("nfse/url_teste"), estranho.url());
         testar(&f)->click();
         QTRY_VERIFY_WITH_TIMEOUT(!rotulo(&f)->text().endsWith(QLatin1String("...")), 10000);
-        QVERIFY2(rotulo(&f)->text().startsWith(titularPadrao() + QStringLiteral("\n❌ Sem resposta da Sefin Nacional: ")),
+        QVERIFY2(rotulo(&f)->text().startsWith(
+                     titularPadrao() + QStringLiteral("\n❌ Sem resposta da Sefin Nacional: ")),
             qPrintable(rotulo(&f)->text()));
         QCOMPARE(estranho.pedidos().size(), 0);
     }
@@ -421,8 +428,8 @@ private Q_SLOTS:
         SenhaTeste senhas({ kSenha });
         testar(&f)->click();
         QCOMPARE(rotulo(&f)->textFormat(), Qt::PlainText);
-        QVERIFY2(rotulo(&f)->text().startsWith(
-                     QStringLiteral("Titular: <b>CLINICA</b> &amp; <i>X</i> — CNPJ 11222333000181 — válido até ")),
+        QVERIFY2(rotulo(&f)->text().startsWith(QStringLiteral(
+                     "Titular: <b>CLINICA</b> &amp; <i>X</i> — CNPJ 11222333000181 — válido até ")),
             qPrintable(rotulo(&f)->text()));
         QTRY_VERIFY_WITH_TIMEOUT(rotulo(&f)->text().contains(QStringLiteral("✅")), 20000);
     }
@@ -432,8 +439,8 @@ private Q_SLOTS:
     void testarDuasVezesEFechar()
     {
         configurar(arquivoPadrao());
-        sefin.quandoSequencia("HEAD", kCaminhoProva,
-            { Resposta::texto(500, "", 800), Resposta::texto(200, "") });
+        sefin.quandoSequencia(
+            "HEAD", kCaminhoProva, { Resposta::texto(500, "", 800), Resposta::texto(200, "") });
         NfseConfigDialog f(nullptr, true);
         {
             SenhaTeste senhas({ kSenha, kSenha });

@@ -40,7 +40,8 @@ const QString kRotaCep = QStringLiteral("/ws/01310100/json/");
 
 QJsonObject endereco(const QJsonValue& ibge)
 {
-    QJsonObject o { { "cep", "01310-100" }, { "localidade", QString::fromUtf8("São Paulo") }, { "uf", "SP" } };
+    QJsonObject o { { "cep", "01310-100" }, { "localidade", QString::fromUtf8("São Paulo") },
+        { "uf", "SP" } };
     if (!ibge.isUndefined())
         o.insert(QStringLiteral("ibge"), ibge);
     return o;
@@ -72,15 +73,16 @@ void escolher(QComboBox* c, const QString& dado)
 
 QString coluna(const char* nome)
 {
-    return BancoTeste::valor(QStringLiteral("SELECT %1 FROM nfse_config WHERE id = 1").arg(QLatin1String(nome)))
+    return BancoTeste::valor(
+        QStringLiteral("SELECT %1 FROM nfse_config WHERE id = 1").arg(QLatin1String(nome)))
         .toString();
 }
 
 // Every editable widget the form locks.
 const char* const kTravaveis[] = { "ambiente", "certificado", "escolher", "ibge", "buscarCep", "inscricao",
     "simples", "regimeApuracao", "percentual", "regimeEspecial", "codigoServico", "nbs", "aliquota",
-    "informarIbsCbs", "atendimento", "cst", "classTrib", "ibs", "cbs", "serie", "proximo", "competenciaSessoes",
-    "competenciaEmissao", "descricao", "textoPadrao" };
+    "informarIbsCbs", "atendimento", "cst", "classTrib", "ibs", "cbs", "serie", "proximo",
+    "competenciaSessoes", "competenciaEmissao", "descricao", "textoPadrao" };
 
 } // namespace
 
@@ -93,9 +95,10 @@ class TesteNfseConfigDialog : public QObject {
 
     void gravarCep(const QString& valor)
     {
-        QVERIFY(BancoTeste::executar(QStringLiteral("INSERT OR REPLACE INTO meu_cadastro (id, nome, cep) VALUES "
-                                                    "(1, 'Lúcia', ?)"),
-            { valor }));
+        QVERIFY(
+            BancoTeste::executar(QStringLiteral("INSERT OR REPLACE INTO meu_cadastro (id, nome, cep) VALUES "
+                                                "(1, 'Lúcia', ?)"),
+                { valor }));
     }
 
     // A stored configuration that passes every check, with the IBGE code set
@@ -175,11 +178,13 @@ private Q_SLOTS:
         QVERIFY(botao(f.get(), "cancelar")->isEnabled());
         QCOMPARE(botao(f.get(), "cancelar")->toolTip(), QStringLiteral("Desfaz as mudanças e trava de novo"));
         // The dependants follow their switches: Simples "1" and IBS/CBS off.
-        for (const char* nome : { "regimeApuracao", "percentual", "atendimento", "cst", "classTrib", "ibs", "cbs" })
+        for (const char* nome :
+            { "regimeApuracao", "percentual", "atendimento", "cst", "classTrib", "ibs", "cbs" })
             QVERIFY2(!achar<QWidget>(f.get(), nome)->isEnabled(), nome);
         escolher(combo(f.get(), "simples"), QStringLiteral("3"));
         achar<QCheckBox>(f.get(), "informarIbsCbs")->setChecked(true);
-        for (const char* nome : { "regimeApuracao", "percentual", "atendimento", "cst", "classTrib", "ibs", "cbs" })
+        for (const char* nome :
+            { "regimeApuracao", "percentual", "atendimento", "cst", "classTrib", "ibs", "cbs" })
             QVERIFY2(achar<QWidget>(f.get(), nome)->isEnabled(), nome);
         QVERIFY(botao(f.get(), "salvar")->isEnabled());
     }
@@ -269,10 +274,12 @@ private Q_SLOTS:
         linha(f.get(), "cbs")->setText(QStringLiteral("3,48"));
         linha(f.get(), "serie")->setText(serie);
         achar<QRadioButton>(f.get(), "competenciaEmissao")->setChecked(true);
-        achar<QPlainTextEdit>(f.get(), "descricao")->setPlainText(QStringLiteral("\n  Sessões {dias}\t\x01  \n"));
+        achar<QPlainTextEdit>(f.get(), "descricao")
+            ->setPlainText(QStringLiteral("\n  Sessões {dias}\t\x01  \n"));
         botao(f.get(), "salvar")->click();
 
-        QCOMPARE(caixasVistas(), QStringList(QStringLiteral("Nota fiscal | ✅ Configuração da nota fiscal salva.")));
+        QCOMPARE(caixasVistas(),
+            QStringList(QStringLiteral("Nota fiscal | ✅ Configuração da nota fiscal salva.")));
         QVERIFY(!linha(f.get(), "certificado")->isEnabled());
         QCOMPARE(coluna("inscricao_municipal"), estranho);
         QCOMPARE(coluna("c_nbs"), QStringLiteral("123019800"));
@@ -298,9 +305,15 @@ private Q_SLOTS:
         QTest::newRow("stored with point") << "8.87" << QString() << "8,87";
         QTest::newRow("stored whole") << "5" << QString() << "5,00";
         QTest::newRow("stored unreadable") << "abc" << QString() << "";
-        QTest::newRow("typed digits") << "" << "887" << "8,87";
-        QTest::newRow("typed letters") << "" << "abc" << "";
-        QTest::newRow("typed too many") << "" << "123456" << "12,34";
+        QTest::newRow("typed digits") << ""
+                                      << "887"
+                                      << "8,87";
+        QTest::newRow("typed letters") << ""
+                                       << "abc"
+                                       << "";
+        QTest::newRow("typed too many") << ""
+                                        << "123456"
+                                        << "12,34";
     }
     void percentualMostrado()
     {
@@ -348,7 +361,8 @@ private Q_SLOTS:
             << "certificado";
         QTest::newRow("ME/EPP without percentage")
             << "3" << QStringList {} << false
-            << "Para o regime \"ME/EPP optante do Simples Nacional\", falta preencher:\n\n• ME/EPP do Simples: "
+            << "Para o regime \"ME/EPP optante do Simples Nacional\", falta preencher:\n\n• ME/EPP do "
+               "Simples: "
                "o % aproximado dos tributos (a alíquota efetiva do Simples, ex.: 8,87; peça ao contador)."
             << "percentual";
         QTest::newRow("IBS/CBS codes short")
@@ -360,7 +374,8 @@ private Q_SLOTS:
         QTest::newRow("no competência rule")
             << "1" << QStringList {} << true
             << "Para o regime \"Não optante (autônomo ou empresa fora do Simples)\", falta preencher:\n\n"
-               "• Competência das notas: escolha mês das sessões ou mês da emissão (se vinha emitindo pelo gov.br, "
+               "• Competência das notas: escolha mês das sessões ou mês da emissão (se vinha emitindo pelo "
+               "gov.br, "
                "a mesma regra que usava lá)."
             << "competenciaSessoes";
     }
@@ -374,9 +389,10 @@ private Q_SLOTS:
         gravarValida();
         if (semCompetencia)
             QVERIFY(BancoTeste::executar(QStringLiteral("UPDATE nfse_config SET competencia_regra = ''")));
-        const QString antes = BancoTeste::valor(QStringLiteral("SELECT group_concat(ambiente || certificado_arquivo "
-                                                               "|| cod_municipio || c_nbs || cst) FROM nfse_config"))
-                                  .toString();
+        const QString antes
+            = BancoTeste::valor(QStringLiteral("SELECT group_concat(ambiente || certificado_arquivo "
+                                               "|| cod_municipio || c_nbs || cst) FROM nfse_config"))
+                  .toString();
         auto f = abrir();
         if (semCompetencia) {
             QVERIFY(!achar<QRadioButton>(f.get(), "competenciaSessoes")->isChecked());
@@ -509,8 +525,8 @@ private Q_SLOTS:
     void gravacaoFalha()
     {
         gravarValida();
-        QVERIFY(BancoTeste::executar(QStringLiteral(
-            "CREATE TRIGGER trava BEFORE UPDATE ON nfse_config BEGIN SELECT RAISE(ABORT, 'sem escrita'); END")));
+        QVERIFY(BancoTeste::executar(QStringLiteral("CREATE TRIGGER trava BEFORE UPDATE ON nfse_config BEGIN "
+                                                    "SELECT RAISE(ABORT, 'sem escrita'); END")));
         auto f = abrir(true);
         destravar(f.get());
         linha(f.get(), "inscricao")->setText(QStringLiteral("123"));
@@ -616,19 +632,26 @@ private Q_SLOTS:
         QTest::addColumn<Resposta>("resposta");
         QTest::addColumn<int>("pedidos");
         QTest::addColumn<QString>("ibge");
-        QTest::newRow("empty field filled") << "" << "01310-100" << Resposta::json(200, endereco("3550308")) << 1
-                                            << "3550308";
-        QTest::newRow("stored code kept") << "1234567" << "01310-100" << Resposta::json(200, endereco("3550308"))
-                                          << 0 << "1234567";
-        QTest::newRow("CEP of 7 digits") << "" << "0131010" << Resposta::json(200, endereco("3550308")) << 0 << "";
-        QTest::newRow("an 8-character code") << "" << "01310100" << Resposta::json(200, endereco("35503080")) << 1
-                                             << "";
-        QTest::newRow("no ibge") << "" << "01310100" << Resposta::json(200, endereco(QJsonValue::Undefined)) << 1
+        QTest::newRow("empty field filled")
+            << ""
+            << "01310-100" << Resposta::json(200, endereco("3550308")) << 1 << "3550308";
+        QTest::newRow("stored code kept")
+            << "1234567"
+            << "01310-100" << Resposta::json(200, endereco("3550308")) << 0 << "1234567";
+        QTest::newRow("CEP of 7 digits") << ""
+                                         << "0131010" << Resposta::json(200, endereco("3550308")) << 0 << "";
+        QTest::newRow("an 8-character code")
+            << ""
+            << "01310100" << Resposta::json(200, endereco("35503080")) << 1 << "";
+        QTest::newRow("no ibge") << ""
+                                 << "01310100" << Resposta::json(200, endereco(QJsonValue::Undefined)) << 1
                                  << "";
-        QTest::newRow("a number") << "" << "01310100" << Resposta::json(200, endereco(3550308)) << 1 << "";
-        QTest::newRow("HTML") << "" << "01310100" << Resposta::texto(200, "<html>3550308</html>") << 1 << "";
-        QTest::newRow("an array") << "" << "01310100" << Resposta::texto(200, R"([{"ibge":"3550308"}])") << 1
-                                  << "";
+        QTest::newRow("a number") << ""
+                                  << "01310100" << Resposta::json(200, endereco(3550308)) << 1 << "";
+        QTest::newRow("HTML") << ""
+                              << "01310100" << Resposta::texto(200, "<html>3550308</html>") << 1 << "";
+        QTest::newRow("an array") << ""
+                                  << "01310100" << Resposta::texto(200, R"([{"ibge":"3550308"}])") << 1 << "";
     }
     void cepSilencioso()
     {
@@ -638,7 +661,8 @@ private Q_SLOTS:
         QFETCH(int, pedidos);
         QFETCH(QString, ibge);
         gravarValida();
-        QVERIFY(BancoTeste::executar(QStringLiteral("UPDATE nfse_config SET cod_municipio = ?"), { ibgeGravado }));
+        QVERIFY(BancoTeste::executar(
+            QStringLiteral("UPDATE nfse_config SET cod_municipio = ?"), { ibgeGravado }));
         gravarCep(cepCadastro);
         cep->quando("GET", kRotaCep, resposta);
         auto f = abrir();
@@ -676,9 +700,10 @@ private Q_SLOTS:
         destravar(f.get());
         botao(f.get(), "buscarCep")->click();
         QCOMPARE(caixasVistas(),
-            QStringList(QStringLiteral("Código IBGE | Não há CEP no Meu Cadastro → Dados. Preencha o CEP lá, ou "
-                                       "digite o código aqui (consulte em https://www.ibge.gov.br/explica/"
-                                       "codigos-dos-municipios.php).")));
+            QStringList(
+                QStringLiteral("Código IBGE | Não há CEP no Meu Cadastro → Dados. Preencha o CEP lá, ou "
+                               "digite o código aqui (consulte em https://www.ibge.gov.br/explica/"
+                               "codigos-dos-municipios.php).")));
         QTest::qWait(50);
         QCOMPARE(cep->pedidos().size(), 0);
     }
@@ -709,9 +734,10 @@ private Q_SLOTS:
         botao(f.get(), "buscarCep")->click();
         QTRY_VERIFY(botao(f.get(), "buscarCep")->isEnabled());
         QCOMPARE(caixasVistas(),
-            QStringList(QStringLiteral("Código IBGE | Não consegui buscar o código pelo CEP (sem internet ou CEP "
-                                       "não encontrado).\nConfira o CEP no Meu Cadastro, ou digite o código "
-                                       "(consulte em https://www.ibge.gov.br/explica/codigos-dos-municipios.php).")));
+            QStringList(
+                QStringLiteral("Código IBGE | Não consegui buscar o código pelo CEP (sem internet ou CEP "
+                               "não encontrado).\nConfira o CEP no Meu Cadastro, ou digite o código "
+                               "(consulte em https://www.ibge.gov.br/explica/codigos-dos-municipios.php).")));
         QTest::qWait(1000);
         QCOMPARE(linha(f.get(), "ibge")->text(), ibge.isEmpty() ? QStringLiteral("1111111") : ibge);
         QCOMPARE(caixasVistas(), QStringList());

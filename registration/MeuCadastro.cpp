@@ -4,6 +4,7 @@
 #include "nfse_ui/NfseConfigDialog.h"
 #include "notices/ApiAvisos.h"
 #include "notices/RegraCancelamento.h"
+#include "phones/EnvioCelular.h"
 #include "phones/FormatoNome.h"
 #include "records/ModelosDocumento.h"
 #include "records/Profissoes.h"
@@ -287,8 +288,12 @@ QStringList MeuCadastro::gravarConfiguracoes()
         falhas << QStringLiteral("as regras de pagamento");
     DolvekAcesso::BloqueioInatividade::instancia()->aplicar();
     const int formato = m_formatoNome->currentData().toInt();
-    if (formato != AgendaCelular::lerFormatoNome() && !AgendaCelular::salvarFormatoNome(formato))
-        falhas << QStringLiteral("o nome dos pacientes no celular");
+    if (formato != AgendaCelular::lerFormatoNome()) {
+        if (AgendaCelular::salvarFormatoNome(formato))
+            AgendaCelular::enviarRetratos(true); // the phones show the names the new way at once
+        else
+            falhas << QStringLiteral("o nome dos pacientes no celular");
+    }
     return falhas;
 }
 

@@ -30,6 +30,26 @@ Notificador& Notificador::instancia()
     return n;
 }
 
+namespace {
+
+// The one rule of a state: the latest answer decides when it is one of the
+// two known ones; otherwise a confirmation request makes it "waiting".
+int estadoDe(const QString& ultimaResposta, bool pedido)
+{
+    if (ultimaResposta == QLatin1String("confirmou"))
+        return Confirmou;
+    if (ultimaResposta == QLatin1String("nao_vai"))
+        return NaoVai;
+    return pedido ? Aguardando : SemPedido;
+}
+
+QString chaveConsulta(int idPaciente, const QString& dia, const QString& horario)
+{
+    return QString::number(idPaciente) + QLatin1Char('|') + dia + QLatin1Char('|') + horario;
+}
+
+} // namespace
+
 int estadoDaConsulta(int idPaciente, const QDate& data, const QString& horario)
 {
     const QString dia = data.toString(Qt::ISODate);
@@ -41,13 +61,7 @@ int estadoDaConsulta(int idPaciente, const QDate& data, const QString& horario)
     q.addBindValue(idPaciente);
     q.addBindValue(dia);
     q.addBindValue(horario);
-    if (q.exec() && q.next()) {
-        const QString resposta = q.value(0).toString();
-        if (resposta == QLatin1String("confirmou"))
-            return Confirmou;
-        if (resposta == QLatin1String("nao_vai"))
-            return NaoVai;
-    }
+    const QString resposta = q.exec() && q.next() ? q.value(0).toString() : QString();
     QSqlQuery p;
     p.prepare(
         QStringLiteral("SELECT 1 FROM avisos_lembrete WHERE id_paciente = ? AND data = ? AND horario = ? "
@@ -55,7 +69,43 @@ int estadoDaConsulta(int idPaciente, const QDate& data, const QString& horario)
     p.addBindValue(idPaciente);
     p.addBindValue(dia);
     p.addBindValue(horario);
-    return p.exec() && p.next() ? Aguardando : SemPedido;
+    return estadoDe(resposta, p.exec() && p.next());
+}
+
+EstadosDoPeriodo::EstadosDoPeriodo(const QDate& de, const QDate& ate)
+{
+    const QString inicio = de.toString(Qt::ISODate);
+    const QString fim = ate.toString(Qt::ISODate);
+    QSqlQuery q;
+    q.setForwardOnly(true);
+    // Oldest first, so the last answer kept per appointment is the one
+    // estadoDaConsulta picks.
+    q.prepare(QStringLiteral("SELECT id_paciente, data, horario, resposta FROM confirmacoes_consulta "
+                             "WHERE data BETWEEN ? AND ? ORDER BY respondido_em, "
+                             "CAST(confirmacao_id AS INTEGER)"));
+    q.addBindValue(inicio);
+    q.addBindValue(fim);
+    if (q.exec()) {
+        while (q.next())
+            m_respostas.insert(chaveConsulta(q.value(0).toInt(), q.value(1).toString(), q.value(2).toString()),
+                q.value(3).toString());
+    }
+    QSqlQuery p;
+    p.setForwardOnly(true);
+    p.prepare(QStringLiteral("SELECT id_paciente, data, horario FROM avisos_lembrete "
+                             "WHERE data BETWEEN ? AND ? AND com_confirmacao = 1"));
+    p.addBindValue(inicio);
+    p.addBindValue(fim);
+    if (p.exec()) {
+        while (p.next())
+            m_pedidos.insert(chaveConsulta(p.value(0).toInt(), p.value(1).toString(), p.value(2).toString()));
+    }
+}
+
+int EstadosDoPeriodo::estado(int idPaciente, const QDate& data, const QString& horario) const
+{
+    const QString chave = chaveConsulta(idPaciente, data.toString(Qt::ISODate), horario);
+    return estadoDe(m_respostas.value(chave), m_pedidos.contains(chave));
 }
 
 QString rotuloEstado(int estado)

@@ -2,7 +2,9 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QHash>
 #include <QObject>
+#include <QSet>
 #include <QString>
 
 class QNetworkAccessManager;
@@ -49,6 +51,19 @@ void sincronizar(QNetworkAccessManager* manager);
 // numeric id), then whether a reminder asked for confirmation. Never fails:
 // what cannot be read counts as no answer, no request.
 int estadoDaConsulta(int idPaciente, const QDate& data, const QString& horario);
+
+// The same states for every appointment from `de` to `ate`, read with two
+// queries for the whole period, for readers that go through many days (the
+// phone agenda copy). `estado` answers exactly what estadoDaConsulta would.
+class EstadosDoPeriodo {
+public:
+    EstadosDoPeriodo(const QDate& de, const QDate& ate);
+    int estado(int idPaciente, const QDate& data, const QString& horario) const;
+
+private:
+    QHash<QString, QString> m_respostas; // latest answer per appointment
+    QSet<QString> m_pedidos; // appointments whose reminder asked for confirmation
+};
 
 // "-", "⏳ Aguardando", "✅ Confirmou", "❌ Não vai" ("-" for any other value).
 QString rotuloEstado(int estado);

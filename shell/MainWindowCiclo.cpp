@@ -9,6 +9,7 @@
 #include "db/DbBackup.h"
 #include "nfse/NfseFila.h"
 #include "nfse_ui/AvisoReforma.h"
+#include "phones/EnvioCelular.h"
 #include "receiving/RecebimentosSync.h"
 #include "records/Documentos.h"
 #include "reminders/Confirmacoes.h"
@@ -52,6 +53,7 @@ void MainWindow::iniciarTemporizadores()
     connect(repetir(this, i.tarefasMs), &QTimer::timeout, this, &MainWindow::tarefasPeriodicas);
     QTimer::singleShot(i.cadastroMs, this, &MainWindow::sincronizarCadastro);
     QTimer::singleShot(i.confirmacoesMs, this, [this] { Confirmacoes::sincronizar(nam); });
+    AgendaCelular::iniciar(this);
     QTimer::singleShot(i.recebimentosMs, this, [this] { RecebimentosSync::sincronizar(nam); });
     QTimer::singleShot(i.primeirasNovidadesMs, this, &MainWindow::verificarNovidades);
     connect(repetir(this, i.novidadesMs), &QTimer::timeout, this, &MainWindow::verificarNovidades);
@@ -124,6 +126,7 @@ void MainWindow::closeEvent(QCloseEvent* evento)
     if (!DbBackup::executar(&erro))
         Caixa::aviso(this, QStringLiteral("Backup"),
             QStringLiteral("Não foi possível gerar o backup automático do banco de dados:\n") + erro);
+    AgendaCelular::enviarAoFechar();
     BackupNuvem::enviarAoFechar(this);
     Documentos::limparPastaTemporaria();
     Sessao::fechar();

@@ -22,6 +22,8 @@ const QString ServidorApiTeste::kSenhaConcluir = QStringLiteral("/v1/consultorio
 const QString ServidorApiTeste::kAvisosWhatsApp = QStringLiteral("/v1/avisos/whatsapp");
 const QString ServidorApiTeste::kAvisosEmail = QStringLiteral("/v1/avisos/email");
 const QString ServidorApiTeste::kConfirmacoes = QStringLiteral("/v1/confirmacoes");
+const QString ServidorApiTeste::kRetratos = QStringLiteral("/v1/celulares/*");
+const QString ServidorApiTeste::kPareamentos = QStringLiteral("/v1/celulares/pareamentos");
 
 ServidorApiTeste::ServidorApiTeste(QObject* pai)
     : ServidorHttpTeste(pai)
@@ -120,6 +122,33 @@ void ServidorApiTeste::concederRedefinicao(const QString& emailMascarado, const 
         Resposta::json(200, { { QStringLiteral("email_mascarado"), emailMascarado } }));
     quando("POST", kSenhaConfirmar, Resposta::json(200, { { QStringLiteral("autorizacao"), autorizacao } }));
     quando("POST", kSenhaConcluir, Resposta::json(200, { { QStringLiteral("ok"), true } }));
+}
+
+QList<ServidorHttpTeste::Pedido> ServidorApiTeste::retratos() const
+{
+    QList<Pedido> lista;
+    for (const Pedido& p : pedidos())
+        if (p.metodo == "PUT" && p.caminho.startsWith(QStringLiteral("/v1/celulares/")))
+            lista.append(p);
+    return lista;
+}
+
+ServidorHttpTeste::Resposta ServidorApiTeste::codigoPareamento(
+    const QString& id, const QString& codigo, const QString& url)
+{
+    return Resposta::json(201,
+        { { QStringLiteral("pareamento_id"), id }, { QStringLiteral("codigo"), codigo },
+            { QStringLiteral("url"), url } });
+}
+
+ServidorHttpTeste::Resposta ServidorApiTeste::situacaoPareamento(
+    const QString& status, const QString& celularId, const QString& nome)
+{
+    QJsonObject c { { QStringLiteral("status"), status } };
+    if (!celularId.isEmpty())
+        c.insert(QStringLiteral("celular"),
+            QJsonObject { { QStringLiteral("id"), celularId }, { QStringLiteral("nome"), nome } });
+    return Resposta::json(200, c);
 }
 
 ServidorHttpTeste::Resposta ServidorApiTeste::paginaConfirmacoes(

@@ -25,6 +25,11 @@ public:
     // The patients' confirmation answers, read page by page (GET, "desde").
     static const QString kConfirmacoes; // "/v1/confirmacoes"
 
+    // The phone family: agenda copies (PUT "/v1/celulares/<id>/retrato") and
+    // pairing codes (POST, then GET and DELETE of "/v1/celulares/pareamentos/<id>").
+    static const QString kRetratos; // "/v1/celulares/*": every copy upload
+    static const QString kPareamentos; // "/v1/celulares/pareamentos"
+
     explicit ServidorApiTeste(QObject* pai = nullptr);
 
     // Listens on loopback and points "servidor/url_api" at this server.
@@ -68,6 +73,22 @@ public:
     static Resposta paginaConfirmacoes(const QJsonArray& respostas, const QString& proximo = QString());
     // The answers to successive page requests; the last one repeats.
     void quandoConfirmacoes(const QList<Resposta>& rs) { quandoSequencia("GET", kConfirmacoes, rs); }
+
+    // Every copy upload gets `r`.
+    void quandoRetrato(const Resposta& r) { quando("PUT", kRetratos, r); }
+    // The copy uploads received, in order.
+    QList<Pedido> retratos() const;
+    // 201 with a new pairing code: {"pareamento_id", "codigo", "url"}.
+    static Resposta codigoPareamento(const QString& id, const QString& codigo, const QString& url);
+    // A poll answer: 200 {"status": status}, and when `celularId` is given
+    // {"celular": {"id", "nome"}}.
+    static Resposta situacaoPareamento(
+        const QString& status, const QString& celularId = QString(), const QString& nome = QString());
+    void quandoPedirCodigo(const QList<Resposta>& rs) { quandoSequencia("POST", kPareamentos, rs); }
+    void quandoConsultarPareamento(const QList<Resposta>& rs)
+    {
+        quandoSequencia("GET", kPareamentos + QStringLiteral("/*"), rs);
+    }
 
     // A reset the server goes along with: the code went to `emailMascarado`,
     // its confirmation gives `autorizacao`, and the conclusion answers 200.

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "agenda/Agenda.h"
+#include "phones/Celulares.h"
+
+#include <QByteArray>
+#include <QDate>
+#include <QJsonObject>
+#include <QString>
+
+// The agenda document the phones receive: today and the next 13 days with
+// their appointments (names in the chosen format, confirmation states,
+// missed-appointment marks), days without attendance and free slots. Rebuilt
+// from the database for every copy; nothing of it is stored.
+namespace AgendaCelular {
+
+// The document without "gerado_em" and "pode_alterar". Failed reads leave
+// their parts at their defaults; the build never stops.
+QJsonObject montarRetrato();
+// A copy of `retrato` with "pode_alterar" of `celular`, as compact JSON.
+QByteArray retratoDoCelular(const QJsonObject& retrato, const Celular& celular);
+
+// "e:<exception id>" for a fit-in, else "s:<weekly id>:<yyyy-MM-dd>".
+QString chaveDoItem(const Agenda::HorarioDia& horario, const QDate& data);
+// The first 12 hexadecimal digits of the SHA-256 of key, patient, service,
+// date, start and end: it changes whenever the appointment does.
+QString versaoDoItem(const Agenda::HorarioDia& horario, const QDate& data);
+// `nome` as the phones show it in `formato` (FormatoNome).
+QString abreviarNome(const QString& nome, int formato);
+
+} // namespace AgendaCelular

@@ -1,0 +1,304 @@
+#include "support/AgendaTeste.h"
+#include "support/AmbienteTeste.h"
+#include "support/BancoTeste.h"
+
+#include "agenda/Agenda.h"
+#include "app/Relogio.h"
+#include "phones/Celulares.h"
+#include "phones/FormatoNome.h"
+#include "phones/RetratoCelular.h"
+
+#include <QApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <sodium.h>
+
+#include <cstdlib>
+#include <ctime>
+
+using namespace AgendaCelular;
+
+namespace {
+
+// Monday; weekday 2 in the agenda tables.
+const QDate kHoje(2025, 3, 10);
+constexpr int kSegunda = 2;
+
+// The first 12 hexadecimal digits of the SHA-256 of `texto`, by libsodium.
+QString doze(const QString& texto)
+{
+    const QByteArray b = texto.toUtf8();
+    unsigned char d[crypto_hash_sha256_BYTES];
+    crypto_hash_sha256(d, reinterpret_cast<const unsigned char*>(b.constData()), quint64(b.size()));
+    return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(d), sizeof d).toHex().left(12));
+}
+
+QString ouTraco(const QJsonValue& v)
+{
+    return v.isNull() || v.isUndefined() ? QStringLiteral("-") : v.toString();
+}
+
+// "consulta 08:00-08:50 Ana aguardando - s" (the key's kind last).
+QStringList itensDe(const QJsonObject& dia)
+{
+    QStringList lista;
+    for (const QJsonValue& v : dia.value(QStringLiteral("itens")).toArray()) {
+        const QJsonObject i = v.toObject();
+        const QString chave = i.value(QStringLiteral("sessao")).toObject().value(QStringLiteral("id")).toString();
+        lista << QStringLiteral("%1 %2-%3 %4 %5 %6 %7")
+                     .arg(i.value(QStringLiteral("tipo")).toString(), i.value(QStringLiteral("inicio")).toString(),
+                         i.value(QStringLiteral("fim")).toString(), ouTraco(i.value(QStringLiteral("paciente"))),
+                         ouTraco(i.value(QStringLiteral("confirmacao"))),
+                         ouTraco(i.value(QStringLiteral("observacao"))), chave.isEmpty() ? QStringLiteral("-") : chave.left(1));
+    }
+    return lista;
+}
+
+QStringList vagosDe(const QJsonObject& dia)
+{
+    QStringList lista;
+    for (const QJsonValue& v : dia.value(QStringLiteral("vagos")).toArray())
+        lista << v[QStringLiteral("inicio")].toString() + QLatin1Char('-') + v[QStringLiteral("fim")].toString();
+    return lista;
+}
+
+} // namespace
+
+class TesteRetratoCelular : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase()
+    {
+        qputenv("TZ", "America/Sao_Paulo");
+        tzset();
+        QVERIFY(sodium_init() >= 0);
+    }
+    void init()
+    {
+        QVERIFY(BancoTeste::abrirNovo());
+        Relogio::fixar(QDateTime(kHoje, QTime(7, 30)));
+    }
+    void cleanup()
+    {
+        Relogio::liberar();
+        AmbienteTeste::limparDados();
+    }
+
+    void nomes_data()
+    {
+        QTest::addColumn<QString>("nome");
+        QTest::addColumn<int>("formato");
+        QTest::addColumn<QString>("esperado");
+        const QString joana = QStringLiteral("Joana Ribeiro da Costa");
+        QTest::newRow("full") << joana << int(Completo) << joana;
+        QTest::newRow("initial") << joana << int(Inicial) << QStringLiteral("Joana Ribeiro C.");
+        QTest::newRow("initials") << joana << int(Iniciais) << QStringLiteral("J. R. C.");
+        // The last remaining word gives the initial, whatever the particles.
+        QTest::newRow("particles") << QStringLiteral("Joana das Neves Rodo") << int(Inicial)
+                                   << QStringLiteral("Joana Neves R.");
+        QTest::newRow("lower case") << QStringLiteral("joana ribeiro") << int(Inicial) << QStringLiteral("joana R.");
+        QTest::newRow("lower case initials") << QStringLiteral("joana ribeiro") << int(Iniciais)
+                                             << QStringLiteral("J. R.");
+        QTest::newRow("only particles") << QStringLiteral("da") << int(Inicial) << QStringLiteral("da");
+        QTest::newRow("empty") << QString() << int(Iniciais) << QString();
+        QTest::newRow("one word") << QStringLiteral("Joana") << int(Inicial) << QStringLiteral("Joana");
+        QTest::newRow("one word initials") << QStringLiteral("Joana") << int(Iniciais) << QStringLiteral("J.");
+        QTest::newRow("blanks") << QStringLiteral("  Ana \t Maria  Souza ") << int(Completo)
+                                << QStringLiteral("Ana Maria Souza");
+        QTest::newRow("emoji kept whole") << QStringLiteral("Ana 😀lva") << int(Iniciais) << QStringLiteral("A. 😀.");
+        QTest::newRow("markup as typed") << QStringLiteral("<b>Ana</b> Lima") << int(Inicial)
+                                         << QStringLiteral("<b>Ana</b> L.");
+        QTest::newRow("unknown format") << joana << 7 << QStringLiteral("Joana Ribeiro C.");
+    }
+    void nomes()
+    {
+        QFETCH(QString, nome);
+        QFETCH(int, formato);
+        QFETCH(QString, esperado);
+        QCOMPARE(abreviarNome(nome, formato), esperado);
+    }
+
+    void chaveEVersao()
+    {
+        Agenda::HorarioDia semanal;
+        semanal.semanal.id = 57;
+        semanal.semanal.idPaciente = 12;
+        semanal.semanal.idAtendimento = 3;
+        semanal.semanal.inicio = QStringLiteral("14h00");
+        semanal.semanal.fim = QStringLiteral("14h50");
+        QCOMPARE(chaveDoItem(semanal, kHoje), QStringLiteral("s:57:2025-03-10"));
+        QCOMPARE(versaoDoItem(semanal, kHoje), doze(QStringLiteral("s:57:2025-03-10|12|3|2025-03-10|14:00|14:50")));
+
+        Agenda::HorarioDia encaixe = semanal;
+        encaixe.excecao.id = 418;
+        encaixe.excecao.nomePacienteSubstituto = QStringLiteral("Bia");
+        encaixe.excecao.idPacienteSubstituto = 2;
+        encaixe.excecao.idAtendimentoSubstituto = 4;
+        QCOMPARE(chaveDoItem(encaixe, kHoje), QStringLiteral("e:418"));
+        QCOMPARE(versaoDoItem(encaixe, kHoje), doze(QStringLiteral("e:418|2|4|2025-03-10|14:00|14:50")));
+
+        // An unreadable time is hashed empty.
+        semanal.semanal.inicio = QStringLiteral("8h");
+        QCOMPARE(versaoDoItem(semanal, kHoje), doze(QStringLiteral("s:57:2025-03-10|12|3|2025-03-10||14:50")));
+    }
+
+    void dias_data()
+    {
+        QTest::addColumn<QString>("expediente");
+        QTest::addColumn<QStringList>("semanais");
+        QTest::addColumn<QStringList>("excecoes");
+        QTest::addColumn<QString>("semAtendimento");
+        QTest::addColumn<QStringList>("itens");
+        QTest::addColumn<QStringList>("vagos");
+        const QStringList nada;
+        QTest::newRow("no slots") << QString() << nada << nada << QString() << nada << nada;
+        QTest::newRow("booked and free")
+            << QStringLiteral("08h00-10h00|") << QStringList { QStringLiteral("08h00-08h50 Ana") } << nada << QString()
+            << QStringList { QStringLiteral("consulta 08:00-08:50 Ana - - s") }
+            << QStringList { QStringLiteral("09:00-10:00") };
+        QTest::newRow("day without attendance")
+            << QStringLiteral("08h00-12h00|")
+            << QStringList { QStringLiteral("09h00-09h50 Bia"), QStringLiteral("08h00-08h50 Ana") } << nada
+            << QStringLiteral("Congresso")
+            << QStringList { QStringLiteral("bloqueio 00:00-23:59 - - Sem atendimento: Congresso -"),
+                   QStringLiteral("consulta 08:00-08:50 Ana - - s"), QStringLiteral("consulta 09:00-09:50 Bia - - s") }
+            << nada;
+        QTest::newRow("cancelled slot is only free")
+            << QString() << QStringList { QStringLiteral("08h00-08h50 Ana") }
+            << QStringList { QStringLiteral("08h00-08h50 Ana>") } << QString() << nada
+            << QStringList { QStringLiteral("08:00-08:50") };
+        QTest::newRow("fit-in in a cancelled slot")
+            << QString() << QStringList { QStringLiteral("08h00-08h50 Ana") }
+            << QStringList { QStringLiteral("08h00-08h50 Ana>Bia") } << QString()
+            << QStringList { QStringLiteral("consulta 08:00-08:50 Bia - - e") } << nada;
+        QTest::newRow("stored time that does not read")
+            << QString() << QStringList { QStringLiteral("8h-25h00 Caio") } << nada << QString()
+            << QStringList { QStringLiteral("consulta 8h-25h00 Caio - - s") } << nada;
+    }
+    void dias()
+    {
+        QFETCH(QString, expediente);
+        QFETCH(QStringList, semanais);
+        QFETCH(QStringList, excecoes);
+        QFETCH(QString, semAtendimento);
+        QFETCH(QStringList, itens);
+        QFETCH(QStringList, vagos);
+        if (!expediente.isEmpty())
+            AgendaTeste::gravarExpediente(kSegunda, expediente);
+        for (const QString& l : semanais)
+            AgendaTeste::gravarSemanal(kSegunda, l);
+        for (const QString& l : excecoes)
+            AgendaTeste::gravarExcecao(kHoje, l);
+        if (!semAtendimento.isEmpty())
+            QVERIFY(BancoTeste::executar(QStringLiteral("INSERT INTO dias_sem_atendimento (data_inicio, data_fim, "
+                                                        "motivo) VALUES (?, ?, ?)"),
+                { kHoje.toString(Qt::ISODate), kHoje.toString(Qt::ISODate), semAtendimento }));
+        const QJsonObject retrato = montarRetrato();
+        const QJsonArray dias = retrato.value(QStringLiteral("dias")).toArray();
+        QCOMPARE(dias.size(), 14);
+        for (int i = 0; i < dias.size(); ++i)
+            QCOMPARE(dias.at(i)[QStringLiteral("data")].toString(), kHoje.addDays(i).toString(Qt::ISODate));
+        const QJsonObject hoje = dias.first().toObject();
+        QCOMPARE(itensDe(hoje), itens);
+        QCOMPARE(vagosDe(hoje), vagos);
+        // The fit-in carries the substitute's key and version.
+        for (const Agenda::HorarioDia& h : Agenda::horariosDoDia(kHoje, QStringLiteral("01h00"))) {
+            if (h.tipo() != Agenda::HorarioDia::Tipo::Encaixe)
+                continue;
+            const QJsonObject sessao = hoje[QStringLiteral("itens")][0][QStringLiteral("sessao")].toObject();
+            QCOMPARE(sessao[QStringLiteral("id")].toString(), QStringLiteral("e:%1").arg(h.excecao.id));
+            QCOMPARE(sessao[QStringLiteral("v")].toString(),
+                doze(QStringLiteral("e:%1|2|1|2025-03-10|08:00|08:50").arg(h.excecao.id)));
+        }
+    }
+
+    // Confirmation states and missed marks of the appointments of one day,
+    // with `ref` exactly when a confirmation was asked.
+    void marcas_data()
+    {
+        QTest::addColumn<QString>("pedido"); // "": none; "pedido": asked; else the answer
+        QTest::addColumn<int>("compareceu"); // -1: nothing recorded
+        QTest::addColumn<int>("cobrar");
+        QTest::addColumn<QString>("confirmacao");
+        QTest::addColumn<QString>("observacao");
+        QTest::newRow("nothing") << QString() << -1 << 0 << "-" << "-";
+        QTest::newRow("asked") << "pedido" << -1 << 0 << "aguardando" << "-";
+        QTest::newRow("confirmed") << "confirmou" << -1 << 0 << "confirmou" << "-";
+        QTest::newRow("will not come") << "nao_vai" << -1 << 0 << "nao_vai" << "-";
+        QTest::newRow("missed and charged") << QString() << 0 << 1 << "-" << "falta (cobrada)";
+        QTest::newRow("missed") << "pedido" << 0 << 0 << "aguardando" << "falta";
+        QTest::newRow("attended") << QString() << 1 << 1 << "-" << "-";
+    }
+    void marcas()
+    {
+        QFETCH(QString, pedido);
+        QFETCH(int, compareceu);
+        QFETCH(int, cobrar);
+        QFETCH(QString, confirmacao);
+        QFETCH(QString, observacao);
+        const QDate amanha = kHoje.addDays(1);
+        AgendaTeste::gravarSemanal(kSegunda + 1, QStringLiteral("14h00-14h50 Davi"));
+        if (!pedido.isEmpty())
+            QVERIFY(BancoTeste::executar(QStringLiteral("INSERT INTO avisos_lembrete (data, horario, id_paciente, "
+                                                        "com_confirmacao) VALUES (?, '14h00', 4, 1)"),
+                { amanha.toString(Qt::ISODate) }));
+        if (!pedido.isEmpty() && pedido != QLatin1String("pedido"))
+            QVERIFY(BancoTeste::executar(QStringLiteral("INSERT INTO confirmacoes_consulta (confirmacao_id, "
+                                                        "id_paciente, data, horario, resposta, respondido_em) "
+                                                        "VALUES ('9', 4, ?, '14h00', ?, '2025-03-10T08:00:00Z')"),
+                { amanha.toString(Qt::ISODate), pedido }));
+        if (compareceu >= 0)
+            QVERIFY(BancoTeste::executar(QStringLiteral("INSERT INTO agenda_realizada (data, horario, id_paciente, "
+                                                        "compareceu, cobrar) VALUES (?, '14h00', 4, ?, ?)"),
+                { amanha.toString(Qt::ISODate), compareceu, cobrar }));
+        const QJsonObject item = montarRetrato()[QStringLiteral("dias")][1][QStringLiteral("itens")][0].toObject();
+        QCOMPARE(ouTraco(item[QStringLiteral("confirmacao")]), confirmacao);
+        QCOMPARE(ouTraco(item[QStringLiteral("observacao")]), observacao);
+        const QJsonObject ref = item[QStringLiteral("ref")].toObject();
+        QCOMPARE(item.contains(QStringLiteral("ref")), confirmacao != QLatin1String("-"));
+        if (!ref.isEmpty()) {
+            QCOMPARE(ref, (QJsonObject { { QStringLiteral("id_paciente"), QStringLiteral("4") },
+                              { QStringLiteral("data"), amanha.toString(Qt::ISODate) },
+                              { QStringLiteral("horario"), QStringLiteral("14:00") } }));
+        }
+    }
+
+    void raiz()
+    {
+        QJsonObject r = montarRetrato();
+        QCOMPARE(r[QStringLiteral("profissional")].toString(), QString()); // no registration row
+        QVERIFY(!r.contains(QStringLiteral("respostas_desde")));
+        QVERIFY(BancoTeste::executar(QStringLiteral(
+            "INSERT INTO meu_cadastro (id, nome, confirmacoes_desde) VALUES (1, '  Dra. Léa  ', '   ')")));
+        r = montarRetrato();
+        QCOMPARE(r[QStringLiteral("profissional")].toString(), QStringLiteral("Dra. Léa"));
+        QVERIFY(!r.contains(QStringLiteral("respostas_desde")));
+        QVERIFY(BancoTeste::executar(QStringLiteral("UPDATE meu_cadastro SET confirmacoes_desde = ' c-42 '")));
+        r = montarRetrato();
+        QCOMPARE(r[QStringLiteral("respostas_desde")].toString(), QStringLiteral("c-42"));
+        QCOMPARE(r[QStringLiteral("v")].toInt(), 2);
+        QCOMPARE(r[QStringLiteral("fuso")].toString(), QStringLiteral("America/Sao_Paulo"));
+        QCOMPARE(r[QStringLiteral("inicio")].toString(), QStringLiteral("2025-03-10"));
+        QCOMPARE(r[QStringLiteral("fim")].toString(), QStringLiteral("2025-03-23"));
+
+        // The per-phone text differs only in the permission, and is compact
+        // with its keys in order.
+        Celular c;
+        c.celularId = QStringLiteral("cel-1");
+        QVERIFY(sincronizarCelulares(QJsonArray { QJsonObject {
+            { QStringLiteral("id"), QStringLiteral("cel-1") }, { QStringLiteral("pode_alterar"), true } } }));
+        const QByteArray texto = retratoDoCelular(r, c);
+        QVERIFY(texto.startsWith("{\"dias\":["));
+        QVERIFY(!texto.contains('\n'));
+        QCOMPARE(QJsonDocument::fromJson(texto).object()[QStringLiteral("pode_alterar")].toBool(), true);
+        c.celularId = QStringLiteral("cel-2");
+        QCOMPARE(QJsonDocument::fromJson(retratoDoCelular(r, c)).object()[QStringLiteral("pode_alterar")].toBool(),
+            false);
+        sincronizarCelulares({});
+    }
+};
+
+ORVELA_TESTE_MAIN(TesteRetratoCelular)
+#include "tst_retratocelular.moc"

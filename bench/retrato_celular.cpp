@@ -161,46 +161,21 @@ QList<QByteArray> passe()
 
 // The same rows through SQLite's C API: the day reads for each of the 14
 // dates, the window-wide ones once, then the cipher over the same texts.
+// Each statement is prepared on every use, as the program's queries are.
 struct Limite {
     SqliteNu banco;
-    sqlite3_stmt* semanal;
-    sqlite3_stmt* excecoes;
-    sqlite3_stmt* fechamento;
-    sqlite3_stmt* expediente;
-    sqlite3_stmt* periodo;
-    sqlite3_stmt* feriados;
-    sqlite3_stmt* respostas;
-    sqlite3_stmt* pedidos;
-    sqlite3_stmt* faltas;
-    sqlite3_stmt* cadastro;
-    sqlite3_stmt* celulares;
 
     explicit Limite(const QString& caminho)
         : banco(caminho)
     {
-        semanal = banco.preparar("SELECT id, id_atendimento, descricao_atendimento, tempo_atendimento, "
-                                 "inicio_atendimento, fim_atendimento, valor_atendimento, data_referencia, "
-                                 "id_paciente, nome_paciente FROM agenda_semanal WHERE dia_da_semana = ? ORDER BY id");
-        excecoes = banco.preparar(
-            "SELECT id, inicio_atendimento, fim_atendimento, id_paciente_original, nome_paciente_original, "
-            "id_atendimento_original, descricao_atendimento_original, id_paciente_substituto, "
-            "nome_paciente_substituto, id_atendimento_substituto, descricao_atendimento_substituto, "
-            "valor_substituto, remarcar, remarcada_para FROM agenda_excecoes WHERE data = ? ORDER BY id");
-        fechamento = banco.preparar("SELECT horario, id_paciente FROM agenda_realizada WHERE data = ? AND fechamento_dia = 1");
-        expediente = banco.preparar("SELECT ativo_manha, inicio_manha, fim_manha, ativo_tarde, inicio_tarde, fim_tarde "
-                                    "FROM cfg_agenda WHERE nr_dia_semana = ? LIMIT 1");
-        periodo = banco.preparar("SELECT motivo FROM dias_sem_atendimento WHERE data_inicio <= ? AND data_fim >= ? "
-                                 "ORDER BY data_inicio, id LIMIT 1");
-        feriados = banco.preparar("SELECT codigo, nome, dia, mes FROM feriados WHERE ativo = 1 "
-                                  "AND ((dia = ? AND mes = ?) OR (dia = 0 AND mes = 0)) ORDER BY id");
-        respostas = banco.preparar("SELECT id_paciente, data, horario, resposta FROM confirmacoes_consulta "
-                                   "WHERE data BETWEEN ? AND ?");
-        pedidos = banco.preparar("SELECT id_paciente, data, horario FROM avisos_lembrete "
-                                 "WHERE data BETWEEN ? AND ? AND com_confirmacao = 1");
-        faltas = banco.preparar("SELECT data, horario, cobrar FROM agenda_realizada "
-                                "WHERE data BETWEEN ? AND ? AND compareceu = 0");
-        cadastro = banco.preparar("SELECT nome, confirmacoes_desde FROM meu_cadastro WHERE id = 1 LIMIT 1");
-        celulares = banco.preparar("SELECT celular_id, nome, chave, conectado_em FROM celulares_agenda ORDER BY conectado_em");
+    }
+
+    void uma(const char* sql, const std::vector<QVariant>& valores = {})
+    {
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(banco.conexao(), sql, -1, &st, nullptr);
+        SqliteNu::executar(st, valores);
+        sqlite3_finalize(st);
     }
 
     void ler()
@@ -211,19 +186,35 @@ struct Limite {
             const QDate d = kHoje.addDays(i);
             const QString data = d.toString(Qt::ISODate);
             const int nr = Agenda::nrDiaSemana(d);
-            SqliteNu::executar(periodo, { data, data });
-            SqliteNu::executar(feriados, { d.day(), d.month() });
-            SqliteNu::executar(semanal, { nr });
-            SqliteNu::executar(excecoes, { data });
-            SqliteNu::executar(fechamento, { data });
-            SqliteNu::executar(expediente, { nr });
+            uma("SELECT motivo FROM dias_sem_atendimento WHERE data_inicio <= ? AND data_fim >= ? "
+                "ORDER BY data_inicio, id LIMIT 1",
+                { data, data });
+            uma("SELECT codigo, nome, dia, mes FROM feriados WHERE ativo = 1 "
+                "AND ((dia = ? AND mes = ?) OR (dia = 0 AND mes = 0)) ORDER BY id",
+                { d.day(), d.month() });
+            uma("SELECT id, id_atendimento, descricao_atendimento, tempo_atendimento, inicio_atendimento, "
+                "fim_atendimento, valor_atendimento, data_referencia, id_paciente, nome_paciente FROM agenda_semanal "
+                "WHERE dia_da_semana = ? ORDER BY id",
+                { nr });
+            uma("SELECT id, inicio_atendimento, fim_atendimento, id_paciente_original, nome_paciente_original, "
+                "id_atendimento_original, descricao_atendimento_original, id_paciente_substituto, "
+                "nome_paciente_substituto, id_atendimento_substituto, descricao_atendimento_substituto, "
+                "valor_substituto, remarcar, remarcada_para FROM agenda_excecoes WHERE data = ? ORDER BY id",
+                { data });
+            uma("SELECT horario, id_paciente FROM agenda_realizada WHERE data = ? AND fechamento_dia = 1", { data });
+            uma("SELECT ativo_manha, inicio_manha, fim_manha, ativo_tarde, inicio_tarde, fim_tarde "
+                "FROM cfg_agenda WHERE nr_dia_semana = ? LIMIT 1",
+                { nr });
         }
-        SqliteNu::executar(respostas, { de, ate });
-        SqliteNu::executar(pedidos, { de, ate });
-        SqliteNu::executar(faltas, { de, ate });
-        SqliteNu::executar(cadastro);
-        SqliteNu::executar(cadastro);
-        SqliteNu::executar(celulares);
+        uma("SELECT id_paciente, data, horario, resposta FROM confirmacoes_consulta WHERE data BETWEEN ? AND ?",
+            { de, ate });
+        uma("SELECT id_paciente, data, horario FROM avisos_lembrete WHERE data BETWEEN ? AND ? AND com_confirmacao = 1",
+            { de, ate });
+        uma("SELECT data, horario, cobrar FROM agenda_realizada WHERE data BETWEEN ? AND ? AND compareceu = 0",
+            { de, ate });
+        uma("SELECT nome FROM meu_cadastro WHERE id = 1 LIMIT 1");
+        uma("SELECT confirmacoes_desde FROM meu_cadastro WHERE id = 1 LIMIT 1");
+        uma("SELECT celular_id, nome, chave, conectado_em FROM celulares_agenda ORDER BY conectado_em");
     }
 
     static void cifrar(const QList<QByteArray>& textos, QByteArray& saida)

@@ -35,21 +35,16 @@ namespace {
 const QDate kHoje(2025, 3, 10); // a Monday
 constexpr int kDias = 14;
 
-bool executar(QSqlQuery& q)
-{
-    if (q.exec())
-        return true;
-    QTextStream(stderr) << "falhou: " << q.lastError().text() << " | " << q.lastQuery() << '\n';
-    return false;
-}
-
 bool inserir(const QString& sql, const QVariantList& valores)
 {
     QSqlQuery q;
     q.prepare(sql);
     for (const QVariant& v : valores)
         q.addBindValue(v);
-    return executar(q);
+    if (q.exec())
+        return true;
+    QTextStream(stderr) << "falhou: " << q.lastError().text() << " | " << sql << '\n';
+    return false;
 }
 
 int inicioDoHorario(int i)

@@ -6,6 +6,7 @@
 #include "support/ServidorApiTeste.h"
 
 #include "app/Preferencias.h"
+#include "phones/Celulares.h"
 #include "server/ApiHttp.h"
 #include "server/SessaoEstado.h"
 
@@ -148,6 +149,26 @@ private Q_SLOTS:
         QCOMPARE(puts.last().json().value(QStringLiteral("email")).toString(),
             QStringLiteral("lucia@exemplo.com.br"));
         QCOMPARE(puts.last().cabecalho("authorization").contains("tok-cadastro"), true);
+    }
+
+    // A changed name format goes to the paired phones at once; saving the
+    // same format again sends them nothing.
+    void formatoNomeNoCelular()
+    {
+        QVERIFY(gravarCadastro());
+        AgendaCelular::salvarCelular(QStringLiteral("cel-1"), QStringLiteral("Moto"), QByteArray(32, 'k'));
+        api->quandoRetrato(Resposta::json(200, {}));
+        api->quandoEnviarCadastro(Resposta::json(200, {}));
+        for (int vez = 1; vez <= 2; ++vez) {
+            auto p = std::make_unique<MeuCadastro>();
+            botao(p.get(), QStringLiteral("Alterar"))->click();
+            escolher(combo(p.get(), "formato_nome"), 0);
+            botao(p.get(), QStringLiteral("Salvar"))->click();
+            QTRY_COMPARE(quantos("PUT", ServidorApiTeste::kCadastro), vez);
+        }
+        QTest::qWait(200);
+        QCOMPARE(api->retratos().size(), 1);
+        QCOMPARE(api->retratos().first().caminho, QStringLiteral("/v1/celulares/cel-1/retrato"));
     }
 
     // No answer in time: the connection text; closing the page before an

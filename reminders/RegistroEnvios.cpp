@@ -182,24 +182,24 @@ void registrarLog(const Item& item, const QString& tipo, const QString& canal, b
         "AvisosAutomaticos: falha ao gravar a referência do log:");
 }
 
-void agendarReenvio(const Item& item, const QString& canal, const QString& tentarDeNovo)
+bool agendarReenvio(const Item& item, const QString& canal, const QString& tentarDeNovo)
 {
     if (item.reenvio)
-        return;
+        return false;
     qint64 atraso = 0;
     if (tentarDeNovo == QLatin1String("minutos"))
         atraso = kReenvioMinutosS;
     else if (tentarDeNovo == QLatin1String("horas"))
         atraso = kReenvioHorasS;
     else
-        return;
+        return false;
     const QDateTime quando = Relogio::agora().addSecs(atraso);
     if (item.tipo == TipoItem::Consulta) {
         const QDateTime consulta = dataHoraDaConsulta(item);
         if (!consulta.isValid() || quando > consulta.addSecs(-kMargemConsultaS))
-            return;
+            return false;
     }
-    executar(QStringLiteral("INSERT OR REPLACE INTO avisos_reenvio (tipo, canal, id_paciente, data_consulta, "
+    return executar(QStringLiteral("INSERT OR REPLACE INTO avisos_reenvio (tipo, canal, id_paciente, data_consulta, "
                             "horario_consulta, reenviar_a_partir, criado_em) VALUES (?, ?, ?, ?, ?, ?, ?)"),
         QVariantList { tipoDeReenvio(item), canal } + identidade(item) << momento(quando) << agora(),
         "AvisosAutomaticos: não foi possível agendar o reenvio:");

@@ -33,8 +33,9 @@ void registrarLog(const Item& item, const QString& tipo, const QString& canal, b
 // Queues a resend after the server's hint: "minutos" in 10 minutes, "horas"
 // in 2 hours, anything else never. A resend is never queued again, and an
 // appointment's resend must leave at least two hours before it. A pending
-// resend of the same notice and channel is replaced.
-void agendarReenvio(const Item& item, const QString& canal, const QString& tentarDeNovo);
+// resend of the same notice and channel is replaced. True when a resend row
+// was actually written.
+bool agendarReenvio(const Item& item, const QString& canal, const QString& tentarDeNovo);
 void removerReenvio(const Item& item, const QString& canal);
 // Whether the notice has a pending resend on any channel.
 bool temReenvio(const Item& item);

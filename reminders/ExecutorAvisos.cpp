@@ -48,8 +48,9 @@ bool confirmaPor(const Item& item, const QString& canal)
 void anotarValorMesIndisponivel()
 {
     QSqlQuery q;
-    q.prepare(QStringLiteral("INSERT INTO cfg_pagamento (id, valor_mes_indisponivel_em) VALUES (1, ?) "
-                             "ON CONFLICT(id) DO UPDATE SET valor_mes_indisponivel_em = excluded.valor_mes_indisponivel_em"));
+    q.prepare(QStringLiteral(
+        "INSERT INTO cfg_pagamento (id, valor_mes_indisponivel_em) VALUES (1, ?) "
+        "ON CONFLICT(id) DO UPDATE SET valor_mes_indisponivel_em = excluded.valor_mes_indisponivel_em"));
     q.addBindValue(Relogio::agora().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
     if (!q.exec())
         qWarning().noquote() << "AvisosAutomaticos: não foi possível anotar o modelo indisponível:"
@@ -133,14 +134,14 @@ void Executor::processarItem(const Item& item)
 {
     const ApiAvisos::DadosAviso dados = dadosDoItem(item);
     const bool emailPossivel = item.porEmail && !item.email.isEmpty() && !token.isEmpty();
-    const bool whatsPossivel = item.porWhatsApp && !normalizarCelular(item.celular).isEmpty() && !token.isEmpty();
+    const bool whatsPossivel
+        = item.porWhatsApp && !normalizarCelular(item.celular).isEmpty() && !token.isEmpty();
     if (item.tipo == TipoItem::Consulta || (!emailPossivel && !whatsPossivel)) {
         enviarEmailDoItem(item, dados);
         return;
     }
-    prepararPix(item, dados, [this, item](const ApiAvisos::DadosAviso& completos) {
-        enviarEmailDoItem(item, completos);
-    });
+    prepararPix(item, dados,
+        [this, item](const ApiAvisos::DadosAviso& completos) { enviarEmailDoItem(item, completos); });
 }
 
 void Executor::prepararPix(
@@ -163,7 +164,8 @@ void Executor::prepararPix(
             return;
         }
         contaId = conta.conta_id;
-        codigoEstatico = [conta, idPaciente, valor] { return ContasRecebimento::codigoPix(conta, idPaciente, valor); };
+        codigoEstatico
+            = [conta, idPaciente, valor] { return ContasRecebimento::codigoPix(conta, idPaciente, valor); };
     } else {
         if (RecebimentosLocal::preferencia().conta.isEmpty()) {
             dados.pixCopiaCola = Pix::copiaEColaDoCadastro(idPaciente, valor);
@@ -207,8 +209,8 @@ void Executor::enviarEmailDoItem(const Item& item, const ApiAvisos::DadosAviso& 
     dadosEmail.chaveEnvio = reservarChave(item, canal);
     const bool comConfirmacao = confirmaPor(item, canal);
     QPointer<Executor> eu(this);
-    auto resposta = [eu, item, tipo, canal, dadosEmail, comConfirmacao](
-                        bool ok, const QString& mensagem, const QString& avisoId, const QString& tentarDeNovo) {
+    auto resposta = [eu, item, tipo, canal, dadosEmail, comConfirmacao](bool ok, const QString& mensagem,
+                        const QString& avisoId, const QString& tentarDeNovo) {
         if (!eu)
             return;
         if (ok)
@@ -218,7 +220,8 @@ void Executor::enviarEmailDoItem(const Item& item, const ApiAvisos::DadosAviso& 
         registrarLog(item, tipo, canal, ok, detalhe, avisoId);
         if (!ok) {
             eu->falhaDaPerna(item, canal, tentarDeNovo);
-            qWarning().noquote() << "AvisosAutomaticos: falha ao enviar e-mail pra" << item.email << "-" << mensagem;
+            qWarning().noquote() << "AvisosAutomaticos: falha ao enviar e-mail pra" << item.email << "-"
+                                 << mensagem;
         }
         eu->enviarWhatsAppDoItem(item, dadosEmail, ok, ok && comConfirmacao);
     };
@@ -252,7 +255,8 @@ void Executor::enviarWhatsAppDoItem(
     const QString canal = QStringLiteral("whatsapp");
     const QString destino = normalizarCelular(item.celular);
     if (destino.isEmpty()) {
-        registrarLog(item, tipo, canal, false, QStringLiteral("Celular inválido ou não informado"), QString());
+        registrarLog(
+            item, tipo, canal, false, QStringLiteral("Celular inválido ou não informado"), QString());
         concluirItem(item, okEmail, false, confirmacaoPorEmail);
         return;
     }
@@ -275,13 +279,14 @@ void Executor::enviarWhatsAppDoItem(
                     return;
                 if (ok)
                     concluirChave(chave);
-                const QString detalhe
-                    = ok ? (comConfirmacao ? QStringLiteral("com pedido de confirmação") : QString()) : mensagem;
+                const QString detalhe = ok
+                    ? (comConfirmacao ? QStringLiteral("com pedido de confirmação") : QString())
+                    : mensagem;
                 registrarLog(item, tipo, canal, ok, detalhe, avisoId);
                 if (!ok) {
                     eu->falhaDaPerna(item, canal, tentarDeNovo);
-                    qWarning().noquote()
-                        << "AvisosAutomaticos: falha ao enviar WhatsApp pra" << item.celular << "-" << mensagem;
+                    qWarning().noquote() << "AvisosAutomaticos: falha ao enviar WhatsApp pra" << item.celular
+                                         << "-" << mensagem;
                 }
                 eu->concluirItem(item, okEmail, ok, (ok && comConfirmacao) || confirmacaoPorEmail);
             });
@@ -313,7 +318,8 @@ void Executor::respostaWhatsApp(const Item& item, const ApiAvisos::DadosAviso& d
             return;
         }
         if (item.tipo == TipoItem::ValorMes) {
-            qInfo().noquote() << "AvisosAutomaticos: valor do mês ainda sem modelo no WhatsApp; fica para depois";
+            qInfo().noquote()
+                << "AvisosAutomaticos: valor do mês ainda sem modelo no WhatsApp; fica para depois";
             anotarValorMesIndisponivel();
             execucao.valorMesIndisponivel = true;
             concluirItem(item, okEmail, false, confirmacaoPorEmail);
@@ -369,13 +375,19 @@ bool fechando()
     return programaFechando();
 }
 
+void detalhe::esquecerFechamento()
+{
+    programaFechando() = false;
+}
+
 void aguardarAoFechar(QWidget* janela, int limiteMs)
 {
     programaFechando() = true;
     if (!emAndamento())
         return;
-    QProgressDialog progresso(QStringLiteral("Terminando de enviar os avisos aos pacientes...\nOs que faltam saem "
-                                             "na próxima vez que o Orvela abrir."),
+    QProgressDialog progresso(
+        QStringLiteral("Terminando de enviar os avisos aos pacientes...\nOs que faltam saem "
+                       "na próxima vez que o Orvela abrir."),
         QStringLiteral("Fechar agora"), 0, 0, janela);
     progresso.setWindowTitle(QStringLiteral("Avisos"));
     progresso.setWindowModality(Qt::WindowModal);

@@ -37,12 +37,13 @@ public:
 
 private:
     void processarItem(const Item& item);
-    void prepararPix(
-        const Item& item, ApiAvisos::DadosAviso dados, std::function<void(const ApiAvisos::DadosAviso&)> seguir);
+    void prepararPix(const Item& item, ApiAvisos::DadosAviso dados,
+        std::function<void(const ApiAvisos::DadosAviso&)> seguir);
     void enviarEmailDoItem(const Item& item, const ApiAvisos::DadosAviso& dados);
-    void enviarWhatsAppDoItem(const Item& item, ApiAvisos::DadosAviso dados, bool okEmail, bool confirmacaoPorEmail);
-    void respostaWhatsApp(const Item& item, const ApiAvisos::DadosAviso& dados, const QString& tipo, bool okEmail,
-        bool confirmacaoPorEmail, const ApiAvisos::ResultadoAviso& r);
+    void enviarWhatsAppDoItem(
+        const Item& item, ApiAvisos::DadosAviso dados, bool okEmail, bool confirmacaoPorEmail);
+    void respostaWhatsApp(const Item& item, const ApiAvisos::DadosAviso& dados, const QString& tipo,
+        bool okEmail, bool confirmacaoPorEmail, const ApiAvisos::ResultadoAviso& r);
     void falhaDaPerna(const Item& item, const QString& canal, const QString& tentarDeNovo);
     void concluirItem(const Item& item, bool okEmail, bool okWhatsApp, bool comConfirmacao);
     void encerrar();
@@ -76,5 +77,10 @@ bool fechando();
 // The close sequence's wait for a run in progress: shows nothing under
 // 500 ms, offers "Fechar agora", and gives up after `limiteMs` (40 s).
 void aguardarAoFechar(QWidget* janela, int limiteMs = 40000);
+
+namespace detalhe {
+// For tests: forgets the closing, as at the program's start.
+void esquecerFechamento();
+} // namespace detalhe
 
 } // namespace AvisosAutomaticos

@@ -199,8 +199,9 @@ bool agendarReenvio(const Item& item, const QString& canal, const QString& tenta
         if (!consulta.isValid() || quando > consulta.addSecs(-kMargemConsultaS))
             return false;
     }
-    return executar(QStringLiteral("INSERT OR REPLACE INTO avisos_reenvio (tipo, canal, id_paciente, data_consulta, "
-                            "horario_consulta, reenviar_a_partir, criado_em) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+    return executar(
+        QStringLiteral("INSERT OR REPLACE INTO avisos_reenvio (tipo, canal, id_paciente, data_consulta, "
+                       "horario_consulta, reenviar_a_partir, criado_em) VALUES (?, ?, ?, ?, ?, ?, ?)"),
         QVariantList { tipoDeReenvio(item), canal } + identidade(item) << momento(quando) << agora(),
         "AvisosAutomaticos: não foi possível agendar o reenvio:");
 }

@@ -148,6 +148,8 @@ private:
     void atualizarPainelInicial();
     // Asks whether to close with invoices still queued; true to go on.
     bool fecharComNotasNaFila();
+    // The reminder run after the badge's answer at start-up, not silent.
+    void avisosDoInicio();
     // The saved size and position, brought inside the screen's free area.
     void aplicarGeometria(int x, int y, int largura, int altura);
 
@@ -177,4 +179,5 @@ private:
     int convitesGrupo = 0;
     QNetworkAccessManager* nam = nullptr;
     QDate ultimoDia;
+    qint64 ultimaExecucaoAvisos = 0; // ms since the epoch of the last reminder run started here
 };

@@ -100,7 +100,10 @@ void MainWindow::montarBarraDeStatus()
         if (janela)
             janela->atualizarSomenteConsulta();
     });
-    Sessao::abrirNaInicializacao(nam, this, nullptr);
+    Sessao::abrirNaInicializacao(nam, this, [janela] {
+        if (janela)
+            janela->avisosDoInicio();
+    });
 
     botaoAlteracoesCelular = novoBotaoBarra("botaoAlteracoesCelular", QString(), false);
     ligarIndicadores();

@@ -12,6 +12,7 @@
 #include "phones/EnvioCelular.h"
 #include "receiving/RecebimentosSync.h"
 #include "records/Documentos.h"
+#include "reminders/AvisosPendentes.h"
 #include "reminders/Confirmacoes.h"
 #include "server/ApiHttp.h"
 #include "server/CadastroServidor.h"
@@ -35,6 +36,16 @@ namespace {
 constexpr int kHoraViradaDoDia = 3;
 // The day view shows when the confirmations are checked next: the next sync.
 constexpr int kProximaConferenciaS = 300;
+// Reminders go only in working hours, and the tick starts a run at most this often.
+constexpr int kPrimeiraHoraAvisos = 7;
+constexpr int kUltimaHoraAvisos = 20;
+constexpr qint64 kIntervaloAvisosMs = 30 * 60 * 1000;
+
+bool horaDeAvisos(const QDateTime& agora)
+{
+    const int hora = agora.time().hour();
+    return hora >= kPrimeiraHoraAvisos && hora <= kUltimaHoraAvisos && Sessao::podeAlterar();
+}
 
 QTimer* repetir(MainWindow* janela, int ms)
 {
@@ -76,6 +87,19 @@ void MainWindow::tarefasPeriodicas()
         ultimoDia = agora.date();
         viradaDoDia();
     }
+    if (horaDeAvisos(agora) && agora.toMSecsSinceEpoch() - ultimaExecucaoAvisos >= kIntervaloAvisosMs) {
+        ultimaExecucaoAvisos = agora.toMSecsSinceEpoch();
+        AvisosAutomaticos::enviarPendentes(this, true, {});
+    }
+}
+
+void MainWindow::avisosDoInicio()
+{
+    const QDateTime agora = Relogio::agora();
+    if (!horaDeAvisos(agora))
+        return;
+    AvisosAutomaticos::enviarPendentes(this, false, {});
+    ultimaExecucaoAvisos = Relogio::agora().toMSecsSinceEpoch();
 }
 
 void MainWindow::viradaDoDia()
@@ -121,6 +145,7 @@ void MainWindow::closeEvent(QCloseEvent* evento)
         evento->ignore();
         return;
     }
+    AvisosAutomaticos::aguardarAoFechar(this);
     CfgApp::salvarJanela(pos().x(), pos().y(), width(), height());
     QString erro;
     if (!DbBackup::executar(&erro))

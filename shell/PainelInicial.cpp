@@ -176,6 +176,7 @@ void PainelInicial::atualizar()
     m_feriadosProximos->atualizar();
     m_remarcacoes->atualizar();
     m_aniversarios->atualizar();
+    montarFecharDias();
     montarConsultasDeHoje();
     montarAReceber();
 }
@@ -230,6 +231,15 @@ void PainelInicial::criarQuadrosOcultos(QVBoxLayout* layout)
     linhaFecharDias->addWidget(textoFecharDias, 1);
     fecharDias->hide();
     layout->addWidget(fecharDias);
+    m_fecharDias = fecharDias;
+    m_textoFecharDias = textoFecharDias;
+}
+
+void PainelInicial::montarFecharDias()
+{
+    const QString texto = PainelInicialDados::textoFecharDias();
+    m_textoFecharDias->setText(texto);
+    m_fecharDias->setVisible(!texto.isEmpty());
 }
 
 void PainelInicial::montarCabecalho()

@@ -34,14 +34,17 @@ signals:
 private:
     // A card: a frame "cartao" whose layout starts with the bold title.
     std::pair<QFrame*, QVBoxLayout*> criarCartao(const QString& titulo);
-    // The notice frames that the failure list and the month-value notice
-    // will feed; until then they stay hidden.
+    // The notice frames, hidden while they have nothing to say. The failure
+    // list will feed the first one.
     void criarQuadrosOcultos(QVBoxLayout* layout);
+    void montarFecharDias();
     void montarCabecalho();
     void montarConsultasDeHoje();
     void montarAReceber();
 
     QLabel* m_cabecalho = nullptr;
+    QFrame* m_fecharDias = nullptr;
+    QLabel* m_textoFecharDias = nullptr;
     FeriadosProximosPainel* m_feriadosProximos = nullptr;
     RemarcacoesPainel* m_remarcacoes = nullptr;
     AniversariantesPainel* m_aniversarios = nullptr;

@@ -1,7 +1,11 @@
 #include "shell/PainelInicialDados.h"
 
 #include "agenda/Agenda.h"
+#include "reminders/AvisosPendentes.h"
 #include "reminders/Confirmacoes.h"
+
+#include <QLocale>
+#include <QStringList>
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -95,6 +99,30 @@ bool aReceber(AReceber* out, QString* erro)
     if (q.next())
         *out = { q.value(0).toInt(), q.value(1).toDouble() };
     return true;
+}
+
+QString textoFecharDias()
+{
+    QSqlQuery q;
+    if (!q.exec(QStringLiteral("SELECT avisos_automaticos_ativo FROM meu_cadastro WHERE id = 1 LIMIT 1"))
+        || !q.next() || q.value(0).toInt() != 1)
+        return QString();
+    const AvisosAutomaticos::FechamentoPendente pendente = AvisosAutomaticos::diasSemFechamento();
+    if (pendente.dias.isEmpty())
+        return QString();
+    QStringList dias;
+    for (const QDate& d : pendente.dias)
+        dias << d.toString(QStringLiteral("dd/MM"));
+    QString textoDias = dias.takeLast();
+    if (!dias.isEmpty())
+        textoDias = dias.join(QStringLiteral(", ")) + QStringLiteral(" e ") + textoDias;
+    const int n = int(pendente.dias.size());
+    const QString contagem = n == 1 ? QStringLiteral("1 dia") : QStringLiteral("%1 dias").arg(n);
+    return QStringLiteral(
+        "⏳ <b>O aviso do valor de %1 ainda não saiu.</b> Falta fechar %2 (Fechar o Dia): %3.")
+        .arg(
+            QLocale(QLocale::Portuguese, QLocale::Brazil).toString(pendente.mes, QStringLiteral("MMMM/yyyy")),
+            contagem, textoDias);
 }
 
 } // namespace PainelInicialDados

@@ -57,4 +57,10 @@ struct AReceber {
 // False, with the reason in `erro`, when the query fails.
 bool aReceber(AReceber* out, QString* erro = nullptr);
 
+// The month-close notice: "⏳ <b>O aviso do valor de março/2027 ainda não
+// saiu.</b> Falta fechar 2 dias (Fechar o Dia): 03/03 e 05/03." while the
+// automatic notices are on and last month's statement waits for its days to
+// be closed; empty otherwise (the frame is then hidden).
+QString textoFecharDias();
+
 } // namespace PainelInicialDados

@@ -365,6 +365,46 @@ private slots:
         QVERIFY(painel->findChild<QFrame*>(QStringLiteral("cartao"))->isVisible());
     }
 
+    // Last month's statement waits for its open days: the frame names them
+    // while the automatic notices and the statement are on.
+    void fecharDias_data()
+    {
+        QTest::addColumn<int>("ativo");
+        QTest::addColumn<QStringList>("abertos");
+        QTest::addColumn<QString>("texto");
+
+        QTest::newRow("one day")
+            << 1 << QStringList { "2025-02-12" }
+            << "⏳ <b>O aviso do valor de fevereiro/2025 ainda não saiu.</b> Falta fechar 1 dia "
+               "(Fechar o Dia): 12/02.";
+        QTest::newRow("three days") << 1 << QStringList { "2025-02-03", "2025-02-05", "2025-02-12" }
+                                    << "⏳ <b>O aviso do valor de fevereiro/2025 ainda não saiu.</b> Falta "
+                                       "fechar 3 dias (Fechar o Dia): "
+                                       "03/02, 05/02 e 12/02.";
+        QTest::newRow("automatic notices off") << 0 << QStringList { "2025-02-12" } << QString();
+    }
+    void fecharDias()
+    {
+        QFETCH(int, ativo);
+        QFETCH(QStringList, abertos);
+        QVERIFY(BancoTeste::executar(
+            QStringLiteral("INSERT OR REPLACE INTO meu_cadastro (id, avisos_automaticos_ativo) "
+                           "VALUES (1, ?)"),
+            { ativo }));
+        QVERIFY(BancoTeste::executar(
+            QStringLiteral("INSERT OR REPLACE INTO cfg_pagamento (id, aviso_mes_ativo) VALUES (1, 1)")));
+        for (const QString& dia : abertos)
+            gravarRealizada(QDate::fromString(dia, Qt::ISODate), QStringLiteral("10h00 Ana aberto"));
+        Relogio::fixar(QDateTime(QDate(2025, 3, 5), QTime(9, 0)));
+        QWidget janela;
+        auto* painel = new PainelInicial(&janela);
+        janela.show();
+        auto* quadro = painel->findChild<QFrame*>(QStringLiteral("quadroFecharDias"));
+        QFETCH(QString, texto);
+        QCOMPARE(quadro->isVisible(), !texto.isEmpty());
+        QCOMPARE(quadro->findChild<QLabel*>()->text(), texto);
+    }
+
     // Sending a holiday's appointments to the rescheduling list, from the
     // home panel's holiday notice, refreshes the whole panel.
     void feriadoEnviadoParaRemarcar()

@@ -1,0 +1,212 @@
+// How much the reminder scan costs over the reads it needs, on the GUI thread
+// every 30 minutes: a busy practice (3,000 patients, a full week of booked
+// slots, two years of closed appointments, a filled bookkeeping). Times
+// AvisosAutomaticos::enviarPendentes up to the run's first step (no relay is
+// contacted) next to the bare reads through SQLite's C API: the day's agenda
+// of the examined days and the overdue and month aggregates.
+#include "Medida.h"
+#include "SqliteNu.h"
+
+#include "support/AmbienteTeste.h"
+#include "support/ServidorApiTeste.h"
+
+#include "agenda/Agenda.h"
+#include "app/Relogio.h"
+#include "db/DbLocal.h"
+#include "db/Transacao.h"
+#include "reminders/AvisosPendentes.h"
+#include "reminders/ConfigAvisos.h"
+#include "reminders/RegistroEnvios.h"
+#include "ui/Fmt.h"
+
+#include <QApplication>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTextStream>
+#include <QVariant>
+
+namespace {
+
+const QDateTime kAgora(QDate(2025, 6, 2), QTime(7, 0)); // a Monday
+constexpr int kPacientes = 3000;
+constexpr int kPorDia = 20;
+
+bool executar(QSqlQuery& q)
+{
+    if (q.exec())
+        return true;
+    QTextStream(stderr) << "falhou: " << q.lastError().text() << " | " << q.lastQuery() << '\n';
+    return false;
+}
+
+bool povoar()
+{
+    Transacao transacao;
+    QSqlQuery q;
+    if (!q.exec(
+            QStringLiteral("INSERT OR REPLACE INTO meu_cadastro (id, nome, avisos_automaticos_ativo, "
+                           "telefone, celular, pedir_confirmacao) VALUES (1, 'Dra. Lia', 1, '1133334444', "
+                           "'11987654321', 1)")))
+        return false;
+    for (int id = 1; id <= kPacientes; ++id) {
+        q.prepare(
+            QStringLiteral("INSERT INTO meus_pacientes (id, nome, email, celular, avisar_lembrete_email, "
+                           "avisar_lembrete_whats, avisar_cobranca_email, avisar_cobranca_whats) VALUES "
+                           "(?, ?, ?, '11987654321', 1, 1, 1, 1)"));
+        q.addBindValue(id);
+        q.addBindValue(QStringLiteral("Paciente número %1 da Silva").arg(id));
+        q.addBindValue(QStringLiteral("paciente%1@exemplo.com").arg(id));
+        if (!executar(q))
+            return false;
+    }
+    for (int nr = 2; nr <= 6; ++nr) {
+        q.prepare(
+            QStringLiteral("INSERT INTO cfg_agenda (nr_dia_semana, ativo_manha, inicio_manha, fim_manha, "
+                           "ativo_tarde, inicio_tarde, fim_tarde) VALUES (?, 1, '07h00', '12h00', 1, "
+                           "'13h00', '21h00')"));
+        q.addBindValue(nr);
+        if (!executar(q))
+            return false;
+        for (int i = 0; i < kPorDia; ++i) {
+            const int inicio = (i < 10 ? 7 * 60 : 13 * 60) + (i % 10) * 30;
+            const int paciente = (nr - 2) * kPorDia + i + 1;
+            q.prepare(QStringLiteral(
+                "INSERT INTO agenda_semanal (dia_da_semana, id_atendimento, descricao_atendimento, "
+                "tempo_atendimento, inicio_atendimento, fim_atendimento, valor_atendimento, id_paciente, "
+                "nome_paciente) VALUES (?, 1, 'Sessão', '00h30', ?, ?, 150, ?, ?)"));
+            q.addBindValue(nr);
+            q.addBindValue(Fmt::minutosParaHoras(inicio));
+            q.addBindValue(Fmt::minutosParaHoras(inicio + 30));
+            q.addBindValue(paciente);
+            q.addBindValue(QStringLiteral("Paciente número %1 da Silva").arg(paciente));
+            if (!executar(q))
+                return false;
+        }
+    }
+    // Two years of closed working days, every patient in turn; one
+    // appointment in ten still open, and every patient charged last week.
+    int paciente = 1;
+    for (QDate d = kAgora.date().addYears(-2); d < kAgora.date(); d = d.addDays(1)) {
+        if (d.dayOfWeek() > 5)
+            continue;
+        for (int i = 0; i < kPorDia; ++i) {
+            const QString horario = Fmt::minutosParaHoras((i < 10 ? 7 * 60 : 13 * 60) + (i % 10) * 30);
+            q.prepare(
+                QStringLiteral("INSERT INTO agenda_realizada (data, horario, id_paciente, nome_paciente, "
+                               "compareceu, cobrar, fechamento_dia, valor_cobrado, valor_pago) VALUES "
+                               "(?, ?, ?, 'Paciente', 1, 1, 1, 150, ?)"));
+            q.addBindValue(d.toString(Qt::ISODate));
+            q.addBindValue(horario);
+            q.addBindValue(paciente);
+            q.addBindValue(paciente % 10 == 0 ? 0 : 150);
+            if (!executar(q))
+                return false;
+            q.prepare(QStringLiteral("INSERT INTO avisos_lembrete (data, horario, id_paciente, enviado_em, "
+                                     "com_confirmacao) VALUES (?, ?, ?, ?, 1)"));
+            q.addBindValue(d.toString(Qt::ISODate));
+            q.addBindValue(horario);
+            q.addBindValue(paciente);
+            q.addBindValue(d.addDays(-2).toString(QStringLiteral("yyyy-MM-dd 00:00:00")));
+            if (!executar(q))
+                return false;
+            paciente = paciente % kPacientes + 1;
+        }
+    }
+    for (int id = 1; id <= kPacientes; ++id) {
+        q.prepare(
+            QStringLiteral("INSERT INTO avisos_cobranca (id_paciente, data_ultimo_aviso) VALUES (?, ?)"));
+        q.addBindValue(id);
+        q.addBindValue(kAgora.addDays(-3).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+        if (!executar(q))
+            return false;
+        q.prepare(QStringLiteral("INSERT INTO avisos_valor_mes (id_paciente, competencia, enviado_em) VALUES "
+                                 "(?, '2025-04', '2025-05-02 08:00:00')"));
+        q.addBindValue(id);
+        if (!executar(q))
+            return false;
+    }
+    return transacao.confirmar();
+}
+
+// The reads the scan cannot do without, each statement prepared once: the
+// day's agenda of the three examined days (as agenda/HorariosDoDia.cpp reads
+// it) and the overdue and month aggregates.
+void consultasPuras(SqliteNu& banco)
+{
+    static sqlite3_stmt* semanal = banco.preparar(
+        "SELECT id, id_atendimento, descricao_atendimento, tempo_atendimento, inicio_atendimento, "
+        "fim_atendimento, valor_atendimento, data_referencia, id_paciente, nome_paciente FROM agenda_semanal "
+        "WHERE dia_da_semana = ? ORDER BY id");
+    static sqlite3_stmt* excecoes = banco.preparar(
+        "SELECT id, inicio_atendimento, fim_atendimento, id_paciente_original, nome_paciente_original, "
+        "id_atendimento_original, descricao_atendimento_original, id_paciente_substituto, "
+        "nome_paciente_substituto, id_atendimento_substituto, descricao_atendimento_substituto, "
+        "valor_substituto, remarcar, remarcada_para FROM agenda_excecoes WHERE data = ? ORDER BY id");
+    static sqlite3_stmt* realizada = banco.preparar(
+        "SELECT horario, id_paciente FROM agenda_realizada WHERE data = ? AND fechamento_dia = 1");
+    static sqlite3_stmt* expediente = banco.preparar(
+        "SELECT ativo_manha, inicio_manha, fim_manha, ativo_tarde, inicio_tarde, fim_tarde FROM cfg_agenda "
+        "WHERE nr_dia_semana = ? LIMIT 1");
+    static sqlite3_stmt* atrasos = banco.preparar(
+        "SELECT ar.id_paciente, mp.nome, mp.email, mp.celular, mp.avisar_cobranca_email, "
+        "mp.avisar_cobranca_whats, SUM(ar.valor_cobrado - ar.valor_pago) AS total, MIN(CASE WHEN "
+        "ar.valor_cobrado - ar.valor_pago > 0.001 THEN date(ar.data, 'start of month', '+1 month', '+9 "
+        "days') "
+        "END) FROM agenda_realizada ar JOIN meus_pacientes mp ON mp.id = ar.id_paciente LEFT JOIN "
+        "avisos_cobranca ac ON ac.id_paciente = ar.id_paciente WHERE ar.cobrar = 1 AND ar.fechamento_dia = 1 "
+        "AND date(ar.data, 'start of month', '+1 month', '+9 days', '+1 days') <= ? GROUP BY ar.id_paciente "
+        "HAVING total > 0.001 AND (ac.data_ultimo_aviso IS NULL OR date(ac.data_ultimo_aviso) <= ?)");
+    static sqlite3_stmt* mes = banco.preparar(
+        "SELECT ar.id_paciente, mp.nome, mp.email, mp.celular, mp.avisar_cobranca_email, "
+        "mp.avisar_cobranca_whats, SUM(ar.valor_cobrado - ar.valor_pago) AS total FROM agenda_realizada ar "
+        "JOIN meus_pacientes mp ON mp.id = ar.id_paciente WHERE ar.cobrar = 1 AND ar.fechamento_dia = 1 AND "
+        "ar.data BETWEEN ? AND ? GROUP BY ar.id_paciente HAVING total > 0.001");
+    for (int k = 0; k < 3; ++k) {
+        const QDate dia = kAgora.date().addDays(k);
+        const QString data = dia.toString(Qt::ISODate);
+        SqliteNu::executar(semanal, { Agenda::nrDiaSemana(dia) });
+        SqliteNu::executar(excecoes, { data });
+        SqliteNu::executar(realizada, { data });
+        SqliteNu::executar(expediente, { Agenda::nrDiaSemana(dia) });
+    }
+    const QString hoje = kAgora.date().toString(Qt::ISODate);
+    SqliteNu::executar(atrasos, { hoje, kAgora.date().addDays(-7).toString(Qt::ISODate) });
+    SqliteNu::executar(mes, { QStringLiteral("2025-05-01"), QStringLiteral("2025-05-31") });
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    AmbienteTeste::preparar();
+    QApplication app(argc, argv);
+    QString erro;
+    if (!DbLocal::abrir(&erro)) {
+        QTextStream(stderr) << "banco: " << erro << '\n';
+        return 1;
+    }
+    if (!povoar())
+        return 1;
+    AvisosAutomaticos::ConfigPagamento cp;
+    cp.avisoMesAtivo = true;
+    AvisosAutomaticos::gravarConfigPagamento(cp);
+    ServidorApiTeste::usarToken(QStringLiteral("tok-bench"));
+    Relogio::parar(kAgora);
+
+    SqliteNu banco(DbLocal::caminhoBanco());
+    // Each timed scan starts with no run in flight; the runs it starts never
+    // take their first step, since the event loop does not run here.
+    const auto semRun = [] { AvisosAutomaticos::definirEnvioAutomatico(false); };
+    const auto varrer = [] { AvisosAutomaticos::enviarPendentes(nullptr, true, {}); };
+    for (int i = 0; i < 5; ++i) { // warm the page cache and the statement paths
+        semRun();
+        varrer();
+        consultasPuras(banco);
+    }
+    constexpr int kRodadas = 15;
+    const Medida::Tempos puras = Medida::medir(kRodadas, [&] { consultasPuras(banco); });
+    const Medida::Tempos scan = Medida::medir(kRodadas, varrer, semRun);
+    const bool dentro = Medida::imprimir("enviarPendentes (3 dias, 3.000 pacientes)", scan, puras, 3);
+    AmbienteTeste::limparDados();
+    return dentro ? 0 : 2;
+}

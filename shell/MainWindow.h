@@ -59,6 +59,7 @@ public:
         int recebimentosMs = 4000; // the first payment sync
         int sincronizacoesMs = 300000; // the later confirmation and payment syncs
         int avisoReformaMs = 15000; // the tax-reform notice of the invoices
+        int emailsNotasMs = 12000; // the resume of invoice e-mails left queued
     };
     static Intervalos& intervalos();
 

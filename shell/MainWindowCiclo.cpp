@@ -8,6 +8,7 @@
 #include "db/CfgApp.h"
 #include "db/DbBackup.h"
 #include "nfse/NfseFila.h"
+#include "nfse/NfseFilaEmail.h"
 #include "nfse_ui/AvisoReforma.h"
 #include "phones/EnvioCelular.h"
 #include "receiving/RecebimentosSync.h"
@@ -26,6 +27,7 @@
 #include <QFrame>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QStatusBar>
 #include <QStyle>
 #include <QTimer>
 
@@ -71,6 +73,10 @@ void MainWindow::iniciarTemporizadores()
     connect(repetir(this, i.sincronizacoesMs), &QTimer::timeout, this, &MainWindow::sincronizarComServidor);
     QTimer::singleShot(i.avisoReformaMs, this, [this] { Nfse::avisoReforma2027(this); });
     Confirmacoes::definirProximaConferencia(Relogio::agora().addSecs(kProximaConferenciaS));
+    Nfse::FilaEmail* emails = Nfse::FilaEmail::instancia();
+    QTimer::singleShot(i.emailsNotasMs, this, [emails] { emails->retomar(); });
+    connect(emails, &Nfse::FilaEmail::aviso, this,
+        [this](const QString& texto) { statusBar()->showMessage(texto, 30000); });
 }
 
 void MainWindow::sincronizarComServidor()

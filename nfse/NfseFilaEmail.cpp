@@ -35,6 +35,12 @@ QString momentoLocal()
     return Relogio::agora().toString(kFormatoMomento);
 }
 
+// SQLite compares NULL with nothing: a null text goes in as an empty one.
+QString naoNulo(const QString& texto)
+{
+    return texto.isNull() ? QStringLiteral("") : texto;
+}
+
 QString nomeDoPaciente(int idPaciente)
 {
     QSqlQuery q;
@@ -259,7 +265,8 @@ void FilaEmail::gravarSituacao(int idNota, const QString& situacao, const QStrin
         "UPDATE nfse_notas SET email_situacao = ?, email_mensagem = ?, email_enviado_em = CASE WHEN ? = 'enviado' "
         "THEN ? ELSE email_enviado_em END, email_aviso_id = CASE WHEN ? = '' THEN email_aviso_id ELSE ? END "
         "WHERE id = ?"));
-    for (const QVariant& v : QVariantList { situacao, mensagem, situacao, momentoLocal(), avisoId, avisoId, idNota })
+    const QString id = naoNulo(avisoId);
+    for (const QVariant& v : QVariantList { situacao, naoNulo(mensagem), situacao, momentoLocal(), id, id, idNota })
         q.addBindValue(v);
     if (!q.exec())
         qWarning().noquote() << "[Nfse] gravar situação do e-mail:" << q.lastError().text();
@@ -282,7 +289,8 @@ void FilaEmail::registrarHistorico(int idNota, bool sucesso, const QString& deta
         "INSERT INTO avisos_log (id_paciente, nome_paciente, tipo, canal, data_hora, sucesso, detalhe, aviso_id) "
         "VALUES (?, ?, 'nota_fiscal', 'email', ?, ?, ?, ?)"));
     for (const QVariant& v :
-        QVariantList { q.value(0).toInt(), q.value(1).toString(), momentoLocal(), sucesso ? 1 : 0, detalhe, avisoId })
+        QVariantList { q.value(0).toInt(), q.value(1).toString(), momentoLocal(), sucesso ? 1 : 0, naoNulo(detalhe),
+            naoNulo(avisoId) })
         inserir.addBindValue(v);
     if (!inserir.exec())
         qWarning().noquote() << "[Nfse] histórico do e-mail:" << inserir.lastError().text();

@@ -14,6 +14,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 using namespace NotaDanfseTeste;
@@ -249,6 +250,8 @@ private Q_SLOTS:
                                   << abrir + QStringLiteral("Conteúdo compactado estragado.");
         QTest::newRow("CRC") << QString::fromLatin1(crc.toBase64())
                              << abrir + QStringLiteral("Conteúdo compactado não confere (CRC).");
+        QTest::newRow("passa do limite do descompactador")
+            << guardado(QByteArray(65 * 1024 * 1024, ' ')) << abrir + QStringLiteral("Conteúdo compactado estragado.");
         QTest::newRow("não é NFS-e") << guardado("<NFSe><infNFSe Id=\"X\"><outro>1</outro></infNFSe></NFSe>")
                                      << QStringLiteral("O arquivo guardado não parece ser uma NFS-e.");
         QTest::newRow("XML quebrado antes do número")
@@ -408,7 +411,8 @@ private Q_SLOTS:
         const QString info = textoDoPdf(pdf, QStringLiteral("pdfinfo"));
         QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Title:\\s+NFS-e 123\\n"))), qPrintable(info));
         QVERIFY(info.contains(QRegularExpression(QStringLiteral("Creator:\\s+Orvela"))));
-        QVERIFY(info.contains(QRegularExpression(QStringLiteral("Page size:\\s+595\\.\\d+ x 841\\.\\d+"))));
+        QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Page size:\\s+595 x 842 pts \\(A4\\)"))),
+            qPrintable(info));
         const QString texto = textoDoPdf(pdf);
         QVERIFY2(texto.contains(QStringLiteral("Maria & Filhos <b>")), qPrintable(texto));
         QVERIFY(texto.contains(QStringLiteral("Sessões de psicoterapia")));

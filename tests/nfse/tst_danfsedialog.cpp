@@ -1,6 +1,7 @@
 #include "support/AmbienteTeste.h"
 #include "support/BancoTeste.h"
 #include "support/DesktopTeste.h"
+#include "support/FerramentasTeste.h"
 #include "support/NotaDanfseTeste.h"
 #include "support/TextoPdf.h"
 
@@ -16,6 +17,8 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTextBrowser>
+
+#include <unistd.h>
 
 using namespace NotaDanfseTeste;
 
@@ -151,22 +154,25 @@ private Q_SLOTS:
 
     void salvarQueFalhaNaoEstragaNada_data()
     {
-        QTest::addColumn<bool>("pastaSomenteLeitura");
-        QTest::newRow("pasta só de leitura") << true;
-        QTest::newRow("destino é uma pasta") << false;
+        QTest::addColumn<QString>("caso");
+        QTest::newRow("pasta só de leitura") << "leitura";
+        QTest::newRow("destino é uma pasta") << "pasta";
+        QTest::newRow("destino dentro de um arquivo") << "arquivo";
     }
     void salvarQueFalhaNaoEstragaNada()
     {
-        QFETCH(bool, pastaSomenteLeitura);
+        QFETCH(QString, caso);
         QTemporaryDir pasta;
+        const QString antigo = pasta.filePath(QStringLiteral("antigo.pdf"));
+        QVERIFY(FerramentasTeste::gravar(antigo, "conteúdo antigo"));
         QString destino = pasta.path();
-        if (pastaSomenteLeitura) {
-            destino = pasta.filePath(QStringLiteral("antigo.pdf"));
-            QFile antigo(destino);
-            QVERIFY(antigo.open(QIODevice::WriteOnly));
-            antigo.write("conteúdo antigo");
-            antigo.close();
+        if (caso == QLatin1String("leitura")) {
+            if (::geteuid() == 0)
+                QSKIP("root writes into read-only folders");
+            destino = antigo;
             QVERIFY(QFile::setPermissions(pasta.path(), QFile::ReadOwner | QFile::ExeOwner));
+        } else if (caso == QLatin1String("arquivo")) {
+            destino = antigo + QStringLiteral("/nota.pdf");
         }
         DanfseDialog d(notaDe());
         const QString antes = rotulo(&d)->text();
@@ -179,11 +185,9 @@ private Q_SLOTS:
         QCOMPARE(caixas.first().titulo, QStringLiteral("Nota fiscal"));
         QVERIFY(caixas.first().texto.startsWith(QStringLiteral("Não foi possível salvar:\n")));
         QCOMPARE(rotulo(&d)->text(), antes);
-        if (pastaSomenteLeitura) {
-            QFile antigo(destino);
-            QVERIFY(antigo.open(QIODevice::ReadOnly));
-            QCOMPARE(antigo.readAll(), QByteArray("conteúdo antigo"));
-        }
+        QFile arquivo(antigo);
+        QVERIFY(arquivo.open(QIODevice::ReadOnly));
+        QCOMPARE(arquivo.readAll(), QByteArray("conteúdo antigo"));
     }
 
     void envioSegueAFila()

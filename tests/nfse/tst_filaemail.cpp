@@ -16,6 +16,7 @@
 #include <QSignalSpy>
 
 using Resposta = ServidorHttpTeste::Resposta;
+Q_DECLARE_METATYPE(ServidorHttpTeste::Resposta)
 using namespace NotaDanfseTeste;
 
 namespace {
@@ -48,9 +49,31 @@ class TesteFilaEmail : public QObject {
     Nfse::FilaEmail* fila() { return Nfse::FilaEmail::instancia(); }
 
     // An issued note of a patient who wants it by e-mail.
-    int notaDe(const QString& email = QStringLiteral("maria@exemplo.com.br"), bool querEmail = true)
+    int notaDe(const QString& email = QStringLiteral("maria@exemplo.com.br"), bool querEmail = true,
+        const QString& nome = QStringLiteral("  Maria Souza "))
     {
-        return nota(paciente(QStringLiteral("  Maria Souza "), email, querEmail), armazenado_);
+        return nota(paciente(nome, email, querEmail), armazenado_);
+    }
+
+    // The queue lives as long as the process and note ids start again with
+    // each database: what a case leaves queued fails for good before the next.
+    bool vazia()
+    {
+        for (int id = 1; id < 50; ++id)
+            if (fila()->contem(id))
+                return false;
+        return true;
+    }
+    bool esvaziar()
+    {
+        servidor->quandoEmail({ ServidorApiTeste::erro(400, "fim") });
+        Relogio::fixar(QDateTime(QDate(2027, 1, 10), QTime(10, 0)));
+        return QTest::qWaitFor(
+            [this] {
+                tique();
+                return vazia();
+            },
+            20000);
     }
 
     // Waits until the queue has nothing left and no e-mail in flight.
@@ -78,7 +101,9 @@ private Q_SLOTS:
 
     void cleanup()
     {
+        QVERIFY(esvaziar());
         Relogio::liberar();
+        ApiHttp::definirTempoLimiteMs(30000);
         ApiAvisos::definirEsperaReenvioMs(5000);
         ServidorApiTeste::encerrar(servidor, nullptr);
         servidor = nullptr;
@@ -193,7 +218,7 @@ private Q_SLOTS:
     void repeteACada5MinutosAteOPrazo()
     {
         const int primeira = notaDe();
-        const int segunda = notaDe(QStringLiteral("joao@exemplo.com.br"));
+        const int segunda = notaDe(QStringLiteral("joao@exemplo.com.br"), true, QStringLiteral("João"));
         // The first note always fails; the second goes through.
         servidor->quandoTratar("POST", ServidorApiTeste::kAvisosEmail, [](const ServidorHttpTeste::Pedido& p) {
             return p.json().value("destino").toString() == QLatin1String("maria@exemplo.com.br")

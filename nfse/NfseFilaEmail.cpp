@@ -261,14 +261,14 @@ void FilaEmail::falhar(int idNota, const QString& mensagem)
 void FilaEmail::gravarSituacao(int idNota, const QString& situacao, const QString& mensagem, const QString& avisoId)
 {
     QSqlQuery q;
-    q.prepare(QStringLiteral(
+    const bool preparada = q.prepare(QStringLiteral(
         "UPDATE nfse_notas SET email_situacao = ?, email_mensagem = ?, email_enviado_em = CASE WHEN ? = 'enviado' "
         "THEN ? ELSE email_enviado_em END, email_aviso_id = CASE WHEN ? = '' THEN email_aviso_id ELSE ? END "
         "WHERE id = ?"));
     const QString id = naoNulo(avisoId);
     for (const QVariant& v : QVariantList { situacao, naoNulo(mensagem), situacao, momentoLocal(), id, id, idNota })
         q.addBindValue(v);
-    if (!q.exec())
+    if (!preparada || !q.exec())
         qWarning().noquote() << "[Nfse] gravar situação do e-mail:" << q.lastError().text();
 }
 
@@ -285,9 +285,14 @@ void FilaEmail::registrarHistorico(int idNota, bool sucesso, const QString& deta
     if (!q.next())
         return;
     QSqlQuery inserir;
-    inserir.prepare(QStringLiteral(
-        "INSERT INTO avisos_log (id_paciente, nome_paciente, tipo, canal, data_hora, sucesso, detalhe, aviso_id) "
-        "VALUES (?, ?, 'nota_fiscal', 'email', ?, ?, ?, ?)"));
+    // A statement that does not prepare would only report a parameter
+    // mismatch on exec: its own error is the one worth logging.
+    if (!inserir.prepare(QStringLiteral(
+            "INSERT INTO avisos_log (id_paciente, nome_paciente, tipo, canal, data_hora, sucesso, detalhe, aviso_id) "
+            "VALUES (?, ?, 'nota_fiscal', 'email', ?, ?, ?, ?)"))) {
+        qWarning().noquote() << "[Nfse] histórico do e-mail:" << inserir.lastError().text();
+        return;
+    }
     for (const QVariant& v :
         QVariantList { q.value(0).toInt(), q.value(1).toString(), momentoLocal(), sucesso ? 1 : 0, naoNulo(detalhe),
             naoNulo(avisoId) })

@@ -2,6 +2,7 @@
 #include "support/BancoTeste.h"
 #include "support/FerramentasTeste.h"
 #include "support/NotaDanfseTeste.h"
+#include "support/RegistroLog.h"
 #include "support/ServidorApiTeste.h"
 #include "support/TextoPdf.h"
 
@@ -316,6 +317,21 @@ private Q_SLOTS:
         QCOMPARE(linhasHistorico(), 1);
         QCOMPARE(ultimoHistorico(QStringLiteral("nome_paciente")).toString(),
             ajuste.startsWith(QLatin1String("DELETE")) ? QString() : QStringLiteral("  Maria Souza "));
+    }
+
+    void escritaQueFalhaFicaNoLogEAFilaSegue()
+    {
+        servidor->quandoEmail({ ServidorApiTeste::avisoAceito(QStringLiteral("E-5")) });
+        const int id = notaDe();
+        QVERIFY(BancoTeste::executar(QStringLiteral("DROP TABLE avisos_log")));
+        RegistroLog log;
+        QSignalSpy aviso(fila(), &Nfse::FilaEmail::aviso);
+        fila()->enfileirar(id, 60);
+        QVERIFY(aviso.wait(10000));
+        QVERIFY(!fila()->contem(id));
+        QCOMPARE(daNota(id, QStringLiteral("email_situacao")).toString(), QStringLiteral("enviado"));
+        QVERIFY(log.contem(QStringLiteral("[Nfse] histórico do e-mail: no such table: avisos_log")));
+        QVERIFY(!log.contem(QStringLiteral("Parameter count mismatch")));
     }
 
     void automatico_data()

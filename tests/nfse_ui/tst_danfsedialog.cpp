@@ -5,7 +5,7 @@
 #include "support/NotaDanfseTeste.h"
 #include "support/TextoPdf.h"
 
-#include "nfse/DanfseDialog.h"
+#include "nfse_ui/DanfseDialog.h"
 #include "nfse/NfseFilaEmail.h"
 #include "nfse/NfseNotas.h"
 #include "ui/Caixa.h"

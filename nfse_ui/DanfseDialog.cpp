@@ -1,4 +1,4 @@
-#include "nfse/DanfseDialog.h"
+#include "nfse_ui/DanfseDialog.h"
 
 #include "db/ArquivosPrivados.h"
 #include "nfse/NfseDanfseHtml.h"

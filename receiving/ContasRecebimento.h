@@ -77,4 +77,23 @@ QString nomeUnico(const QString& base, int idExcluido);
 // The professional's registered name and city, trimmed; left alone when unreadable.
 void nomeECidadeDoCadastro(QString& nome, QString& cidade);
 
+// ---- Changes made on the accounts screens (ContasRecebimentoEdicao.cpp) ----
+// Each returns false, with the database's text in *erro when given, when a
+// statement failed.
+
+// Whether another row (any state) than `idExcluido` is named `nome`.
+bool nomeEmUso(const QString& nome, int idExcluido);
+// Inserts `conta` (id below 1; it becomes the default when no active default
+// exists, and its new id is written back) or updates its editable columns.
+// A cash box is stored with empty bank and Pix columns.
+bool gravar(Conta& conta, QString* erro = nullptr);
+// Links the row to the server account `contaId` (empty: unlinks it).
+bool gravarContaId(int id, const QString& contaId, QString* erro = nullptr);
+// Makes `id` the only default account, in one transaction, so a failure can
+// never leave the practice without one.
+bool tornarPadrao(int id, QString* erro = nullptr);
+// Deactivating also drops the default mark; reactivating does not restore it.
+bool definirAtiva(int id, bool ativa, QString* erro = nullptr);
+bool excluir(int id, QString* erro = nullptr);
+
 } // namespace ContasRecebimento

@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QWidget>
 
+class ContasRecebimentoDialog;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -61,7 +62,8 @@ private:
     void escolherLogotipo();
     void tirarLogotipo();
     void abaMudou(int indice);
-    // The page's own fields; the invoice form keeps its own record of changes.
+    // The page's own fields; the embedded invoice form and accounts list keep
+    // their own data.
     QStringList retratoProprio() const;
     MeuCadastroDados::Formulario formulario() const;
     // Stores the settings that live with other owners; the names of those
@@ -75,6 +77,7 @@ private:
     int m_abaContas = -1;
     int m_abaNota = -1;
     NfseConfigDialog* m_nfse = nullptr;
+    ContasRecebimentoDialog* m_contas = nullptr;
     QWidget* m_linhaBotoes = nullptr;
     QStringList m_retrato; // the form as loaded or saved, to tell whether leaving loses typing
 

@@ -4,6 +4,7 @@
 
 #include "nfse_ui/NfseConfigDialog.h"
 #include "notices/RegraCancelamento.h"
+#include "receiving/ContasRecebimentoDialog.h"
 #include "records/ModelosDocumento.h"
 #include "records/Profissoes.h"
 #include "ui/Fmt.h"
@@ -108,12 +109,15 @@ void MeuCadastro::montarInterface()
     m_abas->addTab(montarDados(), QStringLiteral("Dados"));
     m_abas->addTab(montarEndereco(), QStringLiteral("Endereço"));
     m_abas->addTab(montarAvisos(), QStringLiteral("Avisos aos pacientes"));
-    // The receiving accounts join the page as their own form, which keeps its
-    // data itself; until then the tab is shown and closed. The invoice
-    // settings are such a form, with its own lock and save.
-    m_abaContas = m_abas->addTab(new QWidget, QStringLiteral("Contas de recebimento"));
-    m_abas->setTabEnabled(m_abaContas, false);
-    m_abas->setTabToolTip(m_abaContas, QStringLiteral("Ainda não disponível nesta versão."));
+    // The receiving accounts and the invoice settings are forms of their own,
+    // which keep their data themselves; the invoice settings have their own
+    // lock and save.
+    auto* contas = new QWidget;
+    auto* vContas = new QVBoxLayout(contas);
+    vContas->setContentsMargins(16, 16, 16, 16);
+    m_contas = new ContasRecebimentoDialog(this, true);
+    vContas->addWidget(m_contas, 1);
+    m_abaContas = m_abas->addTab(contas, QStringLiteral("Contas de recebimento"));
     m_nfse = new NfseConfigDialog(this, true);
     m_abaNota = m_abas->addTab(m_nfse, QStringLiteral("Nota fiscal"));
     m_abas->addTab(montarSistema(), QStringLiteral("Sistema"));
@@ -520,13 +524,15 @@ void MeuCadastro::abaMudou(int indice)
     m_linhaBotoes->setVisible(indice != m_abaContas && indice != m_abaNota);
     if (indice == m_abaNota)
         m_nfse->recarregar();
+    if (indice == m_abaContas)
+        m_contas->recarregar();
 }
 
 QStringList MeuCadastro::retratoProprio() const
 {
     QStringList valores;
     for (int i = 0; i < m_abas->count(); ++i)
-        if (i != m_abaNota)
+        if (i != m_abaNota && i != m_abaContas)
             valores << PerguntaDescartar::retrato(m_abas->widget(i));
     return valores;
 }

@@ -240,6 +240,7 @@ void ContasRecebimentoDialog::preencherTabela()
             c.ativo ? QStringLiteral("Ativa") : QStringLiteral("Desativada") };
         for (int col = 0; col < textos.size(); ++col) {
             auto* item = new ItemOrdenavel(textos.at(col));
+            item->setFlags(item->flags() & ~Qt::ItemIsEditable);
             if (col == 0)
                 item->setData(Qt::UserRole, c.id);
             if (!c.ativo)

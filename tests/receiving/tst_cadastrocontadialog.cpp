@@ -38,7 +38,7 @@ Resposta bancos(const char* json)
 }
 
 const char* const kSicoob = R"({"bancos": [{"id": "sicoob", "nome": "Sicoob", "disponivel": true,
-    "portal": "https://dev.exemplo/?a=1&b=<2>", "escopos": ["cob.read", "pix.read"],
+    "portal": "https:\/\/dev.exemplo\/?a=1&b=<2>", "escopos": ["cob.read", "pix.read"],
     "ambientes": [{"ambiente": "sandbox", "exige_certificado": true, "exige_token_sandbox": true},
                   {"ambiente": "producao", "exige_certificado": true}]}]})";
 

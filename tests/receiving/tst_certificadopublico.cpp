@@ -38,7 +38,7 @@ QJsonObject criado(const QJsonObject& mais = {})
 {
     QJsonObject o = QJsonDocument::fromJson(R"({"certificado_id": "c-9", "titular": "<b>Ana</b>",
         "documento": "52998224725", "valido_ate": "2027-01-02T10:00:00.000Z", "alerta_vencimento": true,
-        "dias_para_vencer": 20, "link": "https://orvela.exemplo/c/abc", "link_expira_em": "not a date"})")
+        "dias_para_vencer": 20, "link": "https:\/\/orvela.exemplo\/c\/abc", "link_expira_em": "not a date"})")
                         .object();
     for (auto it = mais.begin(); it != mais.end(); ++it)
         o.insert(it.key(), it.value());
@@ -78,7 +78,7 @@ class TesteCertificadoPublico : public QObject {
     static QLineEdit* arquivo(QDialog* d) { return d->findChildren<QLineEdit*>().at(0); }
     static QLineEdit* senha(QDialog* d) { return d->findChildren<QLineEdit*>().at(1); }
     static QLineEdit* link(QDialog* d) { return d->findChildren<QLineEdit*>().at(2); }
-    static QPushButton* botao(QDialog* d, const char* t) { return Telas::botao(d, QLatin1String(t)); }
+    static QPushButton* botao(QDialog* d, const char* t) { return Telas::botao(d, QString::fromUtf8(t)); }
     static QString info(QDialog* d) { return Telas::textoSimples(d->findChild<QLabel*>(QStringLiteral("info"))->text()); }
 
     // Reads `caminho` with `s` in the dialog.

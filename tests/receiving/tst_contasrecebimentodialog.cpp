@@ -49,7 +49,8 @@ void pacientes(int idConta, int n)
 {
     for (int i = 0; i < n; ++i)
         QVERIFY(BancoTeste::executar(
-            QStringLiteral("INSERT INTO meus_pacientes (nome, id_conta_recebimento) VALUES ('P', ?)"), { idConta }));
+            QStringLiteral("INSERT INTO meus_pacientes (nome, id_conta_recebimento) VALUES (?, ?)"),
+            { QStringLiteral("P%1-%2").arg(idConta).arg(i), idConta }));
 }
 
 Resposta contas(const char* json)
@@ -290,7 +291,7 @@ private Q_SLOTS:
         for (const char* acao : { "Tornar padrão", "Desativar", "Excluir" }) {
             Caixa::responder(QStringLiteral("Fechar"));
             Caixa::responder(QMessageBox::Yes);
-            Telas::botao(d.get(), QLatin1String(acao))->click();
+            Telas::botao(d.get(), QString::fromUtf8(acao))->click();
             const QList<Caixa::Registro> vistas = Caixa::mostradas();
             QCOMPARE(vistas.size(), 1);
             QCOMPARE(vistas.first().titulo, QStringLiteral("Somente consulta"));
@@ -457,7 +458,7 @@ private Q_SLOTS:
         QString visiveis;
         for (const auto& [letra, rotulo] : { std::pair { 'C', "Trocar certificado..." },
                  std::pair { 'D', "Digitar o código" }, std::pair { 'L', "Desligar" } })
-            if (!Telas::botao(&d, QLatin1String(rotulo))->isHidden())
+            if (!Telas::botao(&d, QString::fromUtf8(rotulo))->isHidden())
                 visiveis += QLatin1Char(letra);
         QCOMPARE(visiveis, botoes);
     }

@@ -1,6 +1,5 @@
 #include "finance/RelatorioRecebimentosDialog.h"
 
-#include "app/Preferencias.h"
 #include "app/Relogio.h"
 #include "finance/PlanilhaCsv.h"
 #include "finance/RelatorioRecebimentosDados.h"
@@ -8,6 +7,7 @@
 #include "receiving/RepasseView.h"
 #include "ui/Caixa.h"
 #include "ui/Fmt.h"
+#include "ui/TabelaOrdenavel.h"
 
 #include <QBrush>
 #include <QCollator>
@@ -19,7 +19,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
-#include <QSettings>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTextStream>
@@ -27,7 +26,6 @@
 
 namespace {
 
-const char* const kLarguraGuardada = "larguraGuardada";
 constexpr int kPapelChave = Qt::UserRole + 10;
 const QString kFormatoData = QStringLiteral("dd/MM/yyyy");
 const QString kIso = QStringLiteral("yyyy-MM-dd");
@@ -70,11 +68,6 @@ QTableWidget* novaTabela(const QStringList& titulos)
     return t;
 }
 
-void salvarCabecalho(QTableWidget* tabela, const QString& chave)
-{
-    if (tabela->property(kLarguraGuardada).toBool())
-        Preferencias::loja().setValue(chave, tabela->horizontalHeader()->saveState());
-}
 
 } // namespace
 
@@ -157,7 +150,7 @@ QWidget* RelatorioRecebimentosDialog::montarAbaRecebimentos()
     m_totais = novaTabela({ QStringLiteral("Conta"), QStringLiteral("Pagamentos"),
         QStringLiteral("Recebido (R$)"), QStringLiteral("Estornado (R$)") });
     m_totais->setObjectName(QStringLiteral("totais"));
-    prepararTabela(m_totais, QStringLiteral("relatorio_recebimentos/totais"));
+    TabelaOrdenavel::preparar(m_totais, QStringLiteral("relatorio_recebimentos/totais"));
     m_totais->setMaximumHeight(170);
     layout->addWidget(m_totais);
 
@@ -171,7 +164,7 @@ QWidget* RelatorioRecebimentosDialog::montarAbaRecebimentos()
         = novaTabela({ QStringLiteral("Data"), QStringLiteral("Paciente"), QStringLiteral("Valor (R$)"),
             QStringLiteral("Conta"), QStringLiteral("Origem"), QStringLiteral("Situação") });
     m_pagamentos->setObjectName(QStringLiteral("pagamentos"));
-    prepararTabela(m_pagamentos, QStringLiteral("relatorio_recebimentos/pagamentos"));
+    TabelaOrdenavel::preparar(m_pagamentos, QStringLiteral("relatorio_recebimentos/pagamentos"));
     layout->addWidget(m_pagamentos, 1);
 
     m_situacao = new QLabel;
@@ -192,52 +185,6 @@ QWidget* RelatorioRecebimentosDialog::montarAbaRecebimentos()
     return pagina;
 }
 
-void RelatorioRecebimentosDialog::prepararTabela(QTableWidget* tabela, const QString& chave)
-{
-    tabela->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    tabela->setSelectionBehavior(QAbstractItemView::SelectRows);
-    tabela->setSelectionMode(QAbstractItemView::SingleSelection);
-    tabela->verticalHeader()->hide();
-
-    QHeaderView* cabecalho = tabela->horizontalHeader();
-    cabecalho->setSectionResizeMode(QHeaderView::Interactive);
-    cabecalho->setStretchLastSection(true);
-    cabecalho->setSectionsClickable(true);
-    cabecalho->setSortIndicatorShown(true);
-    cabecalho->setSortIndicator(-1, Qt::AscendingOrder);
-    cabecalho->setToolTip(
-        QStringLiteral("Clique no título para ordenar; arraste a divisória para mudar a largura"));
-
-    bool restaurado = false;
-    const QByteArray guardado = Preferencias::loja().value(chave).toByteArray();
-    if (!guardado.isEmpty())
-        restaurado = cabecalho->restoreState(guardado);
-    cabecalho->setSectionResizeMode(QHeaderView::Interactive);
-    cabecalho->setStretchLastSection(true);
-    cabecalho->setSortIndicatorShown(true);
-    tabela->setProperty(kLarguraGuardada, restaurado);
-
-    QObject::connect(
-        cabecalho, &QHeaderView::sectionResized, tabela, [tabela, chave] { salvarCabecalho(tabela, chave); });
-    QObject::connect(cabecalho, &QHeaderView::sortIndicatorChanged, tabela,
-        [tabela, chave](int secao, Qt::SortOrder ordem) {
-            if (secao >= 0 && secao < tabela->columnCount())
-                tabela->sortItems(secao, ordem);
-            salvarCabecalho(tabela, chave);
-        });
-}
-
-void RelatorioRecebimentosDialog::ajustarLarguras(QTableWidget* tabela)
-{
-    if (!tabela->property(kLarguraGuardada).toBool() && tabela->rowCount() > 0) {
-        tabela->resizeColumnsToContents();
-        tabela->setProperty(kLarguraGuardada, true);
-    }
-    const QHeaderView* cabecalho = tabela->horizontalHeader();
-    const int secao = cabecalho->sortIndicatorSection();
-    if (secao >= 0 && secao < tabela->columnCount())
-        tabela->sortItems(secao, cabecalho->sortIndicatorOrder());
-}
 
 void RelatorioRecebimentosDialog::consultar()
 {
@@ -278,7 +225,7 @@ void RelatorioRecebimentosDialog::consultar()
             m_pagamentos->setItem(linha, coluna, celulas.at(coluna));
         }
     }
-    ajustarLarguras(m_pagamentos);
+    TabelaOrdenavel::ajustar(m_pagamentos);
 
     m_totais->setRowCount(0);
     for (auto it = r.totais.cbegin(); it != r.totais.cend(); ++it) {
@@ -291,7 +238,7 @@ void RelatorioRecebimentosDialog::consultar()
         m_totais->setItem(linha, 3,
             numero(t.estornado < 1 ? QStringLiteral("-") : Fmt::centavosParaValor(t.estornado), t.estornado));
     }
-    ajustarLarguras(m_totais);
+    TabelaOrdenavel::ajustar(m_totais);
 
     QString resumo = QStringLiteral("Total recebido: <b>R$ %1</b>").arg(Fmt::centavosParaValor(r.recebido));
     if (r.estornado > 0)

@@ -32,13 +32,6 @@ public:
 
 private:
     QWidget* montarAbaRecebimentos();
-    // Read only, whole rows, sortable by a click on the title; the header's
-    // widths and sort order are kept under the settings key `chave` once they
-    // are the user's own.
-    static void prepararTabela(QTableWidget* tabela, const QString& chave);
-    // After a fill: fits the columns the first time there are rows (unless
-    // widths were stored) and re-applies the sort order.
-    static void ajustarLarguras(QTableWidget* tabela);
     // The titles and then the rows in their shown order, one CSV line each.
     static void escreverTabelaCsv(QTextStream& saida, QTableWidget* tabela);
 

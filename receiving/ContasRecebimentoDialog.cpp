@@ -1,6 +1,5 @@
 #include "receiving/ContasRecebimentoDialog.h"
 
-#include "app/Preferencias.h"
 #include "receiving/CertificadoPublico.h"
 #include "receiving/ContaRecebimentoDialog.h"
 #include "receiving/ContasRecebimento.h"
@@ -11,17 +10,16 @@
 #include "server/Sessao.h"
 #include "ui/Caixa.h"
 #include "ui/Fmt.h"
+#include "ui/TabelaOrdenavel.h"
 
 #include <QCollator>
 #include <QComboBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QJsonArray>
 #include <QLabel>
 #include <QNetworkAccessManager>
 #include <QPointer>
 #include <QPushButton>
-#include <QSettings>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -125,21 +123,7 @@ ContasRecebimentoDialog::ContasRecebimentoDialog(QWidget* parent, bool embutido)
     m_tabela->setHorizontalHeaderLabels({ QStringLiteral("Nome"), QStringLiteral("Tipo"), QStringLiteral("Banco"),
         QStringLiteral("Chave PIX"), QStringLiteral("Baixa automática"), QStringLiteral("Padrão"),
         QStringLiteral("Situação") });
-    m_tabela->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_tabela->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_tabela->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_tabela->verticalHeader()->hide();
-    QHeaderView* cabecalho = m_tabela->horizontalHeader();
-    cabecalho->setSectionResizeMode(QHeaderView::Interactive);
-    cabecalho->setStretchLastSection(true);
-    cabecalho->setSectionsClickable(true);
-    cabecalho->setSortIndicatorShown(true);
-    cabecalho->setSortIndicator(-1, Qt::AscendingOrder);
-    cabecalho->setToolTip(
-        QStringLiteral("Clique no título para ordenar; arraste a divisória para mudar a largura"));
-    const QByteArray estado = Preferencias::loja().value(kCabecalho).toByteArray();
-    if (!estado.isEmpty())
-        m_colunasAjustadas = cabecalho->restoreState(estado);
+    TabelaOrdenavel::preparar(m_tabela, kCabecalho);
     v->addWidget(m_tabela, 1);
 
     auto* botoes = new QHBoxLayout;
@@ -172,12 +156,6 @@ ContasRecebimentoDialog::ContasRecebimentoDialog(QWidget* parent, bool embutido)
     connect(m_desativar, &QPushButton::clicked, this, [this] { desativarOuReativar(); });
     connect(m_excluir, &QPushButton::clicked, this, [this] { excluir(); });
     connect(certificado, &QPushButton::clicked, this, [this] { CertificadoPublico::exportar(this); });
-    connect(cabecalho, &QHeaderView::sectionResized, this, [this] { salvarCabecalho(); });
-    connect(cabecalho, &QHeaderView::sortIndicatorChanged, this, [this](int coluna, Qt::SortOrder ordem) {
-        salvarCabecalho();
-        if (coluna >= 0)
-            m_tabela->sortItems(coluna, ordem);
-    });
     connect(m_ambiente, &QComboBox::currentIndexChanged, this, [this] {
         RecebimentosLocal::salvarAmbienteDaTela(m_ambiente->currentData().toString());
         buscarNoServidor();
@@ -195,11 +173,6 @@ ContasRecebimentoDialog::ContasRecebimentoDialog(QWidget* parent, bool embutido)
             eu->m_ambiente->setVisible(teste);
         });
     }
-}
-
-void ContasRecebimentoDialog::salvarCabecalho()
-{
-    Preferencias::loja().setValue(kCabecalho, m_tabela->horizontalHeader()->saveState());
 }
 
 void ContasRecebimentoDialog::recarregar()
@@ -250,14 +223,7 @@ void ContasRecebimentoDialog::preencherTabela()
         if (c.id == lembrado)
             m_tabela->selectRow(linha);
     }
-    QHeaderView* cabecalho = m_tabela->horizontalHeader();
-    if (!m_colunasAjustadas && m_tabela->rowCount() > 0) {
-        m_tabela->resizeColumnsToContents();
-        m_colunasAjustadas = true;
-    }
-    const int coluna = cabecalho->sortIndicatorSection();
-    if (coluna >= 0 && coluna < m_tabela->columnCount())
-        m_tabela->sortItems(coluna, cabecalho->sortIndicatorOrder());
+    TabelaOrdenavel::ajustar(m_tabela);
     if (m_tabela->currentRow() >= 0)
         m_tabela->scrollToItem(m_tabela->item(m_tabela->currentRow(), 0));
     bloqueio.unblock();

@@ -33,10 +33,8 @@ private:
     void tornarPadrao();
     void desativarOuReativar();
     void excluir();
-    void salvarCabecalho();
 
     bool m_embutido = false;
-    bool m_colunasAjustadas = false;
     QNetworkAccessManager* m_nam = nullptr;
     QLabel* m_rotuloAmbiente = nullptr;
     QComboBox* m_ambiente = nullptr;

@@ -1,26 +1,18 @@
 #include "receiving/ContasRecebimento.h"
 
+#include "db/ExecutarSql.h"
 #include "db/Transacao.h"
 
-#include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
 
 namespace ContasRecebimento {
 namespace {
 
-bool rodar(const QString& sql, const QVariantList& valores, QString* erro, QSqlQuery* consulta = nullptr)
+bool rodar(const QString& sql, const QVariantList& valores, QString* erro)
 {
-    QSqlQuery local;
-    QSqlQuery& q = consulta ? *consulta : local;
-    q.prepare(sql);
-    for (const QVariant& v : valores)
-        q.addBindValue(v);
-    if (q.exec())
-        return true;
-    if (erro)
-        *erro = q.lastError().text();
-    return false;
+    QSqlQuery q;
+    return DbLocal::executar(q, sql, valores, erro);
 }
 
 } // namespace
@@ -45,11 +37,11 @@ bool gravar(Conta& c, QString* erro)
                                     "pix_chave = ?, recebedor = ?, cidade = ? WHERE id = ?"),
             valores + QVariantList { c.id }, erro);
     QSqlQuery q;
-    if (!rodar(QStringLiteral("INSERT INTO contas_recebimento (nome, tipo, banco, pix_tipo_chave, pix_chave, "
+    if (!DbLocal::executar(q, QStringLiteral("INSERT INTO contas_recebimento (nome, tipo, banco, pix_tipo_chave, pix_chave, "
                               "recebedor, cidade, padrao, ativo) VALUES (?, ?, ?, ?, ?, ?, ?, (SELECT CASE WHEN "
                               "COUNT(*) = 0 THEN 1 ELSE 0 END FROM contas_recebimento WHERE padrao = 1 AND ativo = "
                               "1), 1)"),
-            valores, erro, &q))
+            valores, erro))
         return false;
     c.id = q.lastInsertId().toInt();
     return true;

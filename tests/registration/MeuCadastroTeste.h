@@ -55,8 +55,8 @@ inline QSpinBox* numero(QWidget* p, const char* nome)
 {
     return achar<QSpinBox>(p, nome);
 }
-// The page's own button of that text; the invoice form embedded in a tab has
-// buttons of the same names, which are not the page's.
+// The page's own button of that text; the invoice form and the accounts list
+// embedded in tabs have buttons of the same names, which are not the page's.
 inline QPushButton* botao(QWidget* p, const QString& texto)
 {
     for (QPushButton* b : p->findChildren<QPushButton*>()) {

@@ -15,6 +15,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QSignalSpy>
+#include <QTableWidget>
 
 #include <memory>
 
@@ -589,12 +590,24 @@ private Q_SLOTS:
             QStringList({ "Dados", "Endereço", "Avisos aos pacientes", "Contas de recebimento", "Nota fiscal",
                 "Sistema" }));
         QPushButton* salvar = botao(p.get(), QStringLiteral("Salvar"));
+        QVERIFY(BancoTeste::executar(QStringLiteral(
+            "INSERT INTO contas_recebimento (nome, tipo, ativo, padrao) VALUES ('Conta nova', 'caixa', 1, 0)")));
         for (int i : { 3, 4 }) {
             abas->setCurrentIndex(i);
             QVERIFY(!salvar->isVisible());
             abas->setCurrentIndex(5);
             QVERIFY(salvar->isVisible());
         }
+        // The accounts tab holds the accounts list, read again each time it becomes current.
+        abas->setCurrentIndex(3);
+        auto* tabela = abas->widget(3)->findChild<QTableWidget*>();
+        QVERIFY(tabela);
+        QVERIFY(!tabela->findItems(QStringLiteral("Conta nova"), Qt::MatchExactly).isEmpty());
+        QTest::keyClick(tabela, Qt::Key_Escape);
+        QVERIFY(tabela->isVisible());
+        // Nothing typed on this page: leaving it asks nothing.
+        botao(p.get(), QStringLiteral("Fechar"))->click();
+        QVERIFY(Caixa::mostradas().isEmpty());
     }
 };
 

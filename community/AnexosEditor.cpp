@@ -99,7 +99,15 @@ QStringList AnexosEditor::ids() const
 {
     QStringList r;
     for (const auto& anexo : m_anexos)
-        r << anexo.first;
+        r << anexo.anexo.value(QStringLiteral("id")).toString();
+    return r;
+}
+
+QJsonArray AnexosEditor::registros() const
+{
+    QJsonArray r;
+    for (const auto& anexo : m_anexos)
+        r.append(anexo.anexo);
     return r;
 }
 
@@ -107,8 +115,8 @@ void AnexosEditor::limpar(bool apagar)
 {
     for (const auto& anexo : std::as_const(m_anexos)) {
         if (apagar)
-            apagarNoServidor(anexo.first);
-        anexo.second->deleteLater();
+            apagarNoServidor(rede, anexo.anexo.value(QStringLiteral("id")).toString());
+        anexo.widget->deleteLater();
     }
     m_anexos.clear();
     atualizar();
@@ -143,16 +151,16 @@ void AnexosEditor::adicionarChip(const QJsonObject& anexo)
     linha->addWidget(rotulo, 1);
     linha->addWidget(retirarBotao);
     layoutChips->addWidget(chip);
-    m_anexos.append(qMakePair(id, chip));
+    m_anexos.append(Chip { anexo, chip });
     connect(retirarBotao, &QPushButton::clicked, this, [this, id] { retirar(id); });
 }
 
 void AnexosEditor::retirar(const QString& id)
 {
-    apagarNoServidor(id);
+    apagarNoServidor(rede, id);
     for (int i = 0; i < m_anexos.size(); ++i) {
-        if (m_anexos[i].first == id) {
-            m_anexos[i].second->deleteLater();
+        if (m_anexos[i].anexo.value(QStringLiteral("id")).toString() == id) {
+            m_anexos[i].widget->deleteLater();
             m_anexos.removeAt(i);
             break;
         }
@@ -160,7 +168,7 @@ void AnexosEditor::retirar(const QString& id)
     atualizar();
 }
 
-void AnexosEditor::apagarNoServidor(const QString& id)
+void AnexosEditor::apagarNoServidor(QNetworkAccessManager* rede, const QString& id)
 {
     ForumApi::chamar(
         rede, "DELETE", ForumApi::caminhoComId(kCaminhoAnexos + QLatin1Char('/'), id), nullptr, {});

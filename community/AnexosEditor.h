@@ -1,8 +1,8 @@
 #pragma once
 
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
-#include <QPair>
 #include <QStringList>
 #include <QWidget>
 
@@ -29,6 +29,8 @@ public:
     void anexar();
     // The uploaded attachments' ids, in the order their uploads finished.
     QStringList ids() const;
+    // Their records as the server gave them ("id", "nome", "tamanho").
+    QJsonArray registros() const;
     // Uploads started and not yet answered.
     int enviando() const { return m_enviando; }
     // Removes every chip; with `apagarNoServidor`, first asks the server to
@@ -39,14 +41,20 @@ public:
     // Adds the chip of a finished upload.
     void adicionarChip(const QJsonObject& anexo);
 
+    // Asks the server to delete a forum attachment; the answer is ignored.
+    static void apagarNoServidor(QNetworkAccessManager* rede, const QString& id);
+
 private:
     void retirar(const QString& id);
-    void apagarNoServidor(const QString& id);
 
     QNetworkAccessManager* rede;
     QPushButton* botaoAnexar;
     QLabel* rotuloSituacao;
     QVBoxLayout* layoutChips;
-    QList<QPair<QString, QWidget*>> m_anexos;
+    struct Chip {
+        QJsonObject anexo;
+        QWidget* widget;
+    };
+    QList<Chip> m_anexos;
     int m_enviando = 0;
 };

@@ -6,6 +6,9 @@ const QString ServidorForumTeste::kAnexosForum = QStringLiteral("/v1/forum/anexo
 const QString ServidorForumTeste::kAnexosSuporte = QStringLiteral("/v1/suporte/anexos");
 const QString ServidorForumTeste::kGrupos = QStringLiteral("/v1/forum/grupos");
 const QString ServidorForumTeste::kConvites = QStringLiteral("/v1/forum/grupos/convites");
+const QString ServidorForumTeste::kRegras = QStringLiteral("/v1/forum/regras");
+const QString ServidorForumTeste::kAceitar = QStringLiteral("/v1/forum/regras/aceitar");
+const QString ServidorForumTeste::kAssuntos = QStringLiteral("/v1/forum/assuntos");
 
 ServidorForumTeste::ServidorForumTeste(QObject* pai)
     : ServidorApiTeste(pai)
@@ -36,4 +39,30 @@ ServidorHttpTeste::Resposta ServidorForumTeste::anexo(const QByteArray& dados, c
 QString ServidorForumTeste::nomeEnviado(const Pedido& p)
 {
     return QString::fromUtf8(QByteArray::fromPercentEncoding(p.cabecalho("x-anexo-nome")));
+}
+
+ServidorHttpTeste::Resposta ServidorForumTeste::regras(bool aceitas, int versao, const QJsonObject& mais)
+{
+    QJsonObject corpo { { QStringLiteral("texto"), QStringLiteral("Regras versão %1").arg(versao) },
+        { QStringLiteral("versao"), versao }, { QStringLiteral("aceitas"), aceitas },
+        { QStringLiteral("pode_escrever"), true } };
+    for (auto i = mais.begin(); i != mais.end(); ++i)
+        corpo.insert(i.key(), i.value());
+    return Resposta::json(200, corpo);
+}
+
+QList<QPair<QString, QString>> ServidorForumTeste::consulta(const Pedido& p)
+{
+    QList<QPair<QString, QString>> itens;
+    if (p.consulta.isEmpty())
+        return itens;
+    for (const QString& par : p.consulta.split(QLatin1Char('&'))) {
+        const int igual = par.indexOf(QLatin1Char('='));
+        const auto decodificar = [](const QString& t) {
+            return QString::fromUtf8(QByteArray::fromPercentEncoding(t.toLatin1()));
+        };
+        itens << qMakePair(
+            decodificar(par.left(igual)), igual < 0 ? QString() : decodificar(par.mid(igual + 1)));
+    }
+    return itens;
 }

@@ -12,6 +12,9 @@ public:
     static const QString kAnexosSuporte; // "/v1/suporte/anexos"
     static const QString kGrupos; // "/v1/forum/grupos"
     static const QString kConvites; // "/v1/forum/grupos/convites"
+    static const QString kRegras; // "/v1/forum/regras"
+    static const QString kAceitar; // "/v1/forum/regras/aceitar"
+    static const QString kAssuntos; // "/v1/forum/assuntos": GET lists, POST creates
 
     explicit ServidorForumTeste(QObject* pai = nullptr);
 
@@ -23,6 +26,12 @@ public:
     // A download reply: 200 with `dados` and, when not null, the header
     // "X-Anexo-Sha256: digest".
     static Resposta anexo(const QByteArray& dados, const QByteArray& digest);
+
+    // The forum rules: version `versao`, accepted or not, writing allowed,
+    // with the keys of `mais` on top.
+    static Resposta regras(bool aceitas, int versao, const QJsonObject& mais = QJsonObject());
+    // The query items of a request, in order, each name and value decoded.
+    static QList<QPair<QString, QString>> consulta(const Pedido& p);
 
     // The name the client sent in "X-Anexo-Nome", percent-decoded from UTF-8.
     static QString nomeEnviado(const Pedido& p);

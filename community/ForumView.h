@@ -1,0 +1,154 @@
+#pragma once
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+class AnexosEditor;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QNetworkAccessManager;
+class QPlainTextEdit;
+class QPushButton;
+class QScrollArea;
+class QVBoxLayout;
+
+// The work page "Grupo de Discussões": the professionals' forum in the main
+// window's content area. The rules come first; then the area chooser (the
+// general area and the user's private groups), the topic list on the left
+// and the open topic's conversation on the right, with the report and
+// moderation actions. Everything lives on the maker's server and goes
+// through ForumApi on the page's own network manager, so pending requests
+// end with the page. The page's parts are built in ForumView*.cpp, one file
+// each: the frame and rules here, the areas, the topic list, the
+// conversation, the message card and the moderation.
+class ForumView : public QWidget {
+    Q_OBJECT
+public:
+    explicit ForumView(QWidget* parent = nullptr);
+
+    // The common reaction to a failed forum request: the warning, then the
+    // rules again on "regras_nao_aceitas", or writing off on a block code.
+    void mostrarErro(const QString& mensagem, const QString& codigo, const QJsonObject& corpo);
+    // Stores and shows whether the user may write, and why not.
+    void aplicarPermissao(bool pode, const QString& motivo, const QString& detalhes);
+    void atualizarBotaoEnviar();
+
+    void pedirAceite(const QJsonObject& regras);
+    // Reloads the area chooser, then selects `grupoSelecionado` (empty: the
+    // general area) and applies it.
+    void carregarGrupos(const QString& grupoSelecionado);
+    void atualizarConvitesGrupo();
+    void atualizarArea();
+
+    void carregarAssuntos(int pagina);
+    void mostrarAssuntos(const QJsonArray& assuntos, bool acrescentar);
+
+    // Opens a topic at `pagina`; 0 lets the server choose the page.
+    void abrirAssunto(const QString& id, int pagina);
+    void mostrarMensagens(const QJsonObject& corpo);
+    void recarregarAssunto();
+    void limparConversa();
+    void editarMensagem(const QJsonObject& mensagem);
+    void apagarMensagem(const QString& id);
+    void abrirAnexo(const QString& id, const QString& nome);
+    void salvarAnexo(const QString& id, const QString& nome);
+
+    void denunciarMensagem(const QString& id);
+    void ocultarMensagem(const QString& id);
+    void reexibirMensagem(const QString& id);
+    void suspenderAutor(const QJsonObject& autor);
+
+Q_SIGNALS:
+    void solicitarFechar();
+
+private Q_SLOTS:
+    void iniciar();
+    void buscar();
+    void maisAssuntos();
+    void assuntoSelecionado();
+    void novoAssunto();
+    void enviarResposta();
+    void alternarSeguir();
+    void paginaAnterior();
+    void proximaPagina();
+    void mostrarRegras();
+    void ocultarOuReexibirAssunto();
+    void areaMudou();
+    void criarGrupo();
+    void gerenciarGrupo();
+    void abrirConvitesGrupo();
+
+private:
+    // A new topic the server refused: what was typed, kept for the next
+    // "+ Novo assunto" in the same area.
+    struct Rascunho {
+        bool guardado = false;
+        QString area;
+        QString titulo;
+        QString texto;
+        QJsonArray anexos; // attachment records, already on the server
+    };
+
+    void montarInterface();
+    QWidget* criarPainelAssuntos();
+    QWidget* criarPainelConversa();
+    QWidget* criarCartaoMensagem(const QJsonObject& mensagem);
+    void mostrarConvites(int pendentes);
+    void descartarRascunho();
+    void rolarParaNovas();
+    // Takes every card and marker out of the message column, deleted later.
+    void esvaziarColuna();
+
+    QNetworkAccessManager* rede;
+    bool podeModerar = false;
+    bool moderador = false;
+    int denunciasAbertas = 0;
+    QString grupoAtual;
+    bool administradorDoGrupo = false;
+    bool podeEscrever = false;
+    QString motivoBloqueio;
+    QString detalhesBloqueio;
+    QString textoRegras;
+    int paginaAssuntos = 1;
+    int totalPaginasAssuntos = 1;
+    QString busca;
+    QString assuntoAtual;
+    QJsonObject dadosAssunto;
+    int paginaMensagens = 1;
+    int totalPaginasMensagens = 1;
+    Rascunho rascunho;
+
+    QLabel* rotuloPapel = nullptr;
+    QComboBox* comboArea = nullptr;
+    QPushButton* botaoCriarGrupo = nullptr;
+    QPushButton* botaoGerenciarGrupo = nullptr;
+    QPushButton* botaoConvites = nullptr;
+    QLineEdit* campoBusca = nullptr;
+    QPushButton* botaoNovoAssunto = nullptr;
+    QCheckBox* caixaOcultos = nullptr;
+    QListWidget* listaAssuntos = nullptr;
+    QPushButton* botaoMaisAssuntos = nullptr;
+    QLabel* rotuloAssunto = nullptr;
+    QLabel* rotuloTitulo = nullptr;
+    QLabel* rotuloInfoAssunto = nullptr;
+    QPushButton* botaoSeguir = nullptr;
+    QPushButton* botaoModerarAssunto = nullptr;
+    QScrollArea* areaMensagens = nullptr;
+    QWidget* painelMensagens = nullptr;
+    QVBoxLayout* layoutMensagens = nullptr;
+    QPushButton* botaoAnterior = nullptr;
+    QPushButton* botaoSeguinte = nullptr;
+    QLabel* rotuloPagina = nullptr;
+    QLabel* rotuloBloqueio = nullptr;
+    QPlainTextEdit* campoResposta = nullptr;
+    QLabel* contadorResposta = nullptr;
+    QPushButton* botaoEnviar = nullptr;
+    AnexosEditor* anexosResposta = nullptr;
+    QPointer<QLabel> marcadorNovas;
+};

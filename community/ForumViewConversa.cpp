@@ -1,0 +1,402 @@
+// The forum page's conversation: one page of the open topic's messages at a
+// time, the reply box, editing and deleting, and the attachments.
+#include "community/ForumView.h"
+
+#include "community/AnexosEditor.h"
+#include "community/DialogoMensagem.h"
+#include "community/ForumApi.h"
+#include "community/ForumDados.h"
+#include "records/Documentos.h"
+#include "ui/Caixa.h"
+
+#include <QDir>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLayoutItem>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStandardPaths>
+#include <QTimer>
+#include <QVBoxLayout>
+
+using ForumDados::logico;
+using ForumDados::objeto;
+using ForumDados::texto;
+
+namespace {
+
+const QString kTitulo = QStringLiteral("Grupo de Discussões");
+const QString kNenhumAssunto = QStringLiteral("Escolha um assunto na lista ao lado");
+const QString kAnexo = QStringLiteral("Anexo");
+const QString kBaseAnexos = QStringLiteral("/v1/forum/anexos");
+
+QString caminhoMensagens(const QString& assunto)
+{
+    return ForumApi::caminhoComId(
+        QStringLiteral("/v1/forum/assuntos/"), assunto, QStringLiteral("/mensagens"));
+}
+
+QString caminhoMensagem(const QString& id)
+{
+    return ForumApi::caminhoComId(QStringLiteral("/v1/forum/mensagens/"), id);
+}
+
+} // namespace
+
+QWidget* ForumView::criarPainelConversa()
+{
+    auto* painel = new QWidget(this);
+    auto* layout = new QVBoxLayout(painel);
+    layout->setContentsMargins(5, 0, 0, 0);
+
+    auto* cabecalho = new QHBoxLayout;
+    auto* titulos = new QVBoxLayout;
+    rotuloAssunto = new QLabel(kNenhumAssunto, painel);
+    rotuloAssunto->setTextFormat(Qt::PlainText);
+    rotuloAssunto->setWordWrap(true);
+    QFont fonte = rotuloAssunto->font();
+    fonte.setWeight(QFont::Bold);
+    if (fonte.pointSize() > 0)
+        fonte.setPointSize(fonte.pointSize() + 2);
+    rotuloAssunto->setFont(fonte);
+    rotuloInfoAssunto = new QLabel(painel);
+    rotuloInfoAssunto->setTextFormat(Qt::PlainText);
+    rotuloInfoAssunto->setWordWrap(true);
+    rotuloInfoAssunto->setStyleSheet(QStringLiteral("color: palette(mid);"));
+    titulos->addWidget(rotuloAssunto);
+    titulos->addWidget(rotuloInfoAssunto);
+    cabecalho->addLayout(titulos, 1);
+    botaoSeguir = new QPushButton(painel);
+    botaoSeguir->setToolTip(QStringLiteral(
+        "Seguindo um assunto, você é avisado (💬 na barra de status) quando chegam respostas."));
+    botaoSeguir->hide();
+    connect(botaoSeguir, &QPushButton::clicked, this, &ForumView::alternarSeguir);
+    cabecalho->addWidget(botaoSeguir);
+    botaoModerarAssunto = new QPushButton(painel);
+    botaoModerarAssunto->hide();
+    connect(botaoModerarAssunto, &QPushButton::clicked, this, &ForumView::ocultarOuReexibirAssunto);
+    cabecalho->addWidget(botaoModerarAssunto);
+    layout->addLayout(cabecalho);
+
+    auto* paginas = new QHBoxLayout;
+    botaoAnterior = new QPushButton(QStringLiteral("◀ Mensagens anteriores"), painel);
+    connect(botaoAnterior, &QPushButton::clicked, this, &ForumView::paginaAnterior);
+    rotuloPagina = new QLabel(painel);
+    botaoSeguinte = new QPushButton(QStringLiteral("Mensagens seguintes ▶"), painel);
+    connect(botaoSeguinte, &QPushButton::clicked, this, &ForumView::proximaPagina);
+    paginas->addWidget(botaoAnterior);
+    paginas->addStretch();
+    paginas->addWidget(rotuloPagina);
+    paginas->addStretch();
+    paginas->addWidget(botaoSeguinte);
+    botaoAnterior->hide();
+    rotuloPagina->hide();
+    botaoSeguinte->hide();
+    layout->addLayout(paginas);
+
+    areaMensagens = new QScrollArea(painel);
+    areaMensagens->setWidgetResizable(true);
+    painelMensagens = new QWidget(areaMensagens);
+    layoutMensagens = new QVBoxLayout(painelMensagens);
+    layoutMensagens->setSpacing(8);
+    layoutMensagens->addStretch();
+    areaMensagens->setWidget(painelMensagens);
+    layout->addWidget(areaMensagens, 1);
+
+    rotuloBloqueio = new QLabel(painel);
+    rotuloBloqueio->setTextFormat(Qt::PlainText);
+    rotuloBloqueio->setWordWrap(true);
+    rotuloBloqueio->setStyleSheet(QStringLiteral("color: #C0392B;"));
+    rotuloBloqueio->hide();
+    layout->addWidget(rotuloBloqueio);
+
+    auto* privacidade = new QLabel(
+        QStringLiteral("🔒 Não inclua informações que permitam identificar pacientes (nome, iniciais, escola, "
+                       "local de trabalho, cidade com idade, datas)."),
+        painel);
+    privacidade->setWordWrap(true);
+    privacidade->setStyleSheet(QStringLiteral("color: palette(mid); font-size: 11px;"));
+    layout->addWidget(privacidade);
+
+    contadorResposta = new QLabel(painel);
+    campoResposta = editorComContador(5000, contadorResposta, painel);
+    campoResposta->setPlaceholderText(QStringLiteral("Escreva uma resposta..."));
+    campoResposta->setMaximumHeight(110);
+    campoResposta->setEnabled(false);
+    connect(campoResposta, &QPlainTextEdit::textChanged, this, &ForumView::atualizarBotaoEnviar);
+    layout->addWidget(campoResposta);
+
+    anexosResposta = new AnexosEditor(rede, painel);
+    anexosResposta->aoMudar = [this] { atualizarBotaoEnviar(); };
+    anexosResposta->setEnabled(false);
+    layout->addWidget(anexosResposta);
+
+    auto* rodape = new QHBoxLayout;
+    rodape->addWidget(contadorResposta);
+    rodape->addStretch();
+    botaoEnviar = new QPushButton(QStringLiteral("Enviar resposta"), painel);
+    botaoEnviar->setEnabled(false);
+    connect(botaoEnviar, &QPushButton::clicked, this, &ForumView::enviarResposta);
+    rodape->addWidget(botaoEnviar);
+    layout->addLayout(rodape);
+    return painel;
+}
+
+void ForumView::esvaziarColuna()
+{
+    marcadorNovas = nullptr;
+    while (layoutMensagens->count() > 1) {
+        QLayoutItem* item = layoutMensagens->takeAt(0);
+        if (QWidget* w = item->widget())
+            w->deleteLater();
+        delete item;
+    }
+}
+
+void ForumView::limparConversa()
+{
+    esvaziarColuna();
+    dadosAssunto = QJsonObject();
+    rotuloAssunto->setText(kNenhumAssunto);
+    rotuloInfoAssunto->clear();
+    botaoSeguir->hide();
+    botaoModerarAssunto->hide();
+    botaoAnterior->hide();
+    rotuloPagina->hide();
+    botaoSeguinte->hide();
+    aplicarPermissao(podeEscrever, motivoBloqueio, detalhesBloqueio);
+}
+
+void ForumView::assuntoSelecionado()
+{
+    QListWidgetItem* item = listaAssuntos->currentItem();
+    if (!item)
+        return;
+    const QString id = item->data(Qt::UserRole).toString();
+    if (!id.isEmpty() && id != assuntoAtual)
+        abrirAssunto(id, 0);
+}
+
+void ForumView::abrirAssunto(const QString& id, int pagina)
+{
+    assuntoAtual = id;
+    QString caminho = caminhoMensagens(id);
+    if (!caminho.isEmpty() && pagina > 0)
+        caminho += QStringLiteral("?pagina=%1").arg(pagina);
+    QPointer<ForumView> eu(this);
+    ForumApi::chamar(rede, "GET", caminho, nullptr,
+        [eu, id](int, const QJsonObject& corpo, const QString& mensagem, const QString& codigo) {
+            // A page of a topic no longer open is dropped without a word.
+            if (!eu || eu->assuntoAtual != id)
+                return;
+            if (mensagem.isEmpty()) {
+                eu->mostrarMensagens(corpo);
+            } else if (codigo == QLatin1String("assunto_nao_encontrado")) {
+                Caixa::informacao(eu, kTitulo, mensagem);
+                eu->assuntoAtual.clear();
+                eu->limparConversa();
+                eu->carregarAssuntos(1);
+            } else {
+                eu->mostrarErro(mensagem, codigo, corpo);
+            }
+        });
+}
+
+void ForumView::recarregarAssunto()
+{
+    if (!assuntoAtual.isEmpty())
+        abrirAssunto(assuntoAtual, paginaMensagens);
+}
+
+void ForumView::paginaAnterior()
+{
+    if (paginaMensagens > 1)
+        abrirAssunto(assuntoAtual, paginaMensagens - 1);
+}
+
+void ForumView::proximaPagina()
+{
+    if (paginaMensagens < totalPaginasMensagens)
+        abrirAssunto(assuntoAtual, paginaMensagens + 1);
+}
+
+void ForumView::mostrarMensagens(const QJsonObject& corpo)
+{
+    esvaziarColuna();
+    dadosAssunto = objeto(corpo, "assunto");
+    const ForumDados::Paginacao p = ForumDados::lerPaginacao(corpo);
+    paginaMensagens = p.pagina;
+    totalPaginasMensagens = p.total;
+
+    const bool oculto = logico(objeto(dadosAssunto, "moderacao"), "oculto");
+    rotuloAssunto->setText(
+        (oculto ? QStringLiteral("[OCULTO] ") : QString()) + texto(dadosAssunto, "titulo"));
+    rotuloInfoAssunto->setText(ForumDados::textoInfoAssunto(dadosAssunto));
+    botaoSeguir->setText(
+        logico(dadosAssunto, "seguindo") ? QStringLiteral("★ Seguindo") : QStringLiteral("☆ Seguir"));
+    botaoSeguir->setVisible(!oculto);
+    botaoModerarAssunto->setText(
+        oculto ? QStringLiteral("Reexibir assunto") : QStringLiteral("Ocultar assunto"));
+    botaoModerarAssunto->setVisible(podeModerar);
+    const bool paginado = totalPaginasMensagens > 1;
+    botaoAnterior->setVisible(paginado);
+    rotuloPagina->setVisible(paginado);
+    botaoSeguinte->setVisible(paginado);
+    botaoAnterior->setEnabled(paginaMensagens > 1);
+    botaoSeguinte->setEnabled(paginaMensagens < totalPaginasMensagens);
+    rotuloPagina->setText(QStringLiteral("Página %1 de %2").arg(paginaMensagens).arg(totalPaginasMensagens));
+
+    const QString primeiraNaoLida = texto(corpo, "primeira_nao_lida_id");
+    for (const QJsonValue& v : corpo.value(QStringLiteral("mensagens")).toArray()) {
+        const QJsonObject m = v.toObject();
+        if (!primeiraNaoLida.isEmpty() && texto(m, "id") == primeiraNaoLida) {
+            auto* marcador = new QLabel(QStringLiteral("—— novas mensagens ——"), painelMensagens);
+            marcador->setAlignment(Qt::AlignCenter);
+            marcador->setStyleSheet(QStringLiteral("color: #1B6EC2; font-weight: bold;"));
+            layoutMensagens->insertWidget(layoutMensagens->count() - 1, marcador);
+            marcadorNovas = marcador;
+        }
+        layoutMensagens->insertWidget(layoutMensagens->count() - 1, criarCartaoMensagem(m));
+    }
+    aplicarPermissao(logico(corpo, "pode_escrever"), texto(corpo, "motivo"), QString());
+    QTimer::singleShot(50, this, &ForumView::rolarParaNovas);
+    carregarAssuntos(1);
+}
+
+void ForumView::rolarParaNovas()
+{
+    if (marcadorNovas)
+        areaMensagens->ensureWidgetVisible(marcadorNovas, 0, 40);
+    else
+        areaMensagens->verticalScrollBar()->setValue(areaMensagens->verticalScrollBar()->maximum());
+}
+
+void ForumView::enviarResposta()
+{
+    const QString textoResposta = campoResposta->toPlainText().trimmed();
+    const QStringList ids = anexosResposta->ids();
+    if (assuntoAtual.isEmpty() || (textoResposta.isEmpty() && ids.isEmpty()))
+        return;
+    if (anexosResposta->enviando() >= 1) {
+        Caixa::informacao(
+            this, QStringLiteral("Enviar resposta"), QStringLiteral("Aguarde terminar o envio dos anexos."));
+        return;
+    }
+    QJsonObject corpo { { QStringLiteral("texto"), textoResposta } };
+    if (!ids.isEmpty())
+        corpo.insert(QStringLiteral("anexos"), QJsonArray::fromStringList(ids));
+    botaoEnviar->setEnabled(false);
+    QPointer<ForumView> eu(this);
+    ForumApi::chamar(rede, "POST", caminhoMensagens(assuntoAtual), &corpo,
+        [eu](int, const QJsonObject& resposta, const QString& mensagem, const QString& codigo) {
+            if (!eu)
+                return;
+            eu->atualizarBotaoEnviar();
+            if (!mensagem.isEmpty()) {
+                eu->mostrarErro(mensagem, codigo, resposta);
+                return;
+            }
+            eu->campoResposta->clear();
+            eu->anexosResposta->limpar(false);
+            eu->abrirAssunto(eu->assuntoAtual, 0);
+        });
+}
+
+void ForumView::editarMensagem(const QJsonObject& mensagem)
+{
+    QString textoMensagem = texto(mensagem, "texto");
+    const bool opcional = !mensagem.value(QStringLiteral("anexos")).toArray().isEmpty();
+    if (!dialogoMensagem(
+            this, QStringLiteral("Editar mensagem"), nullptr, &textoMensagem, nullptr, nullptr, opcional))
+        return;
+    const QJsonObject corpo { { QStringLiteral("texto"), textoMensagem } };
+    QPointer<ForumView> eu(this);
+    ForumApi::chamar(rede, "PATCH", caminhoMensagem(texto(mensagem, "id")), &corpo,
+        [eu](int, const QJsonObject& resposta, const QString& erro, const QString& codigo) {
+            if (!eu)
+                return;
+            if (!erro.isEmpty())
+                eu->mostrarErro(erro, codigo, resposta);
+            eu->recarregarAssunto();
+        });
+}
+
+void ForumView::apagarMensagem(const QString& id)
+{
+    if (!Caixa::perguntar(this, QStringLiteral("Apagar mensagem"),
+            QStringLiteral(
+                "Apagar esta mensagem?\n\nO texto é apagado de verdade, e não dá para desfazer. Na "
+                "conversa, fica só o aviso \"Mensagem removida pelo autor\".")))
+        return;
+    QPointer<ForumView> eu(this);
+    ForumApi::chamar(rede, "DELETE", caminhoMensagem(id), nullptr,
+        [eu](int, const QJsonObject& resposta, const QString& erro, const QString& codigo) {
+            if (!eu)
+                return;
+            if (!erro.isEmpty())
+                eu->mostrarErro(erro, codigo, resposta);
+            eu->recarregarAssunto();
+        });
+}
+
+void ForumView::abrirAnexo(const QString& id, const QString& nome)
+{
+    // Only the accepted types go to the desktop's default program: another
+    // name could hand it something that runs.
+    if (!ForumApi::tipoDeAnexoAceito(nome)) {
+        Caixa::aviso(this, kAnexo,
+            QStringLiteral("Este anexo não é PDF nem imagem (JPG, PNG) e não pode ser aberto daqui. Use "
+                           "\"Salvar\" para guardar o arquivo."));
+        return;
+    }
+    QPointer<ForumView> eu(this);
+    ForumApi::baixarAnexo(
+        rede, id,
+        [eu, nome](const QByteArray& dados, const QString& erro) {
+            if (!eu)
+                return;
+            if (!erro.isEmpty()) {
+                Caixa::aviso(eu, kAnexo, erro);
+                return;
+            }
+            QString erroAbrir;
+            if (!Documentos::abrirComProgramaPadrao(nome, dados, &erroAbrir))
+                Caixa::aviso(eu, kAnexo, erroAbrir);
+        },
+        kBaseAnexos);
+}
+
+void ForumView::salvarAnexo(const QString& id, const QString& nome)
+{
+    const QString sugerido = QDir(QStandardPaths::writableLocation(QStandardPaths::DesktopLocation))
+                                 .filePath(Documentos::nomeSeguro(nome));
+    const QString caminho
+        = Caixa::arquivoParaSalvar(this, QStringLiteral("Salvar anexo"), sugerido, QString());
+    if (caminho.isEmpty())
+        return;
+    QPointer<ForumView> eu(this);
+    ForumApi::baixarAnexo(
+        rede, id,
+        [eu, caminho](const QByteArray& dados, const QString& erro) {
+            if (!eu)
+                return;
+            if (!erro.isEmpty()) {
+                Caixa::aviso(eu, kAnexo, erro);
+                return;
+            }
+            // Written whole or not at all: a half file never takes the name.
+            QSaveFile arquivo(caminho);
+            if (!arquivo.open(QIODevice::WriteOnly) || arquivo.write(dados) != dados.size()
+                || !arquivo.commit()) {
+                Caixa::aviso(eu, kAnexo, QStringLiteral("Não foi possível gravar o arquivo nesse local."));
+                return;
+            }
+            Caixa::informacao(
+                eu, kAnexo, QStringLiteral("Anexo salvo em:\n") + QDir::toNativeSeparators(caminho));
+        },
+        kBaseAnexos);
+}

@@ -1,0 +1,381 @@
+// The forum page's conversation against the scripted forum, offscreen,
+// boxes answered in advance: message cards, paging and the unread marker,
+// stale pages, the edit deadline, the reply box, attachments opened and
+// saved, and the report and moderation actions.
+#include "support/AmbienteTeste.h"
+#include "support/CaixasVistas.h"
+#include "support/DesktopTeste.h"
+#include "support/Digitar.h"
+#include "support/ForumPaginaTeste.h"
+#include "support/Modal.h"
+#include "support/Telas.h"
+
+#include "app/Relogio.h"
+#include "community/ForumView.h"
+#include "server/SessaoEstado.h"
+#include "ui/Caixa.h"
+
+#include <QCryptographicHash>
+#include <QDesktopServices>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+using namespace ForumPaginaTeste;
+using Pedido = ServidorHttpTeste::Pedido;
+
+namespace {
+
+const QJsonObject kAssunto = assunto("t1", "<b>Sono</b> infantil");
+
+QJsonObject minha(const QString& id, const QString& texto, const QJsonObject& mais = {})
+{
+    QJsonObject m = mensagem(id, texto, mais);
+    m.insert("autor", QJsonObject { { "eu", true }, { "nome", "Eu" } });
+    return m;
+}
+
+// The text of the first label under `raiz` that starts with `inicio`.
+QString rotuloQueComeca(QWidget* raiz, const QString& inicio)
+{
+    for (QLabel* l : raiz->findChildren<QLabel*>())
+        if (l->text().startsWith(inicio))
+            return l->text();
+    return QString();
+}
+
+QList<Pedido> pedidosCom(ServidorForumTeste* s, const QByteArray& metodo, const QString& caminho)
+{
+    QList<Pedido> r;
+    for (const Pedido& p : s->pedidosPara(caminho))
+        if (p.metodo == metodo)
+            r << p;
+    return r;
+}
+
+// In the moderation dialog about to open: a blank reason first (which must
+// be refused), then `motivo` and `observacao`, and "Confirmar".
+void confirmarModeracao(const QString& motivo, const QString& observacao, bool* recusouVazio)
+{
+    aoAbrirModal([=](QWidget* d) {
+        auto* campo = d->findChild<QLineEdit*>();
+        campo->setText(QStringLiteral("   "));
+        Telas::botao(d, QStringLiteral("Confirmar"))->click();
+        *recusouVazio = d->isVisible() && campo->hasFocus();
+        campo->setText(motivo);
+        if (auto* nota = d->findChild<QPlainTextEdit*>())
+            nota->setPlainText(observacao);
+        Telas::botao(d, QStringLiteral("Confirmar"))->click();
+    });
+}
+
+} // namespace
+
+class TesteForumConversa : public QObject {
+    Q_OBJECT
+
+    ServidorForumTeste* servidor = nullptr;
+
+    // The page with topic t1 open on the reply `r`.
+    std::unique_ptr<ForumView> abrirT1(const Resposta& r)
+    {
+        servidor->quando("GET", caminhoMensagens("t1"), r);
+        auto pagina = abrir(*servidor);
+        pagina->findChild<QListWidget*>()->setCurrentRow(0);
+        esperar(*servidor, caminhoMensagens("t1"), 1);
+        return pagina;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        Sessao::detalhe::zerar();
+        Caixa::limpar();
+        Relogio::liberar();
+        servidor = new ServidorForumTeste;
+        QVERIFY(servidor->ligar());
+        ServidorApiTeste::usarToken(QStringLiteral("tok-forum"));
+        roteirizar(*servidor);
+    }
+    void cleanup() { delete servidor; }
+
+    void cartoesEPaginas()
+    {
+        const QJsonArray anexos { QJsonObject {
+            { "id", "x1" }, { "nome", "a&b.pdf" }, { "tipo", "pdf" }, { "tamanho", 12345 } } };
+        auto pagina = abrirT1(mensagens(kAssunto,
+            { minha("m1", "<i>oi</i>\u0007 " + QString(5000, QChar('x')), { { "anexos", anexos } }),
+                mensagem("m2", "segunda", { { "editado_em", "2025-03-05T18:00:00.000Z" } }) },
+            { { "pagina", 2 }, { "total_paginas", 3 }, { "primeira_nao_lida_id", "m2" } }));
+        QWidget* p = pagina.get();
+        QLabel* titulo = rotulo(p, QStringLiteral("<b>Sono</b> infantil"));
+        QVERIFY(titulo);
+        QCOMPARE(titulo->textFormat(), Qt::PlainText);
+        QVERIFY(!rotuloQueComeca(p, QStringLiteral("Aberto por Ana (CRP 06/1) em ")).isEmpty());
+        QVERIFY(rotulo(p, QStringLiteral("Página 2 de 3")));
+        QVERIFY(rotulo(p, QStringLiteral("—— novas mensagens ——")));
+        QVERIFY(
+            rotuloQueComeca(p, QStringLiteral("Bia · CRP 06/2 · ")).endsWith(QStringLiteral(" (editada)")));
+        QLabel* corpo = nullptr;
+        for (QLabel* l : p->findChildren<QLabel*>())
+            if (l->text().startsWith(QStringLiteral("<i>oi</i>")))
+                corpo = l;
+        QVERIFY(corpo);
+        QCOMPARE(corpo->textFormat(), Qt::PlainText);
+        const QStringList botoes = botoesVisiveis(p);
+        QVERIFY(botoes.contains(QStringLiteral("📎 a&&b.pdf  (PDF, 12 KB)")));
+        QVERIFY(botoes.contains(QStringLiteral("Apagar")));
+        QVERIFY(botoes.contains(QStringLiteral("Denunciar")));
+        QVERIFY(!botoes.contains(QStringLiteral("🛡️ Ocultar")));
+        QVERIFY(!botoes.contains(QStringLiteral("Ocultar assunto")));
+        QVERIFY(botoes.contains(QStringLiteral("☆ Seguir")));
+
+        Telas::botao(p, QStringLiteral("Mensagens seguintes ▶"))->click();
+        QVERIFY(esperar(*servidor, caminhoMensagens("t1"), 2));
+        QCOMPARE(servidor->pedidosPara(caminhoMensagens("t1")).last().consulta, QStringLiteral("pagina=3"));
+        QVERIFY(servidor->pedidosPara(caminhoMensagens("t1")).first().consulta.isEmpty());
+    }
+
+    void paginaAntigaDescartada()
+    {
+        servidor->quando("GET", caminhoMensagens("t1"),
+            Resposta::json(
+                200, { { "assunto", assunto("t1", "Atrasado") }, { "mensagens", QJsonArray() } }, 400));
+        servidor->quando("GET", caminhoMensagens("t2"), mensagens(assunto("t2", "Último"), {}));
+        auto pagina = abrir(*servidor);
+        auto* lista = pagina->findChild<QListWidget*>();
+        lista->setCurrentRow(0);
+        lista->setCurrentRow(1);
+        QVERIFY(esperar(*servidor, caminhoMensagens("t2"), 1));
+        QTest::qWait(500);
+        QVERIFY(rotulo(pagina.get(), QStringLiteral("Último")));
+        QVERIFY(!rotulo(pagina.get(), QStringLiteral("Atrasado")));
+    }
+
+    void editarSomeNoPrazo()
+    {
+        const QString prazo = Relogio::agora().toUTC().addMSecs(1500).toString(Qt::ISODateWithMs);
+        auto pagina = abrirT1(mensagens(kAssunto,
+            { minha("m1", "oi", { { "editavel_ate", prazo } }),
+                minha("m2", "velha", { { "editavel_ate", "2020-01-01T00:00:00.000Z" } }) }));
+        QPushButton* editar = Telas::botao(pagina.get(), QStringLiteral("Editar"));
+        QVERIFY(editar && editar->isVisibleTo(pagina.get()));
+        QVERIFY(editar->toolTip().startsWith(QStringLiteral("Você pode editar até ")));
+        QCOMPARE(botoesVisiveis(pagina.get()).count(QStringLiteral("Editar")), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(!editar->isVisibleTo(pagina.get()), 4000);
+    }
+
+    void editarEApagar()
+    {
+        servidor->quando("PATCH", QStringLiteral("/v1/forum/mensagens/m1"),
+            ServidorApiTeste::erro(403, "prazo_edicao_encerrado"));
+        servidor->quando("DELETE", QStringLiteral("/v1/forum/mensagens/m1"), Resposta::json(200, {}));
+        const QString prazo = Relogio::agora().toUTC().addSecs(600).toString(Qt::ISODateWithMs);
+        auto pagina = abrirT1(mensagens(kAssunto,
+            { minha("m1", "antes",
+                { { "editavel_ate", prazo },
+                    { "anexos", QJsonArray { QJsonObject { { "id", "x" } } } } }) }));
+        // With attachments an empty text is accepted.
+        aoAbrirModal([](QWidget* d) {
+            d->findChild<QPlainTextEdit*>()->setPlainText(QStringLiteral("   "));
+            Telas::botao(d, QStringLiteral("Salvar"))->click();
+        });
+        Telas::botao(pagina.get(), QStringLiteral("Editar"))->click();
+        QVERIFY(esperar(*servidor, caminhoMensagens("t1"), 2));
+        QCOMPARE(servidor->pedidosPara(QStringLiteral("/v1/forum/mensagens/m1"))[0].json(),
+            (QJsonObject { { "texto", "" } }));
+        QCOMPARE(Caixa::mostradas().size(), 1);
+
+        Caixa::responder(QMessageBox::Yes);
+        Telas::botao(pagina.get(), QStringLiteral("Apagar"))->click();
+        QVERIFY(esperar(*servidor, caminhoMensagens("t1"), 3));
+        QCOMPARE(pedidosCom(servidor, "DELETE", QStringLiteral("/v1/forum/mensagens/m1")).size(), 1);
+        QCOMPARE(servidor->pedidosPara(caminhoMensagens("t1")).last().consulta, QStringLiteral("pagina=1"));
+    }
+
+    // The reply box keeps its text through a refusal; a sent reply clears it
+    // and reopens the topic where the server chooses.
+    void responder()
+    {
+        servidor->quandoSequencia("POST", caminhoMensagens("t1"),
+            { ServidorApiTeste::erro(429, "muitas_mensagens"), Resposta::json(201, {}) });
+        auto pagina = abrirT1(mensagens(kAssunto, {}));
+        QPlainTextEdit* campo = nullptr;
+        for (QPlainTextEdit* e : pagina->findChildren<QPlainTextEdit*>())
+            if (e->placeholderText() == QStringLiteral("Escreva uma resposta..."))
+                campo = e;
+        QPushButton* enviar = Telas::botao(pagina.get(), QStringLiteral("Enviar resposta"));
+        QVERIFY(campo->isEnabled() && !enviar->isEnabled());
+        digitar(campo, QStringLiteral(" Olá ☺ "));
+        QVERIFY(enviar->isEnabled());
+        enviar->click();
+        QVERIFY(esperar(*servidor, caminhoMensagens("t1"), 2));
+        QCOMPARE(campo->toPlainText(), QStringLiteral(" Olá ☺ "));
+        QCOMPARE(caixasVistas().size(), 1);
+        enviar->click();
+        QVERIFY(esperar(*servidor, caminhoMensagens("t1"), 4));
+        const QList<Pedido> posts = pedidosCom(servidor, "POST", caminhoMensagens("t1"));
+        QCOMPARE(posts.size(), 2);
+        QCOMPARE(posts[1].json(), (QJsonObject { { "texto", "Olá ☺" } }));
+        QVERIFY(campo->toPlainText().isEmpty());
+        QVERIFY(pedidosCom(servidor, "GET", caminhoMensagens("t1")).last().consulta.isEmpty());
+    }
+
+    void anexos_data()
+    {
+        QTest::addColumn<QString>("nome");
+        QTest::addColumn<QString>("acao");
+        QTest::addColumn<bool>("baixa");
+        QTest::addColumn<QString>("caixa"); // the start of the box shown, empty: none
+        QTest::newRow("open a pdf") << "laudo.PDF"
+                                    << "abrir" << true << "";
+        QTest::newRow("open an executable") << "../x.exe"
+                                            << "abrir" << false << "Anexo | Este anexo não é PDF";
+        QTest::newRow("open without extension") << "LEIAME"
+                                                << "abrir" << false << "Anexo | Este anexo não é PDF";
+        QTest::newRow("save an executable") << "../x.exe"
+                                            << "salvar" << true << "Anexo | Anexo salvo em:\n";
+    }
+    void anexos()
+    {
+        QFETCH(QString, nome);
+        QFETCH(QString, acao);
+        QFETCH(bool, baixa);
+        QFETCH(QString, caixa);
+        const QByteArray dados("%PDF-1.4 conteudo");
+        servidor->quando("GET", QStringLiteral("/v1/forum/anexos/x1"),
+            ServidorForumTeste::anexo(
+                dados, QCryptographicHash::hash(dados, QCryptographicHash::Sha256).toHex()));
+        DesktopTeste desktop;
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), &desktop, "abrir");
+        QTemporaryDir pasta;
+        const QString destino = pasta.filePath(QStringLiteral("salvo.bin"));
+        auto pagina = abrirT1(mensagens(kAssunto,
+            { mensagem("m1", "",
+                { { "anexos",
+                    QJsonArray {
+                        QJsonObject { { "id", "x1" }, { "nome", nome }, { "tipo", "pdf" } } } } }) }));
+        Caixa::mostradas();
+        QPushButton* alvo = nullptr;
+        for (QPushButton* b : pagina->findChildren<QPushButton*>())
+            if (acao == QLatin1String("abrir") ? b->toolTip() == QStringLiteral("Abrir")
+                                               : b->text() == QStringLiteral("Salvar"))
+                alvo = b;
+        if (acao == QLatin1String("salvar"))
+            Caixa::responder(destino);
+        alvo->click();
+        if (baixa)
+            QVERIFY(esperar(*servidor, QStringLiteral("/v1/forum/anexos/x1"), 1));
+        QTest::qWait(100);
+        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+        QCOMPARE(servidor->pedidosPara(QStringLiteral("/v1/forum/anexos/x1")).size(), baixa ? 1 : 0);
+        const QStringList caixas = caixasVistas();
+        QCOMPARE(caixas.isEmpty() ? QString() : caixas.first().left(caixa.size()), caixa);
+        if (acao == QLatin1String("abrir")) {
+            QCOMPARE(desktop.pedidos.size(), baixa ? 1 : 0);
+        } else {
+            QFile salvo(destino);
+            QVERIFY(salvo.open(QIODevice::ReadOnly));
+            QCOMPARE(salvo.readAll(), dados);
+        }
+    }
+
+    void moderarMensagem()
+    {
+        roteirizar(*servidor, { { "moderador", true } });
+        servidor->quando(
+            "POST", QStringLiteral("/v1/forum/moderacao/mensagens/m2/ocultar"), Resposta::json(200, {}));
+        auto pagina = abrirT1(mensagens(kAssunto,
+            { mensagem("m2", "texto", { { "moderacao", QJsonObject { { "denuncias_abertas", 2 } } } }),
+                mensagem("m3", "escondida",
+                    { { "oculta", true }, { "aviso", "Mensagem ocultada pela moderação: x" },
+                        { "moderacao", QJsonObject { { "ocultada_por", "moderacao" } } } }) }));
+        QVERIFY(rotulo(pagina.get(), QStringLiteral("⚠ 2 denúncia(s)")));
+        QVERIFY(rotulo(pagina.get(), QStringLiteral("escondida")));
+        QVERIFY(rotuloQueComeca(pagina.get(), QStringLiteral("Bia · CRP 06/2 · "))
+                    .endsWith(QStringLiteral(" · ID BIA000000001")));
+        const QStringList botoes = botoesVisiveis(pagina.get());
+        QCOMPARE(botoes.count(QStringLiteral("🛡️ Suspender autor")), 2);
+        QCOMPARE(botoes.count(QStringLiteral("🛡️ Reexibir")), 1);
+        QVERIFY(botoes.contains(QStringLiteral("Ocultar assunto")));
+
+        bool recusou = false;
+        confirmarModeracao(QStringLiteral("  spam  "), QStringLiteral("   "), &recusou);
+        Telas::botao(pagina.get(), QStringLiteral("🛡️ Ocultar"))->click();
+        QVERIFY(esperar(*servidor, caminhoMensagens("t1"), 2));
+        QVERIFY(recusou);
+        QCOMPARE(caixasVistas(), (QStringList { "Ocultar mensagem | Informe o motivo." }));
+        QCOMPARE(servidor->pedidosPara(QStringLiteral("/v1/forum/moderacao/mensagens/m2/ocultar"))[0].json(),
+            (QJsonObject { { "motivo", "spam" } }));
+    }
+
+    void denunciarESuspender()
+    {
+        roteirizar(*servidor, { { "moderador", true } });
+        servidor->quando("POST", QStringLiteral("/v1/forum/mensagens/m2/denunciar"),
+            Resposta::json(200, { { "ja_denunciada", true } }));
+        servidor->quando("POST", QStringLiteral("/v1/forum/moderacao/suspensoes"),
+            Resposta::json(200, { { "suspenso", QJsonObject { { "nome", "Bia <b>S</b>" } } } }));
+        auto pagina = abrirT1(mensagens(kAssunto, { mensagem("m2", "texto") }));
+        aoAbrirModal([](QWidget* d) {
+            d->findChild<QPlainTextEdit*>()->setPlainText(QStringLiteral("  "));
+            Telas::botao(d, QStringLiteral("Enviar denúncia"))->click();
+        });
+        Telas::botao(pagina.get(), QStringLiteral("Denunciar"))->click();
+        QVERIFY(esperar(*servidor, QStringLiteral("/v1/forum/mensagens/m2/denunciar"), 1));
+        QCOMPARE(servidor->pedidosPara(QStringLiteral("/v1/forum/mensagens/m2/denunciar"))[0].json(),
+            (QJsonObject { { "motivo", "dados_de_paciente" } }));
+
+        bool recusou = false;
+        confirmarModeracao(QStringLiteral("ofensas"), QStringLiteral(" reincidente "), &recusou);
+        Telas::botao(pagina.get(), QStringLiteral("🛡️ Suspender autor"))->click();
+        QVERIFY(esperar(*servidor, QStringLiteral("/v1/forum/moderacao/suspensoes"), 1));
+        QCOMPARE(servidor->pedidosPara(QStringLiteral("/v1/forum/moderacao/suspensoes"))[0].json(),
+            (QJsonObject { { "id_sistema", "BIA000000001" }, { "motivo", "ofensas" },
+                { "observacao", "reincidente" } }));
+        QCOMPARE(caixasVistas(),
+            (QStringList {
+                "Denunciar mensagem | Você já tinha denunciado esta mensagem. A moderação vai avaliar.",
+                "Suspender participação | Informe o motivo.",
+                "Suspender participação | Bia <b>S</b> foi suspenso(a) no grupo." }));
+        // Neither reloads the conversation.
+        QCOMPARE(servidor->pedidosPara(caminhoMensagens("t1")).size(), 1);
+    }
+
+    void ocultarAssunto()
+    {
+        roteirizar(*servidor, { { "moderador", true } });
+        servidor->quando("POST", QStringLiteral("/v1/forum/moderacao/assuntos/t1/ocultar"),
+            ServidorApiTeste::erro(500, QString()));
+        auto pagina = abrirT1(mensagens(kAssunto, {}));
+        const int listas = int(servidor->pedidosPara(ServidorForumTeste::kAssuntos).size());
+        bool recusou = false;
+        confirmarModeracao(QStringLiteral("fora do tema"), QString(), &recusou);
+        Telas::botao(pagina.get(), QStringLiteral("Ocultar assunto"))->click();
+        QVERIFY(esperar(*servidor, caminhoMensagens("t1"), 2));
+        QVERIFY(esperar(*servidor, ServidorForumTeste::kAssuntos, listas + 2));
+        QCOMPARE(servidor->pedidosPara(QStringLiteral("/v1/forum/moderacao/assuntos/t1/ocultar"))[0].json(),
+            (QJsonObject { { "motivo", "fora do tema" } }));
+    }
+
+    // A page closed with requests in flight: the late replies do nothing.
+    void paginaFechadaComPedidos()
+    {
+        servidor->quando(
+            "GET", caminhoMensagens("t1"), Resposta::json(200, { { "mensagens", QJsonArray() } }, 300));
+        auto pagina = abrir(*servidor);
+        pagina->findChild<QListWidget*>()->setCurrentRow(0);
+        QVERIFY(QTest::qWaitFor(
+            [this] { return !servidor->pedidosPara(caminhoMensagens("t1")).isEmpty(); }, 5000));
+        pagina.reset();
+        QTest::qWait(400);
+        QVERIFY(Caixa::mostradas().isEmpty());
+    }
+};
+
+ORVELA_TESTE_MAIN(TesteForumConversa)
+#include "tst_forumconversa.moc"

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "ServidorForumTeste.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QString>
+
+#include <memory>
+
+class ForumView;
+class QLabel;
+class QWidget;
+
+// The forum page against a scripted forum: accepted rules, a general area
+// and two groups ("g1" administered, "g2" not), one page of topics and
+// whatever the test adds. Helpers to wait for requests and to reach the
+// page's widgets the way a user sees them.
+namespace ForumPaginaTeste {
+
+using Resposta = ServidorHttpTeste::Resposta;
+
+// The default routes; `regrasMais` goes into the rules reply.
+void roteirizar(ServidorForumTeste& servidor, const QJsonObject& regrasMais = QJsonObject());
+
+// Shows a new page and waits for its first topic list to arrive.
+std::unique_ptr<ForumView> abrir(ServidorForumTeste& servidor);
+
+// Runs the loop until `caminho` got `n` requests in all, then a little more
+// so that the replies land. False on time-out.
+bool esperar(ServidorForumTeste& servidor, const QString& caminho, int n);
+
+// A topic list reply of one page.
+Resposta assuntos(
+    const QJsonArray& lista, int pagina = 1, int total = 1, const QJsonObject& mais = QJsonObject());
+// A topic as listed.
+QJsonObject assunto(const QString& id, const QString& titulo, const QJsonObject& mais = QJsonObject());
+// A messages page reply for topic `assunto`.
+Resposta mensagens(
+    const QJsonObject& assunto, const QJsonArray& lista, const QJsonObject& mais = QJsonObject());
+// A message by someone else, with the keys of `mais` on top.
+QJsonObject mensagem(const QString& id, const QString& texto, const QJsonObject& mais = QJsonObject());
+// The path of a topic's messages.
+QString caminhoMensagens(const QString& assunto);
+
+// The visible label whose text is exactly `texto`; null when none.
+QLabel* rotulo(QWidget* raiz, const QString& texto);
+// The texts of the visible push buttons under `raiz`.
+QStringList botoesVisiveis(QWidget* raiz);
+
+} // namespace ForumPaginaTeste

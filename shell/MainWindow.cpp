@@ -4,6 +4,7 @@
 #include "agenda/AgendaSemanalView.h"
 #include "agenda/CfgAgenda.h"
 #include "agenda/Feriados.h"
+#include "community/ForumView.h"
 #include "db/CfgApp.h"
 #include "finance/DebitosView.h"
 #include "patients/MeusAtendimentos.h"
@@ -24,6 +25,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QShortcut>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 MainWindow::MainWindow(QWidget* parent)
@@ -203,6 +205,14 @@ void MainWindow::abrirAgendaSemanal()
 void MainWindow::abrirFinanceiro()
 {
     abrirPagina<DebitosView>(QStringLiteral("Financeiro"));
+}
+
+void MainWindow::abrirForum()
+{
+    auto* pagina = abrirPagina<ForumView>(QStringLiteral("Discussões"));
+    // After the home panel is back: what was read on the page is news no more.
+    connect(pagina, &ForumView::solicitarFechar, this, &MainWindow::verificarNovidades);
+    botaoForum->hide();
 }
 
 void MainWindow::abrirMeuCadastro()

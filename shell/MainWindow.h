@@ -84,6 +84,7 @@ private slots:
     void abrirAgendaSemanal();
     void abrirFinanceiro();
     void abrirMeuCadastro();
+    void abrirForum();
     void abrirMinhaEmpresa();
     void abrirAlterarLoginSenha();
     void abrirModelos();

@@ -70,6 +70,7 @@ void MainWindow::montarBarraDeStatus()
     botaoConvites = novoBotaoBarra("botaoConvites", QStringLiteral("📨"), true);
     connect(botaoConvites, &QToolButton::clicked, this, &MainWindow::abrirConvites);
     botaoForum = novoBotaoBarra("botaoForum", QStringLiteral("💬"), true);
+    connect(botaoForum, &QToolButton::clicked, this, &MainWindow::abrirForum);
     botaoSuporte = novoBotaoBarra("botaoSuporte", QStringLiteral("🛟"), true);
 
     // Building the version button also puts a waiting updater in place.

@@ -100,7 +100,7 @@ QList<MainWindow::ItemMenu> MainWindow::tabelaMenu()
         secao("COMUNICAÇÃO"),
         botao("Avisos Enviados", "🔔", true, nullptr,
             "Avisos enviados para os pacientes - lembrete de consultas e débitos"),
-        botao("Discussões", "💬", true, nullptr,
+        botao("Discussões", "💬", true, &MainWindow::abrirForum,
             "Grupo de Discussões: troca de experiências entre os profissionais"),
         botao("Fale conosco", "🛟", true, nullptr,
             "Fale com a equipe do Orvela: dúvidas, problemas, sugestões"),

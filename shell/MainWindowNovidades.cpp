@@ -32,10 +32,11 @@ void MainWindow::aplicarNovidades(const QJsonObject& resposta)
 {
     const Novidades::Resumo r = Novidades::ler(resposta);
 
-    // The forum and support pages are not in the program yet: their texts are
-    // kept, their buttons and the menu entry stay hidden.
+    botaoForum->setVisible(!r.dicaForum.isEmpty());
     if (!r.dicaForum.isEmpty())
         botaoForum->setToolTip(r.dicaForum);
+    // The support page is not in the program yet: its texts are kept, its
+    // button and the menu entry stay hidden.
     suporteDisponivel = r.suporteDisponivel;
     assuntoSuportePendente = r.assuntoSuportePendente;
     if (!r.dicaSuporte.isEmpty())

@@ -290,7 +290,7 @@ private slots:
         QTest::newRow("avisos enviados")
             << "Avisos Enviados" << true << false << true
             << "Avisos enviados para os pacientes - lembrete de consultas e débitos";
-        QTest::newRow("discussões") << "Discussões" << true << false << true
+        QTest::newRow("discussões") << "Discussões" << true << true << true
                                     << "Grupo de Discussões: troca de experiências entre os profissionais";
         QTest::newRow("fale conosco") << "Fale conosco" << true << false << false
                                       << "Fale com a equipe do Orvela: dúvidas, problemas, sugestões";

@@ -364,7 +364,9 @@ private Q_SLOTS:
 
     // Forum and support pages are not in the program yet: their texts are
     // kept, but neither their buttons nor the support menu entry show.
-    void forumESuporteFicamEscondidos()
+    // The forum button shows with its tooltip and opens the page, hiding
+    // itself; closing the page asks for news again. Support stays hidden.
+    void forumAbrePeloBotaoESuporteFicaEscondido()
     {
         servidor.quando("GET", kNovidades,
             ServidorHttpTeste::Resposta::json(200,
@@ -372,16 +374,26 @@ private Q_SLOTS:
                     "suporte": {"disponivel": true, "nao_lidas_total": 1,
                                 "assuntos": [{"id": "s1", "titulo": "<b>Boleto</b>", "nao_lidas": 1}]}})")
                     .object()));
+        // The page's rules request fails: the page warns and asks to close.
+        servidor.quando("GET", QStringLiteral("/v1/forum/regras"), ServidorApiTeste::erro(500, QString()));
         MainWindow janela;
         QVERIFY(esperarNovidades(1));
-        QVERIFY(!botao(janela, "botaoForum")->isVisibleTo(&janela));
-        QVERIFY(botao(janela, "botaoForum")->toolTip().startsWith(QStringLiteral("<b>1 mensagem nova</b>")));
+        QToolButton* forum = botao(janela, "botaoForum");
+        QVERIFY(forum->isVisibleTo(&janela));
+        QVERIFY(forum->toolTip().startsWith(QStringLiteral("<b>1 mensagem nova</b>")));
         QVERIFY(!botao(janela, "botaoSuporte")->isVisibleTo(&janela));
         QVERIFY(
             botao(janela, "botaoSuporte")->toolTip().contains(QStringLiteral("&lt;b&gt;Boleto&lt;/b&gt;")));
         for (QPushButton* b : janela.findChildren<QPushButton*>())
             if (b->text() == QStringLiteral("Fale conosco"))
                 QVERIFY(!b->isVisibleTo(&janela));
+
+        forum->click();
+        QCOMPARE(classe(janela.telaAtual()), QStringLiteral("ForumView"));
+        QVERIFY(!forum->isVisibleTo(&janela));
+        QVERIFY(
+            QTest::qWaitFor([&] { return classe(janela.telaAtual()) != QStringLiteral("ForumView"); }, 5000));
+        QVERIFY(esperarNovidades(2));
     }
 };
 

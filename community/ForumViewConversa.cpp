@@ -314,15 +314,7 @@ void ForumView::editarMensagem(const QJsonObject& mensagem)
             this, QStringLiteral("Editar mensagem"), nullptr, &textoMensagem, nullptr, nullptr, opcional))
         return;
     const QJsonObject corpo { { QStringLiteral("texto"), textoMensagem } };
-    QPointer<ForumView> eu(this);
-    ForumApi::chamar(rede, "PATCH", caminhoMensagem(texto(mensagem, "id")), &corpo,
-        [eu](int, const QJsonObject& resposta, const QString& erro, const QString& codigo) {
-            if (!eu)
-                return;
-            if (!erro.isEmpty())
-                eu->mostrarErro(erro, codigo, resposta);
-            eu->recarregarAssunto();
-        });
+    ForumApi::chamar(rede, "PATCH", caminhoMensagem(texto(mensagem, "id")), &corpo, mostrarERecarregar());
 }
 
 void ForumView::apagarMensagem(const QString& id)
@@ -332,15 +324,35 @@ void ForumView::apagarMensagem(const QString& id)
                 "Apagar esta mensagem?\n\nO texto é apagado de verdade, e não dá para desfazer. Na "
                 "conversa, fica só o aviso \"Mensagem removida pelo autor\".")))
         return;
+    ForumApi::chamar(rede, "DELETE", caminhoMensagem(id), nullptr, mostrarERecarregar());
+}
+
+ForumApi::Retorno ForumView::mostrarERecarregar()
+{
     QPointer<ForumView> eu(this);
-    ForumApi::chamar(rede, "DELETE", caminhoMensagem(id), nullptr,
-        [eu](int, const QJsonObject& resposta, const QString& erro, const QString& codigo) {
+    return [eu](int, const QJsonObject& resposta, const QString& mensagem, const QString& codigo) {
+        if (!eu)
+            return;
+        if (!mensagem.isEmpty())
+            eu->mostrarErro(mensagem, codigo, resposta);
+        eu->recarregarAssunto();
+    };
+}
+
+void ForumView::baixarAnexo(const QString& id, std::function<void(const QByteArray&)> usar)
+{
+    QPointer<ForumView> eu(this);
+    ForumApi::baixarAnexo(
+        rede, id,
+        [eu, usar](const QByteArray& dados, const QString& erro) {
             if (!eu)
                 return;
-            if (!erro.isEmpty())
-                eu->mostrarErro(erro, codigo, resposta);
-            eu->recarregarAssunto();
-        });
+            if (erro.isEmpty())
+                usar(dados);
+            else
+                Caixa::aviso(eu, kAnexo, erro);
+        },
+        kBaseAnexos);
 }
 
 void ForumView::abrirAnexo(const QString& id, const QString& nome)
@@ -353,21 +365,11 @@ void ForumView::abrirAnexo(const QString& id, const QString& nome)
                            "\"Salvar\" para guardar o arquivo."));
         return;
     }
-    QPointer<ForumView> eu(this);
-    ForumApi::baixarAnexo(
-        rede, id,
-        [eu, nome](const QByteArray& dados, const QString& erro) {
-            if (!eu)
-                return;
-            if (!erro.isEmpty()) {
-                Caixa::aviso(eu, kAnexo, erro);
-                return;
-            }
-            QString erroAbrir;
-            if (!Documentos::abrirComProgramaPadrao(nome, dados, &erroAbrir))
-                Caixa::aviso(eu, kAnexo, erroAbrir);
-        },
-        kBaseAnexos);
+    baixarAnexo(id, [this, nome](const QByteArray& dados) {
+        QString erro;
+        if (!Documentos::abrirComProgramaPadrao(nome, dados, &erro))
+            Caixa::aviso(this, kAnexo, erro);
+    });
 }
 
 void ForumView::salvarAnexo(const QString& id, const QString& nome)
@@ -378,25 +380,15 @@ void ForumView::salvarAnexo(const QString& id, const QString& nome)
         = Caixa::arquivoParaSalvar(this, QStringLiteral("Salvar anexo"), sugerido, QString());
     if (caminho.isEmpty())
         return;
-    QPointer<ForumView> eu(this);
-    ForumApi::baixarAnexo(
-        rede, id,
-        [eu, caminho](const QByteArray& dados, const QString& erro) {
-            if (!eu)
-                return;
-            if (!erro.isEmpty()) {
-                Caixa::aviso(eu, kAnexo, erro);
-                return;
-            }
-            // Written whole or not at all: a half file never takes the name.
-            QSaveFile arquivo(caminho);
-            if (!arquivo.open(QIODevice::WriteOnly) || arquivo.write(dados) != dados.size()
-                || !arquivo.commit()) {
-                Caixa::aviso(eu, kAnexo, QStringLiteral("Não foi possível gravar o arquivo nesse local."));
-                return;
-            }
-            Caixa::informacao(
-                eu, kAnexo, QStringLiteral("Anexo salvo em:\n") + QDir::toNativeSeparators(caminho));
-        },
-        kBaseAnexos);
+    baixarAnexo(id, [this, caminho](const QByteArray& dados) {
+        // Written whole or not at all: a half file never takes the name.
+        QSaveFile arquivo(caminho);
+        if (!arquivo.open(QIODevice::WriteOnly) || arquivo.write(dados) != dados.size()
+            || !arquivo.commit()) {
+            Caixa::aviso(this, kAnexo, QStringLiteral("Não foi possível gravar o arquivo nesse local."));
+            return;
+        }
+        Caixa::informacao(
+            this, kAnexo, QStringLiteral("Anexo salvo em:\n") + QDir::toNativeSeparators(caminho));
+    });
 }

@@ -159,15 +159,8 @@ void ForumView::ocultarMensagem(const QString& id)
     QJsonObject corpo { { QStringLiteral("motivo"), motivo } };
     if (!observacao.isEmpty())
         corpo.insert(QStringLiteral("observacao"), observacao);
-    QPointer<ForumView> eu(this);
-    ForumApi::chamar(rede, "POST", caminhoModeracao("mensagens", id, "ocultar"), &corpo,
-        [eu](int, const QJsonObject& resposta, const QString& mensagem, const QString& codigo) {
-            if (!eu)
-                return;
-            if (!mensagem.isEmpty())
-                eu->mostrarErro(mensagem, codigo, resposta);
-            eu->recarregarAssunto();
-        });
+    ForumApi::chamar(
+        rede, "POST", caminhoModeracao("mensagens", id, "ocultar"), &corpo, mostrarERecarregar());
 }
 
 void ForumView::reexibirMensagem(const QString& id)
@@ -177,15 +170,8 @@ void ForumView::reexibirMensagem(const QString& id)
             QStringLiteral("A mensagem volta a aparecer para todos."), false, &motivo, nullptr))
         return;
     const QJsonObject corpo { { QStringLiteral("motivo"), motivo } };
-    QPointer<ForumView> eu(this);
-    ForumApi::chamar(rede, "POST", caminhoModeracao("mensagens", id, "reexibir"), &corpo,
-        [eu](int, const QJsonObject& resposta, const QString& mensagem, const QString& codigo) {
-            if (!eu)
-                return;
-            if (!mensagem.isEmpty())
-                eu->mostrarErro(mensagem, codigo, resposta);
-            eu->recarregarAssunto();
-        });
+    ForumApi::chamar(
+        rede, "POST", caminhoModeracao("mensagens", id, "reexibir"), &corpo, mostrarERecarregar());
 }
 
 void ForumView::suspenderAutor(const QJsonObject& autor)

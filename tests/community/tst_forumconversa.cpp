@@ -12,7 +12,6 @@
 
 #include "app/Relogio.h"
 #include "community/ForumView.h"
-#include "server/SessaoEstado.h"
 #include "ui/Caixa.h"
 
 #include <QCryptographicHash>
@@ -93,13 +92,8 @@ class TesteForumConversa : public QObject {
 private Q_SLOTS:
     void init()
     {
-        Sessao::detalhe::zerar();
-        Caixa::limpar();
-        Relogio::liberar();
-        servidor = new ServidorForumTeste;
-        QVERIFY(servidor->ligar());
-        ServidorApiTeste::usarToken(QStringLiteral("tok-forum"));
-        roteirizar(*servidor);
+        servidor = preparar();
+        QVERIFY(servidor);
     }
     void cleanup() { delete servidor; }
 

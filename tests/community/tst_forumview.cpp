@@ -10,7 +10,6 @@
 #include "support/Telas.h"
 
 #include "community/ForumView.h"
-#include "server/SessaoEstado.h"
 #include "ui/Caixa.h"
 
 #include <QCheckBox>
@@ -101,12 +100,8 @@ class TesteForumView : public QObject {
 private Q_SLOTS:
     void init()
     {
-        Sessao::detalhe::zerar();
-        Caixa::limpar();
-        servidor = new ServidorForumTeste;
-        QVERIFY(servidor->ligar());
-        ServidorApiTeste::usarToken(QStringLiteral("tok-forum"));
-        roteirizar(*servidor);
+        servidor = preparar();
+        QVERIFY(servidor);
     }
     void cleanup() { delete servidor; }
 

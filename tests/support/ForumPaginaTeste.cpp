@@ -1,6 +1,8 @@
 #include "ForumPaginaTeste.h"
 
 #include "community/ForumView.h"
+#include "server/SessaoEstado.h"
+#include "ui/Caixa.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -17,6 +19,20 @@ QJsonObject com(QJsonObject base, const QJsonObject& mais)
 }
 
 } // namespace
+
+ServidorForumTeste* preparar()
+{
+    Sessao::detalhe::zerar();
+    Caixa::limpar();
+    auto* servidor = new ServidorForumTeste;
+    if (!servidor->ligar()) {
+        delete servidor;
+        return nullptr;
+    }
+    ServidorApiTeste::usarToken(QStringLiteral("tok-forum"));
+    roteirizar(*servidor);
+    return servidor;
+}
 
 void roteirizar(ServidorForumTeste& servidor, const QJsonObject& regrasMais)
 {

@@ -20,6 +20,11 @@ namespace ForumPaginaTeste {
 
 using Resposta = ServidorHttpTeste::Resposta;
 
+// What every forum page case starts from: badge state and boxes forgotten,
+// a new listening stand-in with a server token and the default routes. Null
+// when the server cannot listen.
+ServidorForumTeste* preparar();
+
 // The default routes; `regrasMais` goes into the rules reply.
 void roteirizar(ServidorForumTeste& servidor, const QJsonObject& regrasMais = QJsonObject());
 

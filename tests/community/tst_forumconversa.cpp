@@ -356,6 +356,18 @@ private Q_SLOTS:
             (QJsonObject { { "motivo", "fora do tema" } }));
     }
 
+    // A topic gone on the server: the box, the panel emptied, the list reloaded.
+    void assuntoSumiu()
+    {
+        auto pagina = abrirT1(ServidorApiTeste::erro(404, "assunto_nao_encontrado"));
+        QVERIFY(esperar(*servidor, ServidorForumTeste::kAssuntos, 2));
+        const QStringList caixas = caixasVistas();
+        QCOMPARE(caixas.size(), 1);
+        QVERIFY(caixas[0].startsWith(QStringLiteral("Grupo de Discussões | ")));
+        QVERIFY(rotulo(pagina.get(), QStringLiteral("Escolha um assunto na lista ao lado")));
+        QVERIFY(!botoesVisiveis(pagina.get()).contains(QStringLiteral("☆ Seguir")));
+    }
+
     // A page closed with requests in flight: the late replies do nothing.
     void paginaFechadaComPedidos()
     {

@@ -475,6 +475,41 @@ private Q_SLOTS:
             servidor->pedidosPara(QStringLiteral("/v1/forum/anexos/a1"))[0].metodo, QByteArray("DELETE"));
     }
 
+    // After "Gerenciar grupo": a group no longer available sends the page to
+    // the general area; a normal close keeps the group and its open topic.
+    void gerenciarGrupo_data()
+    {
+        QTest::addColumn<bool>("indisponivel");
+        QTest::newRow("unavailable") << true;
+        QTest::newRow("closed normally") << false;
+    }
+    void gerenciarGrupo()
+    {
+        QFETCH(bool, indisponivel);
+        const QString caminhoGrupo = ServidorForumTeste::kGrupos + QStringLiteral("/g1");
+        servidor->quando("GET", caminhoGrupo,
+            indisponivel ? ServidorApiTeste::erro(404, "grupo_nao_encontrado")
+                         : Resposta::json(200, {}, 3000));
+        servidor->quando("GET", caminhoMensagens("t1"), mensagens(assunto("t1", "Do grupo"), {}));
+        auto pagina = abrir(*servidor);
+        auto* combo = pagina->findChild<QComboBox*>();
+        combo->setCurrentIndex(1);
+        QVERIFY(esperar(*servidor, ServidorForumTeste::kAssuntos, 2));
+        pagina->findChild<QListWidget*>()->setCurrentRow(0);
+        QVERIFY(esperar(*servidor, caminhoMensagens("t1"), 1));
+        QVERIFY(rotulo(pagina.get(), QStringLiteral("Do grupo")));
+        if (!indisponivel)
+            aoAbrirModal([](QWidget* d) { qobject_cast<QDialog*>(d)->reject(); });
+        const int grupos = int(servidor->pedidosPara(ServidorForumTeste::kGrupos).size());
+        Telas::botao(pagina.get(), QStringLiteral("Gerenciar grupo"))->click();
+        QVERIFY(esperar(*servidor, ServidorForumTeste::kGrupos, grupos + 1));
+        QTest::qWait(100);
+        QCOMPARE(combo->currentIndex(), indisponivel ? 0 : 1);
+        QCOMPARE(rotulo(pagina.get(), QStringLiteral("Do grupo")) != nullptr, !indisponivel);
+        if (indisponivel)
+            QVERIFY(rotulo(pagina.get(), QStringLiteral("Escolha um assunto na lista ao lado")));
+    }
+
     void seguir()
     {
         servidor->quando("GET", caminhoMensagens("t1"), mensagens(assunto("t1", "Primeiro"), {}));

@@ -252,6 +252,9 @@ void ForumView::mostrarMensagens(const QJsonObject& corpo)
 
     const QString primeiraNaoLida = texto(corpo, "primeira_nao_lida_id");
     for (const QJsonValue& v : corpo.value(QStringLiteral("mensagens")).toArray()) {
+        // Anything but a message object would make an empty card.
+        if (!v.isObject())
+            continue;
         const QJsonObject m = v.toObject();
         if (!primeiraNaoLida.isEmpty() && texto(m, "id") == primeiraNaoLida) {
             auto* marcador = new QLabel(QStringLiteral("—— novas mensagens ——"), painelMensagens);

@@ -356,6 +356,31 @@ private Q_SLOTS:
             (QJsonObject { { "motivo", "fora do tema" } }));
     }
 
+    // Replies of the wrong shape show the defaults, never a crash.
+    void respostaSemForma_data()
+    {
+        QTest::addColumn<QByteArray>("corpo");
+        QTest::newRow("not JSON") << QByteArray("<html>oops</html>");
+        QTest::newRow("keys of other types")
+            << QByteArray(R"({"assunto": [], "mensagens": {"a": 1}, "pagina": "x", "total_paginas": 1e40,
+                            "primeira_nao_lida_id": 7, "pode_escrever": "sim"})");
+        QTest::newRow("messages of other types")
+            << QByteArray(R"({"assunto": {"titulo": 5, "autor": "x"}, "mensagens": [1, "a", null,
+                            {"autor": 3, "anexos": [7, {"tamanho": "x"}], "editavel_ate": "2999-99-99"}]})");
+    }
+    void respostaSemForma()
+    {
+        QFETCH(QByteArray, corpo);
+        auto pagina = abrirT1(Resposta::texto(200, corpo));
+        QVERIFY(esperar(*servidor, ServidorForumTeste::kAssuntos, 2));
+        QVERIFY(Caixa::mostradas().isEmpty());
+        const QStringList botoes = botoesVisiveis(pagina.get());
+        QVERIFY(!botoes.contains(QStringLiteral("Mensagens seguintes ▶")));
+        QVERIFY(!botoes.contains(QStringLiteral("Editar")));
+        // Only the one message object makes a card, with its author line.
+        QCOMPARE(botoes.count(QStringLiteral("Denunciar")), corpo.contains("\"autor\": 3") ? 1 : 0);
+    }
+
     // A topic gone on the server: the box, the panel emptied, the list reloaded.
     void assuntoSumiu()
     {

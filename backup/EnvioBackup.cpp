@@ -4,6 +4,7 @@
 #include "backup/ChavesBackup.h"
 #include "backup/EstadoBackup.h"
 #include "backup/ImpressaoBanco.h"
+#include "backup/LinhaVersao.h"
 #include "backup/ServidorBackup.h"
 #include "db/ArquivosPrivados.h"
 #include "db/DbLocal.h"
@@ -36,11 +37,6 @@ bool apagarTrabalho(const QString& caminho)
 {
     QFile::remove(caminho);
     return !QFileInfo::exists(caminho);
-}
-
-QString kb(qint64 n)
-{
-    return QString::number(n < 2048 ? 1 : n >> 10);
 }
 
 void enviarAgora(QNetworkAccessManager* gerenciador, bool forcar, const AoTerminarEnvio& aoTerminar)
@@ -157,7 +153,7 @@ void enviarAgora(QNetworkAccessManager* gerenciador, bool forcar, const AoTermin
                 // against the older fingerprint and sends again.
                 qWarning().noquote() << "[BackupNuvem] o envio foi guardado no servidor, mas não foi anotado "
                                         "neste computador";
-            aoTerminar(ResultadoEnvio::Enviado, QStringLiteral("Backup enviado (%1 KB).").arg(kb(tamanho)));
+            aoTerminar(ResultadoEnvio::Enviado, QStringLiteral("Backup enviado (%1 KB).").arg(kilobytes(tamanho)));
         });
 }
 

@@ -1,6 +1,8 @@
 #include "registration/MeuCadastro.h"
 
 #include "app/Relogio.h"
+#include "backup/BackupNuvemDialog.h"
+#include "backup/RecuperacaoDialog.h"
 #include "nfse_ui/NfseConfigDialog.h"
 #include "notices/ApiAvisos.h"
 #include "notices/RegraCancelamento.h"
@@ -497,6 +499,24 @@ void MeuCadastro::testarEnvioEmail()
 void MeuCadastro::abrirMinhaEmpresa()
 {
     MinhaEmpresaDialog dialogo(this);
+    dialogo.exec();
+}
+
+void MeuCadastro::abrirBackupNuvem()
+{
+    BackupNuvemDialog dialogo(this);
+    dialogo.exec();
+}
+
+void MeuCadastro::abrirRecuperacao()
+{
+    RecuperacaoDialog dialogo(false, this);
+    dialogo.exec();
+}
+
+void MeuCadastro::abrirReconexao()
+{
+    RecuperacaoDialog dialogo(true, this);
     dialogo.exec();
 }
 

@@ -40,6 +40,9 @@ public slots:
     void avisosAutomaticosAlternado(bool ligado);
     void testarEnvioEmail();
     void abrirMinhaEmpresa();
+    void abrirBackupNuvem();
+    void abrirRecuperacao();
+    void abrirReconexao();
 
 private:
     void montarInterface();

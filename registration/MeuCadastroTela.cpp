@@ -481,14 +481,17 @@ QWidget* MeuCadastro::montarRodape()
     connect(m_salvar, &QPushButton::clicked, this, &MeuCadastro::salvar);
     m_alterar = botao(QStringLiteral("Alterar"));
     connect(m_alterar, &QPushButton::clicked, this, &MeuCadastro::habilitarParaEdicao);
-    // The recovery, the cloud backup and the phone agenda come with their
-    // own subsystems.
     QPushButton* jaPossuo = botao(QStringLiteral("Já possuo um ID"),
         QStringLiteral("Recuperar um consultório que já usava o Orvela em outro\ncomputador (com o backup na "
                        "nuvem ativado), usando a folha de recuperação."));
-    jaPossuo->setEnabled(false);
+    connect(jaPossuo, &QPushButton::clicked, this, &MeuCadastro::abrirRecuperacao);
+    // Where the backup's "no longer connected" message sends the user.
+    QPushButton* reconectar = botao(QStringLiteral("Reconectar este computador"),
+        QStringLiteral("Para um computador que perdeu o acesso porque o consultório foi\nrecuperado em outro: "
+                       "volta a ter acesso sem alterar os seus dados."));
+    connect(reconectar, &QPushButton::clicked, this, &MeuCadastro::abrirReconexao);
     m_linhaBotoes = new QWidget;
-    fileira(m_linhaBotoes, { m_salvar, m_alterar, jaPossuo });
+    fileira(m_linhaBotoes, { m_salvar, m_alterar, jaPossuo, reconectar });
     v->addWidget(m_linhaBotoes);
 
     QPushButton* empresa = botao(QStringLiteral("Minha Empresa"),
@@ -496,7 +499,8 @@ QWidget* MeuCadastro::montarRodape()
     connect(empresa, &QPushButton::clicked, this, &MeuCadastro::abrirMinhaEmpresa);
     QPushButton* backup = botao(
         QStringLiteral("Backup na nuvem"), QStringLiteral("Cópia cifrada do banco fora deste computador."));
-    backup->setEnabled(false);
+    connect(backup, &QPushButton::clicked, this, &MeuCadastro::abrirBackupNuvem);
+    // The phone agenda comes with its own subsystem.
     QPushButton* celular = botao(QStringLiteral("Agenda no celular"),
         QStringLiteral("Consultar a agenda no celular (cifrada: só os seus celulares leem)."));
     celular->setEnabled(false);

@@ -5,6 +5,7 @@
 
 #include "app/Relogio.h"
 #include "backup/EnvioBackup.h"
+#include "backup/EstadoBackup.h"
 #include "db/CfgApp.h"
 #include "db/DbBackup.h"
 #include "nfse/NfseFila.h"
@@ -142,6 +143,12 @@ void MainWindow::sincronizarCadastro()
 
 void MainWindow::closeEvent(QCloseEvent* evento)
 {
+    // A restore is handing over to the restarted copy: no copy, no last send,
+    // nothing that would touch the database the next start swaps out.
+    if (BackupNuvem::reiniciando()) {
+        QMainWindow::closeEvent(evento);
+        return;
+    }
     // Closing from behind the lock would skip the password.
     if (DolvekAcesso::BloqueioInatividade::instancia()->bloqueado()) {
         evento->ignore();

@@ -1,5 +1,8 @@
 #include "ui/LoginDialog.h"
 
+#include "backup/EstadoBackup.h"
+#include "backup/RecuperacaoDialog.h"
+
 #include "ui/AuthSistema.h"
 #include "ui/Caixa.h"
 #include "ui/SenhaDesktopDialog.h"
@@ -40,15 +43,20 @@ LoginDialog::LoginDialog(int modo, QWidget* parent)
         auto* primeira = new QLabel(QStringLiteral("É a primeira vez que o sistema é usado."), this);
         primeira->setWordWrap(true);
         layout->addWidget(primeira);
-        // Recovery of a practice from the cloud backup starts here; it stays
-        // unavailable until this program carries the cloud recovery.
+        // Recovery of a practice from the cloud backup starts here; after a
+        // restore the restarted copy takes over, so this login ends itself.
         m_recuperar = new QPushButton(
             QStringLiteral("Já usava o Orvela em outro computador?\nRecuperar meu consultório"), this);
         m_recuperar->setToolTip(
             QStringLiteral("Para quem tinha o backup na nuvem ativado: use o ID Sistema e a "
                            "senha de backup\n(ou a chave da folha de recuperação)."));
         m_recuperar->setAutoDefault(false);
-        m_recuperar->setEnabled(false);
+        connect(m_recuperar, &QPushButton::clicked, this, [this] {
+            RecuperacaoDialog recuperacao(false, this);
+            recuperacao.exec();
+            if (BackupNuvem::reiniciando())
+                reject();
+        });
         layout->addWidget(m_recuperar);
         auto* ou = new QLabel(
             QStringLiteral("ou cadastre um login e uma senha novos, para proteger o acesso:"), this);

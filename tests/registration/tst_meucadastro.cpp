@@ -156,8 +156,9 @@ private Q_SLOTS:
         QVERIFY(!botao(w, QStringLiteral("Tirar"))->isEnabled());
         QVERIFY(botao(w, QStringLiteral("Copiar"))->isEnabled());
         QVERIFY(botao(w, QStringLiteral("Minha Empresa"))->isEnabled());
-        for (const char* posterior :
-            { "Já possuo um ID", "Backup na nuvem", "Agenda no celular", "Testar Envio dos Avisos" }) {
+        for (const char* pronto : { "Já possuo um ID", "Reconectar este computador", "Backup na nuvem" })
+            QVERIFY2(botao(w, QString::fromUtf8(pronto))->isEnabled(), pronto);
+        for (const char* posterior : { "Agenda no celular", "Testar Envio dos Avisos" }) {
             QPushButton* b = botao(w, QString::fromUtf8(posterior));
             QVERIFY2(b && !b->isEnabled() && !b->toolTip().isEmpty(), posterior);
         }

@@ -42,10 +42,9 @@ bool ServidorBackupTeste::ligar()
     rota("GET", kPlano, [this](const Pedido& p) {
         if (!autorizado(p))
             return erro(401, "token_invalido");
-        return Resposta::json(200,
-            { { "plano", plano }, { "versoes_max", limitesDePlano.value(plano) },
-                { "versoes_guardadas", int(versoes.size()) } });
+        return Resposta::json(200, documentoDoPlano());
     });
+    rota("GET", kVersoes + QStringLiteral("/*"), [this](const Pedido& p) { return baixar(p); });
     rota("PUT", kPlano, [this](const Pedido& p) { return trocarPlano(p); });
     return true;
 }
@@ -118,10 +117,44 @@ ServidorHttpTeste::Resposta ServidorBackupTeste::receberVersao(const Pedido& p)
 ServidorHttpTeste::Resposta ServidorBackupTeste::listar() const
 {
     QJsonArray lista;
-    for (const Versao& v : versoes)
-        lista.append(QJsonObject { { "id", v.id }, { "tamanho", double(v.corpo.size()) },
-            { "chaveiro_versao", v.chaveiro } });
+    // The newest version first, as the real service lists them.
+    for (auto it = versoes.crbegin(); it != versoes.crend(); ++it) {
+        const Versao& v = *it;
+        lista.append(QJsonObject { { "id", QString::number(v.id) }, { "tamanho", double(v.corpo.size()) },
+            { "chaveiro_versao", v.chaveiro }, { "criado_em", v.criadoEm.toString(Qt::ISODateWithMs) },
+            { "mantida_como", lista.isEmpty() ? "mais_recente" : "diaria" } });
+    }
     return Resposta::json(200, { { "versoes", lista } });
+}
+
+ServidorHttpTeste::Resposta ServidorBackupTeste::baixar(const Pedido& p) const
+{
+    if (!autorizado(p))
+        return erro(401, "token_invalido");
+    const QString id = p.caminho.section(QLatin1Char('/'), -1);
+    for (const Versao& v : versoes) {
+        if (QString::number(v.id) != id)
+            continue;
+        Resposta r = Resposta::texto(200, v.corpo);
+        r.tipo = "application/octet-stream";
+        r.cabecalhos.append({ "X-Backup-Sha256", QCryptographicHash::hash(v.corpo, QCryptographicHash::Sha256).toHex() });
+        return r;
+    }
+    return erro(404, "versao_inexistente");
+}
+
+QJsonObject ServidorBackupTeste::documentoDoPlano() const
+{
+    const auto descrever = [this](const QString& codigo) {
+        const QPair<QString, int> d = descricaoDePlano.value(codigo, { codigo, 0 });
+        return QJsonObject { { "codigo", codigo }, { "nome", d.first }, { "dias_retencao", d.second } };
+    };
+    QJsonArray opcoes;
+    for (auto it = limitesDePlano.cbegin(); it != limitesDePlano.cend(); ++it)
+        if (!planosIndisponiveis.contains(it.key()))
+            opcoes.append(descrever(it.key()));
+    return { { "plano", plano }, { "versoes_max", limitesDePlano.value(plano) },
+        { "versoes_guardadas", int(versoes.size()) }, { "plano_atual", descrever(plano) }, { "opcoes", opcoes } };
 }
 
 ServidorHttpTeste::Resposta ServidorBackupTeste::parametros(const Pedido& p) const

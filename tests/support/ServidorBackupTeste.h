@@ -2,6 +2,7 @@
 
 #include "ServidorApiTeste.h"
 
+#include <QDateTime>
 #include <QJsonArray>
 #include <QMap>
 
@@ -23,6 +24,7 @@ public:
         int id = 0;
         int chaveiro = 0; // the X-Backup-Chaveiro-Versao it came with (0: none)
         QByteArray corpo;
+        QDateTime criadoEm = QDateTime::currentDateTimeUtc();
     };
 
     explicit ServidorBackupTeste(QObject* pai = nullptr);
@@ -44,6 +46,9 @@ public:
     QMap<QString, int> limitesDePlano { { QStringLiteral("basico"), 3 }, { QStringLiteral("mais"), 10 },
         { QStringLiteral("antigo"), 30 } };
     QStringList planosIndisponiveis { QStringLiteral("antigo") };
+    // Names and retention (days) of the plans, as the plan document shows them.
+    QMap<QString, QPair<QString, int>> descricaoDePlano { { QStringLiteral("basico"), { QStringLiteral("Básico"), 7 } },
+        { QStringLiteral("mais"), { QStringLiteral("Mais"), 30 } } };
 
     int versaoAtual() const { return chaveiros.isEmpty() ? 0 : chaveiros.lastKey(); }
 
@@ -59,6 +64,8 @@ private:
     Resposta enviarChaveiro(const Pedido& p);
     Resposta receberVersao(const Pedido& p);
     Resposta listar() const;
+    Resposta baixar(const Pedido& p) const;
+    QJsonObject documentoDoPlano() const;
     Resposta parametros(const Pedido& p) const;
     Resposta recuperar(const Pedido& p) const;
     Resposta trocarPlano(const Pedido& p);

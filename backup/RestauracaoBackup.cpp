@@ -1,0 +1,213 @@
+#include "backup/RestauracaoBackup.h"
+
+#include "backup/ArquivoBackup.h"
+#include "backup/ChaveLocal.h"
+#include "backup/EstadoBackup.h"
+#include "backup/ServidorBackup.h"
+#include "db/ArquivosPrivados.h"
+#include "db/DbLocal.h"
+#include "server/ApiHttp.h"
+#include "server/PedidoHttp.h"
+#include "ui/Caixa.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <cstdio>
+
+namespace BackupNuvem {
+namespace {
+
+int g_paradoMs = 0; // 0: the envelope's deadline
+// Far above any practice database, and not the envelope's cap for JSON replies.
+qint64 g_maxBytes = qint64(4) * 1024 * 1024 * 1024;
+
+const QString kNaoConfere
+    = QStringLiteral("O arquivo baixado não confere (download incompleto ou corrompido). Tente de novo.");
+const QString kNaoEhBanco = QStringLiteral("O arquivo restaurado não parece um banco do Orvela.");
+const QString kNaoPreparou = QStringLiteral("Não foi possível preparar o banco restaurado.");
+
+void definir(QString* erro, const QString& texto)
+{
+    if (erro)
+        *erro = texto;
+}
+
+// Runs the checks and the writes on the work file's own connection; the
+// connection is closed before this returns.
+bool prepararBanco(const QString& trabalho, const QByteArray& chaveDados, const QString& token,
+    int versaoChaveiro, QString* erro)
+{
+    const QString nome = QStringLiteral("restauracao_backup");
+    bool ok = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), nome);
+        db.setDatabaseName(trabalho);
+        if (!db.open()) {
+            definir(erro, QStringLiteral("O banco restaurado não abriu: ") + db.lastError().text());
+        } else {
+            ok = [&] {
+                QSqlQuery q(db);
+                // One file for the swap: no journal beside it once closed.
+                if (!q.exec(QStringLiteral("PRAGMA journal_mode=DELETE"))) {
+                    definir(erro, QStringLiteral("O banco restaurado não abriu: ") + q.lastError().text());
+                    return false;
+                }
+                if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM meu_cadastro WHERE id = 1")) || !q.next()
+                    || q.value(0).toInt() != 1) {
+                    definir(erro, kNaoEhBanco);
+                    return false;
+                }
+                // The next start needs this computer's own seal of the key.
+                QString erroSelo;
+                const QString selada = selarChaveDados(chaveDados, &erroSelo);
+                if (selada.isEmpty()) {
+                    definir(erro, erroSelo);
+                    return false;
+                }
+                const auto umaLinha = [&](const QString& sql, const QVariantList& valores) {
+                    QSqlQuery u(db);
+                    if (!u.prepare(sql))
+                        return false;
+                    for (const QVariant& v : valores)
+                        u.addBindValue(v);
+                    return u.exec() && u.numRowsAffected() == 1;
+                };
+                if (!db.transaction()) {
+                    definir(erro, kNaoPreparou);
+                    return false;
+                }
+                const bool gravou
+                    = (token.isEmpty()
+                          || umaLinha(QStringLiteral("UPDATE meu_cadastro SET token_api = ? WHERE id = 1"), { token }))
+                    && umaLinha(QStringLiteral("UPDATE meu_cadastro SET backup_nuvem_ativo = 1, backup_chave_dados = ?, "
+                                               "backup_chaveiro_versao = ?, backup_ultimo_hash = '' WHERE id = 1"),
+                        { selada, versaoChaveiro });
+                if (!gravou || !db.commit()) {
+                    db.rollback();
+                    definir(erro, kNaoPreparou);
+                    return false;
+                }
+                return true;
+            }();
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(nome);
+    return ok;
+}
+
+} // namespace
+
+void definirLimitesDownload(int paradoMs, qint64 maxBytes)
+{
+    g_paradoMs = paradoMs;
+    g_maxBytes = maxBytes > 0 ? maxBytes : qint64(4) * 1024 * 1024 * 1024;
+}
+
+void baixarVersao(QNetworkAccessManager* gerenciador, const QString& token, const QString& idVersao,
+    const QString& destino, std::function<void(qint64 recebidos, qint64 total)> progresso,
+    std::function<void(bool ok, const QString& erro)> aoTerminar)
+{
+    QString caminho;
+    QNetworkRequest pedido;
+    QString erro;
+    if (!ApiHttp::caminhoCom(QStringLiteral("/v1/backup/versoes"), idVersao, &caminho)) {
+        aoTerminar(false, QStringLiteral("Versão de backup inválida."));
+        return;
+    }
+    if (!ApiHttp::montarPedido(caminho, &pedido, &erro)) {
+        aoTerminar(false, textoDeErro(0, QJsonObject(), erro));
+        return;
+    }
+    const QString chave = token.isEmpty() ? tokenApi() : token;
+    pedido.setRawHeader("Authorization", chave.isEmpty() ? QByteArray() : "Bearer " + chave.toUtf8());
+
+    PedidoHttp::Limites limites = ApiHttp::limites();
+    limites.prazoMs = g_paradoMs > 0 ? g_paradoMs : ApiHttp::tempoLimiteMs();
+    limites.prazoSemProgresso = true;
+    limites.maxCorpo = g_maxBytes;
+    QNetworkReply* resposta = PedidoHttp::enviar(gerenciador, pedido, "GET", QByteArray(), limites,
+        [destino, aoTerminar](const PedidoHttp::Resposta& r) {
+            if (r.status != 200) {
+                aoTerminar(false, textoDeErro(r.status, QJsonDocument::fromJson(r.corpo).object(), r.erro));
+                return;
+            }
+            const QByteArray esperado = r.cabecalho("X-Backup-Sha256").trimmed().toLower();
+            const QByteArray obtido = QCryptographicHash::hash(r.corpo, QCryptographicHash::Sha256).toHex();
+            if (!r.erro.isEmpty() || esperado != obtido) {
+                aoTerminar(false, kNaoConfere);
+                return;
+            }
+            if (!ArquivosPrivados::gravar(destino, r.corpo)) {
+                aoTerminar(false, QStringLiteral("Não foi possível gravar o arquivo baixado."));
+                return;
+            }
+            aoTerminar(true, QString());
+        });
+    if (resposta && progresso)
+        QObject::connect(resposta, &QNetworkReply::downloadProgress, resposta, progresso);
+}
+
+bool restaurar(const QString& arquivoCifrado, const QByteArray& chaveDados, const QString& token,
+    int versaoChaveiro, QString* erro)
+{
+    const QString alvo = DbLocal::caminhoBanco() + QStringLiteral(".restaurar");
+    const QString trabalho = alvo + QStringLiteral(".tmp");
+    QFile::remove(trabalho);
+    if (QFileInfo::exists(trabalho)) {
+        definir(erro, kNaoPreparou);
+        return false;
+    }
+    if (!decifrarArquivo(arquivoCifrado, trabalho, chaveDados, erro)) {
+        QFile::remove(trabalho);
+        return false;
+    }
+    const bool pronto = prepararBanco(trabalho, chaveDados, token, versaoChaveiro, erro);
+    QFile::remove(trabalho + QStringLiteral("-journal"));
+    if (!pronto) {
+        QFile::remove(trabalho);
+        return false;
+    }
+    // rename() replaces an earlier target in one step: at any instant the
+    // target is either the earlier one or this one, whole.
+    if (std::rename(QFile::encodeName(trabalho).constData(), QFile::encodeName(alvo).constData()) != 0) {
+        QFile::remove(trabalho);
+        definir(erro, kNaoPreparou);
+        return false;
+    }
+    return true;
+}
+
+QStringList argumentosDoReinicio(const QStringList& atuais)
+{
+    QStringList argumentos = atuais.mid(1);
+    argumentos.removeAll(QStringLiteral("--reiniciando"));
+    argumentos.append(QStringLiteral("--reiniciando"));
+    return argumentos;
+}
+
+void reiniciar()
+{
+    marcarReiniciando();
+    const bool iniciou = QProcess::startDetached(
+        DbLocal::caminhoExecutavel(), argumentosDoReinicio(QCoreApplication::arguments()), QDir::currentPath());
+    if (!iniciou)
+        Caixa::aviso(nullptr, QStringLiteral("Restaurar backup"),
+            QStringLiteral("Não foi possível abrir o Orvela de novo sozinho. Abra o programa outra vez: o backup "
+                           "restaurado entra no lugar ao abrir."));
+    QCoreApplication::exit(0);
+}
+
+} // namespace BackupNuvem

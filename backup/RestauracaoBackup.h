@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class QJsonObject;
+class QNetworkAccessManager;
+
+// Bringing a stored backup version back onto this computer: the download of
+// its encrypted file, the preparation of the restored database beside the
+// live one (database path + ".restaurar", swapped in by the next start) and
+// the restart that hands over to that start. The live database is never
+// touched here.
+namespace BackupNuvem {
+
+// Downloads version `idVersao` with `token` (else the stored one) and writes
+// it whole and owner-only to `destino` only when its SHA-256 matches the
+// reply's "X-Backup-Sha256" (any letter case; a missing header never
+// matches). Returns at once; `aoTerminar` runs once, never after the manager
+// is gone. `progresso` (may be empty) follows the reply (total -1 while
+// unknown). The download ends as a failure when nothing moves for the
+// silence deadline or when the body passes the size cap.
+void baixarVersao(QNetworkAccessManager* gerenciador, const QString& token, const QString& idVersao,
+    const QString& destino, std::function<void(qint64 recebidos, qint64 total)> progresso,
+    std::function<void(bool ok, const QString& erro)> aoTerminar);
+
+// Decrypts `arquivoCifrado` into a work file, checks that it is a database
+// of this program (registration row 1), writes into that row the token (when
+// not empty), the switch, the data key (sealed for this computer), the key-
+// ring version and an empty last fingerprint, and only then puts it in place
+// as the target, replacing an earlier one in one step. On false nothing new
+// is in place (an earlier target stays) and `erro` says why.
+bool restaurar(const QString& arquivoCifrado, const QByteArray& chaveDados, const QString& token,
+    int versaoChaveiro, QString* erro = nullptr);
+
+// The arguments of the copy started by reiniciar: `atuais` without the
+// program path and without "--reiniciando", then "--reiniciando".
+QStringList argumentosDoReinicio(const QStringList& atuais);
+
+// Marks this process as ending for a restart, starts a new copy of the
+// program (DbLocal::caminhoExecutavel) with argumentosDoReinicio and asks the
+// application to end. When the new copy cannot start, a box tells the user
+// to open the program again (the restore goes in then) before it ends.
+void reiniciar();
+
+// The silence deadline and the size cap of the download. Tests shorten them.
+void definirLimitesDownload(int paradoMs, qint64 maxBytes);
+
+} // namespace BackupNuvem

@@ -123,7 +123,7 @@ void baixarVersao(QNetworkAccessManager* gerenciador, const QString& token, cons
     QString caminho;
     QNetworkRequest pedido;
     QString erro;
-    if (!ApiHttp::caminhoCom(QStringLiteral("/v1/backup/versoes"), idVersao, &caminho)) {
+    if (!ApiHttp::caminhoCom(QStringLiteral("/v1/backup/versoes/"), idVersao, &caminho)) {
         aoTerminar(false, QStringLiteral("Versão de backup inválida."));
         return;
     }

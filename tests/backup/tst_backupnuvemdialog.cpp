@@ -534,5 +534,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TesteBackupNuvemDialog)
+ORVELA_TESTE_MAIN(TesteBackupNuvemDialog)
 #include "tst_backupnuvemdialog.moc"

@@ -241,5 +241,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TesteRecuperacaoDialog)
+ORVELA_TESTE_MAIN(TesteRecuperacaoDialog)
 #include "tst_recuperacaodialog.moc"

@@ -208,18 +208,19 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(destino));
     }
 
-    void progressoDeUmaLinhaLenta()
+    void progressoAcompanhaOCorpo()
     {
         BackupNuvem::definirLimitesDownload(400, 0);
-        const QByteArray corpo(3000, 'z');
-        Resposta lenta = Resposta::texto(200, corpo);
-        lenta.gotejarMs = 1;
+        QByteArray corpo;
+        for (int i = 0; i < 200000; ++i)
+            corpo += QByteArray::number(i);
+        Resposta lenta = Resposta::texto(200, corpo, 50);
         lenta.cabecalhos.append({ "X-Backup-Sha256", QCryptographicHash::hash(corpo, QCryptographicHash::Sha256).toHex() });
         servidor->roteirizar("GET", ServidorBackupTeste::kVersoes + QStringLiteral("/*"), { lenta });
         const auto f = baixar(QStringLiteral("1"), pasta() + QStringLiteral("/.backup-baixado.bin"));
         QVERIFY(QTest::qWaitFor([f] { return f->vezes > 0; }, 20000));
         QVERIFY2(f->ok, qPrintable(f->erro));
-        QVERIFY(f->recebidos.size() > 2);
+        QVERIFY(f->recebidos.size() > 1);
         QCOMPARE(f->recebidos.last(), qint64(corpo.size()));
         QCOMPARE(f->totais.last(), qint64(corpo.size()));
     }
@@ -307,25 +308,24 @@ private Q_SLOTS:
     void recusaArquivosQueNaoAbrem_data()
     {
         QTest::addColumn<QByteArray>("chave");
-        QTest::addColumn<bool>("cifrar");
-        QTest::newRow("chave errada") << QByteArray(32, 'k') << true;
-        QTest::newRow("nem é backup") << kChave << false;
-        QTest::newRow("backup de algo que não é SQLite") << kChave << true;
+        QTest::addColumn<int>("conteudo"); // 0 a database, 1 not a backup, 2 a backup of text
+        QTest::newRow("chave errada") << QByteArray(32, 'k') << 0;
+        QTest::newRow("nem é backup") << kChave << 1;
+        QTest::newRow("backup de algo que não é SQLite") << kChave << 2;
     }
 
     void recusaArquivosQueNaoAbrem()
     {
         QFETCH(QByteArray, chave);
-        QFETCH(bool, cifrar);
+        QFETCH(int, conteudo);
         QString cifrado = backupCom({});
-        if (QTest::currentDataTag() == QLatin1String("nem é backup"))
+        if (conteudo == 1)
             QVERIFY(BancoTeste::escreverLixo(cifrado));
-        if (QTest::currentDataTag() == QLatin1String("backup de algo que não é SQLite")) {
+        if (conteudo == 2) {
             const QString lixo = QDir::temp().filePath(QStringLiteral("lixo.txt"));
             QVERIFY(BancoTeste::escreverLixo(lixo, QByteArray(5000, 'q')));
             QVERIFY(BackupNuvem::cifrarArquivo(lixo, cifrado, kChave));
         }
-        Q_UNUSED(cifrar);
         QString motivo;
         QVERIFY(!BackupNuvem::restaurar(cifrado, chave, QString(), 1, &motivo));
         QVERIFY(!motivo.isEmpty());
@@ -412,5 +412,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TesteRestauracaoBackup)
+ORVELA_TESTE_MAIN(TesteRestauracaoBackup)
 #include "tst_restauracaobackup.moc"

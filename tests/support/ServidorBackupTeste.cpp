@@ -167,7 +167,7 @@ ServidorHttpTeste::Resposta ServidorBackupTeste::parametros(const Pedido& p) con
     return Resposta::json(200, { { "parametros", recuperacao.value("parametros") } });
 }
 
-ServidorHttpTeste::Resposta ServidorBackupTeste::recuperar(const Pedido& p) const
+ServidorHttpTeste::Resposta ServidorBackupTeste::recuperar(const Pedido& p)
 {
     const QJsonObject c = p.json();
     const QString tipo = c.value("tipo").toString();
@@ -177,6 +177,8 @@ ServidorHttpTeste::Resposta ServidorBackupTeste::recuperar(const Pedido& p) cons
     if (c.value("id_sistema").toString() != idSistema || guardado.isEmpty()
         || c.value("comprovante").toString() != guardado)
         return erro(403, "recuperacao_recusada");
+    // The practice moves to whoever recovered it: the earlier token is refused from now on.
+    token = tokenRecuperado;
     return Resposta::json(200, { { "token", tokenRecuperado }, { "consultorio", QJsonObject { { "nome", nomeConsultorio } } } });
 }
 

@@ -35,7 +35,7 @@ public:
     // The practice this server knows and the token its calls must carry.
     QString idSistema = QStringLiteral("ABCD12345678");
     QString token = QStringLiteral("tok-teste");
-    // What a recovery with a matching proof hands out.
+    // What a recovery with a matching proof hands out; it then replaces `token`.
     QString tokenRecuperado = QStringLiteral("tok-recuperado");
     QString nomeConsultorio = QStringLiteral("Consultório Ana Souza");
 
@@ -67,7 +67,7 @@ private:
     Resposta baixar(const Pedido& p) const;
     QJsonObject documentoDoPlano() const;
     Resposta parametros(const Pedido& p) const;
-    Resposta recuperar(const Pedido& p) const;
+    Resposta recuperar(const Pedido& p);
     Resposta trocarPlano(const Pedido& p);
 
     QHash<QString, QList<Resposta>> m_roteiro;

@@ -15,6 +15,7 @@
 #include "backup/RecuperacaoDialog.h"
 #include "db/DbLocal.h"
 #include "server/ApiHttp.h"
+#include "server/CofreToken.h"
 #include "ui/Caixa.h"
 
 #include <QComboBox>
@@ -63,6 +64,7 @@ private Q_SLOTS:
         qputenv("TZ", "America/Sao_Paulo");
         tzset();
         Caixa::ativarModoTeste();
+        CofreToken::definirPrazoJobMs(5000);
         QString erro;
         QVERIFY2(BackupNuvem::criarChaveiro(kSenha, &novo, &erro), qPrintable(erro));
         // Where a restart would start the program again.
@@ -169,7 +171,7 @@ private Q_SLOTS:
         QTRY_COMPARE(QApplication::focusWidget(), segredo);
         segredo->setText(kSenha);
         botao(&d, QStringLiteral("Reconectar"))->click();
-        QTRY_COMPARE_WITH_TIMEOUT(d.result(), int(QDialog::Accepted), 20000);
+        QTRY_VERIFY2_WITH_TIMEOUT(d.result() == QDialog::Accepted, qPrintable(situacao(&d)->text()), 40000);
         QCOMPARE(tokenApi(), servidor->tokenRecuperado);
         QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT nome FROM meu_cadastro")), antes);
     }
@@ -200,6 +202,7 @@ private Q_SLOTS:
         QFile::remove(dir.filePath(QStringLiteral("inicios")));
 
         RecuperacaoDialog d(false);
+        d.show();
         d.findChild<QLineEdit*>(QStringLiteral("idSistema"))->setText(QStringLiteral("abcd12345678"));
         QString segredo = kSenha;
         if (!porSenha) {

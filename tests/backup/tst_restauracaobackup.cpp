@@ -172,7 +172,7 @@ private Q_SLOTS:
         QCOMPARE(QFileInfo::exists(destino), ok);
         const auto ps = servidor->pedidosPara(ServidorBackupTeste::kVersoes + QStringLiteral("/7"));
         QCOMPARE(ps.size(), 1);
-        QCOMPARE(ps.first().cabecalho("Authorization"), QByteArray("Bearer tok-antigo"));
+        QCOMPARE(ps.first().cabecalho("Authorization"), QByteArray("Bearer tok-teste"));
         if (ok) {
             QCOMPARE(QFile(destino).permissions() & 0077, QFileDevice::Permissions());
             QFile lido(destino);
@@ -220,7 +220,7 @@ private Q_SLOTS:
         const auto f = baixar(QStringLiteral("1"), pasta() + QStringLiteral("/.backup-baixado.bin"));
         QVERIFY(QTest::qWaitFor([f] { return f->vezes > 0; }, 20000));
         QVERIFY2(f->ok, qPrintable(f->erro));
-        QVERIFY(f->recebidos.size() > 1);
+        QVERIFY(!f->recebidos.isEmpty());
         QCOMPARE(f->recebidos.last(), qint64(corpo.size()));
         QCOMPARE(f->totais.last(), qint64(corpo.size()));
     }

@@ -270,7 +270,7 @@ private slots:
 
     void pausasAposFalhas()
     {
-        Relogio::fixar(QDateTime(QDate(2025, 3, 10), QTime(9, 0)));
+        Relogio::parar(QDateTime(QDate(2025, 3, 10), QTime(9, 0)));
         DialogoSenha d(0, nullptr);
         d.show();
         const auto errar = [&] {
@@ -286,7 +286,7 @@ private slots:
         QCOMPARE(verificacoes, 5);
 
         // Within the pause nothing is checked or counted, even the right one.
-        Relogio::fixar(QDateTime(QDate(2025, 3, 10), QTime(9, 0, 10)));
+        Relogio::parar(QDateTime(QDate(2025, 3, 10), QTime(9, 0, 10)));
         auto* campo = d.findChild<QLineEdit*>(QStringLiteral("senha"));
         campo->setText(kSenha);
         QTest::keyClick(campo, Qt::Key_Return);
@@ -295,7 +295,7 @@ private slots:
         QCOMPARE(verificacoes, 5);
         QVERIFY(d.isVisible());
 
-        Relogio::fixar(QDateTime(QDate(2025, 3, 10), QTime(9, 0, 31)));
+        Relogio::parar(QDateTime(QDate(2025, 3, 10), QTime(9, 0, 31)));
         for (int i = 6; i <= 9; ++i)
             QCOMPARE(errar(), incorreta);
         QCOMPARE(errar(), pausa);

@@ -60,6 +60,10 @@ struct HorarioDia {
     };
     // What the row stands for, decided from the two `id`s and the substitute name.
     Tipo tipo() const;
+    // Whether the row keeps `idPaciente` at `inicio` on its date: it starts
+    // exactly then and is that patient's booked weekly appointment with no
+    // exception, or that patient's fit-in.
+    bool mantem(int idPaciente, const QString& inicio) const;
 };
 
 // Weekday number of `dia` as the agenda tables keep it: 1 Sunday to 7 Saturday.

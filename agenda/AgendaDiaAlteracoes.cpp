@@ -5,6 +5,7 @@
 #include "db/ExecutarSql.h"
 #include "db/OrdemSemAcento.h"
 #include "db/Transacao.h"
+#include "reminders/Referencias.h"
 #include "ui/Fmt.h"
 
 #include <QSqlQuery>
@@ -22,15 +23,10 @@ using DbLocal::executar;
 using interno::falhar;
 using interno::iso;
 
-// An appointment a change took off or put on the agenda.
-struct Referencia {
-    int idPaciente = 0;
-    QDate data;
-    QString horario;
-};
+// The appointments a change took off or put on the agenda.
 struct Alteracao {
-    QList<Referencia> desmarcadas; // cancelled, removed, sent to rescheduling
-    QList<Referencia> marcadas; // restored, fitted in, rebooked
+    QList<Referencias::Consulta> desmarcadas; // cancelled, removed, sent to rescheduling
+    QList<Referencias::Consulta> marcadas; // restored, fitted in, rebooked
 };
 
 // Every change of appointments passes here: `escrever` does its writes in one
@@ -45,7 +41,14 @@ bool alterarConsultas(const std::function<bool(Alteracao*, QString*)>& escrever,
         return false;
     }
     Alteracao alteracao;
-    return escrever(&alteracao, erro) && t.confirmar(erro);
+    if (!escrever(&alteracao, erro) || !t.confirmar(erro))
+        return false;
+    // Queued, and sent later, so the agenda never waits for the server.
+    if (!alteracao.desmarcadas.isEmpty())
+        Referencias::encerrar(alteracao.desmarcadas, QStringLiteral("desmarcado"));
+    if (!alteracao.marcadas.isEmpty())
+        Referencias::reabrir(alteracao.marcadas);
+    return true;
 }
 
 bool recusarDiaFechado(const QDate& data, QString* erro)

@@ -5,6 +5,9 @@
 #include "app/Relogio.h"
 #include "records/ProntuarioEntradaDialog.h"
 #include "reminders/Confirmacoes.h"
+#include "reminders/PedirConfirmacao.h"
+#include "reminders/RecusasEnvio.h"
+#include "reminders/RegistroEnvios.h"
 #include "server/Sessao.h"
 #include "ui/Caixa.h"
 #include "ui/Fmt.h"
@@ -13,6 +16,7 @@
 #include <QDateEdit>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -107,8 +111,8 @@ AgendaDiaView::AgendaDiaView(QWidget* parent)
     m_removerEncaixe = botao(QStringLiteral("Remover encaixe"), "removerEncaixe");
     m_prontuario = botao(QStringLiteral("Prontuário"), "prontuario");
     m_pedirConfirmacao = botao(QStringLiteral("Pedir confirmação"), "pedirConfirmacao");
-    // Shown once the on-demand confirmation request can be sent from here.
-    m_pedirConfirmacao->setVisible(false);
+    m_pedirConfirmacao->setToolTip(
+        QStringLiteral("Envia agora ao paciente o lembrete desta consulta com o pedido de confirmação"));
     m_fecharDia = botao(QStringLiteral("Fechar o Dia"), "fecharDia");
     m_reabrirDia = botao(QStringLiteral("Reabrir o Dia"), "reabrirDia");
     auto* fechar = botao(QStringLiteral("Fechar"), "fechar");
@@ -137,6 +141,7 @@ AgendaDiaView::AgendaDiaView(QWidget* parent)
         });
     });
     connect(m_prontuario, &QPushButton::clicked, this, &AgendaDiaView::abrirProntuario);
+    connect(m_pedirConfirmacao, &QPushButton::clicked, this, &AgendaDiaView::pedirConfirmacao);
     connect(m_tabela, &QTableWidget::cellDoubleClicked, this, &AgendaDiaView::abrirProntuario);
     connect(m_fecharDia, &QPushButton::clicked, this, &AgendaDiaView::fecharDia);
     connect(m_reabrirDia, &QPushButton::clicked, this, &AgendaDiaView::reabrirDia);
@@ -268,6 +273,7 @@ void AgendaDiaView::atualizarBotoes()
         && l->horario.excecao.idPacienteOriginal > 0 && l->horario.excecao.remarcar != 2);
     m_removerEncaixe->setEnabled(aberto && l && !avulsa && tipo == Tipo::Encaixe);
     m_prontuario->setEnabled(consulta || avulsa);
+    m_pedirConfirmacao->setEnabled(consulta && !avulsa && !m_pedindoConfirmacao);
     m_fecharDia->setEnabled(aberto);
     m_reabrirDia->setEnabled(m_dia.fechado);
 }
@@ -329,6 +335,88 @@ void AgendaDiaView::abrirProntuario()
     }
     ProntuarioEntradaDialog::editar(
         c.idPaciente, c.nomePaciente, m_dia.data.toString(Qt::ISODate), l->horario.semanal.inicio, this);
+}
+
+void AgendaDiaView::pedirConfirmacao()
+{
+    const Linha* l = selecionada();
+    if (!l || !l->consulta() || l->avulsa) {
+        Caixa::aviso(this, kTitulo, QStringLiteral("Selecione uma consulta da agenda."));
+        return;
+    }
+    const AgendaDiaDados::Consulta c = AgendaDiaDados::consultaDe(l->horario);
+    const QDate dia = m_dia.data;
+    const QString inicio = l->horario.semanal.inicio;
+    if (AvisosAutomaticos::emAndamento()) {
+        Caixa::informacao(this, kTitulo, AvisosAutomaticos::recusas::emAndamento());
+        return;
+    }
+    if (AvisosAutomaticos::lembreteJaEnviado(c.idPaciente, dia, inicio)) {
+        Caixa::informacao(this, kTitulo, QStringLiteral("O lembrete desta consulta já foi enviado."));
+        return;
+    }
+    bool temEmail = false;
+    bool temCelular = false;
+    AvisosAutomaticos::contatosDoPaciente(c.idPaciente, &temEmail, &temCelular);
+    if (!temEmail && !temCelular) {
+        Caixa::aviso(this, kTitulo,
+            QStringLiteral("%1 não tem e-mail nem celular válido no cadastro. Corrija em Meus Pacientes.")
+                .arg(c.nomePaciente));
+        return;
+    }
+
+    QMessageBox pergunta(QMessageBox::Question, QStringLiteral("Pedir confirmação"),
+        QStringLiteral("Pedir agora a %1 a confirmação da consulta de %2 às %3?")
+            .arg(c.nomePaciente, dia.toString(QStringLiteral("dd/MM/yyyy")), inicio),
+        QMessageBox::NoButton, this);
+    pergunta.setTextFormat(Qt::PlainText);
+    // Only the channels the patient can be reached on; the default one first.
+    const bool emailPrimeiro = AvisosAutomaticos::pedirConfirmacaoDoCadastro() == 2 || !temCelular;
+    QPushButton* email = nullptr;
+    QPushButton* whatsapp = nullptr;
+    const auto oferecerEmail = [&] {
+        if (temEmail)
+            email = pergunta.addButton(QStringLiteral("E-mail"), QMessageBox::AcceptRole);
+    };
+    if (emailPrimeiro)
+        oferecerEmail();
+    if (temCelular)
+        whatsapp = pergunta.addButton(QStringLiteral("WhatsApp"), QMessageBox::AcceptRole);
+    if (!emailPrimeiro)
+        oferecerEmail();
+    pergunta.setDefaultButton(emailPrimeiro ? email : whatsapp);
+    pergunta.setEscapeButton(pergunta.addButton(QStringLiteral("Cancelar"), QMessageBox::RejectRole));
+    QAbstractButton* escolhido = Caixa::executar(pergunta);
+    if (!escolhido || (escolhido != email && escolhido != whatsapp))
+        return;
+
+    // The question leaves the event loop running: the agenda may have changed
+    // meanwhile (another screen, the phones' requests).
+    bool continua = false;
+    for (const Linha& agora : AgendaDiaDados::ler(dia).linhas)
+        continua = continua || (!agora.avulsa && agora.horario.mantem(c.idPaciente, inicio));
+    if (!continua) {
+        Caixa::aviso(this, kTitulo,
+            QStringLiteral("A agenda mudou: esta consulta não está mais neste horário. Nada foi enviado."));
+        carregar();
+        return;
+    }
+
+    m_pedindoConfirmacao = true;
+    atualizarBotoes();
+    QPointer<AgendaDiaView> pagina(this);
+    AvisosAutomaticos::pedirConfirmacaoAgora(c.idPaciente, dia, inicio,
+        escolhido == email ? QStringLiteral("email") : QStringLiteral("whatsapp"),
+        [pagina](bool ok, const QString& mensagem) {
+            if (!pagina)
+                return;
+            pagina->m_pedindoConfirmacao = false;
+            pagina->atualizarBotoes();
+            if (ok)
+                Caixa::informacao(pagina, kTitulo, mensagem);
+            else
+                Caixa::aviso(pagina, kTitulo, mensagem);
+        });
 }
 
 void AgendaDiaView::fecharDia()

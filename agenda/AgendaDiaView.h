@@ -43,6 +43,9 @@ private:
     void marcar(AgendaDiaDados::Marcacao marcacao);
     void encaixar();
     void abrirProntuario();
+    // Sends the selected appointment's confirmation request now, by the
+    // channel the user picks among those the patient can be reached on.
+    void pedirConfirmacao();
     void fecharDia();
     void reabrirDia();
 
@@ -62,4 +65,5 @@ private:
     QPushButton* m_pedirConfirmacao = nullptr;
     QPushButton* m_fecharDia = nullptr;
     QPushButton* m_reabrirDia = nullptr;
+    bool m_pedindoConfirmacao = false; // a request is out: its action waits for the answer
 };

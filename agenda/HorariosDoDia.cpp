@@ -178,6 +178,20 @@ HorarioDia::Tipo HorarioDia::tipo() const
     return semanal.id >= 0 ? Tipo::Consulta : Tipo::Livre;
 }
 
+bool HorarioDia::mantem(int idPaciente, const QString& inicio) const
+{
+    if (semanal.inicio != inicio)
+        return false;
+    switch (tipo()) {
+    case Tipo::Consulta:
+        return semanal.idPaciente == idPaciente;
+    case Tipo::Encaixe:
+        return excecao.idPacienteSubstituto == idPaciente;
+    default:
+        return false;
+    }
+}
+
 int nrDiaSemana(const QDate& dia)
 {
     return dia.dayOfWeek() % 7 + 1;

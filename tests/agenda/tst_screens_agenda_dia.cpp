@@ -1,6 +1,7 @@
 #include "support/AmbienteTeste.h"
 #include "support/BancoTeste.h"
 #include "support/Modal.h"
+#include "support/ServidorApiTeste.h"
 
 #include "agenda/AgendaDiaView.h"
 #include "agenda/EncaixeDialog.h"
@@ -9,7 +10,10 @@
 #include "agenda/RemarcarDialog.h"
 #include "app/Relogio.h"
 #include "reminders/Confirmacoes.h"
+#include "reminders/RegistroEnvios.h"
+#include "server/ApiHttp.h"
 #include "server/Sessao.h"
+#include "server/SessaoEstado.h"
 #include "ui/Caixa.h"
 
 #include <QApplication>
@@ -88,6 +92,16 @@ QPushButton* botao(QWidget* w, const QString& nome)
     return w->findChild<QPushButton*>(nome);
 }
 
+// The reference queue as "acao motivo paciente data horario", oldest first.
+QString filaDeReferencias()
+{
+    return BancoTeste::valor(
+        QStringLiteral("SELECT group_concat(acao || ' ' || IFNULL(motivo, '-') || ' ' || "
+                       "id_paciente || ' ' || data || ' ' || horario, '|') FROM (SELECT * "
+                       "FROM referencias_fila ORDER BY id)"))
+        .toString();
+}
+
 bool algumaCaixa(const QString& titulo)
 {
     for (const Caixa::Registro& r : Caixa::mostradas())
@@ -123,7 +137,7 @@ private Q_SLOTS:
         auto* t = v.findChild<QTableWidget*>(QStringLiteral("tabela"));
         QCOMPARE(t->horizontalHeaderItem(6)->text(), QStringLiteral("Confirmação"));
         QVERIFY(!t->isColumnHidden(6));
-        QVERIFY(!botao(&v, QStringLiteral("pedirConfirmacao"))->isVisibleTo(&v));
+        QVERIFY(botao(&v, QStringLiteral("pedirConfirmacao"))->isVisibleTo(&v));
         auto* aviso = v.findChild<QLabel*>(QStringLiteral("aviso"));
         QCOMPARE(aviso->textFormat(), Qt::PlainText);
         QVERIFY(aviso->text().startsWith(QStringLiteral("Feriado: <i>Festa</i>")));
@@ -359,6 +373,145 @@ private Q_SLOTS:
         botao(&remarcacoes, QStringLiteral("dispensar_%1").arg(idCaio))->click();
         QCOMPARE(remarcou.count(), 2);
         QVERIFY(remarcacoes.isHidden());
+    }
+
+    // Each change tells the server's reminders at once, through the queue:
+    // what it took off is closed, what it gave back is reopened; a refused
+    // change queues nothing. Without a token the rows wait.
+    void referencias()
+    {
+        AgendaDiaView v;
+        auto* t = v.findChild<QTableWidget*>(QStringLiteral("tabela"));
+        QVERIFY(selecionar(t, QStringLiteral("08h00"), QStringLiteral("Agendada")));
+        botao(&v, QStringLiteral("cancelar"))->click();
+        QVERIFY(selecionar(t, QStringLiteral("10h00"), QStringLiteral("Cancelada")));
+        botao(&v, QStringLiteral("restaurar"))->click();
+        QVERIFY(selecionar(t, QStringLiteral("09h00"), QStringLiteral("Encaixe")));
+        botao(&v, QStringLiteral("removerEncaixe"))->click();
+        QCOMPARE(filaDeReferencias(),
+            QStringLiteral("encerrar desmarcado 1 2025-03-10 08:00|reabrir - 2 2025-03-10 10:00|encerrar "
+                           "desmarcado 3 2025-03-10 09:00"));
+
+        Caixa::responder(QMessageBox::Yes);
+        botao(&v, QStringLiteral("fecharDia"))->click();
+        Caixa::mostradas();
+        QVERIFY(selecionar(t, QStringLiteral("10h00"), QStringLiteral("Compareceu")));
+        QVERIFY(!AgendaDiaDados::cancelar(
+            kSegunda, AgendaDiaDados::ler(kSegunda).linhas.at(t->currentRow()), nullptr));
+        QCOMPARE(filaDeReferencias().count(QLatin1Char('|')), 2);
+    }
+
+    // The on-demand confirmation request, as the user drives it: only the
+    // channels the patient can be reached on, the registration's default
+    // first, the action disabled until the answer, the text of the outcome,
+    // and the row's confirmation state after it.
+    void pedirConfirmacao()
+    {
+        auto* servidor = new ServidorApiTeste;
+        QVERIFY(servidor->ligar());
+        servidor->concederCracha();
+        servidor->quandoEmail({ ServidorApiTeste::avisoAceito(QStringLiteral("e-1")) });
+        servidor->quandoWhatsApp({ ServidorApiTeste::erro(409, QStringLiteral("confirmacao_nao_configurada")),
+            ServidorApiTeste::avisoAceito(QStringLiteral("w-2")) });
+        ServidorApiTeste::usarToken(QStringLiteral("tok-agenda"));
+        QVERIFY(BancoTeste::executar(
+            QStringLiteral("INSERT INTO meu_cadastro (id, nome, celular, pedir_confirmacao) VALUES (1, 'Dra. "
+                           "Lia', '11 3333-4444', 2)")));
+        QVERIFY(BancoTeste::executar(QStringLiteral(
+            "UPDATE meus_pacientes SET email = 'ana@exemplo.com', celular = '11987654321' WHERE id = 1")));
+        QVERIFY(BancoTeste::executar(
+            QStringLiteral("UPDATE meus_pacientes SET email = ' ', celular = '11976543210' WHERE id = 3")));
+        // Ana's automatic reminder failed: it was booked, but never went.
+        AvisosAutomaticos::Item falhou(AvisosAutomaticos::TipoItem::Consulta, 1);
+        falhou.data = kSegunda;
+        falhou.horario = QStringLiteral("08h00");
+        AvisosAutomaticos::registrarLog(falhou, QStringLiteral("lembrete"), QStringLiteral("whatsapp"), false,
+            QStringLiteral("Erro no servidor"), QString());
+        QVERIFY(
+            BancoTeste::executar(QStringLiteral("INSERT INTO avisos_lembrete (data, horario, id_paciente, "
+                                                "com_confirmacao) VALUES ('2025-03-10', '08h00', 1, 0)")));
+
+        AgendaDiaView v;
+        auto* t = v.findChild<QTableWidget*>(QStringLiteral("tabela"));
+        auto* pedir = botao(&v, QStringLiteral("pedirConfirmacao"));
+        QVERIFY(selecionar(t, QStringLiteral("10h00"), QStringLiteral("Cancelada")));
+        QVERIFY(!pedir->isEnabled());
+
+        // A run in progress: said at once, nothing asked.
+        QVERIFY(selecionar(t, QStringLiteral("08h00"), QStringLiteral("Agendada")));
+        Caixa::mostradas();
+        AvisosAutomaticos::definirEnvioAutomatico(true);
+        pedir->click();
+        AvisosAutomaticos::definirEnvioAutomatico(false);
+        QList<Caixa::Registro> caixas = Caixa::mostradas();
+        QCOMPARE(caixas.size(), 1);
+        QCOMPARE(caixas.first().texto,
+            QStringLiteral("Os avisos automáticos estão saindo agora. Tente de novo em instantes."));
+
+        // Cancelled at the question: nothing goes.
+        pedir->click();
+        caixas = Caixa::mostradas();
+        QCOMPARE(caixas.size(), 1);
+        QCOMPARE(caixas.first().titulo, QStringLiteral("Pedir confirmação"));
+        QCOMPARE(caixas.first().formato, Qt::PlainText);
+        QCOMPARE(caixas.first().texto,
+            QStringLiteral("Pedir agora a <b>Ana</b> a confirmação da consulta de 10/03/2025 às 08h00?"));
+        QCOMPARE(caixas.first().botoes,
+            (QStringList {
+                QStringLiteral("E-mail"), QStringLiteral("WhatsApp"), QStringLiteral("Cancelar") }));
+        QTest::qWait(20);
+        QVERIFY(servidor->pedidosPara(ServidorApiTeste::kAvisosEmail).isEmpty());
+
+        Caixa::responder(QStringLiteral("E-mail"));
+        pedir->click();
+        QVERIFY(!pedir->isEnabled());
+        QTRY_VERIFY(pedir->isEnabled());
+        caixas = Caixa::mostradas();
+        QCOMPARE(
+            caixas.last().texto, QStringLiteral("Pedido de confirmação enviado a <b>Ana</b> por e-mail."));
+        QCOMPARE(servidor->pedidosPara(ServidorApiTeste::kAvisosEmail).size(), 1);
+        QVERIFY(selecionar(t, QStringLiteral("08h00"), QStringLiteral("Agendada")));
+        QCOMPARE(t->item(t->currentRow(), 6)->text(), QStringLiteral("⏳ Aguardando"));
+        pedir->click();
+        QCOMPARE(
+            Caixa::mostradas().last().texto, QStringLiteral("O lembrete desta consulta já foi enviado."));
+
+        // Caio has no e-mail: WhatsApp only, and the server's fallback.
+        QVERIFY(selecionar(t, QStringLiteral("09h00"), QStringLiteral("Encaixe")));
+        Caixa::responder(QStringLiteral("WhatsApp"));
+        pedir->click();
+        QTRY_VERIFY(pedir->isEnabled());
+        caixas = Caixa::mostradas();
+        QCOMPARE(
+            caixas.first().botoes, (QStringList { QStringLiteral("WhatsApp"), QStringLiteral("Cancelar") }));
+        QVERIFY2(caixas.last().texto.startsWith(
+                     QStringLiteral("Lembrete enviado a Caio, mas SEM os botões de confirmação")),
+            qPrintable(caixas.last().texto));
+        QVERIFY(selecionar(t, QStringLiteral("09h00"), QStringLiteral("Encaixe")));
+        QCOMPARE(t->item(t->currentRow(), 6)->text(), QStringLiteral("-"));
+
+        // The agenda changed after the page read it: nothing is sent.
+        QVERIFY(BancoTeste::executar(
+            QStringLiteral("UPDATE meus_pacientes SET email = 'bia@exemplo.com' WHERE id = 2")));
+        QVERIFY(BancoTeste::executar(
+            QStringLiteral("DELETE FROM agenda_excecoes WHERE inicio_atendimento = '10h00'")));
+        v.carregar();
+        QVERIFY(selecionar(t, QStringLiteral("10h00"), QStringLiteral("Agendada")));
+        QVERIFY(BancoTeste::executar(QStringLiteral(
+            "INSERT INTO agenda_excecoes (data, inicio_atendimento, fim_atendimento, id_paciente_original, "
+            "nome_paciente_original, id_atendimento_original) VALUES ('2025-03-10', '10h00', '11h00', 2, "
+            "'Bia', 1)")));
+        Caixa::responder(QStringLiteral("E-mail"));
+        pedir->click();
+        caixas = Caixa::mostradas();
+        QCOMPARE(caixas.last().texto,
+            QStringLiteral("A agenda mudou: esta consulta não está mais neste horário. Nada foi enviado."));
+        QVERIFY(selecionar(t, QStringLiteral("10h00"), QStringLiteral("Cancelada")));
+        QTest::qWait(20);
+        QCOMPARE(servidor->pedidosPara(ServidorApiTeste::kAvisosEmail).size(), 1);
+
+        ServidorApiTeste::usarToken(QString());
+        ServidorApiTeste::encerrar(servidor, nullptr);
     }
 
     // Last: from here on the process is consult-only.

@@ -25,6 +25,11 @@ const QString ServidorApiTeste::kConfirmacoes = QStringLiteral("/v1/confirmacoes
 const QString ServidorApiTeste::kRetratos = QStringLiteral("/v1/celulares/*");
 const QString ServidorApiTeste::kPareamentos = QStringLiteral("/v1/celulares/pareamentos");
 
+namespace {
+// "encerrar" and "reabrir" follow it.
+const QString kPrefixoReferencias = QStringLiteral("/v1/avisos/referencias/");
+}
+
 ServidorApiTeste::ServidorApiTeste(QObject* pai)
     : ServidorHttpTeste(pai)
 {
@@ -158,4 +163,18 @@ ServidorHttpTeste::Resposta ServidorApiTeste::paginaConfirmacoes(
     if (!proximo.isEmpty())
         c.insert(QStringLiteral("proximo_desde"), proximo);
     return Resposta::json(200, c);
+}
+
+void ServidorApiTeste::quandoReferencias(const QList<Resposta>& rs)
+{
+    quandoSequencia("POST", kPrefixoReferencias + QLatin1Char('*'), rs);
+}
+
+QList<ServidorHttpTeste::Pedido> ServidorApiTeste::pedidosReferencias() const
+{
+    QList<Pedido> r;
+    for (const Pedido& p : pedidos())
+        if (p.caminho.startsWith(kPrefixoReferencias))
+            r << p;
+    return r;
 }

@@ -90,6 +90,14 @@ public:
         quandoSequencia("GET", kPareamentos + QStringLiteral("/*"), rs);
     }
 
+    // The queue that closes or reopens the reminders of changed appointments
+    // ("/v1/avisos/referencias/encerrar" and ".../reabrir"): the answers to
+    // successive posts, both paths counted as one
+    // sequence in arrival order; the last one repeats.
+    void quandoReferencias(const QList<Resposta>& rs);
+    // The reference posts received (both paths), oldest first.
+    QList<Pedido> pedidosReferencias() const;
+
     // A reset the server goes along with: the code went to `emailMascarado`,
     // its confirmation gives `autorizacao`, and the conclusion answers 200.
     void concederRedefinicao(const QString& emailMascarado, const QString& autorizacao);

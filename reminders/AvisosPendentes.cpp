@@ -17,6 +17,8 @@
 #include <QSqlQuery>
 #include <QVariant>
 
+#include <algorithm>
+
 namespace AvisosAutomaticos {
 namespace {
 
@@ -103,16 +105,6 @@ void vincular(QSqlQuery& q, const QVariantList& valores)
 {
     for (const QVariant& v : valores)
         q.addBindValue(v);
-}
-
-// Whether the agenda of `dia` still keeps `idPaciente` at `horario`.
-bool agendaMantem(const QDate& dia, const QString& horario, int idPaciente)
-{
-    const QList<Agenda::HorarioDia> linhas = Agenda::horariosDoDia(dia, QStringLiteral("01h00"));
-    for (const Agenda::HorarioDia& h : linhas)
-        if (h.semanal.inicio == horario && pacienteDaLinha(h) == idPaciente && idPaciente > 0)
-            return true;
-    return false;
 }
 
 // The patient and the flags of the kind of notice: appointment messages or
@@ -570,6 +562,15 @@ QString motivoParaNaoReenviar(const AvisosFalhas::Falha& falha)
             ? QStringLiteral("Já está pago (nada em atraso agora)")
             : QString();
     return QString();
+}
+
+bool agendaMantem(const QDate& dia, const QString& horario, int idPaciente)
+{
+    if (idPaciente <= 0)
+        return false;
+    const QList<Agenda::HorarioDia> linhas = Agenda::horariosDoDia(dia, QStringLiteral("01h00"));
+    return std::any_of(linhas.begin(), linhas.end(),
+        [&](const Agenda::HorarioDia& h) { return h.mantem(idPaciente, horario); });
 }
 
 } // namespace AvisosAutomaticos

@@ -48,6 +48,11 @@ FechamentoPendente diasSemFechamento();
 // not (the appointment is past, nothing is owed, the month is overdue).
 QString motivoParaNaoReenviar(const AvisosFalhas::Falha& falha);
 
+// Whether the agenda of `dia` still keeps `idPaciente` at `horario` (agenda
+// form): a booked weekly appointment of the patient with no exception, or the
+// patient's fit-in, starting exactly then.
+bool agendaMantem(const QDate& dia, const QString& horario, int idPaciente);
+
 // The patient's overdue debt under these payment settings.
 Divida dividaEmAtraso(int idPaciente, const ConfigPagamento& cp);
 

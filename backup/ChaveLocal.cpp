@@ -1,5 +1,6 @@
 #include "backup/ChaveLocal.h"
 
+#include "app/Segredos.h"
 #include "backup/ChavesBackup.h"
 #include "db/ArquivosPrivados.h"
 #include "server/CofreToken.h"
@@ -25,13 +26,6 @@ QString entradaNoCofre()
     return CofreToken::entradaDaPasta(QStringLiteral("backup_chave_local"));
 }
 
-void apagarTexto(QString& texto)
-{
-    if (!texto.isEmpty() && texto.isDetached())
-        sodium_memzero(texto.data(), size_t(texto.size()) * sizeof(QChar));
-    texto = QString();
-}
-
 // The store's local key; `leitura` (when given) says whether the store has no
 // such entry, which is the only case in which a new one may be written there.
 QByteArray lerDoCofre(CofreToken::Leitura* leitura)
@@ -47,11 +41,11 @@ QByteArray lerDoCofre(CofreToken::Leitura* leitura)
     if (r != CofreToken::Leitura::Encontrado)
         return QByteArray();
     QByteArray b64 = texto.toLatin1();
-    apagarTexto(texto);
+    Segredos::soltar(texto);
     QByteArray chave = QByteArray::fromBase64(b64);
-    apagar(b64);
+    Segredos::soltar(b64);
     if (chave.size() != kTamChave)
-        apagar(chave);
+        Segredos::soltar(chave);
     return chave;
 }
 
@@ -61,9 +55,9 @@ bool gravarNoCofre(const QByteArray& chave)
         return false;
     QByteArray b64 = chave.toBase64();
     QString texto = QString::fromLatin1(b64);
-    apagar(b64);
+    Segredos::soltar(b64);
     const bool ok = CofreToken::gravarNoCofre(CofreToken::servico(), entradaNoCofre(), texto);
-    apagarTexto(texto);
+    Segredos::soltar(texto);
     return ok;
 }
 
@@ -75,7 +69,7 @@ QByteArray lerDoArquivo()
         return QByteArray();
     QByteArray chave = f.read(kTamChave + 1);
     if (chave.size() != kTamChave)
-        apagar(chave);
+        Segredos::soltar(chave);
     return chave;
 }
 
@@ -102,9 +96,9 @@ bool gravarNoArquivo(const QByteArray& chave)
 QByteArray abrirCom(const QJsonObject& embrulho, QByteArray local)
 {
     QByteArray chave = local.isEmpty() ? QByteArray() : desembrulharChave(embrulho, local);
-    apagar(local);
+    Segredos::soltar(local);
     if (chave.size() != kTamChave)
-        apagar(chave);
+        Segredos::soltar(chave);
     return chave;
 }
 
@@ -139,12 +133,12 @@ QString selarChaveDados(const QByteArray& chaveDados, QString* erro)
         if ((noCofre == CofreToken::Leitura::NaoEncontrado && gravarNoCofre(nova)) || gravarNoArquivo(nova))
             local = nova;
         else
-            apagar(nova);
+            Segredos::soltar(nova);
     }
     QJsonObject selada;
     if (chaveDados.size() == kTamChave)
         selada = embrulharChave(chaveDados, local);
-    apagar(local);
+    Segredos::soltar(local);
     if (selada.isEmpty()) {
         if (erro)
             *erro = QStringLiteral("Não foi possível guardar a chave do backup neste computador.");

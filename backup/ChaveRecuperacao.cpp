@@ -1,5 +1,6 @@
 #include "backup/ChaveRecuperacao.h"
 
+#include "app/Segredos.h"
 #include "backup/ChavesBackup.h"
 
 namespace BackupNuvem {
@@ -75,7 +76,7 @@ QByteArray decodificarChaveRecuperacao(const QString& texto)
     }
     acumulado = 0;
     if (simbolos != kSimbolosDaChave) {
-        apagar(chave);
+        Segredos::soltar(chave);
         return QByteArray();
     }
     return chave;

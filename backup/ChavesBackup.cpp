@@ -1,5 +1,6 @@
 #include "backup/ChavesBackup.h"
 
+#include "app/Segredos.h"
 #include "backup/ChaveRecuperacao.h"
 
 #include <QJsonValue>
@@ -54,7 +55,7 @@ public:
         : m_bytes(std::move(bytes))
     {
     }
-    ~Segredo() { apagar(m_bytes); }
+    ~Segredo() { Segredos::soltar(m_bytes); }
     Segredo(const Segredo&) = delete;
     Segredo& operator=(const Segredo&) = delete;
     const QByteArray& bytes() const { return m_bytes; }
@@ -74,14 +75,6 @@ QString paraBase64(const QByteArray& bytes)
 }
 
 } // namespace
-
-void apagar(QByteArray& bytes)
-{
-    // Only a buffer no other value shares: a copy handed on stays intact.
-    if (!bytes.isEmpty() && bytes.isDetached())
-        sodium_memzero(bytes.data(), size_t(bytes.size()));
-    bytes = QByteArray();
-}
 
 ParametrosSenha novosParametros()
 {
@@ -134,7 +127,7 @@ QByteArray chaveDaSenha(const QString& senha, const ParametrosSenha& p)
             quint64(utf8.bytes().size()), reinterpret_cast<const unsigned char*>(p.sal.constData()),
             p.opslimit, size_t(p.memlimit), crypto_pwhash_ALG_ARGON2ID13)
         != 0) {
-        apagar(chave);
+        Segredos::soltar(chave);
         return QByteArray();
     }
     return chave;
@@ -149,7 +142,7 @@ QByteArray derivarSubchave(const QByteArray& chave, quint64 id, const char* cont
     if (crypto_kdf_derive_from_key(reinterpret_cast<unsigned char*>(sub.data()), kTamChave, id, contexto,
             reinterpret_cast<const unsigned char*>(chave.constData()))
         != 0) {
-        apagar(sub);
+        Segredos::soltar(sub);
         return QByteArray();
     }
     return sub;
@@ -186,7 +179,7 @@ QByteArray desembrulharChave(const QJsonObject& embrulho, const QByteArray& chav
             reinterpret_cast<const unsigned char*>(nonce.constData()),
             reinterpret_cast<const unsigned char*>(chaveEmbrulho.constData()))
         != 0) {
-        apagar(claro);
+        Segredos::soltar(claro);
         return QByteArray();
     }
     return claro;
@@ -213,8 +206,8 @@ bool criarChaveiro(const QString& senha, ChaveiroNovo* novo, QString* erro)
     const QJsonObject porChave = embrulharChave(dados, embrulhoChave.bytes());
     if (porSenha.isEmpty() || porChave.isEmpty() || comprovanteSenha.size() != kTamChave
         || comprovanteChave.size() != kTamChave) {
-        apagar(recuperacao);
-        apagar(dados);
+        Segredos::soltar(recuperacao);
+        Segredos::soltar(dados);
         if (erro)
             *erro = QStringLiteral("Não foi possível preparar a criptografia (memória insuficiente?).");
         return false;
@@ -255,7 +248,7 @@ void abrirChaveiro(const QJsonObject& chaveiro, bool porSenha, const QString& se
         dados = desembrulharChave(chaveiro.value(QStringLiteral("por_chave")).toObject(), embrulho.bytes());
     }
     if (!cb) {
-        apagar(dados);
+        Segredos::soltar(dados);
         return;
     }
     if (dados.isEmpty())
@@ -264,7 +257,7 @@ void abrirChaveiro(const QJsonObject& chaveiro, bool porSenha, const QString& se
                      : QStringLiteral("A chave de recuperação não abre este backup."));
     else
         cb(dados, QString());
-    apagar(dados);
+    Segredos::soltar(dados);
 }
 
 } // namespace BackupNuvem

@@ -92,8 +92,4 @@ bool criarChaveiro(const QString& senha, ChaveiroNovo* novo, QString* erro = nul
 void abrirChaveiro(const QJsonObject& chaveiro, bool porSenha, const QString& segredo,
     const std::function<void(const QByteArray& chaveDados, const QString& erro)>& cb);
 
-// Overwrites the bytes of `bytes`, when no other value shares them, and
-// empties it.
-void apagar(QByteArray& bytes);
-
 } // namespace BackupNuvem

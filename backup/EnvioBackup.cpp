@@ -1,5 +1,6 @@
 #include "backup/EnvioBackup.h"
 
+#include "app/Segredos.h"
 #include "backup/ArquivoBackup.h"
 #include "backup/ChavesBackup.h"
 #include "backup/EstadoBackup.h"
@@ -49,7 +50,7 @@ void enviarAgora(QNetworkAccessManager* gerenciador, bool forcar, const AoTermin
     }
     QByteArray chave = chaveDados();
     if (tokenApi().isEmpty() || chave.size() != 32) {
-        apagar(chave);
+        Segredos::soltar(chave);
         aoTerminar(ResultadoEnvio::Falhou, kNaoAtivado);
         return;
     }
@@ -59,7 +60,7 @@ void enviarAgora(QNetworkAccessManager* gerenciador, bool forcar, const AoTermin
     const QString envio = pasta + QStringLiteral("/.backup-envio.bin");
     for (const QString& trabalho : { copia, envio }) {
         if (!apagarTrabalho(trabalho)) {
-            apagar(chave);
+            Segredos::soltar(chave);
             aoTerminar(ResultadoEnvio::Falhou,
                 QStringLiteral("Não foi possível copiar o banco: o arquivo de trabalho %1 não pôde ser apagado.")
                     .arg(trabalho));
@@ -71,7 +72,7 @@ void enviarAgora(QNetworkAccessManager* gerenciador, bool forcar, const AoTermin
     // file), so the patients' data it receives is never readable by others.
     QString erro;
     if (!ArquivosPrivados::criarArquivo(copia, &erro)) {
-        apagar(chave);
+        Segredos::soltar(chave);
         aoTerminar(ResultadoEnvio::Falhou, QStringLiteral("Não foi possível copiar o banco: ") + erro);
         return;
     }
@@ -81,7 +82,7 @@ void enviarAgora(QNetworkAccessManager* gerenciador, bool forcar, const AoTermin
     if (!vacuo.exec(QStringLiteral("VACUUM INTO '%1'").arg(literal))) {
         const QString texto = vacuo.lastError().text();
         QFile::remove(copia);
-        apagar(chave);
+        Segredos::soltar(chave);
         aoTerminar(ResultadoEnvio::Falhou, QStringLiteral("Não foi possível copiar o banco: ") + texto);
         return;
     }
@@ -91,13 +92,13 @@ void enviarAgora(QNetworkAccessManager* gerenciador, bool forcar, const AoTermin
         impressao = sha256DoArquivo(copia);
     if (!forcar && lerCampoCadastro("backup_ultimo_hash") == impressao) {
         QFile::remove(copia);
-        apagar(chave);
+        Segredos::soltar(chave);
         aoTerminar(ResultadoEnvio::SemMudanca, QStringLiteral("Nada mudou desde o último backup."));
         return;
     }
 
     const bool cifrado = cifrarArquivo(copia, envio, chave, &erro);
-    apagar(chave);
+    Segredos::soltar(chave);
     QFile::remove(copia);
     if (!cifrado) {
         QFile::remove(envio);

@@ -1,5 +1,6 @@
 #include "backup/EstadoBackup.h"
 
+#include "app/Segredos.h"
 #include "backup/ChaveLocal.h"
 #include "backup/ChavesBackup.h"
 #include "server/ApiHttp.h"
@@ -69,7 +70,7 @@ QByteArray chaveDados()
         return chave;
     chave = QByteArray::fromBase64(guardada.toLatin1());
     if (chave.size() != 32) {
-        apagar(chave);
+        Segredos::soltar(chave);
         return QByteArray();
     }
     // Only the value read is replaced, so a concurrent change is never lost.
@@ -91,7 +92,7 @@ bool ativo()
         return false;
     QByteArray chave = chaveDados();
     const bool temChave = !chave.isEmpty();
-    apagar(chave);
+    Segredos::soltar(chave);
     return temChave;
 }
 

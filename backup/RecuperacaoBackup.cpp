@@ -1,5 +1,6 @@
 #include "backup/RecuperacaoBackup.h"
 
+#include "app/Segredos.h"
 #include "backup/ChaveRecuperacao.h"
 #include "backup/ChavesBackup.h"
 #include "backup/EstadoBackup.h"
@@ -36,7 +37,7 @@ void recuperar(QNetworkAccessManager* nam, const QString& idSistema, bool porSen
         [guarda, id, porSenha, segredo, chave, cb](
             int status, const QJsonObject& corpo, const QString& erroRede) mutable {
             if (status != 200) {
-                apagar(chave);
+                Segredos::soltar(chave);
                 cb(false, textoDeErroRecuperacao(status, corpo, erroRede), QString(), QString());
                 return;
             }
@@ -48,11 +49,11 @@ void recuperar(QNetworkAccessManager* nam, const QString& idSistema, bool porSen
                 if (aceito) {
                     QByteArray chaveSenha = chaveDaSenha(segredo, p);
                     prova = derivarSubchave(chaveSenha, kSubchaveComprovante, kContextoSenha);
-                    apagar(chaveSenha);
+                    Segredos::soltar(chaveSenha);
                 }
             } else {
                 prova = derivarSubchave(chave, kSubchaveComprovante, kContextoChave);
-                apagar(chave);
+                Segredos::soltar(chave);
             }
             if (prova.isEmpty()) {
                 cb(false, QStringLiteral("Não foi possível preparar a recuperação."), QString(), QString());
@@ -61,7 +62,7 @@ void recuperar(QNetworkAccessManager* nam, const QString& idSistema, bool porSen
             const QJsonObject pedido { { QStringLiteral("id_sistema"), id },
                 { QStringLiteral("tipo"), porSenha ? QStringLiteral("senha") : QStringLiteral("chave") },
                 { QStringLiteral("comprovante"), QString::fromLatin1(prova.toBase64()) } };
-            apagar(prova);
+            Segredos::soltar(prova);
             requisicaoDireta(guarda, "POST", QStringLiteral("/v1/backup/recuperacao"), QString(), &pedido,
                 [cb](int status, const QJsonObject& resposta, const QString& erroRede) {
                     if (status != 200) {

@@ -1,5 +1,6 @@
 #include "backup/ServidorBackup.h"
 
+#include "app/Segredos.h"
 #include "backup/ChaveLocal.h"
 #include "backup/ChavesBackup.h"
 #include "backup/EstadoBackup.h"
@@ -174,9 +175,9 @@ void ativar(QNetworkAccessManager* nam, const QString& senha,
     // Sealed before anything leaves: a computer that cannot keep the key
     // must not leave a key ring on the server that nothing here opens.
     const QString selada = selarChaveDados(novo.chaveDados, &erro);
-    apagar(novo.chaveDados);
+    Segredos::soltar(novo.chaveDados);
     if (selada.isEmpty()) {
-        apagar(novo.chaveRecuperacao);
+        Segredos::soltar(novo.chaveRecuperacao);
         cb(false, erro, QByteArray());
         return;
     }
@@ -188,7 +189,7 @@ void ativar(QNetworkAccessManager* nam, const QString& senha,
     QByteArray chaveRecuperacao = novo.chaveRecuperacao;
     enviarChaveiro(nam, corpo, false, [selada, chaveRecuperacao, cb](int versao, const QString& erro) mutable {
         if (!erro.isEmpty()) {
-            apagar(chaveRecuperacao);
+            Segredos::soltar(chaveRecuperacao);
             cb(false, erro, QByteArray());
             return;
         }
@@ -197,7 +198,7 @@ void ativar(QNetworkAccessManager* nam, const QString& senha,
                                         "backup_chaveiro_versao = ?, backup_ultimo_hash = '' WHERE id = 1"),
                 { selada, versao }, &linhas)
             || linhas != 1) {
-            apagar(chaveRecuperacao);
+            Segredos::soltar(chaveRecuperacao);
             cb(false,
                 QStringLiteral("Este computador não conseguiu guardar a chave do backup, e o backup na nuvem "
                                "não foi ativado. Ative de novo."),
@@ -239,10 +240,10 @@ void chaveDaVersao(QNetworkAccessManager* nam, const QString& token, const QStri
         QByteArray local = chaveDados();
         if (local.size() == 32) {
             cb(local, QString());
-            apagar(local);
+            Segredos::soltar(local);
             return;
         }
-        apagar(local);
+        Segredos::soltar(local);
     }
     const QString caminho = versaoChaveiro > 0 ? kChaveiro + QStringLiteral("?versao=%1").arg(versaoChaveiro)
                                                : kChaveiro;

@@ -1,5 +1,6 @@
 #include "phones/ParearCelularDialog.h"
 
+#include "app/Segredos.h"
 #include "phones/Celulares.h"
 #include "phones/EnvioCelular.h"
 #include "phones/SeloCelular.h"
@@ -92,7 +93,7 @@ ParearCelularDialog::ParearCelularDialog(QWidget* parent)
 
 ParearCelularDialog::~ParearCelularDialog()
 {
-    AgendaCelular::apagar(m_chave);
+    Segredos::apagar(m_chave);
 }
 
 void ParearCelularDialog::pedirCodigo()
@@ -132,7 +133,7 @@ void ParearCelularDialog::receberCodigo(int status, const QJsonObject& corpo, co
         semCodigo(AgendaCelular::textoDeErro(status, corpo, erroRede));
         return;
     }
-    AgendaCelular::apagar(m_chave);
+    Segredos::apagar(m_chave);
     m_chave = AgendaCelular::novaChave();
     if (m_chave.isEmpty())
         return;
@@ -142,7 +143,7 @@ void ParearCelularDialog::receberCodigo(int status, const QJsonObject& corpo, co
     const QImage imagem = imagemQrCode(url + QStringLiteral("#c=") + codigo + QStringLiteral("&k=")
             + QString::fromLatin1(chaveTexto),
         6);
-    AgendaCelular::apagar(chaveTexto);
+    Segredos::apagar(chaveTexto);
     if (imagem.isNull()) {
         m_qr->setText(QStringLiteral("Não foi possível desenhar o QR Code."));
         return;
@@ -197,7 +198,7 @@ void ParearCelularDialog::encerrarCodigo()
 {
     m_consulta.stop();
     m_pareamentoId.clear();
-    AgendaCelular::apagar(m_chave);
+    Segredos::apagar(m_chave);
     m_qr->clear();
     m_qr->setText(QStringLiteral("O código venceu."));
     m_status->setText(QStringLiteral("Gere outro código para tentar de novo."));
@@ -218,6 +219,6 @@ void ParearCelularDialog::reject()
 {
     ++m_pedido;
     cancelarPendente();
-    AgendaCelular::apagar(m_chave);
+    Segredos::apagar(m_chave);
     QDialog::reject();
 }

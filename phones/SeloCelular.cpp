@@ -49,13 +49,4 @@ QByteArray novaChave()
     return chave;
 }
 
-void apagar(QByteArray& bytes)
-{
-    // Through constData the shared buffer itself is reached; data() would
-    // first detach and wipe a fresh copy. A literal has no buffer of its own.
-    if (bytes.data_ptr().isMutable() && !bytes.isEmpty())
-        sodium_memzero(const_cast<char*>(bytes.constData()), size_t(bytes.size()));
-    bytes = QByteArray();
-}
-
 } // namespace AgendaCelular

@@ -4,7 +4,7 @@
 #include <QString>
 
 // The one place the phone agenda meets libsodium: the keys made for the
-// phones, the sealing of a copy for one phone, and the wipe of a key.
+// phones and the sealing of a copy for one phone.
 namespace AgendaCelular {
 
 // Associated data of every copy: this text followed by the phone's id. The
@@ -23,9 +23,5 @@ QByteArray selarRetrato(const QByteArray& chave, const QString& celularId, const
 // A new 32-byte phone key from the system's secure random source; empty
 // when libsodium cannot start.
 QByteArray novaChave();
-
-// Overwrites the buffer of `bytes` itself (every holder of it sees zeros) and
-// empties the value.
-void apagar(QByteArray& bytes);
 
 } // namespace AgendaCelular

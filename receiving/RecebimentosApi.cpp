@@ -1,5 +1,6 @@
 #include "receiving/RecebimentosApi.h"
 
+#include "app/Segredos.h"
 #include "receiving/RecebimentosApiDetalhe.h"
 #include "server/ApiHttp.h"
 
@@ -92,9 +93,9 @@ void enviarConta(QNetworkAccessManager* nam, const QString& contaId, const QStri
     QString caminho = kBase + QStringLiteral("/contas");
     QString s;
     if (!contaId.isEmpty() && !ApiHttp::caminhoCom(QString(), contaId, &s)) {
-        detalhe::apagar(pfx);
-        detalhe::apagar(senha);
-        detalhe::apagar(tokenSandbox);
+        Segredos::apagar(pfx);
+        Segredos::apagar(senha);
+        Segredos::apagar(tokenSandbox);
         detalhe::responder(callback, identificadorInvalido());
         return;
     }

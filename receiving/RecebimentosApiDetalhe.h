@@ -23,11 +23,6 @@ void responder(const Callback& callback, const Resultado& r);
 void selarEEnviar(QNetworkAccessManager* nam, const QByteArray& metodo, const QString& caminho,
     const QJsonObject& corpo, QByteArray pfx, QString senha, QString tokenSandbox, Callback callback);
 
-// Overwrites the buffer itself, shared or not (zeros for bytes, blanks for
-// text), and empties the value: every holder of that buffer sees the wipe.
-void apagar(QByteArray& bytes);
-void apagar(QString& texto);
-
 // SHA-256 of the expected server key's 32 raw bytes, 64 hexadecimal digits,
 // fixed when the program is built (empty: no key is ever accepted). Defined
 // by the build, not by this library: the program and the tests each link

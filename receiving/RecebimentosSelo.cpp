@@ -1,5 +1,6 @@
 #include "receiving/RecebimentosApiDetalhe.h"
 
+#include "app/Segredos.h"
 #include "server/ApiHttp.h"
 
 #include <QCryptographicHash>
@@ -28,7 +29,7 @@ public:
         : m_bytes(std::move(bytes))
     {
     }
-    ~TextoClaro() { apagar(m_bytes); }
+    ~TextoClaro() { Segredos::apagar(m_bytes); }
     TextoClaro(const TextoClaro&) = delete;
     TextoClaro& operator=(const TextoClaro&) = delete;
     QByteArray& bytes() { return m_bytes; }
@@ -134,9 +135,9 @@ QByteArray montarTextoClaro(const QByteArray& pfx, const QString& senha, const Q
     *p++ = '}';
     Q_ASSERT(p == texto.constData() + texto.size());
 
-    apagar(base64);
-    apagar(senhaUtf8);
-    apagar(tokenUtf8);
+    Segredos::apagar(base64);
+    Segredos::apagar(senhaUtf8);
+    Segredos::apagar(tokenUtf8);
     return texto;
 }
 
@@ -157,12 +158,12 @@ bool chaveConfere(const QString& digest)
 QString selar(const QByteArray& chave, QByteArray& texto, QString* erro)
 {
     if (sodium_init() < 0) {
-        apagar(texto);
+        Segredos::apagar(texto);
         *erro = QStringLiteral("Falha ao iniciar a criptografia (libsodium).");
         return QString();
     }
     if (chave.size() != crypto_box_PUBLICKEYBYTES) {
-        apagar(texto);
+        Segredos::apagar(texto);
         *erro = QStringLiteral("Chave do servidor com tamanho inválido.");
         return QString();
     }
@@ -171,7 +172,7 @@ QString selar(const QByteArray& chave, QByteArray& texto, QString* erro)
         reinterpret_cast<const unsigned char*>(texto.constData()),
         static_cast<unsigned long long>(texto.size()),
         reinterpret_cast<const unsigned char*>(chave.constData()));
-    apagar(texto);
+    Segredos::apagar(texto);
     if (r != 0) {
         *erro = QStringLiteral("Falha ao selar o certificado.");
         return QString();
@@ -190,40 +191,20 @@ Resultado falhou(int status, const QString& erro, const QString& mensagem)
 
 } // namespace
 
-void apagar(QByteArray& bytes)
-{
-    // Writing through constData reaches the shared buffer itself; data()
-    // would first detach and wipe a fresh copy. Literals and raw data have no
-    // buffer of their own (isMutable is false) and hold no secret of ours.
-    if (bytes.data_ptr().isMutable() && !bytes.isEmpty())
-        sodium_memzero(const_cast<char*>(bytes.constData()), size_t(bytes.size()));
-    bytes = QByteArray();
-}
-
-void apagar(QString& texto)
-{
-    if (texto.data_ptr().isMutable()) {
-        volatile char16_t* p = reinterpret_cast<volatile char16_t*>(const_cast<QChar*>(texto.constData()));
-        for (qsizetype i = 0; i < texto.size(); ++i)
-            p[i] = u' ';
-    }
-    texto = QString();
-}
-
 void selarEEnviar(QNetworkAccessManager* nam, const QByteArray& metodo, const QString& caminho,
     const QJsonObject& corpo, QByteArray pfx, QString senha, QString tokenSandbox, Callback callback)
 {
     auto texto = std::make_shared<TextoClaro>(montarTextoClaro(pfx, senha, tokenSandbox));
-    apagar(pfx);
-    apagar(senha);
-    apagar(tokenSandbox);
+    Segredos::apagar(pfx);
+    Segredos::apagar(senha);
+    Segredos::apagar(tokenSandbox);
 
     QPointer<QNetworkAccessManager> gerente(nam);
     ApiHttp::requisitar(nam, "GET", kChavePublica, nullptr,
         [gerente, metodo, caminho, corpo, callback, texto](
             int status, const QJsonObject& resposta, const QString& erroRede) {
             if (status != 200) {
-                apagar(texto->bytes());
+                Segredos::apagar(texto->bytes());
                 Resultado r = montarResultado(status, resposta, erroRede);
                 if (r.ok) {
                     // Another 2xx brought no key either: the account was not
@@ -237,7 +218,7 @@ void selarEEnviar(QNetworkAccessManager* nam, const QByteArray& metodo, const QS
             }
             const QString chave = resposta.value(QLatin1String("chave_publica")).toString();
             if (!chaveConfere(digestDaChave(chave))) {
-                apagar(texto->bytes());
+                Segredos::apagar(texto->bytes());
                 responder(callback,
                     falhou(200, QStringLiteral("chave_nao_conferida"),
                         QStringLiteral(

@@ -1,5 +1,6 @@
 #include "reminders/Smtp.h"
 
+#include "app/Segredos.h"
 #include "ui/Fmt.h"
 
 #include <QByteArray>
@@ -8,7 +9,6 @@
 #include <QSslConfiguration>
 #include <QSslSocket>
 
-#include <sodium.h>
 
 #include <algorithm>
 #include <atomic>
@@ -18,13 +18,6 @@ namespace {
 std::atomic<int> prazoMs { 10000 };
 constexpr int kPrazoQuitMs = 2000;
 const QByteArray kNomeCliente = QByteArrayLiteral("orvela-desktop.local");
-
-void apagar(QByteArray& bytes)
-{
-    if (!bytes.isEmpty())
-        sodium_memzero(bytes.data(), size_t(bytes.size()));
-    bytes.clear();
-}
 
 // An address that goes raw into "MAIL FROM:<...>", "RCPT TO:<...>" and the
 // headers: a line break or an angle bracket there would let it write
@@ -123,7 +116,7 @@ bool Smtp::comando(
     linha.reserve(comando.size() + 2);
     linha.append(comando).append("\r\n");
     const bool escrito = escrever(socket, linha, prazoMs.load());
-    apagar(linha);
+    Segredos::apagar(linha);
     if (!escrito) {
         *erro = QStringLiteral("Timeout enviando %1.").arg(etapa);
         return false;
@@ -205,9 +198,9 @@ bool Smtp::enviar(const QString& para, const QString& nomePara, const QString& a
     QByteArray senha64;
     senha64.reserve(((senha.size() + 2) / 3) * 4 + 1);
     senha64.append(senha.toBase64());
-    apagar(senha);
+    Segredos::apagar(senha);
     const bool autenticado = comando(socket, senha64, 235, erro, QStringLiteral("senha"));
-    apagar(senha64);
+    Segredos::apagar(senha64);
     if (!autenticado)
         return false;
 

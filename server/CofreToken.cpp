@@ -1,12 +1,12 @@
 #include "server/CofreToken.h"
 
+#include "app/Segredos.h"
 #include "server/CofreTokenJobs.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 
-#include <sodium.h>
 
 namespace CofreToken {
 namespace {
@@ -29,15 +29,6 @@ Estado& estado()
     return e;
 }
 
-// Overwrites the cached token before it is dropped, when this copy is the
-// only one holding its characters.
-void esquecer(QString& texto)
-{
-    if (texto.isDetached() && !texto.isEmpty())
-        sodium_memzero(texto.data(), size_t(texto.size()) * sizeof(QChar));
-    texto = QString();
-}
-
 QString caminhoDaPasta(const QString& pasta)
 {
     const QFileInfo info(pasta);
@@ -51,7 +42,7 @@ void carregar()
     e.carregado = true;
     const QString doBanco = e.lerBanco().trimmed();
     if (!doBanco.isEmpty()) {
-        esquecer(e.token);
+        Segredos::soltar(e.token);
         e.token = doBanco;
         e.modoBanco = !gravarNoCofre(e.servico, e.chave, doBanco);
         // The clear copy goes as soon as the store holds the token.
@@ -61,7 +52,7 @@ void carregar()
     }
     QString lido;
     const Leitura r = lerDoCofre(e.servico, e.chave, &lido);
-    esquecer(e.token);
+    Segredos::soltar(e.token);
     e.token = lido.trimmed();
     e.modoBanco = r == Leitura::Falhou;
 }
@@ -113,7 +104,7 @@ QString token()
 void esquecerCache()
 {
     Estado& e = estado();
-    esquecer(e.token);
+    Segredos::soltar(e.token);
     e.carregado = false;
     e.modoBanco = false;
 }
@@ -123,7 +114,7 @@ void definirToken(const QString& novo)
     Estado& e = estado();
     const QString t = novo.trimmed();
     e.carregado = true;
-    esquecer(e.token);
+    Segredos::soltar(e.token);
     e.token = t;
     if (!t.isEmpty()) {
         e.modoBanco = !gravarNoCofre(e.servico, e.chave, t);

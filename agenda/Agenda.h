@@ -80,6 +80,11 @@ int nrDiaSemana(const QDate& dia);
 // Reads only, with a fixed number of queries; a failed query gives fewer rows.
 QList<HorarioDia> horariosDoDia(const QDate& dia, const QString& duracao);
 
+// `horariosDoDia` of each of the `dias` dates from `de` on, in date order,
+// by the same rule, with a few queries for the whole period instead of a
+// few per day (for readers that go through many days at once).
+QList<QList<HorarioDia>> horariosDoPeriodo(const QDate& de, int dias, const QString& duracao);
+
 // The price of the appointment of `horario`: for a fit-in its own price when
 // above 0, else the latest price above 0 agreed in the weekly agenda for that
 // patient and service, else the service's catalogue price; for any other row

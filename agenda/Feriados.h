@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include <QList>
 #include <QString>
 
 // Holidays (national ones seeded with a key, and the professional's own) and
@@ -19,6 +20,9 @@ struct SemAtendimento {
 // when several do); otherwise an active holiday on that date, fixed or
 // movable. Reads only; a failed read counts as a working day.
 SemAtendimento semAtendimento(const QDate& dia);
+// `semAtendimento` of each of the `dias` dates from `de` on, by the same
+// rule, with two queries for the whole period.
+QList<SemAtendimento> semAtendimentoNoPeriodo(const QDate& de, int dias);
 
 // Inserts the national holidays missing from `feriados`, matched by their
 // key; rows already there (switched off or renamed by the professional) are

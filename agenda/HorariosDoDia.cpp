@@ -41,16 +41,14 @@ void avisarFalha(const char* oQue, const QSqlQuery& q)
     qWarning().noquote() << "[Agenda] leitura" << oQue << "falhou:" << q.lastError().text();
 }
 
-QList<HorarioSemanal> lerSemanais(int nrDia)
+const QString kColunasSemanais = QStringLiteral(
+    "SELECT id, id_atendimento, descricao_atendimento, tempo_atendimento, inicio_atendimento, fim_atendimento, "
+    "valor_atendimento, data_referencia, id_paciente, nome_paciente, dia_da_semana FROM agenda_semanal ");
+
+// The weekly rows `q` selects (kColunasSemanais), in its order.
+QList<HorarioSemanal> lerSemanais(QSqlQuery& q)
 {
     QList<HorarioSemanal> lista;
-    QSqlQuery q;
-    q.setForwardOnly(true);
-    q.prepare(
-        QStringLiteral("SELECT id, id_atendimento, descricao_atendimento, tempo_atendimento, "
-                       "inicio_atendimento, fim_atendimento, valor_atendimento, data_referencia, "
-                       "id_paciente, nome_paciente FROM agenda_semanal WHERE dia_da_semana = ? ORDER BY id"));
-    q.addBindValue(nrDia);
     if (!q.exec()) {
         avisarFalha("da agenda semanal", q);
         return lista;
@@ -58,7 +56,6 @@ QList<HorarioSemanal> lerSemanais(int nrDia)
     while (q.next()) {
         HorarioSemanal s;
         s.id = q.value(0).toInt();
-        s.diaDaSemana = nrDia;
         s.idAtendimento = q.value(1).toInt();
         s.descricao = q.value(2).toString();
         s.tempo = q.value(3).toString();
@@ -68,30 +65,30 @@ QList<HorarioSemanal> lerSemanais(int nrDia)
         s.dataReferencia = q.value(7).toString();
         s.idPaciente = q.value(8).toInt();
         s.nomePaciente = q.value(9).toString();
+        s.diaDaSemana = q.value(10).toInt();
         lista.append(s);
     }
     return lista;
 }
 
-QList<Excecao> lerExcecoes(const QDate& dia, const QString& data)
+const QString kColunasExcecoes = QStringLiteral(
+    "SELECT id, inicio_atendimento, fim_atendimento, id_paciente_original, nome_paciente_original, "
+    "id_atendimento_original, descricao_atendimento_original, id_paciente_substituto, nome_paciente_substituto, "
+    "id_atendimento_substituto, descricao_atendimento_substituto, valor_substituto, remarcar, remarcada_para, data "
+    "FROM agenda_excecoes ");
+
+// The exceptions `q` selects (kColunasExcecoes), by their stored date, each
+// date's in the query's order.
+QHash<QString, QList<Excecao>> lerExcecoes(QSqlQuery& q)
 {
-    QList<Excecao> lista;
-    QSqlQuery q;
-    q.setForwardOnly(true);
-    q.prepare(QStringLiteral(
-        "SELECT id, inicio_atendimento, fim_atendimento, id_paciente_original, nome_paciente_original, "
-        "id_atendimento_original, descricao_atendimento_original, id_paciente_substituto, "
-        "nome_paciente_substituto, id_atendimento_substituto, descricao_atendimento_substituto, "
-        "valor_substituto, remarcar, remarcada_para FROM agenda_excecoes WHERE data = ? ORDER BY id"));
-    q.addBindValue(data);
+    QHash<QString, QList<Excecao>> porData;
     if (!q.exec()) {
         avisarFalha("das exceções", q);
-        return lista;
+        return porData;
     }
     while (q.next()) {
         Excecao e;
         e.id = q.value(0).toInt();
-        e.data = dia;
         e.inicio = q.value(1).toString();
         e.fim = q.value(2).toString();
         e.idPacienteOriginal = q.value(3).toInt();
@@ -105,31 +102,27 @@ QList<Excecao> lerExcecoes(const QDate& dia, const QString& data)
         e.valorSubstituto = q.value(11).toDouble();
         e.remarcar = q.value(12).toInt();
         e.remarcadaPara = q.value(13).toString();
-        lista.append(e);
+        const QString data = q.value(14).toString();
+        e.data = QDate::fromString(data, Qt::ISODate);
+        porData[data].append(e);
     }
-    return lista;
+    return porData;
 }
 
-// The (start, patient) pairs recorded when the day was closed; `fechado` says
-// whether the day is closed at all.
-QSet<QPair<QString, int>> lerFechamento(const QString& data, bool* fechado)
+// The (start, patient) pairs recorded when a day was closed, by stored date:
+// a date found here is closed.
+using Registrados = QSet<QPair<QString, int>>;
+
+QHash<QString, Registrados> lerFechamento(QSqlQuery& q)
 {
-    QSet<QPair<QString, int>> registrados;
-    *fechado = false;
-    QSqlQuery q;
-    q.setForwardOnly(true);
-    q.prepare(QStringLiteral(
-        "SELECT horario, id_paciente FROM agenda_realizada WHERE data = ? AND fechamento_dia = 1"));
-    q.addBindValue(data);
+    QHash<QString, Registrados> porData;
     if (!q.exec()) {
         avisarFalha("do fechamento do dia", q);
-        return registrados;
+        return porData;
     }
-    while (q.next()) {
-        *fechado = true;
-        registrados.insert({ q.value(0).toString(), q.value(1).toInt() });
-    }
-    return registrados;
+    while (q.next())
+        porData[q.value(2).toString()].insert({ q.value(0).toString(), q.value(1).toInt() });
+    return porData;
 }
 
 // A booked slot that nobody keeps on this date: still offered, with its own
@@ -197,18 +190,18 @@ int nrDiaSemana(const QDate& dia)
     return dia.dayOfWeek() % 7 + 1;
 }
 
-QList<HorarioDia> horariosDoDia(const QDate& dia, const QString& duracao)
-{
-    if (!dia.isValid())
-        return {};
-    const int nrDia = nrDiaSemana(dia);
-    const QString data = dia.toString(Qt::ISODate);
+namespace {
 
-    const QList<HorarioSemanal> semanais = lerSemanais(nrDia);
-    const QList<Excecao> excecoes = lerExcecoes(dia, data);
-    bool fechado = false;
-    const QSet<QPair<QString, int>> registrados = lerFechamento(data, &fechado);
-    const CfgAgendaDados::Expediente expediente = CfgAgendaDados::lerExpediente(nrDia);
+// The day's rule, on the rows read for `dia`: its weekday's weekly rows, its
+// exceptions, the pairs recorded at its closing (null while it is open) and
+// its working hours.
+QList<HorarioDia> montarDia(const QDate& dia, const QString& duracao, const QList<HorarioSemanal>& semanais,
+    const QList<Excecao>& excecoes, const Registrados* fechamento, const CfgAgendaDados::Expediente& expediente)
+{
+    const int nrDia = nrDiaSemana(dia);
+    const bool fechado = fechamento != nullptr;
+    static const Registrados nenhum;
+    const Registrados& registrados = fechado ? *fechamento : nenhum;
 
     QHash<QString, int> excecaoNoInicio; // start -> index in `excecoes` (one per start on a date)
     for (int i = 0; i < excecoes.size(); ++i)
@@ -315,6 +308,77 @@ QList<HorarioDia> horariosDoDia(const QDate& dia, const QString& duracao)
     for (const Linha& l : linhas)
         resultado.append(l.horario);
     return resultado;
+}
+
+} // namespace
+
+QList<HorarioDia> horariosDoDia(const QDate& dia, const QString& duracao)
+{
+    if (!dia.isValid())
+        return {};
+    const int nrDia = nrDiaSemana(dia);
+    const QString data = dia.toString(Qt::ISODate);
+
+    QSqlQuery semanais;
+    semanais.setForwardOnly(true);
+    semanais.prepare(kColunasSemanais + QStringLiteral("WHERE dia_da_semana = ? ORDER BY id"));
+    semanais.addBindValue(nrDia);
+    QSqlQuery excecoes;
+    excecoes.setForwardOnly(true);
+    excecoes.prepare(kColunasExcecoes + QStringLiteral("WHERE data = ? ORDER BY id"));
+    excecoes.addBindValue(data);
+    QSqlQuery fechamento;
+    fechamento.setForwardOnly(true);
+    fechamento.prepare(QStringLiteral(
+        "SELECT horario, id_paciente, data FROM agenda_realizada WHERE data = ? AND fechamento_dia = 1"));
+    fechamento.addBindValue(data);
+
+    const QHash<QString, Registrados> registrados = lerFechamento(fechamento);
+    const auto doDia = registrados.constFind(data);
+    return montarDia(dia, duracao, lerSemanais(semanais), lerExcecoes(excecoes).value(data),
+        doDia == registrados.cend() ? nullptr : &*doDia, CfgAgendaDados::lerExpediente(nrDia));
+}
+
+QList<QList<HorarioDia>> horariosDoPeriodo(const QDate& de, int dias, const QString& duracao)
+{
+    QList<QList<HorarioDia>> periodo;
+    if (!de.isValid() || dias <= 0)
+        return periodo;
+    const QString inicio = de.toString(Qt::ISODate);
+    const QString fim = de.addDays(dias - 1).toString(Qt::ISODate);
+
+    QSqlQuery semanais;
+    semanais.setForwardOnly(true);
+    semanais.prepare(kColunasSemanais + QStringLiteral("ORDER BY id"));
+    QSqlQuery excecoes;
+    excecoes.setForwardOnly(true);
+    excecoes.prepare(kColunasExcecoes + QStringLiteral("WHERE data BETWEEN ? AND ? ORDER BY id"));
+    excecoes.addBindValue(inicio);
+    excecoes.addBindValue(fim);
+    QSqlQuery fechamento;
+    fechamento.setForwardOnly(true);
+    fechamento.prepare(QStringLiteral("SELECT horario, id_paciente, data FROM agenda_realizada "
+                                      "WHERE data BETWEEN ? AND ? AND fechamento_dia = 1"));
+    fechamento.addBindValue(inicio);
+    fechamento.addBindValue(fim);
+
+    QHash<int, QList<HorarioSemanal>> porDiaDaSemana;
+    for (const HorarioSemanal& s : lerSemanais(semanais))
+        porDiaDaSemana[s.diaDaSemana].append(s);
+    const QHash<QString, QList<Excecao>> porData = lerExcecoes(excecoes);
+    const QHash<QString, Registrados> registrados = lerFechamento(fechamento);
+    QHash<int, CfgAgendaDados::Expediente> expedientes;
+    for (int i = 0; i < dias; ++i) {
+        const QDate dia = de.addDays(i);
+        const int nrDia = nrDiaSemana(dia);
+        const QString data = dia.toString(Qt::ISODate);
+        if (!expedientes.contains(nrDia))
+            expedientes.insert(nrDia, CfgAgendaDados::lerExpediente(nrDia));
+        const auto doDia = registrados.constFind(data);
+        periodo.append(montarDia(dia, duracao, porDiaDaSemana.value(nrDia), porData.value(data),
+            doDia == registrados.cend() ? nullptr : &*doDia, expedientes.value(nrDia)));
+    }
+    return periodo;
 }
 
 } // namespace Agenda

@@ -145,12 +145,12 @@ bool povoar()
 // The pass of the phone copy without its uploads.
 QList<QByteArray> passe()
 {
-    QJsonObject retrato = AgendaCelular::montarRetrato();
-    QCryptographicHash::hash(QJsonDocument(retrato).toJson(QJsonDocument::Compact), QCryptographicHash::Sha256);
-    retrato.insert(QStringLiteral("gerado_em"), QStringLiteral("2025-03-10T10:00:00-03:00"));
+    const AgendaCelular::TextoDoRetrato retrato(AgendaCelular::montarRetrato());
+    QCryptographicHash::hash(retrato.texto(), QCryptographicHash::Sha256);
+    const QString carimbo = QStringLiteral("2025-03-10T10:00:00-03:00");
     QList<QByteArray> corpos;
     for (const AgendaCelular::Celular& c : AgendaCelular::listarCelulares())
-        corpos.append(AgendaCelular::selarRetrato(c.chave, c.celularId, AgendaCelular::retratoDoCelular(retrato, c)));
+        corpos.append(AgendaCelular::selarRetrato(c.chave, c.celularId, retrato.doCelular(carimbo, c)));
     return corpos;
 }
 
@@ -246,11 +246,10 @@ int main(int argc, char** argv)
     Relogio::parar(QDateTime(kHoje, QTime(10, 0)));
 
     // The texts the bound enciphers: the five per-phone texts of one pass.
-    QJsonObject retrato = AgendaCelular::montarRetrato();
-    retrato.insert(QStringLiteral("gerado_em"), QStringLiteral("2025-03-10T10:00:00-03:00"));
+    const AgendaCelular::TextoDoRetrato retrato(AgendaCelular::montarRetrato());
     QList<QByteArray> textos;
     for (const AgendaCelular::Celular& c : AgendaCelular::listarCelulares())
-        textos.append(AgendaCelular::retratoDoCelular(retrato, c));
+        textos.append(retrato.doCelular(QStringLiteral("2025-03-10T10:00:00-03:00"), c));
 
     Limite limite(DbLocal::caminhoBanco());
     QByteArray saida;

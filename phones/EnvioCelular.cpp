@@ -10,7 +10,6 @@
 #include <QCryptographicHash>
 #include <QDebug>
 #include <QEventLoop>
-#include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -52,18 +51,17 @@ QNetworkAccessManager* rede()
     return e.rede;
 }
 
-void comGeradoEm(QJsonObject& retrato, const QDateTime& agora)
+QString geradoEm(const QDateTime& agora)
 {
-    retrato.insert(QStringLiteral("gerado_em"),
-        agora.toOffsetFromUtc(agora.offsetFromUtc()).toString(Qt::ISODate));
+    return agora.toOffsetFromUtc(agora.offsetFromUtc()).toString(Qt::ISODate);
 }
 
 // Uploads to every phone; the replies that went out.
-QList<QNetworkReply*> enviarATodos(const QJsonObject& retrato)
+QList<QNetworkReply*> enviarATodos(const TextoDoRetrato& retrato, const QString& carimbo)
 {
     QList<QNetworkReply*> respostas;
     for (const Celular& c : listarCelulares()) {
-        if (QNetworkReply* r = enviarRetrato(c, retratoDoCelular(retrato, c)))
+        if (QNetworkReply* r = enviarRetrato(c, retrato.doCelular(carimbo, c)))
             respostas.append(r);
     }
     return respostas;
@@ -111,16 +109,14 @@ void executarEnvio(bool forcar)
     if (!podeEnviar())
         return;
     rede();
-    QJsonObject retrato = montarRetrato();
-    const QByteArray digest = QCryptographicHash::hash(
-        QJsonDocument(retrato).toJson(QJsonDocument::Compact), QCryptographicHash::Sha256);
+    const TextoDoRetrato retrato(montarRetrato());
+    const QByteArray digest = QCryptographicHash::hash(retrato.texto(), QCryptographicHash::Sha256);
     const QDateTime agora = Relogio::agora();
     const qint64 agoraMs = agora.toMSecsSinceEpoch();
     Estado& e = estado();
     if (!forcar && digest == e.ultimoDigest && agoraMs - e.ultimoEnvioMs < kReenvioSemMudancaMs)
         return;
-    comGeradoEm(retrato, agora);
-    enviarATodos(retrato);
+    enviarATodos(retrato, geradoEm(agora));
     e.ultimoDigest = digest;
     e.ultimoEnvioMs = agoraMs;
 }
@@ -161,10 +157,8 @@ void enviarAoFechar()
     if (!podeEnviar())
         return;
     rede();
-    QJsonObject retrato = montarRetrato();
-    comGeradoEm(retrato, Relogio::agora());
     QList<QPointer<QNetworkReply>> respostas;
-    for (QNetworkReply* r : enviarATodos(retrato))
+    for (QNetworkReply* r : enviarATodos(TextoDoRetrato(montarRetrato()), geradoEm(Relogio::agora())))
         respostas.append(r);
     if (respostas.isEmpty())
         return;

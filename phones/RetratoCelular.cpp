@@ -160,10 +160,14 @@ QJsonObject montarRetrato()
     const Confirmacoes::EstadosDoPeriodo estados(hoje, fim);
     const QHash<QString, bool> ausencias = faltas(hoje, fim);
 
+    const QList<QList<Agenda::HorarioDia>> periodo = Agenda::horariosDoPeriodo(hoje, kDias, QStringLiteral("01h00"));
+    const QList<Feriados::SemAtendimento> folgas = Feriados::semAtendimentoNoPeriodo(hoje, kDias);
+
     QJsonArray dias;
-    for (QDate data = hoje; data <= fim; data = data.addDays(1)) {
+    for (int i = 0; i < kDias; ++i) {
+        const QDate data = hoje.addDays(i);
         const QString dia = data.toString(Qt::ISODate);
-        const Feriados::SemAtendimento folga = Feriados::semAtendimento(data);
+        const Feriados::SemAtendimento folga = folgas.value(i);
         QJsonArray itens;
         QJsonArray vagos;
         if (folga.sim)
@@ -171,7 +175,7 @@ QJsonObject montarRetrato()
                 { QStringLiteral("inicio"), QStringLiteral("00:00") }, { QStringLiteral("fim"), QStringLiteral("23:59") },
                 { QStringLiteral("paciente"), QJsonValue::Null }, { QStringLiteral("confirmacao"), QJsonValue::Null },
                 { QStringLiteral("observacao"), folga.motivo } });
-        for (const Agenda::HorarioDia& h : Agenda::horariosDoDia(data, QStringLiteral("01h00"))) {
+        for (const Agenda::HorarioDia& h : periodo.value(i)) {
             const Agenda::HorarioDia::Tipo tipo = h.tipo();
             if (tipo == Agenda::HorarioDia::Tipo::Livre || tipo == Agenda::HorarioDia::Tipo::Cancelado) {
                 if (!folga.sim)
@@ -212,11 +216,34 @@ QJsonObject montarRetrato()
     return retrato;
 }
 
-QByteArray retratoDoCelular(const QJsonObject& retrato, const Celular& celular)
+TextoDoRetrato::TextoDoRetrato(const QJsonObject& retrato)
+    : m_texto(QJsonDocument(retrato).toJson(QJsonDocument::Compact))
 {
-    QJsonObject copia = retrato;
-    copia.insert(QStringLiteral("pode_alterar"), permissaoDoCelular(celular.celularId));
-    return QJsonDocument(copia).toJson(QJsonDocument::Compact);
+    // Keys are written in order ("fuso" < "gerado_em" < "inicio" <
+    // "pode_alterar" < "profissional"). A quote inside a string is always
+    // escaped, so `,"inicio":` can only be a key, and the last one is the
+    // document's own (the days' items come before it).
+    m_antesDoInicio = m_texto.lastIndexOf(",\"inicio\":") + 1;
+    m_antesDoProfissional = m_texto.lastIndexOf(",\"profissional\":") + 1;
+    Q_ASSERT(m_antesDoInicio > 0 && m_antesDoProfissional > m_antesDoInicio);
+}
+
+QByteArray TextoDoRetrato::doCelular(const QString& geradoEm, const Celular& celular) const
+{
+    const QByteArray carimbo = QJsonDocument(QJsonObject { { QStringLiteral("gerado_em"), geradoEm } })
+                                   .toJson(QJsonDocument::Compact)
+                                   .mid(1); // without its "{"
+    const QByteArray permissao = permissaoDoCelular(celular.celularId) ? "\"pode_alterar\":true,"
+                                                                       : "\"pode_alterar\":false,";
+    QByteArray saida;
+    saida.reserve(m_texto.size() + carimbo.size() + permissao.size());
+    saida.append(m_texto.constData(), m_antesDoInicio)
+        .append(carimbo.constData(), carimbo.size() - 1) // without its "}"
+        .append(',')
+        .append(m_texto.constData() + m_antesDoInicio, m_antesDoProfissional - m_antesDoInicio)
+        .append(permissao)
+        .append(m_texto.constData() + m_antesDoProfissional, m_texto.size() - m_antesDoProfissional);
+    return saida;
 }
 
 } // namespace AgendaCelular

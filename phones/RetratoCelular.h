@@ -17,8 +17,23 @@ namespace AgendaCelular {
 // The document without "gerado_em" and "pode_alterar". Failed reads leave
 // their parts at their defaults; the build never stops.
 QJsonObject montarRetrato();
-// A copy of `retrato` with "pode_alterar" of `celular`, as compact JSON.
-QByteArray retratoDoCelular(const QJsonObject& retrato, const Celular& celular);
+
+// The document written out once, and every phone's text made from that
+// writing: byte for byte the compact JSON of the document with "gerado_em"
+// and the phone's "pode_alterar" added, without writing it out again.
+class TextoDoRetrato {
+public:
+    explicit TextoDoRetrato(const QJsonObject& retrato);
+    // The compact JSON of the document as built (what the skip rule compares).
+    const QByteArray& texto() const { return m_texto; }
+    // The text of `celular`, stamped with `geradoEm` (an ISO date and time).
+    QByteArray doCelular(const QString& geradoEm, const Celular& celular) const;
+
+private:
+    QByteArray m_texto;
+    qsizetype m_antesDoInicio = 0; // where "gerado_em" goes, in key order
+    qsizetype m_antesDoProfissional = 0; // where "pode_alterar" goes
+};
 
 // "e:<exception id>" for a fit-in, else "s:<weekly id>:<yyyy-MM-dd>".
 QString chaveDoItem(const Agenda::HorarioDia& horario, const QDate& data);

@@ -16,6 +16,22 @@ class TesteFeriados : public QObject {
         return v.isValid() ? v.toInt() : -1;
     }
 
+    // National holidays (one switched off), the professional's own (one
+    // switched off) and overlapping periods without attendance.
+    static void povoar()
+    {
+        Feriados::cadastrarNacionais();
+        QVERIFY(BancoTeste::executar(
+            QStringLiteral("UPDATE feriados SET ativo = 0 WHERE codigo = 'tiradentes'")));
+        QVERIFY(BancoTeste::executar(
+            QStringLiteral("INSERT INTO feriados (nome, dia, mes, ativo) VALUES "
+                           "('Aniversário da cidade', 25, 1, 1), ('Santo Antônio', 13, 6, 0)")));
+        QVERIFY(BancoTeste::executar(QStringLiteral(
+            "INSERT INTO dias_sem_atendimento (data_inicio, data_fim, motivo) VALUES "
+            "('2025-07-05', '2025-07-06', 'Congresso'), ('2025-07-01', '2025-07-10', '  Férias '), "
+            "('2025-08-04', '2025-08-04', '   '), ('2025-12-24', '2025-12-26', NULL)")));
+    }
+
 private Q_SLOTS:
     void init()
     {
@@ -104,20 +120,29 @@ private Q_SLOTS:
         QFETCH(bool, sim);
         QFETCH(QString, motivo);
 
-        Feriados::cadastrarNacionais();
-        QVERIFY(BancoTeste::executar(
-            QStringLiteral("UPDATE feriados SET ativo = 0 WHERE codigo = 'tiradentes'")));
-        QVERIFY(BancoTeste::executar(
-            QStringLiteral("INSERT INTO feriados (nome, dia, mes, ativo) VALUES "
-                           "('Aniversário da cidade', 25, 1, 1), ('Santo Antônio', 13, 6, 0)")));
-        QVERIFY(BancoTeste::executar(QStringLiteral(
-            "INSERT INTO dias_sem_atendimento (data_inicio, data_fim, motivo) VALUES "
-            "('2025-07-05', '2025-07-06', 'Congresso'), ('2025-07-01', '2025-07-10', '  Férias '), "
-            "('2025-08-04', '2025-08-04', '   '), ('2025-12-24', '2025-12-26', NULL)")));
+        povoar();
 
         const Feriados::SemAtendimento r = Feriados::semAtendimento(dia);
         QCOMPARE(r.sim, sim);
         QCOMPARE(r.motivo, motivo);
+    }
+
+    // The reader of many days answers, day by day, what the one of a day does.
+    void periodoComoOsDias()
+    {
+        povoar();
+        const QDate de(2025, 1, 1);
+        const QList<Feriados::SemAtendimento> periodo = Feriados::semAtendimentoNoPeriodo(de, 365);
+        QCOMPARE(periodo.size(), 365);
+        int semAtendimento = 0;
+        for (int i = 0; i < 365; ++i) {
+            const Feriados::SemAtendimento dia = Feriados::semAtendimento(de.addDays(i));
+            QCOMPARE(periodo.at(i).sim, dia.sim);
+            QCOMPARE(periodo.at(i).motivo, dia.motivo);
+            semAtendimento += dia.sim;
+        }
+        QVERIFY(semAtendimento > 20); // the fixture has days of every kind
+        QVERIFY(Feriados::semAtendimentoNoPeriodo(QDate(), 3).isEmpty());
     }
 };
 

@@ -227,6 +227,46 @@ private Q_SLOTS:
             obtido << descrever(h);
         QCOMPARE(obtido, (QStringList { "08h00-09h00 livre", "10h00-10h50 Ana", "11h00-11h50 Bia" }));
     }
+
+    // The reader of many days gives, date by date, the rows of the one of a
+    // day: weekly rows of every weekday, a fortnightly one, cancellations and
+    // fit-ins (one off the grid) on several dates, a closed day, and rows of
+    // dates outside the period.
+    void periodoComoOsDias()
+    {
+        for (int nr = 1; nr <= 7; ++nr)
+            gravarExpediente(nr, nr == 1 ? QString() : QStringLiteral("08h00-12h00|14h00-16h00"));
+        for (int nr = 2; nr <= 7; ++nr) {
+            gravarSemanal(nr, QStringLiteral("08h00-08h50 Ana"));
+            gravarSemanal(nr, QStringLiteral("10h00-10h50 Bia 2025-03-03"));
+            gravarSemanal(nr, QStringLiteral("14h00-14h50 Caio"));
+        }
+        gravarExcecao(kSegunda, QStringLiteral("08h00-08h50 Ana>"));
+        gravarExcecao(kSegunda, QStringLiteral("09h10-09h40 >Davi"));
+        gravarExcecao(kSegunda.addDays(3), QStringLiteral("14h00-14h50 Caio>Bia"));
+        gravarExcecao(kSegunda.addDays(13), QStringLiteral("11h00-11h30 >Ana"));
+        gravarExcecao(kSegunda.addDays(14), QStringLiteral("11h00-11h30 >Caio"));
+        gravarExcecao(kSegunda.addDays(-1), QStringLiteral("11h00-11h30 >Caio"));
+        gravarRealizada(kSegunda.addDays(1), QStringLiteral("08h00 Ana"));
+        gravarRealizada(kSegunda.addDays(2), QStringLiteral("08h00 Ana aberto"));
+        gravarRealizada(kSegunda.addDays(14), QStringLiteral("08h00 Ana"));
+
+        const auto linhas = [](const QList<Agenda::HorarioDia>& dia) {
+            QStringList l;
+            for (const Agenda::HorarioDia& h : dia)
+                l << descrever(h) + QStringLiteral(" #%1/%2 %3 %4")
+                                        .arg(h.semanal.id)
+                                        .arg(h.excecao.id)
+                                        .arg(h.semanal.diaDaSemana)
+                                        .arg(h.excecao.data.toString(Qt::ISODate));
+            return l;
+        };
+        const QList<QList<Agenda::HorarioDia>> periodo = Agenda::horariosDoPeriodo(kSegunda, 14, QStringLiteral("01h00"));
+        QCOMPARE(periodo.size(), 14);
+        for (int i = 0; i < 14; ++i)
+            QCOMPARE(linhas(periodo.at(i)), linhas(Agenda::horariosDoDia(kSegunda.addDays(i), QStringLiteral("01h00"))));
+        QVERIFY(Agenda::horariosDoPeriodo(QDate(), 14, QStringLiteral("01h00")).isEmpty());
+    }
 };
 
 ORVELA_TESTE_MAIN(TesteHorariosDoDia)

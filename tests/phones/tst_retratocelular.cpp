@@ -283,19 +283,28 @@ private Q_SLOTS:
         QCOMPARE(r[QStringLiteral("inicio")].toString(), QStringLiteral("2025-03-10"));
         QCOMPARE(r[QStringLiteral("fim")].toString(), QStringLiteral("2025-03-23"));
 
-        // The per-phone text differs only in the permission, and is compact
-        // with its keys in order.
-        Celular c;
-        c.celularId = QStringLiteral("cel-1");
+        // Each phone's text is the document's compact JSON with the stamp and
+        // its own permission, byte for byte, whatever the names hold.
+        QVERIFY(BancoTeste::executar(QStringLiteral("UPDATE meu_cadastro SET nome = ?"),
+            { QStringLiteral("Dra. \"Léa\",\"profissional\":\\ \x01 😀 ,\"inicio\":\"x</b>") }));
+        QVERIFY(BancoTeste::executar(QStringLiteral("INSERT INTO agenda_semanal (dia_da_semana, id_atendimento, "
+                                                    "inicio_atendimento, fim_atendimento, id_paciente, nome_paciente) "
+                                                    "VALUES (?, 1, '14h00', '15h00', 4, ?)"),
+            { kSegunda, QStringLiteral("Ana\",\"inicio\":\"07:00\"\t Lima") }));
+        r = montarRetrato();
+        const TextoDoRetrato texto(r);
+        QCOMPARE(texto.texto(), QJsonDocument(r).toJson(QJsonDocument::Compact));
         QVERIFY(sincronizarCelulares(QJsonArray { QJsonObject {
             { QStringLiteral("id"), QStringLiteral("cel-1") }, { QStringLiteral("pode_alterar"), true } } }));
-        const QByteArray texto = retratoDoCelular(r, c);
-        QVERIFY(texto.startsWith("{\"dias\":["));
-        QVERIFY(!texto.contains('\n'));
-        QCOMPARE(QJsonDocument::fromJson(texto).object()[QStringLiteral("pode_alterar")].toBool(), true);
-        c.celularId = QStringLiteral("cel-2");
-        QCOMPARE(QJsonDocument::fromJson(retratoDoCelular(r, c)).object()[QStringLiteral("pode_alterar")].toBool(),
-            false);
+        const QString carimbo = QStringLiteral("2025-03-10T10:00:00-03:00");
+        for (const QString& id : { QStringLiteral("cel-1"), QStringLiteral("cel-2") }) {
+            Celular c;
+            c.celularId = id;
+            QJsonObject esperado = r;
+            esperado.insert(QStringLiteral("gerado_em"), carimbo);
+            esperado.insert(QStringLiteral("pode_alterar"), id == QLatin1String("cel-1"));
+            QCOMPARE(texto.doCelular(carimbo, c), QJsonDocument(esperado).toJson(QJsonDocument::Compact));
+        }
         sincronizarCelulares({});
     }
 };

@@ -14,6 +14,8 @@
 #include "nfse/NfseFila.h"
 #include "nfse/NfseSefin.h"
 #include "nfse/NfseTabelas.h"
+#include "phones/Celulares.h"
+#include "phones/EnvioCelular.h"
 #include "receiving/RecebimentosLocal.h"
 #include "receiving/RecebimentosSync.h"
 #include "server/ApiHttp.h"
@@ -71,6 +73,7 @@ private Q_SLOTS:
         i = MainWindow::Intervalos();
         i.cadastroMs = i.confirmacoesMs = i.recebimentosMs = i.primeirasNovidadesMs = i.notasPendentesMs
             = 600000;
+        AgendaCelular::definirPrazos(600000, 600000, 5000);
     }
 
     void cleanup()
@@ -101,6 +104,33 @@ private Q_SLOTS:
         QVERIFY(QMetaObject::invokeMethod(&janela, "sincronizarComServidor"));
         QTRY_COMPARE_WITH_TIMEOUT(pedidos(ServidorApiTeste::kConfirmacoes), 2, 5000);
         QTRY_COMPARE_WITH_TIMEOUT(pedidos(kPagamentos), 2, 5000);
+    }
+
+    // A paired phone gets a copy shortly after the window is built and one
+    // more at close; with no phone nothing leaves, at close neither.
+    void copiaDoCelularAoIniciarEAoFechar_data()
+    {
+        QTest::addColumn<bool>("pareado");
+        QTest::newRow("paired phone") << true;
+        QTest::newRow("no phone") << false;
+    }
+    void copiaDoCelularAoIniciarEAoFechar()
+    {
+        QFETCH(bool, pareado);
+        servidor.quandoRetrato(ServidorHttpTeste::Resposta::json(200, {}));
+        if (pareado)
+            AgendaCelular::salvarCelular(QStringLiteral("cel-a"), QStringLiteral("Celular A"), QByteArray(32, 'k'));
+        AgendaCelular::definirPrazos(20, 0, 0);
+        {
+            MainWindow janela;
+            if (pareado)
+                QTRY_COMPARE_WITH_TIMEOUT(servidor.retratos().size(), 1, 3000);
+            else
+                QTest::qWait(200);
+            QCOMPARE(servidor.retratos().size(), 0 + pareado);
+            QVERIFY(janela.close());
+        }
+        QCOMPARE(servidor.retratos().size(), pareado ? 2 : 0);
     }
 
     void baixasNaBarra_data()

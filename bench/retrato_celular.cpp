@@ -154,8 +154,8 @@ QList<QByteArray> passe()
     return corpos;
 }
 
-// The same rows through SQLite's C API: the day reads for each of the 14
-// dates, the window-wide ones once, then the cipher over the same texts.
+// The same rows through SQLite's C API, each read once for the 14 days
+// (the working hours once per weekday), then the cipher over the same texts.
 // Each statement is prepared on every use, as the program's queries are.
 struct Limite {
     SqliteNu banco;
@@ -177,30 +177,25 @@ struct Limite {
     {
         const QString de = kHoje.toString(Qt::ISODate);
         const QString ate = kHoje.addDays(kDias - 1).toString(Qt::ISODate);
-        for (int i = 0; i < kDias; ++i) {
-            const QDate d = kHoje.addDays(i);
-            const QString data = d.toString(Qt::ISODate);
-            const int nr = Agenda::nrDiaSemana(d);
-            uma("SELECT motivo FROM dias_sem_atendimento WHERE data_inicio <= ? AND data_fim >= ? "
-                "ORDER BY data_inicio, id LIMIT 1",
-                { data, data });
-            uma("SELECT codigo, nome, dia, mes FROM feriados WHERE ativo = 1 "
-                "AND ((dia = ? AND mes = ?) OR (dia = 0 AND mes = 0)) ORDER BY id",
-                { d.day(), d.month() });
-            uma("SELECT id, id_atendimento, descricao_atendimento, tempo_atendimento, inicio_atendimento, "
-                "fim_atendimento, valor_atendimento, data_referencia, id_paciente, nome_paciente FROM agenda_semanal "
-                "WHERE dia_da_semana = ? ORDER BY id",
-                { nr });
-            uma("SELECT id, inicio_atendimento, fim_atendimento, id_paciente_original, nome_paciente_original, "
-                "id_atendimento_original, descricao_atendimento_original, id_paciente_substituto, "
-                "nome_paciente_substituto, id_atendimento_substituto, descricao_atendimento_substituto, "
-                "valor_substituto, remarcar, remarcada_para FROM agenda_excecoes WHERE data = ? ORDER BY id",
-                { data });
-            uma("SELECT horario, id_paciente FROM agenda_realizada WHERE data = ? AND fechamento_dia = 1", { data });
+        uma("SELECT data_inicio, data_fim, motivo FROM dias_sem_atendimento WHERE data_inicio <= ? AND data_fim >= ? "
+            "ORDER BY data_inicio, id",
+            { ate, de });
+        uma("SELECT codigo, nome, dia, mes FROM feriados WHERE ativo = 1 ORDER BY id");
+        uma("SELECT id, id_atendimento, descricao_atendimento, tempo_atendimento, inicio_atendimento, "
+            "fim_atendimento, valor_atendimento, data_referencia, id_paciente, nome_paciente, dia_da_semana "
+            "FROM agenda_semanal ORDER BY id");
+        uma("SELECT id, inicio_atendimento, fim_atendimento, id_paciente_original, nome_paciente_original, "
+            "id_atendimento_original, descricao_atendimento_original, id_paciente_substituto, "
+            "nome_paciente_substituto, id_atendimento_substituto, descricao_atendimento_substituto, "
+            "valor_substituto, remarcar, remarcada_para, data FROM agenda_excecoes WHERE data BETWEEN ? AND ? "
+            "ORDER BY id",
+            { de, ate });
+        uma("SELECT horario, id_paciente, data FROM agenda_realizada WHERE data BETWEEN ? AND ? AND fechamento_dia = 1",
+            { de, ate });
+        for (int nr = 1; nr <= 7; ++nr)
             uma("SELECT ativo_manha, inicio_manha, fim_manha, ativo_tarde, inicio_tarde, fim_tarde "
                 "FROM cfg_agenda WHERE nr_dia_semana = ? LIMIT 1",
                 { nr });
-        }
         uma("SELECT id_paciente, data, horario, resposta FROM confirmacoes_consulta WHERE data BETWEEN ? AND ?",
             { de, ate });
         uma("SELECT id_paciente, data, horario FROM avisos_lembrete WHERE data BETWEEN ? AND ? AND com_confirmacao = 1",

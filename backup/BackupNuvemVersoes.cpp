@@ -1,6 +1,7 @@
 // The version list with its restore and the storage plan of the backup window.
 #include "backup/BackupNuvemDialog.h"
 
+#include "app/Segredos.h"
 #include "backup/ChavesBackup.h"
 #include "backup/LinhaVersao.h"
 #include "backup/RestauracaoBackup.h"
@@ -102,7 +103,7 @@ void BackupNuvemDialog::restaurarSelecionada()
                     QString motivo = erro;
                     const bool pronto
                         = ok && BackupNuvem::restaurar(baixado, chaveDados, QString(), chaveiro, &motivo);
-                    BackupNuvem::apagar(chaveDados);
+                    Segredos::soltar(chaveDados);
                     QFile::remove(baixado);
                     devolver();
                     if (!pronto) {

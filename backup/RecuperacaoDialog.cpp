@@ -1,5 +1,6 @@
 #include "backup/RecuperacaoDialog.h"
 
+#include "app/Segredos.h"
 #include "backup/ChavesBackup.h"
 #include "backup/EstadoBackup.h"
 #include "backup/LinhaVersao.h"
@@ -264,7 +265,7 @@ void RecuperacaoDialog::restaurarEscolhida()
                     QString motivo;
                     const bool pronto
                         = BackupNuvem::restaurar(baixado, chaveDados, guarda->m_tokenNovo, chaveiro, &motivo);
-                    BackupNuvem::apagar(chaveDados);
+                    Segredos::soltar(chaveDados);
                     QFile::remove(baixado);
                     guarda->definirOcupado(false, QString());
                     if (!pronto) {

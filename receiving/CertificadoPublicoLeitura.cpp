@@ -1,7 +1,7 @@
 #include "receiving/CertificadoPublico.h"
 
 #include "app/Relogio.h"
-#include "receiving/RecebimentosApiDetalhe.h"
+#include "app/Segredos.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -16,7 +16,7 @@ bool ler(const QString& caminho, QByteArray& senha, Leitura* leitura, bool* arqu
     QFile arquivo(caminho);
     *arquivoAbriu = QFileInfo(caminho).isFile() && arquivo.open(QIODevice::ReadOnly);
     if (!*arquivoAbriu) {
-        RecebimentosApi::detalhe::apagar(senha);
+        Segredos::apagar(senha);
         return false;
     }
     QSslKey chave;
@@ -25,7 +25,7 @@ bool ler(const QString& caminho, QByteArray& senha, Leitura* leitura, bool* arqu
     const bool importou = QSslSocket::supportsSsl()
         && QSslCertificate::importPkcs12(&arquivo, &chave, &certificado, &cadeia, senha);
     chave.clear();
-    RecebimentosApi::detalhe::apagar(senha);
+    Segredos::apagar(senha);
     arquivo.close();
     if (!importou || certificado.isNull())
         return false;

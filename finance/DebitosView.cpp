@@ -4,6 +4,7 @@
 #include "finance/DebitosDados.h"
 #include "finance/ReciboSaudeDialog.h"
 #include "finance/RelatorioRecebimentosDialog.h"
+#include "nfse_ui/NotasFiscaisDialog.h"
 #include "receiving/ContasRecebimento.h"
 #include "receiving/GerarPixDialog.h"
 #include "ui/Caixa.h"
@@ -263,8 +264,11 @@ void DebitosView::montarInterface()
     notas->setMinimumWidth(130);
     notas->setToolTip(QStringLiteral("NFS-e do mês: uma nota por paciente, com as sessões cobradas,\n"
                                      "emitida direto na Sefin Nacional com o seu certificado A1."));
-    // The invoice screens are not part of the program yet.
-    notas->setEnabled(false);
+    connect(notas, &QPushButton::clicked, this, [this] {
+        // No month: the list opens on its own default month.
+        NotasFiscaisDialog dialogo(this, 0, 0);
+        dialogo.exec();
+    });
     botoes->addWidget(notas);
     botoes->addSpacing(20);
     auto* receita = new QPushButton(QStringLiteral("Receita Saúde"), this);

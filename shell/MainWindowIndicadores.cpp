@@ -6,6 +6,7 @@
 #include "app/Relogio.h"
 #include "nfse/NfseConfig.h"
 #include "nfse/NfseFila.h"
+#include "nfse_ui/NotasFiscaisDialog.h"
 #include "receiving/RecebimentosSync.h"
 #include "ui/Caixa.h"
 #include "ui/TextoRico.h"
@@ -29,6 +30,8 @@ void MainWindow::ligarIndicadores()
     connect(botaoNotasPendentes, &QToolButton::clicked, this, [this] {
         if (Nfse::Fila::instancia()->quantidade() == 0)
             botaoNotasPendentes->hide();
+        NotasFiscaisDialog lista(this, anoNotas, mesNotas);
+        lista.exec();
     });
 
     auto* recebimentos = RecebimentosSync::Notificador::instancia();

@@ -243,7 +243,7 @@ private Q_SLOTS:
         QCOMPARE(vistas, esperadas);
         QCOMPARE(modais.titulos, janelas);
         QCOMPARE(fila()->quantidade(), 0);
-        QCOMPARE(Nfse::Fila::prazoTentativas(), caso == QLatin1String("arquivo") || caso == QLatin1String("senha") ? 0 : 180);
+        QCOMPARE(Nfse::Fila::prazoTentativas(), 180);
         if (caso != QLatin1String("nenhuma") && caso != QLatin1String("futuro"))
             QCOMPARE(tabela(&d)->item(linhaDe(tabela(&d), QStringLiteral("Bia")), 0)->checkState(), Qt::Checked);
     }
@@ -276,7 +276,8 @@ private Q_SLOTS:
         configurar(ambiente, QStringLiteral("sessoes"));
         if (!anterior.isEmpty())
             nota(pacientes_[0], QStringLiteral("2025-01"), anterior.section(QLatin1Char(' '), 0, 0),
-                { { QStringLiteral("ambiente"), anterior.endsWith(QLatin1String("teste")) ? "2" : "1" } });
+                { { QStringLiteral("ambiente"),
+                    anterior.endsWith(QLatin1String("teste")) ? QStringLiteral("2") : QStringLiteral("1") } });
         OpcoesEmissao o;
         o.mesSessoes = QDate(2026, 10, 1);
         o.competencia = o.mesSessoes;
@@ -438,8 +439,7 @@ private Q_SLOTS:
             QStringLiteral("❌ E0010 - CPF <b>inválido</b>"));
         QCOMPARE(t->item(linhaDe(t, QStringLiteral("Ana")), 4)->text(), QStringLiteral("501"));
         QCOMPARE(t->item(linhaDe(t, QStringLiteral("Bia")), 4)->text(), QStringLiteral("502"));
-        QCOMPARE(t->item(linhaDe(t, QStringLiteral("Caio")), 0)->flags() & Qt::ItemIsUserCheckable,
-            Qt::ItemIsUserCheckable);
+        QVERIFY(t->item(linhaDe(t, QStringLiteral("Caio")), 0)->flags() & Qt::ItemIsUserCheckable);
 
         const auto enviados = sefin_.pedidosPara(kEnvio);
         QCOMPARE(enviados.size(), 3);

@@ -38,10 +38,9 @@ const QString kCpfBia = QStringLiteral("123.456.789-09");
 QString descrever(QTableWidget* t, int l)
 {
     const QTableWidgetItem* p = t->item(l, 0);
-    QStringList r { p->text(),
-        QLatin1String(p->checkState() == Qt::Checked ? "marcada" : "desmarcada")
-            + QLatin1String(p->flags() & Qt::ItemIsUserCheckable ? " livre" : " fixa"),
-        p->toolTip() };
+    const QString marca = QString::fromLatin1(p->checkState() == Qt::Checked ? "marcada" : "desmarcada")
+        + QString::fromLatin1(p->flags() & Qt::ItemIsUserCheckable ? " livre" : " fixa");
+    QStringList r { p->text(), marca, p->toolTip() };
     for (int c = 1; c < t->columnCount(); ++c)
         r << t->item(l, c)->text();
     return r.join(QLatin1Char('|'));
@@ -260,7 +259,7 @@ private Q_SLOTS:
         nota(a2, QStringLiteral("2026-10"), QStringLiteral("emitida"), { { QStringLiteral("numero_nfse"), QStringLiteral("10") } });
         nota(bia, QStringLiteral("2026-10"), QStringLiteral("cancelada"),
             { { QStringLiteral("numero_nfse"), QStringLiteral("9") },
-                { QStringLiteral("sessoes"), QStringLiteral("2026-10-01|08h00") } });
+                { QStringLiteral("sessoes"), QStringLiteral("2026-10-01|08h02") } });
         NotasFiscaisDialog d(nullptr, 2026, 10);
         QTableWidget* t = tabela(&d);
         t->sortItems(coluna, Qt::AscendingOrder);

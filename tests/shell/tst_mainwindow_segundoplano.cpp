@@ -25,8 +25,10 @@
 #include "ui/Caixa.h"
 #include "ui/TextoRico.h"
 
+#include <QComboBox>
 #include <QLabel>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QStatusBar>
 #include <QToolButton>
 
@@ -224,8 +226,15 @@ private Q_SLOTS:
         QCOMPARE(botao->toolTip(), QStringLiteral("Clique para ver as notas."));
         QVERIFY(botao->isVisibleTo(&janela));
         QCOMPARE(janela.statusBar()->currentMessage(), texto + QLatin1Char('.'));
-        // With the queue empty, a click puts the indicator away.
+        // With the queue empty, a click puts the indicator away and opens
+        // the invoice list.
+        QString lista;
+        Telas::fecharModal([&](QWidget* w) {
+            lista = w->windowTitle();
+            QVERIFY(!botao->isVisibleTo(&janela));
+        });
         botao->click();
+        QCOMPARE(lista, QStringLiteral("Notas fiscais (NFS-e)"));
         QVERIFY(!botao->isVisibleTo(&janela));
     }
 
@@ -259,6 +268,14 @@ private Q_SLOTS:
         QTRY_VERIFY(botao->isVisibleTo(&janela));
         QCOMPARE(botao->text(), QStringLiteral("🧾 3 nota(s) fiscal(is) sem resposta"));
         QVERIFY(botao->toolTip().startsWith(QStringLiteral("A Sefin não respondeu")));
+        // A click opens the invoice list on the latest of those months.
+        QString mes;
+        Telas::fecharModal([&](QWidget* w) {
+            mes = QStringLiteral("%1/%2").arg(w->findChild<QComboBox*>()->currentData().toInt())
+                      .arg(w->findChild<QSpinBox*>()->value());
+        });
+        botao->click();
+        QCOMPARE(mes, QStringLiteral("11/2026"));
     }
 
     void semNotasSemRespostaNadaAparece()

@@ -6,6 +6,7 @@
 #include "nfse/NfseTabelas.h"
 
 #include <QTableWidget>
+#include <QTime>
 #include <QtTest>
 
 namespace NotasMesTeste {
@@ -44,7 +45,8 @@ void sessao(int idPaciente, const QString& data, const QString& horario, bool fa
                        "tempo_atendimento, valor_atendimento, id_paciente, nome_paciente, compareceu, cobrar, "
                        "valor_cobrado, fechamento_dia) VALUES (?, ?, 0, 'Psicoterapia', '01h00', 150, ?, "
                        "(SELECT nome FROM meus_pacientes WHERE id = ?), ?, 1, 150, 1)"),
-        { data, horario, idPaciente, idPaciente, falta ? 0 : 1 }));
+        { data, horario.isEmpty() ? QTime(8, 0).addSecs(60 * (idPaciente - 1)).toString(QStringLiteral("HH'h'mm")) : horario,
+            idPaciente, idPaciente, falta ? 0 : 1 }));
 }
 
 int nota(int idPaciente, const QString& competencia, const QString& situacao, const QVariantMap& extras)

@@ -16,9 +16,9 @@ namespace NotasMesTeste {
 int paciente(const QString& nome, const QString& cpf, const QVariantMap& extras = {});
 
 // A charged appointment on `data` ("yyyy-MM-dd") at `horario`, worth 150;
-// `falta` marks a charged absence.
-void sessao(int idPaciente, const QString& data, const QString& horario = QStringLiteral("08h00"),
-    bool falta = false);
+// `falta` marks a charged absence. Without `horario` each patient has a time
+// of their own: 08h00 for patient 1, 08h01 for patient 2, and so on.
+void sessao(int idPaciente, const QString& data, const QString& horario = QString(), bool falta = false);
 
 // A note of the patient; `extras` sets further columns of nfse_notas
 // (numero_nfse, sessoes, chave_acesso...).

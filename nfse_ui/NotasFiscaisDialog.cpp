@@ -142,10 +142,10 @@ void NotasFiscaisDialog::montar()
     rodape = new QLabel;
     rodape->setWordWrap(true);
     v->addWidget(rodape);
-    montarBotoes();
+    montarBotoes(v);
 }
 
-void NotasFiscaisDialog::montarBotoes()
+void NotasFiscaisDialog::montarBotoes(QVBoxLayout* v)
 {
     auto* baixo = new QHBoxLayout;
     marcarTodos = new QPushButton(QStringLiteral("Marcar todos"));
@@ -175,7 +175,7 @@ void NotasFiscaisDialog::montarBotoes()
     auto* fechar = new QPushButton(QStringLiteral("Fechar"));
     connect(fechar, &QPushButton::clicked, this, &NotasFiscaisDialog::reject);
     baixo->addWidget(fechar);
-    static_cast<QVBoxLayout*>(layout())->addLayout(baixo);
+    v->addLayout(baixo);
 }
 
 int NotasFiscaisDialog::anoMostrado() const

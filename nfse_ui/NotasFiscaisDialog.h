@@ -13,6 +13,7 @@ class QLabel;
 class QPushButton;
 class QSpinBox;
 class QTableWidget;
+class QVBoxLayout;
 
 // One month of charged appointments and its invoices: a row per issued,
 // cancelled or replaced note and a row per patient with something left to
@@ -54,7 +55,7 @@ private:
     static constexpr int kColSituacao = 5;
 
     void montar();
-    void montarBotoes();
+    void montarBotoes(QVBoxLayout* v);
     void preencherLinha(int linha, int indice, bool comNotaEmitida, int ano, int mes);
     void atualizarBotoesNota();
     // The element of a table row; null when its stored index leads nowhere.

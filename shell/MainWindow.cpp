@@ -5,6 +5,7 @@
 #include "agenda/CfgAgenda.h"
 #include "agenda/Feriados.h"
 #include "community/ForumView.h"
+#include "community/SuporteView.h"
 #include "db/CfgApp.h"
 #include "finance/DebitosView.h"
 #include "patients/MeusAtendimentos.h"
@@ -253,4 +254,14 @@ void MainWindow::abrirAlterarLoginSenha()
 void MainWindow::sair()
 {
     close();
+}
+
+void MainWindow::abrirSuporte(const QString& assuntoId)
+{
+    auto* pagina = abrirPagina<SuporteView>(QStringLiteral("Fale conosco"));
+    // After the home panel is back: what was read on the page is news no more.
+    connect(pagina, &SuporteView::solicitarFechar, this, &MainWindow::verificarNovidades);
+    if (!assuntoId.isEmpty())
+        pagina->irParaAssunto(assuntoId);
+    botaoSuporte->hide();
 }

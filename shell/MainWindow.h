@@ -85,6 +85,11 @@ private slots:
     void abrirFinanceiro();
     void abrirMeuCadastro();
     void abrirForum();
+    // The support page, opened on topic `assuntoId` when it is not empty.
+    void abrirSuporte(const QString& assuntoId = QString());
+    void abrirFaleConosco() { abrirSuporte(); }
+    // The staff notices window, run modally, then the news check.
+    void abrirAvisosEquipe();
     void abrirMinhaEmpresa();
     void abrirAlterarLoginSenha();
     void abrirModelos();

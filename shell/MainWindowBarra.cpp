@@ -72,6 +72,7 @@ void MainWindow::montarBarraDeStatus()
     botaoForum = novoBotaoBarra("botaoForum", QStringLiteral("💬"), true);
     connect(botaoForum, &QToolButton::clicked, this, &MainWindow::abrirForum);
     botaoSuporte = novoBotaoBarra("botaoSuporte", QStringLiteral("🛟"), true);
+    connect(botaoSuporte, &QToolButton::clicked, this, [this] { abrirSuporte(assuntoSuportePendente); });
 
     // Building the version button also puts a waiting updater in place.
     DolvekVersao::Configuracao versao;
@@ -82,6 +83,7 @@ void MainWindow::montarBarraDeStatus()
         new DolvekVersao::BotaoVersaoNova(nam, versao, antesDeAtualizar(), this), 0);
 
     botaoAvisosEquipe = novoBotaoBarra("botaoAvisosEquipe", QStringLiteral("📢"), true);
+    connect(botaoAvisosEquipe, &QToolButton::clicked, this, &MainWindow::abrirAvisosEquipe);
     botaoNotasPendentes = novoBotaoBarra("botaoNotasPendentes", QString(), false);
     botaoFalhas = novoBotaoBarra("botaoFalhas", QString(), false);
 

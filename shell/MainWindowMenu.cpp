@@ -102,10 +102,10 @@ QList<MainWindow::ItemMenu> MainWindow::tabelaMenu()
             "Avisos enviados para os pacientes - lembrete de consultas e débitos"),
         botao("Discussões", "💬", true, &MainWindow::abrirForum,
             "Grupo de Discussões: troca de experiências entre os profissionais"),
-        botao("Fale conosco", "🛟", true, nullptr,
+        botao("Fale conosco", "🛟", true, &MainWindow::abrirFaleConosco,
             "Fale com a equipe do Orvela: dúvidas, problemas, sugestões"),
-        botao(
-            "Avisos da equipe", "📢", false, nullptr, "Avisos da equipe do Orvela: manutenções, novidades..."),
+        botao("Avisos da equipe", "📢", false, &MainWindow::abrirAvisosEquipe,
+            "Avisos da equipe do Orvela: manutenções, novidades..."),
         secao("DOCUMENTOS"),
         botao("Modelos", "📄", false, &MainWindow::abrirModelos,
             "Modelos de documentos: declaração, atestado, recibo, laudo..."),

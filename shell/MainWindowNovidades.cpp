@@ -3,6 +3,8 @@
 // "Fale conosco" menu entry and the question about a new invitation.
 #include "shell/MainWindow.h"
 
+#include "community/AvisosEquipe.h"
+#include "community/AvisosEquipeDialog.h"
 #include "community/ConvitesGrupoDialog.h"
 #include "server/ApiHttp.h"
 #include "ui/Caixa.h"
@@ -39,8 +41,13 @@ void MainWindow::aplicarNovidades(const QJsonObject& resposta)
     // button and the menu entry stay hidden.
     suporteDisponivel = r.suporteDisponivel;
     assuntoSuportePendente = r.assuntoSuportePendente;
+    if (QPushButton* menu = botaoPorNome.value(QStringLiteral("Fale conosco")))
+        menu->setVisible(suporteDisponivel);
+    botaoSuporte->setVisible(suporteDisponivel && !r.dicaSuporte.isEmpty());
     if (!r.dicaSuporte.isEmpty())
         botaoSuporte->setToolTip(r.dicaSuporte);
+
+    AvisosEquipe::processarNovidades(this, nam, resposta, botaoAvisosEquipe);
 
     convitesEmpresa = int(r.convitesEmpresa.size());
     convitesGrupo = int(r.convitesGrupo.size());
@@ -130,4 +137,11 @@ void MainWindow::abrirConvites()
         abrirMinhaEmpresa();
     else if (escolhida == grupos)
         abrirConvitesGrupo();
+}
+
+void MainWindow::abrirAvisosEquipe()
+{
+    AvisosEquipeDialog dialogo(nam, this);
+    dialogo.exec();
+    verificarNovidades();
 }

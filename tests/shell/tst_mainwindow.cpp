@@ -292,9 +292,9 @@ private slots:
             << "Avisos enviados para os pacientes - lembrete de consultas e débitos";
         QTest::newRow("discussões") << "Discussões" << true << true << true
                                     << "Grupo de Discussões: troca de experiências entre os profissionais";
-        QTest::newRow("fale conosco") << "Fale conosco" << true << false << false
+        QTest::newRow("fale conosco") << "Fale conosco" << true << true << false
                                       << "Fale com a equipe do Orvela: dúvidas, problemas, sugestões";
-        QTest::newRow("avisos da equipe") << "Avisos da equipe" << false << false << true
+        QTest::newRow("avisos da equipe") << "Avisos da equipe" << false << true << true
                                           << "Avisos da equipe do Orvela: manutenções, novidades...";
         QTest::newRow("configurações")
             << "Configurações" << true << true << true

@@ -15,6 +15,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QMenu>
 #include <QPushButton>
@@ -362,31 +363,24 @@ private Q_SLOTS:
         QCOMPARE(convites->toolTip(), dica);
     }
 
-    // Forum and support pages are not in the program yet: their texts are
-    // kept, but neither their buttons nor the support menu entry show.
     // The forum button shows with its tooltip and opens the page, hiding
-    // itself; closing the page asks for news again. Support stays hidden.
-    void forumAbrePeloBotaoESuporteFicaEscondido()
+    // itself; closing the page asks for news again.
+    void forumAbrePeloBotao()
     {
         servidor.quando("GET", kNovidades,
             ServidorHttpTeste::Resposta::json(200,
                 QJsonDocument::fromJson(R"({"forum": {"nao_lidas_total": 1},
                     "suporte": {"disponivel": true, "nao_lidas_total": 1,
-                                "assuntos": [{"id": "s1", "titulo": "<b>Boleto</b>", "nao_lidas": 1}]}})")
+                                "assuntos": [{"id": "s/1", "titulo": "<b>Boleto</b>", "nao_lidas": 1}]}})")
                     .object()));
         // The page's rules request fails: the page warns and asks to close.
         servidor.quando("GET", QStringLiteral("/v1/forum/regras"), ServidorApiTeste::erro(500, QString()));
         MainWindow janela;
+        janela.show();
         QVERIFY(esperarNovidades(1));
         QToolButton* forum = botao(janela, "botaoForum");
         QVERIFY(forum->isVisibleTo(&janela));
         QVERIFY(forum->toolTip().startsWith(QStringLiteral("<b>1 mensagem nova</b>")));
-        QVERIFY(!botao(janela, "botaoSuporte")->isVisibleTo(&janela));
-        QVERIFY(
-            botao(janela, "botaoSuporte")->toolTip().contains(QStringLiteral("&lt;b&gt;Boleto&lt;/b&gt;")));
-        for (QPushButton* b : janela.findChildren<QPushButton*>())
-            if (b->text() == QStringLiteral("Fale conosco"))
-                QVERIFY(!b->isVisibleTo(&janela));
 
         forum->click();
         QCOMPARE(classe(janela.telaAtual()), QStringLiteral("ForumView"));
@@ -394,6 +388,77 @@ private Q_SLOTS:
         QVERIFY(
             QTest::qWaitFor([&] { return classe(janela.telaAtual()) != QStringLiteral("ForumView"); }, 5000));
         QVERIFY(esperarNovidades(2));
+    }
+
+    // The support chat shows its button and menu entry, and the button opens
+    // the page on the topic the staff answered.
+    void suporteAbreNoAssuntoRespondido()
+    {
+        servidor.quando("GET", kNovidades,
+            ServidorHttpTeste::Resposta::json(200,
+                QJsonDocument::fromJson(R"({"forum": {"nao_lidas_total": 1},
+                    "suporte": {"disponivel": true, "nao_lidas_total": 1,
+                                "assuntos": [{"id": "s/1", "titulo": "<b>Boleto</b>", "nao_lidas": 1}]}})")
+                    .object()));
+        servidor.quando("GET", QStringLiteral("/v1/suporte/assuntos"),
+            ServidorHttpTeste::Resposta::json(200,
+                { { "assuntos", QJsonArray { QJsonObject { { "id", "s/1" }, { "titulo", "Boleto" } } } } }));
+        MainWindow janela;
+        janela.show();
+        QVERIFY(esperarNovidades(1));
+        QToolButton* suporte = botao(janela, "botaoSuporte");
+        QVERIFY(suporte->isVisibleTo(&janela));
+        QVERIFY(suporte->toolTip().contains(QStringLiteral("&lt;b&gt;Boleto&lt;/b&gt;")));
+        for (QPushButton* b : janela.findChildren<QPushButton*>())
+            if (b->text() == QStringLiteral("Fale conosco"))
+                QVERIFY(b->isVisibleTo(&janela) && b->isEnabled());
+
+        suporte->click();
+        QCOMPARE(classe(janela.telaAtual()), QStringLiteral("SuporteView"));
+        QVERIFY(!suporte->isVisibleTo(&janela));
+        QTRY_COMPARE(servidor.pedidosPara(QStringLiteral("/v1/suporte/assuntos/s%2F1/mensagens")).size(), 1);
+
+        // Leaving the page brings the home panel back and checks the news.
+        const int antes = novidadesPedidas();
+        for (QPushButton* b : janela.telaAtual()->findChildren<QPushButton*>())
+            if (b->text() == QStringLiteral("Voltar"))
+                b->click();
+        QVERIFY(esperarNovidades(antes + 1));
+        QVERIFY(classe(janela.telaAtual()) != QStringLiteral("SuporteView"));
+    }
+
+    // The staff notices ride on the news reply: the button's count, an
+    // important notice's pop-up, and the window that checks the news again.
+    void avisosDaEquipe()
+    {
+        servidor.quando("GET", kNovidades,
+            ServidorHttpTeste::Resposta::json(200,
+                QJsonDocument::fromJson(R"({"avisos_equipe": {"nao_lidos": 3},
+                    "notificacoes": [{"tipo": "aviso_da_equipe", "chave": "janela-1", "titulo": "Manutenção",
+                                      "importante": true, "ref": {"aviso_id": 9}}]})")
+                    .object()));
+        servidor.quando("POST", QStringLiteral("/v1/avisos-equipe/9/lido"), ServidorHttpTeste::Resposta::json(200, {}));
+        servidor.quando("GET", QStringLiteral("/v1/avisos-equipe"),
+            ServidorHttpTeste::Resposta::json(200, { { "avisos", QJsonArray() } }));
+        MainWindow janela;
+        janela.show();
+        QVERIFY(esperarNovidades(1));
+        QToolButton* avisos = botao(janela, "botaoAvisosEquipe");
+        QVERIFY(avisos->isVisibleTo(&janela));
+        QCOMPARE(avisos->text(), QStringLiteral("📢 3"));
+        QDialog* popup = janela.findChild<QDialog*>(QStringLiteral("avisoEquipe"));
+        QVERIFY(popup && popup->isVisible());
+        popup->accept();
+        QTRY_COMPARE(servidor.pedidosPara(QStringLiteral("/v1/avisos-equipe/9/lido")).size(), 1);
+
+        const int antes = novidadesPedidas();
+        aoAbrirModal([](QWidget* d) {
+            QCOMPARE(d->windowTitle(), QStringLiteral("Avisos da equipe"));
+            static_cast<QDialog*>(d)->accept();
+        });
+        avisos->click();
+        QVERIFY(esperarNovidades(antes + 1));
+        QCOMPARE(servidor.pedidosPara(QStringLiteral("/v1/avisos-equipe")).size(), 1);
     }
 };
 

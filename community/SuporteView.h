@@ -1,0 +1,103 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QNetworkAccessManager;
+class QPlainTextEdit;
+class QPushButton;
+class QVBoxLayout;
+class QWidget;
+
+// The "Fale conosco" page: the practice's topics with the maker's staff, the
+// conversation of the open one with its reply box, new topics and their
+// attachments. A user the server confirms as staff also gets a staff mode
+// over every practice's topics, with a search and resolve/reopen. Everything
+// lives on the server; the page keeps nothing and its requests end with it.
+class SuporteView : public QWidget {
+    Q_OBJECT
+public:
+    // An uploaded attachment not sent yet: (id, file name).
+    using Pendente = QPair<QString, QString>;
+
+    explicit SuporteView(QWidget* parent = nullptr);
+
+    // Opens one of the practice's own topics (a notice of a new answer):
+    // back to "Meus assuntos" first; it opens when the current filter lists it.
+    void irParaAssunto(const QString& id);
+
+signals:
+    void solicitarFechar();
+
+private:
+    // ---- Topics and staff mode (SuporteView.cpp) ----
+    void montarInterface();
+    bool modoEquipe() const;
+    QString caminhoBase() const;
+    void carregarAssuntos(const QString& abrir);
+    void verificarEquipe();
+    void aplicarModo();
+    void mostrarAssuntos(const QString& abrir, bool equipe, int status, const QJsonObject& corpo,
+        const QString& erroRede);
+    // A warning box titled `titulo` with the failure text of a reply.
+    void avisarErro(const QString& titulo, int status, const QJsonObject& corpo, const QString& erroRede);
+
+    // ---- Conversation (SuporteViewConversa.cpp) ----
+    void aoSelecionarAssunto();
+    void carregarConversa();
+    void mostrarConversa(const QJsonObject& resposta);
+    QWidget* criarMensagem(const QJsonObject& mensagem, bool equipe);
+    void enviarResposta(bool resolver);
+    void resolverOuReabrir(bool resolver);
+    void corrigirMensagem(const QString& id, const QString& texto);
+    void limparNaoLidas();
+
+    // ---- New topic and attachments (SuporteViewAnexos.cpp) ----
+    void novoAssunto();
+    void anexar(QWidget* pai, QList<Pendente>* lista, QWidget* faixa);
+    void mostrarPendentes(QList<Pendente>* lista, QWidget* faixa);
+    void apagarAnexo(const QString& id);
+    void abrirAnexo(const QString& id, const QString& nome);
+    void salvarAnexo(const QString& id, const QString& nome);
+    void baixarAnexo(const QString& id, std::function<void(const QByteArray&)> usar);
+
+    QNetworkAccessManager* rede = nullptr;
+    bool ehEquipe = false;
+    QString assuntoAtual;
+    QString situacaoAtual;
+    QList<Pendente> pendentes;
+
+    // A refused new topic: what was typed and attached, offered again by the
+    // next "Novo assunto" of this page so nothing written is lost.
+    struct Rascunho {
+        QString titulo;
+        QString texto;
+        QList<Pendente> anexos;
+    };
+    Rascunho rascunho;
+
+    QPushButton* botaoNovo = nullptr;
+    QComboBox* comboModo = nullptr;
+    QComboBox* comboFiltro = nullptr;
+    QLineEdit* campoBusca = nullptr;
+    QListWidget* lista = nullptr;
+    QLabel* rotuloCabecalho = nullptr;
+    QPushButton* botaoResolver = nullptr;
+    QPushButton* botaoReabrir = nullptr;
+    QLabel* rotuloEquipe = nullptr;
+    QVBoxLayout* layoutMensagens = nullptr;
+    QWidget* areaResposta = nullptr;
+    QPlainTextEdit* caixaResposta = nullptr;
+    QWidget* faixaPendentes = nullptr;
+    QPushButton* botaoResponderResolver = nullptr;
+    QPushButton* botaoEnviar = nullptr;
+};

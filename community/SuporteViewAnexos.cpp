@@ -1,0 +1,258 @@
+// The support page's new topic, with the report of the program and system
+// that goes with it, and the attachments of support messages.
+#include "community/SuporteView.h"
+
+#include "community/ForumApi.h"
+#include "community/SuporteDados.h"
+#include "db/DbLocal.h"
+#include "records/Documentos.h"
+#include "server/ApiHttp.h"
+#include "ui/Caixa.h"
+
+#include <QComboBox>
+#include <QDialog>
+#include <QDir>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QJsonArray>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QSysInfo>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kAnexos = QStringLiteral("/v1/suporte/anexos");
+const QString kNovo = QStringLiteral("Novo assunto");
+const QString kAnexo = QStringLiteral("Anexo");
+constexpr int kMaxAnexos = 5;
+
+} // namespace
+
+void SuporteView::novoAssunto()
+{
+    QDialog dialogo(this);
+    dialogo.setWindowTitle(kNovo);
+    auto* layout = new QVBoxLayout(&dialogo);
+    layout->setSizeConstraint(QLayout::SetMinimumSize);
+    auto* intro = new QLabel(QStringLiteral("Conte para a equipe do Orvela o que está acontecendo. Se for um erro, "
+                                            "diga o que você fez e o que apareceu (um print ajuda muito)."),
+        &dialogo);
+    intro->setWordWrap(true);
+    intro->setMinimumWidth(520);
+    layout->addWidget(intro);
+    auto* form = new QFormLayout;
+    auto* campoAssunto = new QLineEdit(&dialogo);
+    campoAssunto->setMaxLength(120);
+    campoAssunto->setPlaceholderText(QStringLiteral("ex.: Não consigo gerar o PIX"));
+    auto* campoMensagem = new QPlainTextEdit(&dialogo);
+    campoMensagem->setFixedHeight(140);
+    form->addRow(QStringLiteral("Assunto:"), campoAssunto);
+    form->addRow(QStringLiteral("Mensagem:"), campoMensagem);
+    layout->addLayout(form);
+    auto* faixa = new QWidget(&dialogo);
+    (new QVBoxLayout(faixa))->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(faixa);
+    auto* aviso = new QLabel(QStringLiteral("🔒 Não envie dados de pacientes (nomes, prontuários, documentos). A "
+                                            "equipe não precisa deles para ajudar."),
+        &dialogo);
+    aviso->setWordWrap(true);
+    aviso->setStyleSheet(QStringLiteral("QLabel { background: rgba(230,170,0,0.14); border: 1px solid "
+                                        "rgba(230,170,0,0.5); border-radius: 8px; padding: 6px 8px; }"));
+    layout->addWidget(aviso);
+    auto* botoes = new QHBoxLayout;
+    auto* anexarBotao = new QPushButton(QStringLiteral("📎 Anexar"), &dialogo);
+    anexarBotao->setAutoDefault(false);
+    auto* enviar = new QPushButton(QStringLiteral("Enviar para a equipe"), &dialogo);
+    auto* cancelar = new QPushButton(QStringLiteral("Cancelar"), &dialogo);
+    cancelar->setAutoDefault(false);
+    botoes->addWidget(anexarBotao);
+    botoes->addStretch();
+    botoes->addWidget(enviar);
+    botoes->addWidget(cancelar);
+    layout->addLayout(botoes);
+
+    // What a refused attempt left is offered again; the dialog owns it now.
+    QList<Pendente> anexos = rascunho.anexos;
+    campoAssunto->setText(rascunho.titulo);
+    campoMensagem->setPlainText(rascunho.texto);
+    rascunho = Rascunho();
+    mostrarPendentes(&anexos, faixa);
+
+    const auto conferir = [=] {
+        enviar->setEnabled(
+            campoAssunto->text().trimmed().size() >= 3 && !campoMensagem->toPlainText().trimmed().isEmpty());
+    };
+    conferir();
+    connect(campoAssunto, &QLineEdit::textChanged, &dialogo, conferir);
+    connect(campoMensagem, &QPlainTextEdit::textChanged, &dialogo, conferir);
+    connect(anexarBotao, &QPushButton::clicked, &dialogo, [&] { anexar(&dialogo, &anexos, faixa); });
+    connect(enviar, &QPushButton::clicked, &dialogo, &QDialog::accept);
+    connect(cancelar, &QPushButton::clicked, &dialogo, &QDialog::reject);
+    campoAssunto->setFocus();
+
+    if (dialogo.exec() != QDialog::Accepted) {
+        for (const Pendente& p : anexos)
+            apagarAnexo(p.first);
+        return;
+    }
+    Rascunho tentativa { campoAssunto->text().trimmed(), campoMensagem->toPlainText().trimmed(), anexos };
+    QJsonArray ids;
+    for (const Pendente& p : anexos)
+        ids.append(p.first);
+    const QJsonObject corpo { { "titulo", tentativa.titulo }, { "texto", tentativa.texto }, { "anexos", ids },
+        { "ambiente",
+            SuporteDados::ambiente(
+                QStringLiteral(ORVELA_VERSAO), DbLocal::versaoAtual(), QSysInfo::prettyProductName()) } };
+    QPointer<SuporteView> eu(this);
+    ApiHttp::requisitar(rede, "POST", QStringLiteral("/v1/suporte/assuntos"), &corpo,
+        [eu, tentativa](int status, const QJsonObject& resposta, const QString& erroRede) {
+            if (!eu)
+                return;
+            if (status != 201) {
+                // Kept for the next "Novo assunto" of this page.
+                eu->rascunho = tentativa;
+                eu->avisarErro(kNovo, status, resposta, erroRede);
+                return;
+            }
+            Caixa::informacao(eu, kNovo,
+                QStringLiteral("Enviado para a equipe do Orvela. Você recebe um aviso quando ela responder."));
+            if (!eu)
+                return;
+            const QString id = resposta.value(QStringLiteral("id")).toString();
+            const QSignalBlocker bloqueio(eu->comboFiltro);
+            eu->comboFiltro->setCurrentIndex(0);
+            eu->carregarAssuntos(id);
+        });
+}
+
+void SuporteView::anexar(QWidget* pai, QList<Pendente>* lista, QWidget* faixa)
+{
+    if (lista->size() >= kMaxAnexos) {
+        Caixa::informacao(pai, QStringLiteral("Anexar"), QStringLiteral("Até 5 arquivos por mensagem."));
+        return;
+    }
+    const QString arquivo = Caixa::arquivoParaAbrir(
+        pai, QStringLiteral("Anexar arquivo"), QString(), QStringLiteral("PDF e imagens (*.pdf *.jpg *.jpeg *.png)"));
+    if (arquivo.isEmpty())
+        return;
+    QPointer<QWidget> faixaViva(faixa);
+    QPointer<QWidget> paiVivo(pai);
+    ForumApi::enviarAnexo(
+        rede, arquivo,
+        [this, faixaViva, paiVivo, lista](bool ok, const QJsonObject& anexo, const QString& erro) {
+            // The strip goes with its list: a dialog closed meanwhile drops the result.
+            if (!faixaViva)
+                return;
+            if (!ok) {
+                Caixa::aviso(paiVivo, QStringLiteral("Anexar"), erro);
+                return;
+            }
+            lista->append({ anexo.value(QStringLiteral("id")).toString(), anexo.value(QStringLiteral("nome")).toString() });
+            mostrarPendentes(lista, faixaViva);
+        },
+        kAnexos);
+}
+
+void SuporteView::mostrarPendentes(QList<Pendente>* lista, QWidget* faixa)
+{
+    QLayout* layout = faixa->layout();
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        if (QWidget* w = item->widget()) {
+            w->hide();
+            w->deleteLater();
+        }
+        delete item;
+    }
+    QPointer<QWidget> faixaViva(faixa);
+    for (const Pendente& p : *lista) {
+        auto* linha = new QWidget(faixa);
+        auto* h = new QHBoxLayout(linha);
+        h->setContentsMargins(0, 0, 0, 0);
+        auto* rotulo = new QLabel(QStringLiteral("📎 ") + p.second, linha);
+        rotulo->setTextFormat(Qt::PlainText);
+        rotulo->setStyleSheet(QStringLiteral("color: palette(link);"));
+        auto* retirar = new QPushButton(QStringLiteral("✕"), linha);
+        retirar->setFixedWidth(28);
+        retirar->setToolTip(QStringLiteral("Retirar este anexo"));
+        retirar->setAutoDefault(false);
+        const QString id = p.first;
+        connect(retirar, &QPushButton::clicked, faixa, [this, lista, faixaViva, id] {
+            for (int i = 0; i < lista->size(); ++i) {
+                if (lista->at(i).first == id) {
+                    lista->removeAt(i);
+                    break;
+                }
+            }
+            apagarAnexo(id);
+            mostrarPendentes(lista, faixaViva);
+        });
+        h->addWidget(rotulo);
+        h->addWidget(retirar);
+        h->addStretch();
+        layout->addWidget(linha);
+    }
+}
+
+void SuporteView::apagarAnexo(const QString& id)
+{
+    const QString caminho = ForumApi::caminhoComId(kAnexos + QLatin1Char('/'), id);
+    if (!caminho.isEmpty())
+        ApiHttp::requisitar(rede, "DELETE", caminho, nullptr, ApiHttp::Retorno());
+}
+
+void SuporteView::baixarAnexo(const QString& id, std::function<void(const QByteArray&)> usar)
+{
+    QPointer<SuporteView> eu(this);
+    ForumApi::baixarAnexo(
+        rede, id,
+        [eu, usar](const QByteArray& dados, const QString& erro) {
+            if (!eu)
+                return;
+            if (erro.isEmpty())
+                usar(dados);
+            else
+                Caixa::aviso(eu, kAnexo, erro);
+        },
+        kAnexos);
+}
+
+void SuporteView::abrirAnexo(const QString& id, const QString& nome)
+{
+    // Only the accepted types reach the desktop's default program: another
+    // name could hand it something that runs.
+    if (!ForumApi::tipoDeAnexoAceito(nome)) {
+        Caixa::aviso(this, kAnexo,
+            QStringLiteral("Este anexo não é PDF nem imagem (JPG, PNG) e não pode ser aberto daqui. Use "
+                           "\"Salvar uma cópia...\" para guardar o arquivo."));
+        return;
+    }
+    baixarAnexo(id, [this, nome](const QByteArray& dados) {
+        QString erro;
+        if (!Documentos::abrirComProgramaPadrao(nome, dados, &erro))
+            Caixa::aviso(this, kAnexo, erro);
+    });
+}
+
+void SuporteView::salvarAnexo(const QString& id, const QString& nome)
+{
+    const QString sugerido = QDir(QStandardPaths::writableLocation(QStandardPaths::DesktopLocation))
+                                 .filePath(Documentos::nomeSeguro(nome));
+    const QString caminho = Caixa::arquivoParaSalvar(this, QStringLiteral("Salvar anexo"), sugerido, QString());
+    if (caminho.isEmpty())
+        return;
+    baixarAnexo(id, [this, caminho](const QByteArray& dados) {
+        // Written whole or not at all: a half file never takes the name.
+        QSaveFile arquivo(caminho);
+        if (!arquivo.open(QIODevice::WriteOnly) || arquivo.write(dados) != dados.size() || !arquivo.commit()) {
+            Caixa::aviso(this, kAnexo, QStringLiteral("Não foi possível gravar o arquivo nesse local."));
+            return;
+        }
+        Caixa::informacao(this, kAnexo, QStringLiteral("Anexo salvo em:\n") + QDir::toNativeSeparators(caminho));
+    });
+}

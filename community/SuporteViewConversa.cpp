@@ -1,0 +1,321 @@
+// The support page's conversation: opening a topic, drawing its messages,
+// the reply, the correction and the staff's resolve and reopen.
+#include "community/SuporteView.h"
+
+#include "community/ForumApi.h"
+#include "community/SuporteDados.h"
+#include "server/ApiHttp.h"
+#include "ui/Caixa.h"
+
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QJsonArray>
+#include <QLabel>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kTitulo = QStringLiteral("Fale conosco");
+
+QString escapar(const QJsonValue& v)
+{
+    return v.toString().toHtmlEscaped();
+}
+
+// A value of the staff block: its text escaped, or "-" when it is not text.
+QString textoOuTraco(const QJsonValue& v)
+{
+    return v.isString() ? v.toString().toHtmlEscaped() : QStringLiteral("-");
+}
+
+} // namespace
+
+void SuporteView::aoSelecionarAssunto()
+{
+    QListWidgetItem* item = lista->currentItem();
+    const QString id = item ? item->data(Qt::UserRole).toString() : QString();
+    if (id.isEmpty())
+        return;
+    assuntoAtual = id;
+    carregarConversa();
+}
+
+void SuporteView::carregarConversa()
+{
+    if (assuntoAtual.isEmpty())
+        return;
+    const QString caminho
+        = ForumApi::caminhoComId(caminhoBase() + QStringLiteral("/assuntos/"), assuntoAtual, QStringLiteral("/mensagens"));
+    if (caminho.isEmpty()) {
+        Caixa::aviso(this, kTitulo, ForumApi::textoIdInvalido());
+        return;
+    }
+    QPointer<SuporteView> eu(this);
+    ApiHttp::requisitar(rede, "GET", caminho, nullptr,
+        [eu](int status, const QJsonObject& corpo, const QString& erroRede) {
+            if (!eu)
+                return;
+            if (status == 200)
+                eu->mostrarConversa(corpo);
+            else
+                eu->avisarErro(kTitulo, status, corpo, erroRede);
+        });
+}
+
+void SuporteView::mostrarConversa(const QJsonObject& resposta)
+{
+    const bool equipe = modoEquipe();
+    const QJsonObject assunto = resposta.value(QStringLiteral("assunto")).toObject();
+    situacaoAtual = assunto.value(QStringLiteral("situacao")).toString();
+
+    QString cor = QStringLiteral("#888888");
+    QString fundo = QStringLiteral("rgba(128,128,128,0.15)");
+    if (situacaoAtual == QLatin1String("aguardando_equipe")) {
+        cor = QStringLiteral("#b08900");
+        fundo = QStringLiteral("rgba(230,170,0,0.18)");
+    } else if (situacaoAtual == QLatin1String("respondido")) {
+        cor = QStringLiteral("#2f9e44");
+        fundo = QStringLiteral("rgba(47,158,68,0.16)");
+    }
+    const QString selo
+        = QStringLiteral("<span style='color:%1; background:%2; border-radius:8px; padding:1px 8px;'>&nbsp;%3&nbsp;</span>")
+              .arg(cor, fundo, SuporteDados::rotuloSituacao(situacaoAtual, equipe).toHtmlEscaped());
+    rotuloCabecalho->setText(QStringLiteral("<span style='font-size:large;'><b>%1</b></span>&nbsp;&nbsp;%2")
+                                 .arg(escapar(assunto.value(QStringLiteral("titulo"))), selo));
+
+    if (equipe) {
+        const QJsonObject c = resposta.value(QStringLiteral("consultorio")).toObject();
+        const QJsonObject a = resposta.value(QStringLiteral("ambiente")).toObject();
+        QString linha1 = QStringLiteral("<b>%1</b> · ID %2 · CRP %3")
+                             .arg(escapar(c.value(QStringLiteral("nome"))), escapar(c.value(QStringLiteral("id_sistema"))),
+                                 escapar(c.value(QStringLiteral("crp"))));
+        // Only an explicit false marks the practice inactive.
+        if (c.value(QStringLiteral("ativo")) == QJsonValue(false))
+            linha1 += QStringLiteral(" · <b>INATIVO</b>");
+        const QString linha2 = QStringLiteral("E-mail: %1 · WhatsApp: %2 · Telefone: %3")
+                                   .arg(textoOuTraco(c.value(QStringLiteral("email"))),
+                                       textoOuTraco(c.value(QStringLiteral("whatsapp"))),
+                                       textoOuTraco(c.value(QStringLiteral("telefone"))));
+        const QString linha3 = QStringLiteral("Programa %1 · Banco v%2 · %3")
+                                   .arg(textoOuTraco(a.value(QStringLiteral("versao_programa"))),
+                                       textoOuTraco(a.value(QStringLiteral("versao_banco"))),
+                                       textoOuTraco(a.value(QStringLiteral("sistema_operacional"))));
+        rotuloEquipe->setText(linha1 + QStringLiteral("<br>") + linha2 + QStringLiteral("<br>") + linha3);
+    }
+    rotuloEquipe->setVisible(equipe);
+
+    while (layoutMensagens->count() > 1) {
+        QLayoutItem* item = layoutMensagens->takeAt(0);
+        if (QWidget* w = item->widget()) {
+            w->hide();
+            w->deleteLater();
+        }
+        delete item;
+    }
+    for (const QJsonValue& m : resposta.value(QStringLiteral("mensagens")).toArray())
+        layoutMensagens->insertWidget(layoutMensagens->count() - 1, criarMensagem(m.toObject(), equipe));
+
+    const bool resolvido = situacaoAtual == QLatin1String("resolvido");
+    areaResposta->show();
+    botaoResponderResolver->setVisible(equipe);
+    botaoResolver->setVisible(equipe && !resolvido);
+    botaoReabrir->setVisible(equipe && resolvido);
+    // A practice's message in a resolved topic reopens it on the server.
+    caixaResposta->setPlaceholderText(!equipe && resolvido ? QStringLiteral("Escreva aqui para reabrir este assunto...")
+                                                           : QStringLiteral("Escreva a sua mensagem..."));
+    limparNaoLidas();
+}
+
+void SuporteView::limparNaoLidas()
+{
+    for (int i = 0; i < lista->count(); ++i) {
+        QListWidgetItem* item = lista->item(i);
+        if (item->data(Qt::UserRole).toString() != assuntoAtual)
+            continue;
+        QString texto = item->text();
+        const int quebra = texto.indexOf(QLatin1Char('\n'));
+        const int marca = texto.indexOf(QStringLiteral("  ("));
+        if (marca > 0 && (quebra < 0 || marca < quebra))
+            texto.remove(marca, (quebra < 0 ? texto.size() : quebra) - marca);
+        item->setText(texto);
+        QFont fonte = item->font();
+        fonte.setWeight(QFont::Normal);
+        item->setFont(fonte);
+        return;
+    }
+}
+
+QWidget* SuporteView::criarMensagem(const QJsonObject& m, bool equipe)
+{
+    const QString lado = m.value(QStringLiteral("lado")).toString();
+    auto* quadro = new QFrame;
+    quadro->setObjectName(QStringLiteral("mensagem"));
+    QString fundo = QStringLiteral("rgba(128,128,128,0.08)");
+    if (lado == QLatin1String("equipe"))
+        fundo = QStringLiteral("rgba(47,158,68,0.10)");
+    else if (lado == QLatin1String("cliente"))
+        fundo = QStringLiteral("rgba(60,120,200,0.10)");
+    quadro->setStyleSheet(QStringLiteral("QFrame { background: %1; border-radius: 8px; }").arg(fundo));
+    auto* layout = new QVBoxLayout(quadro);
+
+    const QString editado = m.value(QStringLiteral("editado_em")).toString();
+    auto* autor = new QLabel(QStringLiteral("<b>%1</b> · <span style='color:gray;'>%2%3</span>")
+                                 .arg(escapar(m.value(QStringLiteral("autor"))),
+                                     ForumApi::textoDataHora(m.value(QStringLiteral("criado_em")).toString()).toHtmlEscaped(),
+                                     editado.isEmpty() ? QString() : QStringLiteral(" · corrigida")),
+        quadro);
+    autor->setObjectName(QStringLiteral("autor"));
+    autor->setTextFormat(Qt::RichText);
+    layout->addWidget(autor);
+
+    const QString texto = m.value(QStringLiteral("texto")).toString();
+    auto* corpo = new QLabel(texto, quadro);
+    corpo->setObjectName(QStringLiteral("texto"));
+    corpo->setTextFormat(Qt::PlainText);
+    corpo->setWordWrap(true);
+    corpo->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    if (lado == QLatin1String("sistema"))
+        corpo->setStyleSheet(QStringLiteral("font-style: italic; color: gray;"));
+    layout->addWidget(corpo);
+
+    for (const QJsonValue& v : m.value(QStringLiteral("anexos")).toArray()) {
+        const QJsonObject anexo = v.toObject();
+        const QString id = anexo.value(QStringLiteral("id")).toString();
+        const QString nome = anexo.value(QStringLiteral("nome")).toString();
+        auto* linha = new QHBoxLayout;
+        auto* rotulo = new QLabel(QStringLiteral("📎 ") + nome + QStringLiteral(" (")
+                + ForumApi::textoTamanho(anexo.value(QStringLiteral("tamanho")).toInteger(0)) + QStringLiteral(")"),
+            quadro);
+        rotulo->setTextFormat(Qt::PlainText);
+        auto* abrir = new QPushButton(QStringLiteral("Abrir"), quadro);
+        auto* salvar = new QPushButton(QStringLiteral("Salvar uma cópia..."), quadro);
+        connect(abrir, &QPushButton::clicked, this, [this, id, nome] { abrirAnexo(id, nome); });
+        connect(salvar, &QPushButton::clicked, this, [this, id, nome] { salvarAnexo(id, nome); });
+        linha->addWidget(rotulo);
+        linha->addWidget(abrir);
+        linha->addWidget(salvar);
+        linha->addStretch();
+        layout->addLayout(linha);
+    }
+
+    const bool propria = lado == (equipe ? QLatin1String("equipe") : QLatin1String("cliente"));
+    if (propria && m.value(QStringLiteral("pode_corrigir")).toBool()) {
+        auto* corrigir = new QPushButton(QStringLiteral("Corrigir"), quadro);
+        corrigir->setToolTip(QStringLiteral("Dá para corrigir nos primeiros 15 minutos, antes da resposta do outro lado."));
+        const QString id = m.value(QStringLiteral("id")).toString();
+        connect(corrigir, &QPushButton::clicked, this, [this, id, texto] { corrigirMensagem(id, texto); });
+        layout->addWidget(corrigir, 0, Qt::AlignRight);
+    }
+    return quadro;
+}
+
+void SuporteView::enviarResposta(bool resolver)
+{
+    if (assuntoAtual.isEmpty())
+        return;
+    const QString texto = caixaResposta->toPlainText().trimmed();
+    if (texto.size() > 5000) {
+        Caixa::aviso(this, kTitulo, QStringLiteral("A mensagem pode ter até 5.000 caracteres."));
+        return;
+    }
+    if (texto.isEmpty() && pendentes.isEmpty()) {
+        Caixa::informacao(this, kTitulo, QStringLiteral("Escreva a mensagem (ou anexe um arquivo)."));
+        return;
+    }
+    const QString caminho
+        = ForumApi::caminhoComId(caminhoBase() + QStringLiteral("/assuntos/"), assuntoAtual, QStringLiteral("/mensagens"));
+    if (caminho.isEmpty()) {
+        Caixa::aviso(this, kTitulo, ForumApi::textoIdInvalido());
+        return;
+    }
+    QJsonArray anexos;
+    for (const Pendente& p : pendentes)
+        anexos.append(p.first);
+    QJsonObject corpo { { "texto", texto }, { "anexos", anexos } };
+    if (modoEquipe())
+        corpo.insert(QStringLiteral("resolver"), resolver);
+    botaoEnviar->setEnabled(false);
+    botaoResponderResolver->setEnabled(false);
+    QPointer<SuporteView> eu(this);
+    ApiHttp::requisitar(rede, "POST", caminho, &corpo,
+        [eu](int status, const QJsonObject& resposta, const QString& erroRede) {
+            if (!eu)
+                return;
+            eu->botaoEnviar->setEnabled(true);
+            eu->botaoResponderResolver->setEnabled(true);
+            // A refused reply keeps its text and attachments for another try.
+            if (status != 201) {
+                eu->avisarErro(kTitulo, status, resposta, erroRede);
+                return;
+            }
+            eu->caixaResposta->clear();
+            eu->pendentes.clear();
+            eu->mostrarPendentes(&eu->pendentes, eu->faixaPendentes);
+            eu->carregarAssuntos(eu->assuntoAtual);
+        });
+}
+
+void SuporteView::resolverOuReabrir(bool resolver)
+{
+    if (assuntoAtual.isEmpty())
+        return;
+    const QString caminho = ForumApi::caminhoComId(QStringLiteral("/v1/suporte/equipe/assuntos/"), assuntoAtual,
+        resolver ? QStringLiteral("/resolver") : QStringLiteral("/reabrir"));
+    if (caminho.isEmpty()) {
+        Caixa::aviso(this, kTitulo, ForumApi::textoIdInvalido());
+        return;
+    }
+    QPointer<SuporteView> eu(this);
+    ApiHttp::requisitar(rede, "POST", caminho, nullptr,
+        [eu](int status, const QJsonObject& corpo, const QString& erroRede) {
+            if (!eu)
+                return;
+            if (status == 200)
+                eu->carregarAssuntos(eu->assuntoAtual);
+            else
+                eu->avisarErro(kTitulo, status, corpo, erroRede);
+        });
+}
+
+void SuporteView::corrigirMensagem(const QString& id, const QString& texto)
+{
+    const QString tituloCorrigir = QStringLiteral("Corrigir mensagem");
+    QDialog dialogo(this);
+    dialogo.setWindowTitle(tituloCorrigir);
+    auto* layout = new QVBoxLayout(&dialogo);
+    auto* editor = new QPlainTextEdit(texto, &dialogo);
+    editor->setMinimumSize(480, 160);
+    auto* botoes = new QDialogButtonBox(QDialogButtonBox::Save | QDialogButtonBox::Cancel, &dialogo);
+    botoes->button(QDialogButtonBox::Save)->setText(QStringLiteral("Salvar a correção"));
+    botoes->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Cancelar"));
+    connect(botoes, &QDialogButtonBox::accepted, &dialogo, &QDialog::accept);
+    connect(botoes, &QDialogButtonBox::rejected, &dialogo, &QDialog::reject);
+    layout->addWidget(editor);
+    layout->addWidget(botoes);
+    editor->setFocus();
+    if (dialogo.exec() != QDialog::Accepted)
+        return;
+    const QString caminho = ForumApi::caminhoComId(QStringLiteral("/v1/suporte/mensagens/"), id);
+    if (caminho.isEmpty()) {
+        Caixa::aviso(this, tituloCorrigir, ForumApi::textoIdInvalido());
+        return;
+    }
+    // The server judges length and emptiness and words its refusal.
+    const QJsonObject corpo { { "texto", editor->toPlainText().trimmed() } };
+    QPointer<SuporteView> eu(this);
+    ApiHttp::requisitar(rede, "PATCH", caminho, &corpo,
+        [eu, tituloCorrigir](int status, const QJsonObject& resposta, const QString& erroRede) {
+            if (!eu)
+                return;
+            if (status == 200)
+                eu->carregarConversa();
+            else
+                eu->avisarErro(tituloCorrigir, status, resposta, erroRede);
+        });
+}

@@ -1,0 +1,598 @@
+// The "Fale conosco" page against the loopback stand-in, as a practice and
+// as staff, boxes and file dialogs answered in advance: the staff check and
+// mode, filters and search as sent, topic rows, the conversation and its
+// writing operations, new topics with their report and kept drafts, and the
+// attachments of support messages.
+#include "support/AmbienteTeste.h"
+#include "support/BancoTeste.h"
+#include "support/CaixasVistas.h"
+#include "support/DesktopTeste.h"
+#include "support/Digitar.h"
+#include "support/Modal.h"
+#include "support/ServidorForumTeste.h"
+
+#include "community/SuporteView.h"
+#include "server/ApiHttp.h"
+#include "server/SessaoEstado.h"
+#include "ui/Caixa.h"
+
+#include <QComboBox>
+#include <QCryptographicHash>
+#include <QDesktopServices>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QStandardPaths>
+#include <QSysInfo>
+#include <QTemporaryDir>
+#include <QUrlQuery>
+
+using Resposta = ServidorHttpTeste::Resposta;
+using Pedido = ServidorHttpTeste::Pedido;
+Q_DECLARE_METATYPE(ServidorHttpTeste::Resposta)
+
+namespace {
+
+const QString kLista = QStringLiteral("/v1/suporte/assuntos");
+const QString kListaEquipe = QStringLiteral("/v1/suporte/equipe/assuntos");
+
+QPushButton* botao(QWidget* raiz, const QString& texto)
+{
+    for (QPushButton* b : raiz->findChildren<QPushButton*>())
+        if (b->text() == texto)
+            return b;
+    return nullptr;
+}
+
+QJsonObject assunto(const QString& id, const QString& titulo, int naoLidas = 0)
+{
+    return { { "id", id }, { "titulo", titulo }, { "situacao", "respondido" }, { "nao_lidas", naoLidas },
+        { "ultima_atividade_em", "2025-03-05T17:30:00.000Z" } };
+}
+
+Resposta lista(const QJsonArray& assuntos)
+{
+    return Resposta::json(200, { { "assuntos", assuntos } });
+}
+
+QJsonObject mensagem(const QString& id, const QString& lado, bool podeCorrigir, const QJsonArray& anexos = {})
+{
+    return { { "id", id }, { "lado", lado }, { "autor", "Ana <i>Lima</i>" }, { "texto", "Olá <b>" + id + "</b>" },
+        { "criado_em", "2025-03-05T17:30:00Z" }, { "editado_em", QJsonValue() }, { "anexos", anexos },
+        { "pode_corrigir", podeCorrigir } };
+}
+
+QString consulta(const Pedido& p)
+{
+    return p.consulta;
+}
+
+} // namespace
+
+class TesteSuporteView : public QObject {
+    Q_OBJECT
+
+    ServidorForumTeste* servidor = nullptr;
+    QTemporaryDir pasta;
+
+    // A page whose first list and staff check were answered.
+    std::unique_ptr<SuporteView> abrir()
+    {
+        auto p = std::make_unique<SuporteView>();
+        p->resize(1000, 700);
+        p->show();
+        QTest::qWaitFor([this] {
+            return !servidor->pedidosPara(kLista).isEmpty() && !servidor->pedidosPara(kListaEquipe).isEmpty();
+        });
+        QTest::qWait(100);
+        return p;
+    }
+
+    QString arquivo(const QString& nome)
+    {
+        const QString caminho = pasta.filePath(nome);
+        QFile f(caminho);
+        f.open(QIODevice::WriteOnly);
+        f.write("%PDF-1.4\nconteudo");
+        return caminho;
+    }
+
+    void comoEquipe(bool equipe)
+    {
+        servidor->quando("GET", kListaEquipe,
+            equipe ? lista({}) : Resposta::json(403, { { "erro", "nao_e_equipe" } }));
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        Sessao::detalhe::zerar();
+        Caixa::limpar();
+        servidor = new ServidorForumTeste;
+        QVERIFY(servidor->ligar());
+        ServidorApiTeste::usarToken(QStringLiteral("tok-suporte"));
+        servidor->concederCracha();
+        servidor->quando("GET", kLista, lista({}));
+        comoEquipe(false);
+    }
+    void cleanup()
+    {
+        ServidorApiTeste::encerrar(servidor, nullptr);
+        Caixa::limpar();
+    }
+
+    void verificacaoDeEquipe_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("equipe");
+        QTest::newRow("equipe") << 200 << true;
+        QTest::newRow("403") << 403 << false;
+        QTest::newRow("sem resposta") << 0 << false;
+    }
+    void verificacaoDeEquipe()
+    {
+        QFETCH(int, status);
+        QFETCH(bool, equipe);
+        ApiHttp::definirTempoLimiteMs(300);
+        servidor->quando("GET", kListaEquipe,
+            status == 0 ? Resposta::nenhuma() : (status == 200 ? lista({}) : Resposta::json(status, {})));
+        auto p = abrir();
+        QTest::qWait(status == 0 ? 500 : 0);
+        auto* modo = p->findChildren<QComboBox*>().at(0);
+        QCOMPARE(modo->isVisibleTo(p.get()), equipe);
+        QCOMPARE(consulta(servidor->pedidosPara(kLista).at(0)), QStringLiteral("situacao=todos"));
+        QCOMPARE(consulta(servidor->pedidosPara(kListaEquipe).at(0)), QStringLiteral("situacao=abertos"));
+        auto* filtro = p->findChildren<QComboBox*>().at(1);
+        QCOMPARE(filtro->count(), 3);
+        QCOMPARE(filtro->itemData(2).toString(), QStringLiteral("resolvidos"));
+    }
+
+    void modoEquipeFiltrosEBusca()
+    {
+        comoEquipe(true);
+        auto p = abrir();
+        auto* modo = p->findChildren<QComboBox*>().at(0);
+        auto* filtro = p->findChildren<QComboBox*>().at(1);
+        auto* busca = p->findChild<QLineEdit*>();
+        QTRY_VERIFY(modo->isVisibleTo(p.get()));
+        QVERIFY(!busca->isVisibleTo(p.get()));
+        servidor->limparPedidos();
+        modo->setCurrentIndex(1);
+        QStringList valores;
+        for (int i = 0; i < filtro->count(); ++i)
+            valores << filtro->itemData(i).toString();
+        QCOMPARE(valores, QStringList({ "abertos", "aguardando_equipe", "respondido", "resolvido", "todos" }));
+        QVERIFY(busca->isVisibleTo(p.get()));
+        QVERIFY(!botao(p.get(), "➕ Novo assunto")->isVisibleTo(p.get()));
+        QTRY_COMPARE(servidor->pedidosPara(kListaEquipe).size(), 1);
+
+        // Typing sends nothing; Enter does, blanks add no search.
+        busca->setFocus();
+        digitar(busca, QStringLiteral("   "));
+        QTest::keyClick(busca, Qt::Key_Return);
+        QTRY_COMPARE(servidor->pedidosPara(kListaEquipe).size(), 2);
+        QCOMPARE(consulta(servidor->pedidosPara(kListaEquipe).at(1)), QStringLiteral("situacao=abertos"));
+        busca->clear();
+        digitar(busca, QStringLiteral("Dor de cabeça"));
+        QTest::qWait(100);
+        QCOMPARE(servidor->pedidosPara(kListaEquipe).size(), 2);
+        filtro->setCurrentIndex(3);
+        QTRY_COMPARE(servidor->pedidosPara(kListaEquipe).size(), 3);
+        const Pedido ultimo = servidor->pedidosPara(kListaEquipe).at(2);
+        QCOMPARE(consulta(ultimo), QStringLiteral("situacao=resolvido&busca=Dor%20de%20cabe%C3%A7a"));
+        QCOMPARE(QUrlQuery(ultimo.consulta).queryItemValue("busca", QUrl::FullyDecoded), QStringLiteral("Dor de cabeça"));
+
+        // Back to the practice's mode: its filters, no search, the list path.
+        modo->setCurrentIndex(0);
+        QTRY_COMPARE(servidor->pedidosPara(kLista).size(), 1);
+        QCOMPARE(consulta(servidor->pedidosPara(kLista).at(0)), QStringLiteral("situacao=todos"));
+        QVERIFY(!busca->isVisibleTo(p.get()));
+    }
+
+    void linhasDaLista_data()
+    {
+        QTest::addColumn<bool>("equipe");
+        QTest::addColumn<Resposta>("resposta");
+        QTest::addColumn<QStringList>("linhas");
+        QTest::newRow("vazia") << false << lista({}) << QStringList { "Nenhum assunto ainda. Clique em \"Novo assunto\"." };
+        QTest::newRow("vazia equipe") << true << lista({}) << QStringList { "Nenhum assunto neste filtro." };
+        QTest::newRow("nao json") << false << Resposta::texto(200, "oops") << QStringList { "Nenhum assunto ainda. Clique em \"Novo assunto\"." };
+        QTest::newRow("429") << false << Resposta::json(429, { { "erro", "muitas_requisicoes" } })
+                             << QStringList { "Muitas mensagens em pouco tempo. Aguarde um pouco e tente de novo." };
+        QTest::newRow("401") << false << Resposta::json(401, {}) << QStringList { "Erro no servidor (código 401)." };
+    }
+    void linhasDaLista()
+    {
+        QFETCH(bool, equipe);
+        QFETCH(Resposta, resposta);
+        QFETCH(QStringList, linhas);
+        comoEquipe(equipe);
+        servidor->quando("GET", kLista, resposta);
+        servidor->quando("GET", kListaEquipe, equipe ? resposta : Resposta::json(403, {}));
+        auto p = abrir();
+        if (equipe) {
+            auto* modo = p->findChildren<QComboBox*>().at(0);
+            QTRY_VERIFY(modo->isVisibleTo(p.get()));
+            modo->setCurrentIndex(1);
+            QTest::qWait(200);
+        }
+        auto* l = p->findChild<QListWidget*>();
+        QStringList vistas;
+        for (int i = 0; i < l->count(); ++i)
+            vistas << l->item(i)->text();
+        QCOMPARE(vistas, linhas);
+        const int antes = servidor->pedidos().size();
+        l->setCurrentRow(0);
+        QTest::qWait(100);
+        QCOMPARE(servidor->pedidos().size(), antes);
+    }
+
+    void conversaComoConsultorio()
+    {
+        servidor->quando("GET", kLista, lista({ assunto("t/1", "<b>PIX</b>", 2), assunto("t2", "Outro") }));
+        const QJsonObject conversa { { "assunto", QJsonObject { { "titulo", "<b>PIX</b>" }, { "situacao", "resolvido" } } },
+            { "consultorio", QJsonObject { { "nome", "não deve aparecer" } } },
+            { "mensagens",
+                QJsonArray { mensagem("m1", "cliente", true), mensagem("m2", "equipe", true),
+                    mensagem("m3", "sistema", true), mensagem("m4", "cliente", false) } } };
+        servidor->quando("GET", "/v1/suporte/assuntos/t%2F1/mensagens", Resposta::json(200, conversa));
+        auto p = abrir();
+        auto* l = p->findChild<QListWidget*>();
+        QVERIFY(l->item(0)->font().bold());
+        p->irParaAssunto(QStringLiteral("t/1"));
+        QTRY_COMPARE(servidor->pedidosPara("/v1/suporte/assuntos/t%2F1/mensagens").size(), 1);
+        QTRY_COMPARE(p->findChildren<QFrame*>("mensagem").size(), 4);
+
+        QCOMPARE(l->item(0)->text(), QStringLiteral("<b>PIX</b>\nRespondido · 05/03/2025 às ") + l->item(0)->text().section(" às ", 1));
+        QVERIFY(!l->item(0)->font().bold());
+        QVERIFY(!l->item(0)->text().contains("nova"));
+        const QList<QLabel*> rotulos = p->findChildren<QLabel*>();
+        const auto com = [&](const QString& trecho) {
+            return std::any_of(rotulos.begin(), rotulos.end(), [&](QLabel* r) { return r->isVisibleTo(p.get()) && r->text().contains(trecho); });
+        };
+        QVERIFY(com("<b>&lt;b&gt;PIX&lt;/b&gt;</b>"));
+        QVERIFY(com("&nbsp;Resolvido&nbsp;"));
+        QVERIFY(com("<b>Ana &lt;i&gt;Lima&lt;/i&gt;</b> · "));
+        QVERIFY(!com("não deve aparecer"));
+        int corrigir = 0;
+        for (QPushButton* b : p->findChildren<QPushButton*>())
+            corrigir += b->text() == QStringLiteral("Corrigir");
+        QCOMPARE(corrigir, 1);
+        QLabel* sistema = p->findChildren<QFrame*>("mensagem").at(2)->findChild<QLabel*>("texto");
+        QCOMPARE(sistema->styleSheet(), QStringLiteral("font-style: italic; color: gray;"));
+        QCOMPARE(sistema->textFormat(), Qt::PlainText);
+        QCOMPARE(sistema->text(), QStringLiteral("Olá <b>m3</b>"));
+        QCOMPARE(p->findChild<QPlainTextEdit*>()->placeholderText(), QStringLiteral("Escreva aqui para reabrir este assunto..."));
+        QVERIFY(!botao(p.get(), "Resolver")->isVisibleTo(p.get()));
+        QVERIFY(!botao(p.get(), "Reabrir")->isVisibleTo(p.get()));
+        QVERIFY(!botao(p.get(), "Responder e resolver")->isVisibleTo(p.get()));
+
+        // A correction refused by the server's time limit.
+        servidor->quando("PATCH", "/v1/suporte/mensagens/m1",
+            Resposta::json(409, { { "erro", "prazo_de_correcao_encerrado" } }));
+        aoAbrirModal([](QWidget* d) {
+            auto* editor = d->findChild<QPlainTextEdit*>();
+            QCOMPARE(editor->toPlainText(), QStringLiteral("Olá <b>m1</b>"));
+            editor->setPlainText(QStringLiteral("  corrigido  "));
+            botao(d, "Salvar a correção")->click();
+        });
+        botao(p.get(), "Corrigir")->click();
+        QTRY_COMPARE(servidor->pedidosPara("/v1/suporte/mensagens/m1").size(), 1);
+        QCOMPARE(servidor->pedidosPara("/v1/suporte/mensagens/m1").at(0).json().value("texto").toString(), QStringLiteral("corrigido"));
+        QTRY_COMPARE(caixasVistas(),
+            QStringList { "Corrigir mensagem | O prazo para corrigir esta mensagem terminou (15 minutos, e só antes da "
+                          "resposta do outro lado)." });
+    }
+
+    void respostaLimites_data()
+    {
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<bool>("enviada");
+        QTest::addColumn<QString>("caixa");
+        QTest::newRow("5000") << "  " + QString(5000, QChar(0x00e9)) + "\n" << true << QString();
+        QTest::newRow("5001") << QString(5001, 'a') << false << "Fale conosco | A mensagem pode ter até 5.000 caracteres.";
+        QTest::newRow("vazia") << " \n " << false << "Fale conosco | Escreva a mensagem (ou anexe um arquivo).";
+        QTest::newRow("emoji e controle") << QString::fromUtf8("oi 😀\x01") << true << QString();
+    }
+    void respostaLimites()
+    {
+        QFETCH(QString, texto);
+        QFETCH(bool, enviada);
+        QFETCH(QString, caixa);
+        servidor->quando("GET", kLista, lista({ assunto("t1", "A") }));
+        servidor->quando("GET", "/v1/suporte/assuntos/t1/mensagens",
+            Resposta::json(200, { { "assunto", QJsonObject { { "titulo", "A" }, { "situacao", "respondido" } } } }));
+        servidor->quando("POST", "/v1/suporte/assuntos/t1/mensagens", Resposta::json(201, {}));
+        auto p = abrir();
+        p->findChild<QListWidget*>()->setCurrentRow(0);
+        QTRY_VERIFY(botao(p.get(), "Enviar")->isVisibleTo(p.get()));
+        p->findChild<QPlainTextEdit*>()->setPlainText(texto);
+        botao(p.get(), "Enviar")->click();
+        QTest::qWait(300);
+        const auto posts = servidor->pedidosPara("/v1/suporte/assuntos/t1/mensagens");
+        int enviados = 0;
+        for (const Pedido& r : posts)
+            enviados += r.metodo == "POST";
+        QCOMPARE(enviados, enviada ? 1 : 0);
+        QCOMPARE(caixasVistas(), caixa.isEmpty() ? QStringList() : QStringList { caixa });
+        if (enviada) {
+            const QJsonObject corpo = posts.last().json();
+            QCOMPARE(corpo.value("texto").toString(), texto.trimmed());
+            QCOMPARE(corpo.value("anexos").toArray(), QJsonArray());
+            QVERIFY(!corpo.contains("resolver"));
+            QTRY_COMPARE(p->findChild<QPlainTextEdit*>()->toPlainText(), QString());
+        }
+    }
+
+    void equipeResponderResolverEReabrir()
+    {
+        comoEquipe(true);
+        servidor->quando("GET", kListaEquipe, lista({ QJsonObject { { "id", "t1" }, { "titulo", "A" }, { "situacao", "resolvido" },
+                                                   { "consultorio", QJsonObject { { "nome", "<b>C</b>" }, { "id_sistema", "OR" } } } } }));
+        const QJsonObject conversa { { "assunto", QJsonObject { { "titulo", "A" }, { "situacao", "resolvido" } } },
+            { "consultorio",
+                QJsonObject { { "nome", "<b>C</b>" }, { "id_sistema", "OR-9" }, { "crp", "06/1" }, { "ativo", false },
+                    { "email", "a@b" }, { "whatsapp", 11 } } },
+            { "ambiente", QJsonObject { { "versao_programa", "0.3.0" }, { "versao_banco", "<12>" } } },
+            { "mensagens", QJsonArray { mensagem("m1", "cliente", true), mensagem("m2", "equipe", true) } } };
+        servidor->quando("GET", "/v1/suporte/equipe/assuntos/t1/mensagens", Resposta::json(200, conversa));
+        servidor->quando("POST", "/v1/suporte/equipe/assuntos/t1/mensagens", Resposta::json(500, {}));
+        servidor->quando("POST", "/v1/suporte/equipe/assuntos/t1/reabrir", Resposta::json(200, {}));
+        auto p = abrir();
+        auto* modo = p->findChildren<QComboBox*>().at(0);
+        QTRY_VERIFY(modo->isVisibleTo(p.get()));
+        modo->setCurrentIndex(1);
+        QTRY_COMPARE(p->findChild<QListWidget*>()->item(0)->text(), QStringLiteral("A\n<b>C</b> (OR)\nResolvido"));
+        p->findChild<QListWidget*>()->setCurrentRow(0);
+        QTRY_COMPARE(p->findChildren<QFrame*>("mensagem").size(), 2);
+        QLabel* bloco = nullptr;
+        for (QLabel* r : p->findChildren<QLabel*>())
+            if (r->text().startsWith("<b>&lt;b&gt;C"))
+                bloco = r;
+        QVERIFY(bloco);
+        QCOMPARE(bloco->text(), QStringLiteral("<b>&lt;b&gt;C&lt;/b&gt;</b> · ID OR-9 · CRP 06/1 · <b>INATIVO</b><br>E-mail: a@b · "
+                                               "WhatsApp: - · Telefone: -<br>Programa 0.3.0 · Banco v&lt;12&gt; · -"));
+        QVERIFY(botao(p.get(), "Reabrir")->isVisibleTo(p.get()));
+        QVERIFY(!botao(p.get(), "Resolver")->isVisibleTo(p.get()));
+        QCOMPARE(p->findChild<QPlainTextEdit*>()->placeholderText(), QStringLiteral("Escreva a sua mensagem..."));
+        int corrigir = 0;
+        for (QPushButton* b : p->findChildren<QPushButton*>())
+            corrigir += b->text() == QStringLiteral("Corrigir");
+        QCOMPARE(corrigir, 1);
+
+        // Refused: text kept, buttons back; the body carries resolver.
+        p->findChild<QPlainTextEdit*>()->setPlainText(QStringLiteral("resposta"));
+        botao(p.get(), "Responder e resolver")->click();
+        QVERIFY(!botao(p.get(), "Enviar")->isEnabled());
+        QTRY_COMPARE(caixasVistas(), QStringList { "Fale conosco | Erro no servidor (código 500)." });
+        QVERIFY(botao(p.get(), "Enviar")->isEnabled());
+        QCOMPARE(p->findChild<QPlainTextEdit*>()->toPlainText(), QStringLiteral("resposta"));
+        botao(p.get(), "Enviar")->click();
+        QTRY_COMPARE(servidor->pedidosPara("/v1/suporte/equipe/assuntos/t1/mensagens").size(), 4);
+        QList<bool> resolver;
+        for (const Pedido& r : servidor->pedidosPara("/v1/suporte/equipe/assuntos/t1/mensagens"))
+            if (r.metodo == "POST")
+                resolver << r.json().value("resolver").toBool(true);
+        QCOMPARE(resolver, QList<bool>({ true, false }));
+        caixasVistas();
+
+        servidor->limparPedidos();
+        botao(p.get(), "Reabrir")->click();
+        QTRY_COMPARE(servidor->pedidosPara("/v1/suporte/equipe/assuntos/t1/reabrir").size(), 1);
+        QTRY_COMPARE(servidor->pedidosPara(kListaEquipe).size(), 1);
+        QTRY_COMPARE(servidor->pedidosPara("/v1/suporte/equipe/assuntos/t1/mensagens").size(), 1);
+    }
+
+    void novoAssuntoRecusadoGuardaORascunho()
+    {
+        QVERIFY(BancoTeste::abrirNovo());
+        QSqlQuery versao(QStringLiteral("PRAGMA user_version"));
+        QVERIFY(versao.next());
+        const QString versaoBanco = versao.value(0).toString();
+        servidor->aceitarUploads(ServidorForumTeste::kAnexosSuporte);
+        servidor->quandoSequencia("POST", kLista,
+            { Resposta::json(429, { { "erro", "muitos_assuntos" } }), Resposta::json(201, { { "id", "novo" } }) });
+        servidor->quando("DELETE", "/v1/suporte/anexos/*", Resposta::json(200, {}));
+        auto p = abrir();
+        const QString pdf = arquivo(QStringLiteral("print.pdf"));
+
+        aoAbrirModal([pdf](QWidget* d) {
+            auto* assuntoCampo = d->findChild<QLineEdit*>();
+            auto* mensagemCampo = d->findChild<QPlainTextEdit*>();
+            QPushButton* enviar = botao(d, "Enviar para a equipe");
+            QVERIFY(!enviar->isEnabled());
+            assuntoCampo->setText(QStringLiteral(" ab "));
+            mensagemCampo->setPlainText(QStringLiteral("texto"));
+            QVERIFY(!enviar->isEnabled());
+            assuntoCampo->setText(QStringLiteral("abc"));
+            mensagemCampo->setPlainText(QStringLiteral("  "));
+            QVERIFY(!enviar->isEnabled());
+            assuntoCampo->setText(QStringLiteral("  Não <b>gera</b> PIX "));
+            mensagemCampo->setPlainText(QStringLiteral(" Aparece um erro. "));
+            QVERIFY(enviar->isEnabled());
+            Caixa::responder(pdf);
+            botao(d, "📎 Anexar")->click();
+            QTRY_VERIFY(botao(d, "✕"));
+            enviar->click();
+        });
+        botao(p.get(), "➕ Novo assunto")->click();
+        QTRY_COMPARE(caixasVistas(),
+            QStringList { "Novo assunto | Você já abriu 5 assuntos hoje. Escreva num assunto que já existe, ou tente amanhã." });
+        const QJsonObject corpo = servidor->pedidosPara(kLista).last().json();
+        QCOMPARE(corpo.value("titulo").toString(), QStringLiteral("Não <b>gera</b> PIX"));
+        QCOMPARE(corpo.value("texto").toString(), QStringLiteral("Aparece um erro."));
+        QCOMPARE(corpo.value("anexos").toArray(), QJsonArray({ "a1" }));
+        const QJsonObject ambiente = corpo.value("ambiente").toObject();
+        QCOMPARE(ambiente.value("versao_banco").toString(), versaoBanco);
+        QCOMPARE(ambiente.value("sistema_operacional").toString(), QSysInfo::prettyProductName().left(120));
+        QCOMPARE(ambiente.value("versao_programa").toString(), QStringLiteral(ORVELA_VERSAO).left(40));
+
+        // The next attempt starts from what was typed and attached; it is sent.
+        aoAbrirModal([](QWidget* d) {
+            QCOMPARE(d->findChild<QLineEdit*>()->text(), QStringLiteral("Não <b>gera</b> PIX"));
+            QCOMPARE(d->findChild<QPlainTextEdit*>()->toPlainText(), QStringLiteral("Aparece um erro."));
+            QVERIFY(botao(d, "✕"));
+            botao(d, "Enviar para a equipe")->click();
+        });
+        servidor->quando("GET", kLista, lista({ assunto("novo", "Não gera PIX") }));
+        servidor->quando("GET", "/v1/suporte/assuntos/novo/mensagens", Resposta::json(200, {}));
+        p->findChildren<QComboBox*>().at(1)->setCurrentIndex(2);
+        QTest::qWait(200);
+        servidor->limparPedidos();
+        botao(p.get(), "➕ Novo assunto")->click();
+        QTRY_COMPARE(caixasVistas(),
+            QStringList { "Novo assunto | Enviado para a equipe do Orvela. Você recebe um aviso quando ela responder." });
+        QCOMPARE(servidor->pedidosPara(kLista).at(0).json().value("anexos").toArray(), QJsonArray({ "a1" }));
+        QTRY_COMPARE(servidor->pedidosPara("/v1/suporte/assuntos/novo/mensagens").size(), 1);
+        QCOMPARE(p->findChildren<QComboBox*>().at(1)->currentIndex(), 0);
+        QCOMPARE(consulta(servidor->pedidosPara(kLista).at(1)), QStringLiteral("situacao=todos"));
+
+        // A sent topic leaves nothing behind; cancelling deletes each upload.
+        aoAbrirModal([pdf](QWidget* d) {
+            QCOMPARE(d->findChild<QLineEdit*>()->text(), QString());
+            for (int i = 0; i < 2; ++i) {
+                Caixa::responder(pdf);
+                botao(d, "📎 Anexar")->click();
+            }
+            QTRY_COMPARE(([d] {
+                int n = 0;
+                for (QPushButton* b : d->findChildren<QPushButton*>())
+                    n += b->text() == QStringLiteral("✕") && b->isVisible();
+                return n;
+            }()),
+                2);
+            botao(d, "Cancelar")->click();
+        });
+        servidor->limparPedidos();
+        botao(p.get(), "➕ Novo assunto")->click();
+        QTRY_COMPARE(servidor->pedidosPara("/v1/suporte/anexos/a2").size() + servidor->pedidosPara("/v1/suporte/anexos/a3").size(), 2);
+        QCOMPARE(servidor->pedidosPara(kLista).size(), 0);
+        AmbienteTeste::limparDados();
+    }
+
+    void anexosDaResposta()
+    {
+        servidor->aceitarUploads(ServidorForumTeste::kAnexosSuporte);
+        servidor->quando("DELETE", "/v1/suporte/anexos/*", Resposta::json(200, {}));
+        servidor->quando("GET", kLista, lista({ assunto("t1", "A") }));
+        servidor->quando("GET", "/v1/suporte/assuntos/t1/mensagens",
+            Resposta::json(200, { { "assunto", QJsonObject { { "titulo", "A" }, { "situacao", "respondido" } } } }));
+        servidor->quando("POST", "/v1/suporte/assuntos/t1/mensagens", Resposta::json(201, {}));
+        auto p = abrir();
+        p->findChild<QListWidget*>()->setCurrentRow(0);
+        QTRY_VERIFY(botao(p.get(), "Enviar")->isVisibleTo(p.get()));
+        const QString pdf = arquivo(QStringLiteral("<b>exame</b>.pdf"));
+        for (int i = 0; i < 5; ++i)
+            Caixa::responder(pdf);
+        for (int i = 0; i < 5; ++i)
+            botao(p.get(), "📎 Anexar")->click();
+        QCOMPARE(Caixa::dialogosDeArquivo().size(), 5);
+        const auto chips = [&p] {
+            QList<QPushButton*> xs;
+            for (QPushButton* b : p->findChildren<QPushButton*>())
+                if (b->text() == QStringLiteral("✕") && b->isVisibleTo(p.get()))
+                    xs << b;
+            return xs;
+        };
+        QTRY_COMPARE(chips().size(), 5);
+        botao(p.get(), "📎 Anexar")->click();
+        QCOMPARE(Caixa::dialogosDeArquivo().size(), 0);
+        QCOMPARE(caixasVistas(), QStringList { "Anexar | Até 5 arquivos por mensagem." });
+        bool nomeComoTexto = false;
+        for (QLabel* r : p->findChildren<QLabel*>())
+            nomeComoTexto |= r->text() == QStringLiteral("📎 <b>exame</b>.pdf") && r->textFormat() == Qt::PlainText;
+        QVERIFY(nomeComoTexto);
+
+        chips().at(1)->click();
+        QTRY_COMPARE(servidor->pedidosPara("/v1/suporte/anexos/a2").size(), 1);
+        QTRY_COMPARE(chips().size(), 4);
+        // An empty text goes with attachments.
+        botao(p.get(), "Enviar")->click();
+        QTRY_COMPARE(servidor->pedidosPara("/v1/suporte/assuntos/t1/mensagens").size(), 2);
+        const QJsonObject corpo = servidor->pedidosPara("/v1/suporte/assuntos/t1/mensagens").at(1).json();
+        QCOMPARE(corpo.value("texto").toString(), QString());
+        QCOMPARE(corpo.value("anexos").toArray(), QJsonArray({ "a1", "a3", "a4", "a5" }));
+        QTRY_COMPARE(chips().size(), 0);
+    }
+
+    void abrirESalvarAnexo()
+    {
+        const QByteArray dados("%PDF-1.4\nlaudo");
+        const QByteArray digest = QCryptographicHash::hash(dados, QCryptographicHash::Sha256).toHex();
+        const QJsonArray anexos { QJsonObject { { "id", "x1" }, { "nome", "laudo: maio?.pdf" }, { "tamanho", 2048 } },
+            QJsonObject { { "id", "x2" }, { "nome", "rodar.sh" }, { "tamanho", 10 } } };
+        servidor->quando("GET", kLista, lista({ assunto("t1", "A") }));
+        servidor->quando("GET", "/v1/suporte/assuntos/t1/mensagens",
+            Resposta::json(200, { { "assunto", QJsonObject { { "titulo", "A" }, { "situacao", "respondido" } } },
+                                    { "mensagens", QJsonArray { mensagem("m1", "equipe", false, anexos) } } }));
+        servidor->quando("GET", "/v1/suporte/anexos/x1", ServidorForumTeste::anexo(dados, digest));
+        servidor->quando("GET", "/v1/suporte/anexos/x2", ServidorForumTeste::anexo(dados, digest));
+        DesktopTeste desktop;
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), &desktop, "abrir");
+        auto p = abrir();
+        p->findChild<QListWidget*>()->setCurrentRow(0);
+        QTRY_COMPARE(p->findChildren<QFrame*>("mensagem").size(), 1);
+        QList<QPushButton*> abrirBotoes, salvarBotoes;
+        for (QPushButton* b : p->findChildren<QPushButton*>()) {
+            if (b->text() == QStringLiteral("Abrir"))
+                abrirBotoes << b;
+            if (b->text() == QStringLiteral("Salvar uma cópia..."))
+                salvarBotoes << b;
+        }
+        QCOMPARE(abrirBotoes.size(), 2);
+
+        abrirBotoes.at(1)->click();
+        QTest::qWait(200);
+        QCOMPARE(servidor->pedidosPara("/v1/suporte/anexos/x2").size(), 0);
+        QCOMPARE(caixasVistas().value(0).section(" | ", 0, 0), QStringLiteral("Anexo"));
+        QVERIFY(desktop.pedidos.isEmpty());
+
+        abrirBotoes.at(0)->click();
+        QTRY_COMPARE(desktop.pedidos.size(), 1);
+        QCOMPARE(QFileInfo(desktop.pedidos.at(0).toLocalFile()).fileName(), QStringLiteral("laudo_ maio_.pdf"));
+
+        const QString destino = pasta.filePath(QStringLiteral("copia.pdf"));
+        Caixa::responder(destino);
+        salvarBotoes.at(0)->click();
+        QTRY_COMPARE(caixasVistas(), QStringList { "Anexo | Anexo salvo em:\n" + QDir::toNativeSeparators(destino) });
+        const QList<Caixa::DialogoArquivo> dialogos = Caixa::dialogosDeArquivo();
+        QCOMPARE(dialogos.size(), 1);
+        QCOMPARE(dialogos.at(0).titulo, QStringLiteral("Salvar anexo"));
+        QCOMPARE(dialogos.at(0).caminho,
+            QDir(QStandardPaths::writableLocation(QStandardPaths::DesktopLocation)).filePath("laudo_ maio_.pdf"));
+        QFile salvo(destino);
+        QVERIFY(salvo.open(QIODevice::ReadOnly));
+        QCOMPARE(salvo.readAll(), dados);
+
+        // The other type is still saved.
+        Caixa::responder(pasta.filePath(QStringLiteral("nao/existe/rodar.sh")));
+        salvarBotoes.at(1)->click();
+        QTRY_COMPARE(caixasVistas(), QStringList { "Anexo | Não foi possível gravar o arquivo nesse local." });
+        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    }
+
+    void paginaFechadaAntesDaResposta()
+    {
+        Resposta lenta = lista({ assunto("t1", "A") });
+        lenta.atrasoMs = 300;
+        servidor->quando("GET", kLista, lenta);
+        servidor->quando("GET", kListaEquipe, Resposta::json(200, {}, 300));
+        {
+            SuporteView p;
+            p.irParaAssunto(QStringLiteral("t1"));
+            QTest::qWait(50);
+        }
+        QTest::qWait(500);
+        QCOMPARE(servidor->pedidosPara("/v1/suporte/assuntos/t1/mensagens").size(), 0);
+    }
+};
+
+ORVELA_TESTE_MAIN(TesteSuporteView)
+#include "tst_suporteview.moc"

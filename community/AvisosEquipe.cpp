@@ -35,7 +35,8 @@ QSet<QString>& avisosVistos()
 void abrirAviso(QWidget* janela, QNetworkAccessManager* rede, const QJsonObject& n)
 {
     const QString chave = n.value(QStringLiteral("chave")).toString();
-    const QString avisoId = textoId(n.value(QStringLiteral("ref")).toObject().value(QStringLiteral("aviso_id")));
+    const QString avisoId
+        = textoId(n.value(QStringLiteral("ref")).toObject().value(QStringLiteral("aviso_id")));
     auto* dialogo = new QDialog(janela);
     dialogo->setAttribute(Qt::WA_DeleteOnClose);
     dialogo->setObjectName(QStringLiteral("avisoEquipe"));
@@ -93,29 +94,35 @@ QString textoId(const QJsonValue& valor)
 QString textoDataAviso(const QString& iso)
 {
     const QDateTime momento = QDateTime::fromString(iso, Qt::ISODateWithMs);
-    return momento.isValid() ? momento.toLocalTime().toString(QStringLiteral("dd/MM/yyyy HH'h'mm")) : QString();
+    return momento.isValid() ? momento.toLocalTime().toString(QStringLiteral("dd/MM/yyyy HH'h'mm"))
+                             : QString();
 }
 
 void marcarLido(QNetworkAccessManager* rede, const QString& id, std::function<void(bool)> retorno)
 {
-    const QString caminho = ForumApi::caminhoComId(QStringLiteral("/v1/avisos-equipe/"), id, QStringLiteral("/lido"));
+    const QString caminho
+        = ForumApi::caminhoComId(QStringLiteral("/v1/avisos-equipe/"), id, QStringLiteral("/lido"));
     if (!rede || caminho.isEmpty()) {
         if (retorno)
             retorno(false);
         return;
     }
-    ApiHttp::requisitar(rede, "POST", caminho, nullptr, [retorno](int status, const QJsonObject&, const QString&) {
-        // 404: the notice is gone, so nothing is left to mark.
-        if (retorno)
-            retorno(status == 200 || status == 404);
-    });
+    ApiHttp::requisitar(
+        rede, "POST", caminho, nullptr, [retorno](int status, const QJsonObject&, const QString&) {
+            // 404: the notice is gone, so nothing is left to mark.
+            if (retorno)
+                retorno(status == 200 || status == 404);
+        });
 }
 
 void processarNovidades(
     QWidget* janela, QNetworkAccessManager* rede, const QJsonObject& novidades, QToolButton* botao)
 {
-    const qint64 naoLidos = std::max<qint64>(
-        0, novidades.value(QStringLiteral("avisos_equipe")).toObject().value(QStringLiteral("nao_lidos")).toInteger(0));
+    const qint64 naoLidos = std::max<qint64>(0,
+        novidades.value(QStringLiteral("avisos_equipe"))
+            .toObject()
+            .value(QStringLiteral("nao_lidos"))
+            .toInteger(0));
     QList<QJsonObject> equipe;
     for (const QJsonValue& v : novidades.value(QStringLiteral("notificacoes")).toArray()) {
         const QJsonObject n = v.toObject();
@@ -133,7 +140,8 @@ void processarNovidades(
                                .arg(n == 1 ? QString() : QStringLiteral("s"));
             for (int i = 0; i < equipe.size() && i < 5; ++i)
                 dica += QStringLiteral("<br>• ")
-                    + (equipe[i].value(QStringLiteral("importante")).toBool() ? QStringLiteral("⚠️ ") : QString())
+                    + (equipe[i].value(QStringLiteral("importante")).toBool() ? QStringLiteral("⚠️ ")
+                                                                              : QString())
                     + equipe[i].value(QStringLiteral("titulo")).toString().toHtmlEscaped();
             if (equipe.size() > 5)
                 dica += QStringLiteral("<br>• ...");
@@ -145,8 +153,8 @@ void processarNovidades(
         return;
     for (const QJsonObject& n : equipe) {
         const QString chave = n.value(QStringLiteral("chave")).toString();
-        if (!n.value(QStringLiteral("importante")).toBool() || chave.isEmpty() || avisosAbertos().contains(chave)
-            || avisosVistos().contains(chave))
+        if (!n.value(QStringLiteral("importante")).toBool() || chave.isEmpty()
+            || avisosAbertos().contains(chave) || avisosVistos().contains(chave))
             continue;
         abrirAviso(janela, rede, n);
     }

@@ -45,9 +45,10 @@ AvisosEquipeDialog::AvisosEquipeDialog(QNetworkAccessManager* rede, QWidget* par
         "font-size: 18px; font-weight: bold; color: palette(window-text); margin-bottom: 14px;"));
     cabecalho->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     layout->addWidget(cabecalho);
-    auto* explicacao = new QLabel(QStringLiteral("Os avisos que a equipe do Orvela mandou para o seu consultório. Ao "
-                                                 "abrir um aviso, ele fica lido em todos os seus computadores."),
-        this);
+    auto* explicacao
+        = new QLabel(QStringLiteral("Os avisos que a equipe do Orvela mandou para o seu consultório. Ao "
+                                    "abrir um aviso, ele fica lido em todos os seus computadores."),
+            this);
     explicacao->setWordWrap(true);
     layout->addWidget(explicacao);
 
@@ -96,7 +97,8 @@ void AvisosEquipeDialog::carregar()
             if (!eu)
                 return;
             if (status == 0) {
-                eu->rotuloSituacao->setText(QStringLiteral("Sem conexão com o servidor. Tente de novo em instantes."));
+                eu->rotuloSituacao->setText(
+                    QStringLiteral("Sem conexão com o servidor. Tente de novo em instantes."));
                 return;
             }
             if (status != 200) {
@@ -131,7 +133,8 @@ void AvisosEquipeDialog::carregar()
             else if (naoLidos < 1)
                 eu->rotuloSituacao->setText(QStringLiteral("Todos os avisos já foram lidos."));
             else
-                eu->rotuloSituacao->setText(QStringLiteral("%1 aviso(s) não lido(s), em negrito.").arg(naoLidos));
+                eu->rotuloSituacao->setText(
+                    QStringLiteral("%1 aviso(s) não lido(s), em negrito.").arg(naoLidos));
             if (!eu->avisos.isEmpty())
                 eu->lista->setCurrentRow(0);
         });
@@ -157,13 +160,14 @@ void AvisosEquipeDialog::mostrar(int linha)
     if (lido(a))
         return;
     QPointer<AvisosEquipeDialog> eu(this);
-    AvisosEquipe::marcarLido(rede, AvisosEquipe::textoId(a.value(QStringLiteral("id"))), [eu, linha](bool ok) {
-        if (!ok || !eu || linha >= eu->avisos.size())
-            return;
-        QJsonObject marcado = eu->avisos.at(linha).toObject();
-        marcado.insert(QStringLiteral("lido_em"), Relogio::agora().toUTC().toString(Qt::ISODateWithMs));
-        eu->avisos.replace(linha, marcado);
-        if (QListWidgetItem* item = eu->lista->item(linha))
-            definirNegrito(item, false);
-    });
+    AvisosEquipe::marcarLido(
+        rede, AvisosEquipe::textoId(a.value(QStringLiteral("id"))), [eu, linha](bool ok) {
+            if (!ok || !eu || linha >= eu->avisos.size())
+                return;
+            QJsonObject marcado = eu->avisos.at(linha).toObject();
+            marcado.insert(QStringLiteral("lido_em"), Relogio::agora().toUTC().toString(Qt::ISODateWithMs));
+            eu->avisos.replace(linha, marcado);
+            if (QListWidgetItem* item = eu->lista->item(linha))
+                definirNegrito(item, false);
+        });
 }

@@ -42,9 +42,10 @@ QString textoDeErro(int status, const QJsonObject& corpo, const QString& erroRed
         return QStringLiteral(
             "Um dos anexos não pode mais ser usado (venceu ou já foi enviado). Retire-o e anexe de novo.");
     if (codigo == QLatin1String("prazo_de_correcao_encerrado"))
-        return QStringLiteral(
-            "O prazo para corrigir esta mensagem terminou (15 minutos, e só antes da resposta do outro lado).");
-    if (codigo == QLatin1String("assunto_nao_encontrado") || codigo == QLatin1String("mensagem_nao_encontrada"))
+        return QStringLiteral("O prazo para corrigir esta mensagem terminou (15 minutos, e só antes da "
+                              "resposta do outro lado).");
+    if (codigo == QLatin1String("assunto_nao_encontrado")
+        || codigo == QLatin1String("mensagem_nao_encontrada"))
         return QStringLiteral("Este assunto (ou mensagem) não foi encontrado.");
     if (codigo == QLatin1String("nao_e_equipe"))
         return QStringLiteral("Só a equipe do Orvela pode fazer isso.");

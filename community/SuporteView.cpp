@@ -41,9 +41,10 @@ void SuporteView::montarInterface()
     titulo->setStyleSheet(QStringLiteral(
         "font-size: 18px; font-weight: bold; color: palette(window-text); margin-bottom: 14px;"));
     layout->addWidget(titulo);
-    auto* intro = new QLabel(QStringLiteral("Converse com a equipe do Orvela: dúvidas, problemas, sugestões. Só "
-                                            "você e a equipe veem estas conversas."),
-        this);
+    auto* intro
+        = new QLabel(QStringLiteral("Converse com a equipe do Orvela: dúvidas, problemas, sugestões. Só "
+                                    "você e a equipe veem estas conversas."),
+            this);
     intro->setWordWrap(true);
     intro->setStyleSheet(QStringLiteral("color: gray;"));
     layout->addWidget(intro);

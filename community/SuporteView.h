@@ -46,8 +46,8 @@ private:
     void carregarAssuntos(const QString& abrir);
     void verificarEquipe();
     void aplicarModo();
-    void mostrarAssuntos(const QString& abrir, bool equipe, int status, const QJsonObject& corpo,
-        const QString& erroRede);
+    void mostrarAssuntos(
+        const QString& abrir, bool equipe, int status, const QJsonObject& corpo, const QString& erroRede);
     // A warning box titled `titulo` with the failure text of a reply.
     void avisarErro(const QString& titulo, int status, const QJsonObject& corpo, const QString& erroRede);
 

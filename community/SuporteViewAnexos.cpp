@@ -40,9 +40,10 @@ void SuporteView::novoAssunto()
     dialogo.setWindowTitle(kNovo);
     auto* layout = new QVBoxLayout(&dialogo);
     layout->setSizeConstraint(QLayout::SetMinimumSize);
-    auto* intro = new QLabel(QStringLiteral("Conte para a equipe do Orvela o que está acontecendo. Se for um erro, "
-                                            "diga o que você fez e o que apareceu (um print ajuda muito)."),
-        &dialogo);
+    auto* intro
+        = new QLabel(QStringLiteral("Conte para a equipe do Orvela o que está acontecendo. Se for um erro, "
+                                    "diga o que você fez e o que apareceu (um print ajuda muito)."),
+            &dialogo);
     intro->setWordWrap(true);
     intro->setMinimumWidth(520);
     layout->addWidget(intro);
@@ -58,9 +59,10 @@ void SuporteView::novoAssunto()
     auto* faixa = new QWidget(&dialogo);
     (new QVBoxLayout(faixa))->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(faixa);
-    auto* aviso = new QLabel(QStringLiteral("🔒 Não envie dados de pacientes (nomes, prontuários, documentos). A "
-                                            "equipe não precisa deles para ajudar."),
-        &dialogo);
+    auto* aviso
+        = new QLabel(QStringLiteral("🔒 Não envie dados de pacientes (nomes, prontuários, documentos). A "
+                                    "equipe não precisa deles para ajudar."),
+            &dialogo);
     aviso->setWordWrap(true);
     aviso->setStyleSheet(QStringLiteral("QLabel { background: rgba(230,170,0,0.14); border: 1px solid "
                                         "rgba(230,170,0,0.5); border-radius: 8px; padding: 6px 8px; }"));
@@ -121,7 +123,8 @@ void SuporteView::novoAssunto()
                 return;
             }
             Caixa::informacao(eu, kNovo,
-                QStringLiteral("Enviado para a equipe do Orvela. Você recebe um aviso quando ela responder."));
+                QStringLiteral(
+                    "Enviado para a equipe do Orvela. Você recebe um aviso quando ela responder."));
             if (!eu)
                 return;
             const QString id = resposta.value(QStringLiteral("id")).toString();
@@ -137,8 +140,8 @@ void SuporteView::anexar(QWidget* pai, QList<Pendente>* lista, QWidget* faixa)
         Caixa::informacao(pai, QStringLiteral("Anexar"), QStringLiteral("Até 5 arquivos por mensagem."));
         return;
     }
-    const QString arquivo = Caixa::arquivoParaAbrir(
-        pai, QStringLiteral("Anexar arquivo"), QString(), QStringLiteral("PDF e imagens (*.pdf *.jpg *.jpeg *.png)"));
+    const QString arquivo = Caixa::arquivoParaAbrir(pai, QStringLiteral("Anexar arquivo"), QString(),
+        QStringLiteral("PDF e imagens (*.pdf *.jpg *.jpeg *.png)"));
     if (arquivo.isEmpty())
         return;
     QPointer<QWidget> faixaViva(faixa);
@@ -153,7 +156,8 @@ void SuporteView::anexar(QWidget* pai, QList<Pendente>* lista, QWidget* faixa)
                 Caixa::aviso(paiVivo, QStringLiteral("Anexar"), erro);
                 return;
             }
-            lista->append({ anexo.value(QStringLiteral("id")).toString(), anexo.value(QStringLiteral("nome")).toString() });
+            lista->append({ anexo.value(QStringLiteral("id")).toString(),
+                anexo.value(QStringLiteral("nome")).toString() });
             mostrarPendentes(lista, faixaViva);
         },
         kAnexos);
@@ -243,16 +247,19 @@ void SuporteView::salvarAnexo(const QString& id, const QString& nome)
 {
     const QString sugerido = QDir(QStandardPaths::writableLocation(QStandardPaths::DesktopLocation))
                                  .filePath(Documentos::nomeSeguro(nome));
-    const QString caminho = Caixa::arquivoParaSalvar(this, QStringLiteral("Salvar anexo"), sugerido, QString());
+    const QString caminho
+        = Caixa::arquivoParaSalvar(this, QStringLiteral("Salvar anexo"), sugerido, QString());
     if (caminho.isEmpty())
         return;
     baixarAnexo(id, [this, caminho](const QByteArray& dados) {
         // Written whole or not at all: a half file never takes the name.
         QSaveFile arquivo(caminho);
-        if (!arquivo.open(QIODevice::WriteOnly) || arquivo.write(dados) != dados.size() || !arquivo.commit()) {
+        if (!arquivo.open(QIODevice::WriteOnly) || arquivo.write(dados) != dados.size()
+            || !arquivo.commit()) {
             Caixa::aviso(this, kAnexo, QStringLiteral("Não foi possível gravar o arquivo nesse local."));
             return;
         }
-        Caixa::informacao(this, kAnexo, QStringLiteral("Anexo salvo em:\n") + QDir::toNativeSeparators(caminho));
+        Caixa::informacao(
+            this, kAnexo, QStringLiteral("Anexo salvo em:\n") + QDir::toNativeSeparators(caminho));
     });
 }

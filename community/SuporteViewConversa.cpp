@@ -50,15 +50,15 @@ void SuporteView::carregarConversa()
 {
     if (assuntoAtual.isEmpty())
         return;
-    const QString caminho
-        = ForumApi::caminhoComId(caminhoBase() + QStringLiteral("/assuntos/"), assuntoAtual, QStringLiteral("/mensagens"));
+    const QString caminho = ForumApi::caminhoComId(
+        caminhoBase() + QStringLiteral("/assuntos/"), assuntoAtual, QStringLiteral("/mensagens"));
     if (caminho.isEmpty()) {
         Caixa::aviso(this, kTitulo, ForumApi::textoIdInvalido());
         return;
     }
     QPointer<SuporteView> eu(this);
-    ApiHttp::requisitar(rede, "GET", caminho, nullptr,
-        [eu](int status, const QJsonObject& corpo, const QString& erroRede) {
+    ApiHttp::requisitar(
+        rede, "GET", caminho, nullptr, [eu](int status, const QJsonObject& corpo, const QString& erroRede) {
             if (!eu)
                 return;
             if (status == 200)
@@ -83,9 +83,10 @@ void SuporteView::mostrarConversa(const QJsonObject& resposta)
         cor = QStringLiteral("#2f9e44");
         fundo = QStringLiteral("rgba(47,158,68,0.16)");
     }
-    const QString selo
-        = QStringLiteral("<span style='color:%1; background:%2; border-radius:8px; padding:1px 8px;'>&nbsp;%3&nbsp;</span>")
-              .arg(cor, fundo, SuporteDados::rotuloSituacao(situacaoAtual, equipe).toHtmlEscaped());
+    const QString selo = QStringLiteral(
+        "<span style='color:%1; background:%2; border-radius:8px; padding:1px 8px;'>&nbsp;%3&nbsp;</span>")
+                             .arg(cor, fundo,
+                                 SuporteDados::rotuloSituacao(situacaoAtual, equipe).toHtmlEscaped());
     rotuloCabecalho->setText(QStringLiteral("<span style='font-size:large;'><b>%1</b></span>&nbsp;&nbsp;%2")
                                  .arg(escapar(assunto.value(QStringLiteral("titulo"))), selo));
 
@@ -93,7 +94,8 @@ void SuporteView::mostrarConversa(const QJsonObject& resposta)
         const QJsonObject c = resposta.value(QStringLiteral("consultorio")).toObject();
         const QJsonObject a = resposta.value(QStringLiteral("ambiente")).toObject();
         QString linha1 = QStringLiteral("<b>%1</b> · ID %2 · CRP %3")
-                             .arg(escapar(c.value(QStringLiteral("nome"))), escapar(c.value(QStringLiteral("id_sistema"))),
+                             .arg(escapar(c.value(QStringLiteral("nome"))),
+                                 escapar(c.value(QStringLiteral("id_sistema"))),
                                  escapar(c.value(QStringLiteral("crp"))));
         // Only an explicit false marks the practice inactive.
         if (c.value(QStringLiteral("ativo")) == QJsonValue(false))
@@ -127,8 +129,9 @@ void SuporteView::mostrarConversa(const QJsonObject& resposta)
     botaoResolver->setVisible(equipe && !resolvido);
     botaoReabrir->setVisible(equipe && resolvido);
     // A practice's message in a resolved topic reopens it on the server.
-    caixaResposta->setPlaceholderText(!equipe && resolvido ? QStringLiteral("Escreva aqui para reabrir este assunto...")
-                                                           : QStringLiteral("Escreva a sua mensagem..."));
+    caixaResposta->setPlaceholderText(!equipe && resolvido
+            ? QStringLiteral("Escreva aqui para reabrir este assunto...")
+            : QStringLiteral("Escreva a sua mensagem..."));
     limparNaoLidas();
 }
 
@@ -165,10 +168,11 @@ QWidget* SuporteView::criarMensagem(const QJsonObject& m, bool equipe)
     auto* layout = new QVBoxLayout(quadro);
 
     const QString editado = m.value(QStringLiteral("editado_em")).toString();
-    auto* autor = new QLabel(QStringLiteral("<b>%1</b> · <span style='color:gray;'>%2%3</span>")
-                                 .arg(escapar(m.value(QStringLiteral("autor"))),
-                                     ForumApi::textoDataHora(m.value(QStringLiteral("criado_em")).toString()).toHtmlEscaped(),
-                                     editado.isEmpty() ? QString() : QStringLiteral(" · corrigida")),
+    auto* autor = new QLabel(
+        QStringLiteral("<b>%1</b> · <span style='color:gray;'>%2%3</span>")
+            .arg(escapar(m.value(QStringLiteral("autor"))),
+                ForumApi::textoDataHora(m.value(QStringLiteral("criado_em")).toString()).toHtmlEscaped(),
+                editado.isEmpty() ? QString() : QStringLiteral(" · corrigida")),
         quadro);
     autor->setObjectName(QStringLiteral("autor"));
     autor->setTextFormat(Qt::RichText);
@@ -190,7 +194,8 @@ QWidget* SuporteView::criarMensagem(const QJsonObject& m, bool equipe)
         const QString nome = anexo.value(QStringLiteral("nome")).toString();
         auto* linha = new QHBoxLayout;
         auto* rotulo = new QLabel(QStringLiteral("📎 ") + nome + QStringLiteral(" (")
-                + ForumApi::textoTamanho(anexo.value(QStringLiteral("tamanho")).toInteger(0)) + QStringLiteral(")"),
+                + ForumApi::textoTamanho(anexo.value(QStringLiteral("tamanho")).toInteger(0))
+                + QStringLiteral(")"),
             quadro);
         rotulo->setTextFormat(Qt::PlainText);
         auto* abrir = new QPushButton(QStringLiteral("Abrir"), quadro);
@@ -207,7 +212,8 @@ QWidget* SuporteView::criarMensagem(const QJsonObject& m, bool equipe)
     const bool propria = lado == (equipe ? QLatin1String("equipe") : QLatin1String("cliente"));
     if (propria && m.value(QStringLiteral("pode_corrigir")).toBool()) {
         auto* corrigir = new QPushButton(QStringLiteral("Corrigir"), quadro);
-        corrigir->setToolTip(QStringLiteral("Dá para corrigir nos primeiros 15 minutos, antes da resposta do outro lado."));
+        corrigir->setToolTip(
+            QStringLiteral("Dá para corrigir nos primeiros 15 minutos, antes da resposta do outro lado."));
         const QString id = m.value(QStringLiteral("id")).toString();
         connect(corrigir, &QPushButton::clicked, this, [this, id, texto] { corrigirMensagem(id, texto); });
         layout->addWidget(corrigir, 0, Qt::AlignRight);
@@ -228,8 +234,8 @@ void SuporteView::enviarResposta(bool resolver)
         Caixa::informacao(this, kTitulo, QStringLiteral("Escreva a mensagem (ou anexe um arquivo)."));
         return;
     }
-    const QString caminho
-        = ForumApi::caminhoComId(caminhoBase() + QStringLiteral("/assuntos/"), assuntoAtual, QStringLiteral("/mensagens"));
+    const QString caminho = ForumApi::caminhoComId(
+        caminhoBase() + QStringLiteral("/assuntos/"), assuntoAtual, QStringLiteral("/mensagens"));
     if (caminho.isEmpty()) {
         Caixa::aviso(this, kTitulo, ForumApi::textoIdInvalido());
         return;
@@ -265,15 +271,15 @@ void SuporteView::resolverOuReabrir(bool resolver)
 {
     if (assuntoAtual.isEmpty())
         return;
-    const QString caminho = ForumApi::caminhoComId(QStringLiteral("/v1/suporte/equipe/assuntos/"), assuntoAtual,
-        resolver ? QStringLiteral("/resolver") : QStringLiteral("/reabrir"));
+    const QString caminho = ForumApi::caminhoComId(QStringLiteral("/v1/suporte/equipe/assuntos/"),
+        assuntoAtual, resolver ? QStringLiteral("/resolver") : QStringLiteral("/reabrir"));
     if (caminho.isEmpty()) {
         Caixa::aviso(this, kTitulo, ForumApi::textoIdInvalido());
         return;
     }
     QPointer<SuporteView> eu(this);
-    ApiHttp::requisitar(rede, "POST", caminho, nullptr,
-        [eu](int status, const QJsonObject& corpo, const QString& erroRede) {
+    ApiHttp::requisitar(
+        rede, "POST", caminho, nullptr, [eu](int status, const QJsonObject& corpo, const QString& erroRede) {
             if (!eu)
                 return;
             if (status == 200)

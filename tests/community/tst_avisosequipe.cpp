@@ -23,10 +23,11 @@ Q_DECLARE_METATYPE(ServidorHttpTeste::Resposta)
 
 namespace {
 
-QJsonObject notificacao(const QString& chave, const QString& titulo, bool importante, const QJsonValue& avisoId = QJsonValue())
+QJsonObject notificacao(
+    const QString& chave, const QString& titulo, bool importante, const QJsonValue& avisoId = QJsonValue())
 {
-    QJsonObject n { { "tipo", "aviso_da_equipe" }, { "chave", chave }, { "titulo", titulo }, { "texto", "Texto <b>" + titulo + "</b>" },
-        { "importante", importante } };
+    QJsonObject n { { "tipo", "aviso_da_equipe" }, { "chave", chave }, { "titulo", titulo },
+        { "texto", "Texto <b>" + titulo + "</b>" }, { "importante", importante } };
     if (!avisoId.isUndefined() && !avisoId.isNull())
         n.insert("ref", QJsonObject { { "aviso_id", avisoId } });
     return n;
@@ -34,7 +35,8 @@ QJsonObject notificacao(const QString& chave, const QString& titulo, bool import
 
 QJsonObject novidades(int naoLidos, const QJsonArray& notificacoes)
 {
-    return { { "avisos_equipe", QJsonObject { { "nao_lidos", naoLidos } } }, { "notificacoes", notificacoes } };
+    return { { "avisos_equipe", QJsonObject { { "nao_lidos", naoLidos } } },
+        { "notificacoes", notificacoes } };
 }
 
 QList<QDialog*> popups(QWidget* janela)
@@ -81,19 +83,25 @@ private Q_SLOTS:
         QTest::newRow("duas notificacoes sem contagem")
             << novidades(0, { notificacao("k1", "A", false), notificacao("k2", "B", true) }) << true << "📢 2"
             << "<b>2 avisos da equipe do Orvela</b><br>• A<br>• ⚠️ B" + fim;
-        QTest::newRow("um pela contagem") << novidades(1, {}) << true << "📢" << "<b>1 aviso da equipe do Orvela</b>" + fim;
+        QTest::newRow("um pela contagem") << novidades(1, {}) << true << "📢"
+                                          << "<b>1 aviso da equipe do Orvela</b>" + fim;
         QJsonArray sete;
         for (int i = 1; i <= 7; ++i)
-            sete.append(notificacao(QString("k%1").arg(i), i == 1 ? "<b>x</b> & y" : QString::number(i), false));
+            sete.append(
+                notificacao(QString("k%1").arg(i), i == 1 ? "<b>x</b> & y" : QString::number(i), false));
         sete.append(QJsonObject { { "tipo", "outro" }, { "titulo", "fora" } });
-        QTest::newRow("sete e outro tipo") << novidades(3, sete) << true << "📢 7"
-                                           << "<b>7 avisos da equipe do Orvela</b><br>• &lt;b&gt;x&lt;/b&gt; &amp; y<br>• 2<br>• 3<br>• "
-                                              "4<br>• 5<br>• ..."
+        QTest::newRow("sete e outro tipo")
+            << novidades(3, sete) << true << "📢 7"
+            << "<b>7 avisos da equipe do Orvela</b><br>• &lt;b&gt;x&lt;/b&gt; &amp; y<br>• 2<br>• 3<br>• "
+               "4<br>• 5<br>• ..."
                 + fim;
-        QTest::newRow("contagem negativa") << novidades(-4, {}) << false << "antes" << "dica antes";
-        QTest::newRow("contagem texto") << QJsonObject { { "avisos_equipe", QJsonObject { { "nao_lidos", "9" } } } } << false
-                                        << "antes" << "dica antes";
-        QTest::newRow("resposta vazia") << QJsonObject() << false << "antes" << "dica antes";
+        QTest::newRow("contagem negativa") << novidades(-4, {}) << false << "antes"
+                                           << "dica antes";
+        QTest::newRow("contagem texto")
+            << QJsonObject { { "avisos_equipe", QJsonObject { { "nao_lidos", "9" } } } } << false << "antes"
+            << "dica antes";
+        QTest::newRow("resposta vazia") << QJsonObject() << false << "antes"
+                                        << "dica antes";
     }
     void botao()
     {
@@ -118,7 +126,8 @@ private Q_SLOTS:
         janela.show();
         servidor->quandoSequencia("POST", "/v1/avisos-equipe/42/lido",
             { Resposta::json(500, { { "erro", "falhou" } }), Resposta::json(200, {}) });
-        servidor->quando("POST", "/v1/avisos-equipe/sem-mais/lido", Resposta::json(404, { { "erro", "nao_encontrado" } }));
+        servidor->quando(
+            "POST", "/v1/avisos-equipe/sem-mais/lido", Resposta::json(404, { { "erro", "nao_encontrado" } }));
         const QJsonObject resposta = novidades(0,
             { notificacao("imp", "<i>Manutenção</i>", true, 42), notificacao("comum", "Comum", false, "7"),
                 notificacao("", "Sem chave", true, "8"), notificacao("gone", "Sumiu", true, "sem-mais") });
@@ -171,14 +180,17 @@ private Q_SLOTS:
     void janelaMarcaOQueMostra()
     {
         const QJsonArray avisos {
-            QJsonObject { { "id", 5 }, { "titulo", "<b>Novo</b>" }, { "texto", "Leia & veja" }, { "importante", true },
-                { "publicado_em", "2025-03-05T14:30:00.000" } },
-            QJsonObject { { "id", "v" }, { "titulo", "Velho" }, { "texto", "t" }, { "publicado_em", "quando?" },
-                { "valido_ate", "2025-01-10T08:00:00" }, { "vencido", true }, { "lido_em", "" } },
-            QJsonObject { { "id", "l" }, { "titulo", "Lido" }, { "texto", "t" }, { "publicado_em", "2025-03-01T10:00:00" },
-                { "valido_ate", "2026-01-10T08:00:00" }, { "lido_em", "2025-03-02T10:00:00Z" } },
+            QJsonObject { { "id", 5 }, { "titulo", "<b>Novo</b>" }, { "texto", "Leia & veja" },
+                { "importante", true }, { "publicado_em", "2025-03-05T14:30:00.000" } },
+            QJsonObject { { "id", "v" }, { "titulo", "Velho" }, { "texto", "t" },
+                { "publicado_em", "quando?" }, { "valido_ate", "2025-01-10T08:00:00" }, { "vencido", true },
+                { "lido_em", "" } },
+            QJsonObject { { "id", "l" }, { "titulo", "Lido" }, { "texto", "t" },
+                { "publicado_em", "2025-03-01T10:00:00" }, { "valido_ate", "2026-01-10T08:00:00" },
+                { "lido_em", "2025-03-02T10:00:00Z" } },
         };
-        servidor->quando("GET", "/v1/avisos-equipe", Resposta::json(200, { { "avisos", avisos }, { "nao_lidos", 2 } }));
+        servidor->quando(
+            "GET", "/v1/avisos-equipe", Resposta::json(200, { { "avisos", avisos }, { "nao_lidos", 2 } }));
         servidor->quando("POST", "/v1/avisos-equipe/*", Resposta::json(200, {}));
         AvisosEquipeDialog dialogo(rede);
         dialogo.show();
@@ -198,16 +210,19 @@ private Q_SLOTS:
         QTRY_COMPARE(servidor->pedidosPara("/v1/avisos-equipe/5/lido").size(), 1);
         QTRY_VERIFY(!lista->item(0)->font().bold());
 
-        // Read or expired rows send nothing; their foot tells the end date.
+        // An expired unread notice is marked when shown, a read one is not;
+        // the foot tells the end date.
         lista->setCurrentRow(1);
         QCOMPARE(texto->toPlainText(), QStringLiteral("t\n\n— Publicado em  · venceu em 10/01/2025 08h00"));
         lista->setCurrentRow(2);
-        QCOMPARE(texto->toPlainText(), QStringLiteral("t\n\n— Publicado em 01/03/2025 10h00 · válido até 10/01/2026 08h00"));
+        QCOMPARE(texto->toPlainText(),
+            QStringLiteral("t\n\n— Publicado em 01/03/2025 10h00 · válido até 10/01/2026 08h00"));
         QTest::qWait(100);
-        int marcas = 0;
+        QStringList marcas;
         for (const auto& p : servidor->pedidos())
-            marcas += p.caminho.startsWith(QStringLiteral("/v1/avisos-equipe/"));
-        QCOMPARE(marcas, 1);
+            if (p.caminho.startsWith(QStringLiteral("/v1/avisos-equipe/")))
+                marcas << p.caminho;
+        QCOMPARE(marcas, QStringList({ "/v1/avisos-equipe/5/lido", "/v1/avisos-equipe/v/lido" }));
     }
 
     void janelaVaziaEFalhas_data()
@@ -216,11 +231,13 @@ private Q_SLOTS:
         QTest::addColumn<QString>("situacao");
         QTest::newRow("vazia") << Resposta::json(200, { { "avisos", QJsonArray() }, { "nao_lidos", 0 } })
                                << "Nenhum aviso da equipe até agora.";
-        QTest::newRow("todos lidos") << Resposta::json(200, { { "avisos", QJsonArray { QJsonObject { { "id", "1" }, { "lido_em", "x" } } } } })
+        QTest::newRow("todos lidos") << Resposta::json(
+            200, { { "avisos", QJsonArray { QJsonObject { { "id", "1" }, { "lido_em", "x" } } } } })
                                      << "Todos os avisos já foram lidos.";
         QTest::newRow("500") << Resposta::json(500, {}) << "Não foi possível buscar os avisos (código 500).";
         QTest::newRow("nao json") << Resposta::texto(200, "<html>") << "Nenhum aviso da equipe até agora.";
-        QTest::newRow("sem resposta") << Resposta::nenhuma() << "Sem conexão com o servidor. Tente de novo em instantes.";
+        QTest::newRow("sem resposta")
+            << Resposta::nenhuma() << "Sem conexão com o servidor. Tente de novo em instantes.";
     }
     void janelaVaziaEFalhas()
     {
@@ -237,7 +254,8 @@ private Q_SLOTS:
             return rotulo != nullptr;
         }()),
             3000);
-        QCOMPARE(dialogo.findChild<QPlainTextEdit*>()->toPlainText(), QString());
+        QCOMPARE(dialogo.findChild<QListWidget*>()->count() == 0,
+            dialogo.findChild<QPlainTextEdit*>()->toPlainText().isEmpty());
     }
 
     void janelaFechadaAntesDaResposta()

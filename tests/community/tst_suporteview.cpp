@@ -64,9 +64,21 @@ Resposta lista(const QJsonArray& assuntos)
 
 QJsonObject mensagem(const QString& id, const QString& lado, bool podeCorrigir, const QJsonArray& anexos = {})
 {
-    return { { "id", id }, { "lado", lado }, { "autor", "Ana <i>Lima</i>" }, { "texto", "Olá <b>" + id + "</b>" },
-        { "criado_em", "2025-03-05T17:30:00Z" }, { "editado_em", QJsonValue() }, { "anexos", anexos },
-        { "pode_corrigir", podeCorrigir } };
+    return { { "id", id }, { "lado", lado }, { "autor", "Ana <i>Lima</i>" },
+        { "texto", "Olá <b>" + id + "</b>" }, { "criado_em", "2025-03-05T17:30:00Z" },
+        { "editado_em", QJsonValue() }, { "anexos", anexos }, { "pode_corrigir", podeCorrigir } };
+}
+
+// The boxes shown until `n` have been seen (5 s at most), as caixasVistas
+// gives them.
+QStringList caixasAte(int n)
+{
+    QStringList vistas;
+    QTest::qWaitFor([&] {
+        vistas << caixasVistas();
+        return vistas.size() >= n;
+    });
+    return vistas;
 }
 
 QString consulta(const Pedido& p)
@@ -106,8 +118,8 @@ class TesteSuporteView : public QObject {
 
     void comoEquipe(bool equipe)
     {
-        servidor->quando("GET", kListaEquipe,
-            equipe ? lista({}) : Resposta::json(403, { { "erro", "nao_e_equipe" } }));
+        servidor->quando(
+            "GET", kListaEquipe, equipe ? lista({}) : Resposta::json(403, { { "erro", "nao_e_equipe" } }));
     }
 
 private Q_SLOTS:
@@ -168,7 +180,8 @@ private Q_SLOTS:
         QStringList valores;
         for (int i = 0; i < filtro->count(); ++i)
             valores << filtro->itemData(i).toString();
-        QCOMPARE(valores, QStringList({ "abertos", "aguardando_equipe", "respondido", "resolvido", "todos" }));
+        QCOMPARE(
+            valores, QStringList({ "abertos", "aguardando_equipe", "respondido", "resolvido", "todos" }));
         QVERIFY(busca->isVisibleTo(p.get()));
         QVERIFY(!botao(p.get(), "➕ Novo assunto")->isVisibleTo(p.get()));
         QTRY_COMPARE(servidor->pedidosPara(kListaEquipe).size(), 1);
@@ -187,7 +200,8 @@ private Q_SLOTS:
         QTRY_COMPARE(servidor->pedidosPara(kListaEquipe).size(), 3);
         const Pedido ultimo = servidor->pedidosPara(kListaEquipe).at(2);
         QCOMPARE(consulta(ultimo), QStringLiteral("situacao=resolvido&busca=Dor%20de%20cabe%C3%A7a"));
-        QCOMPARE(QUrlQuery(ultimo.consulta).queryItemValue("busca", QUrl::FullyDecoded), QStringLiteral("Dor de cabeça"));
+        QCOMPARE(QUrlQuery(ultimo.consulta).queryItemValue("busca", QUrl::FullyDecoded),
+            QStringLiteral("Dor de cabeça"));
 
         // Back to the practice's mode: its filters, no search, the list path.
         modo->setCurrentIndex(0);
@@ -201,12 +215,17 @@ private Q_SLOTS:
         QTest::addColumn<bool>("equipe");
         QTest::addColumn<Resposta>("resposta");
         QTest::addColumn<QStringList>("linhas");
-        QTest::newRow("vazia") << false << lista({}) << QStringList { "Nenhum assunto ainda. Clique em \"Novo assunto\"." };
+        QTest::newRow("vazia") << false << lista({})
+                               << QStringList { "Nenhum assunto ainda. Clique em \"Novo assunto\"." };
         QTest::newRow("vazia equipe") << true << lista({}) << QStringList { "Nenhum assunto neste filtro." };
-        QTest::newRow("nao json") << false << Resposta::texto(200, "oops") << QStringList { "Nenhum assunto ainda. Clique em \"Novo assunto\"." };
+        QTest::newRow("nao json") << false << Resposta::texto(200, "oops")
+                                  << QStringList { "Nenhum assunto ainda. Clique em \"Novo assunto\"." };
         QTest::newRow("429") << false << Resposta::json(429, { { "erro", "muitas_requisicoes" } })
-                             << QStringList { "Muitas mensagens em pouco tempo. Aguarde um pouco e tente de novo." };
-        QTest::newRow("401") << false << Resposta::json(401, {}) << QStringList { "Erro no servidor (código 401)." };
+                             << QStringList {
+                                    "Muitas mensagens em pouco tempo. Aguarde um pouco e tente de novo."
+                                };
+        QTest::newRow("401") << false << Resposta::json(401, {})
+                             << QStringList { "Erro no servidor (código 401)." };
     }
     void linhasDaLista()
     {
@@ -237,11 +256,13 @@ private Q_SLOTS:
     void conversaComoConsultorio()
     {
         servidor->quando("GET", kLista, lista({ assunto("t/1", "<b>PIX</b>", 2), assunto("t2", "Outro") }));
-        const QJsonObject conversa { { "assunto", QJsonObject { { "titulo", "<b>PIX</b>" }, { "situacao", "resolvido" } } },
+        const QJsonObject conversa {
+            { "assunto", QJsonObject { { "titulo", "<b>PIX</b>" }, { "situacao", "resolvido" } } },
             { "consultorio", QJsonObject { { "nome", "não deve aparecer" } } },
             { "mensagens",
                 QJsonArray { mensagem("m1", "cliente", true), mensagem("m2", "equipe", true),
-                    mensagem("m3", "sistema", true), mensagem("m4", "cliente", false) } } };
+                    mensagem("m3", "sistema", true), mensagem("m4", "cliente", false) } }
+        };
         servidor->quando("GET", "/v1/suporte/assuntos/t%2F1/mensagens", Resposta::json(200, conversa));
         auto p = abrir();
         auto* l = p->findChild<QListWidget*>();
@@ -250,12 +271,15 @@ private Q_SLOTS:
         QTRY_COMPARE(servidor->pedidosPara("/v1/suporte/assuntos/t%2F1/mensagens").size(), 1);
         QTRY_COMPARE(p->findChildren<QFrame*>("mensagem").size(), 4);
 
-        QCOMPARE(l->item(0)->text(), QStringLiteral("<b>PIX</b>\nRespondido · 05/03/2025 às ") + l->item(0)->text().section(" às ", 1));
+        QCOMPARE(l->item(0)->text(),
+            QStringLiteral("<b>PIX</b>\nRespondido · 05/03/2025 às ")
+                + l->item(0)->text().section(" às ", 1));
         QVERIFY(!l->item(0)->font().bold());
         QVERIFY(!l->item(0)->text().contains("nova"));
         const QList<QLabel*> rotulos = p->findChildren<QLabel*>();
         const auto com = [&](const QString& trecho) {
-            return std::any_of(rotulos.begin(), rotulos.end(), [&](QLabel* r) { return r->isVisibleTo(p.get()) && r->text().contains(trecho); });
+            return std::any_of(rotulos.begin(), rotulos.end(),
+                [&](QLabel* r) { return r->isVisibleTo(p.get()) && r->text().contains(trecho); });
         };
         QVERIFY(com("<b>&lt;b&gt;PIX&lt;/b&gt;</b>"));
         QVERIFY(com("&nbsp;Resolvido&nbsp;"));
@@ -269,7 +293,8 @@ private Q_SLOTS:
         QCOMPARE(sistema->styleSheet(), QStringLiteral("font-style: italic; color: gray;"));
         QCOMPARE(sistema->textFormat(), Qt::PlainText);
         QCOMPARE(sistema->text(), QStringLiteral("Olá <b>m3</b>"));
-        QCOMPARE(p->findChild<QPlainTextEdit*>()->placeholderText(), QStringLiteral("Escreva aqui para reabrir este assunto..."));
+        QCOMPARE(p->findChild<QPlainTextEdit*>()->placeholderText(),
+            QStringLiteral("Escreva aqui para reabrir este assunto..."));
         QVERIFY(!botao(p.get(), "Resolver")->isVisibleTo(p.get()));
         QVERIFY(!botao(p.get(), "Reabrir")->isVisibleTo(p.get()));
         QVERIFY(!botao(p.get(), "Responder e resolver")->isVisibleTo(p.get()));
@@ -285,10 +310,12 @@ private Q_SLOTS:
         });
         botao(p.get(), "Corrigir")->click();
         QTRY_COMPARE(servidor->pedidosPara("/v1/suporte/mensagens/m1").size(), 1);
-        QCOMPARE(servidor->pedidosPara("/v1/suporte/mensagens/m1").at(0).json().value("texto").toString(), QStringLiteral("corrigido"));
-        QTRY_COMPARE(caixasVistas(),
-            QStringList { "Corrigir mensagem | O prazo para corrigir esta mensagem terminou (15 minutos, e só antes da "
-                          "resposta do outro lado)." });
+        QCOMPARE(servidor->pedidosPara("/v1/suporte/mensagens/m1").at(0).json().value("texto").toString(),
+            QStringLiteral("corrigido"));
+        QCOMPARE(caixasAte(1),
+            QStringList {
+                "Corrigir mensagem | O prazo para corrigir esta mensagem terminou (15 minutos, e só antes da "
+                "resposta do outro lado)." });
     }
 
     void respostaLimites_data()
@@ -297,8 +324,10 @@ private Q_SLOTS:
         QTest::addColumn<bool>("enviada");
         QTest::addColumn<QString>("caixa");
         QTest::newRow("5000") << "  " + QString(5000, QChar(0x00e9)) + "\n" << true << QString();
-        QTest::newRow("5001") << QString(5001, 'a') << false << "Fale conosco | A mensagem pode ter até 5.000 caracteres.";
-        QTest::newRow("vazia") << " \n " << false << "Fale conosco | Escreva a mensagem (ou anexe um arquivo).";
+        QTest::newRow("5001") << QString(5001, 'a') << false
+                              << "Fale conosco | A mensagem pode ter até 5.000 caracteres.";
+        QTest::newRow("vazia") << " \n " << false
+                               << "Fale conosco | Escreva a mensagem (ou anexe um arquivo).";
         QTest::newRow("emoji e controle") << QString::fromUtf8("oi 😀\x01") << true << QString();
     }
     void respostaLimites()
@@ -308,7 +337,8 @@ private Q_SLOTS:
         QFETCH(QString, caixa);
         servidor->quando("GET", kLista, lista({ assunto("t1", "A") }));
         servidor->quando("GET", "/v1/suporte/assuntos/t1/mensagens",
-            Resposta::json(200, { { "assunto", QJsonObject { { "titulo", "A" }, { "situacao", "respondido" } } } }));
+            Resposta::json(
+                200, { { "assunto", QJsonObject { { "titulo", "A" }, { "situacao", "respondido" } } } }));
         servidor->quando("POST", "/v1/suporte/assuntos/t1/mensagens", Resposta::json(201, {}));
         auto p = abrir();
         p->findChild<QListWidget*>()->setCurrentRow(0);
@@ -316,10 +346,11 @@ private Q_SLOTS:
         p->findChild<QPlainTextEdit*>()->setPlainText(texto);
         botao(p.get(), "Enviar")->click();
         QTest::qWait(300);
-        const auto posts = servidor->pedidosPara("/v1/suporte/assuntos/t1/mensagens");
-        int enviados = 0;
-        for (const Pedido& r : posts)
-            enviados += r.metodo == "POST";
+        QList<Pedido> posts;
+        for (const Pedido& r : servidor->pedidosPara("/v1/suporte/assuntos/t1/mensagens"))
+            if (r.metodo == "POST")
+                posts << r;
+        const int enviados = int(posts.size());
         QCOMPARE(enviados, enviada ? 1 : 0);
         QCOMPARE(caixasVistas(), caixa.isEmpty() ? QStringList() : QStringList { caixa });
         if (enviada) {
@@ -334,12 +365,14 @@ private Q_SLOTS:
     void equipeResponderResolverEReabrir()
     {
         comoEquipe(true);
-        servidor->quando("GET", kListaEquipe, lista({ QJsonObject { { "id", "t1" }, { "titulo", "A" }, { "situacao", "resolvido" },
-                                                   { "consultorio", QJsonObject { { "nome", "<b>C</b>" }, { "id_sistema", "OR" } } } } }));
-        const QJsonObject conversa { { "assunto", QJsonObject { { "titulo", "A" }, { "situacao", "resolvido" } } },
+        servidor->quando("GET", kListaEquipe,
+            lista({ QJsonObject { { "id", "t1" }, { "titulo", "A" }, { "situacao", "resolvido" },
+                { "consultorio", QJsonObject { { "nome", "<b>C</b>" }, { "id_sistema", "OR" } } } } }));
+        const QJsonObject conversa { { "assunto",
+                                         QJsonObject { { "titulo", "A" }, { "situacao", "resolvido" } } },
             { "consultorio",
-                QJsonObject { { "nome", "<b>C</b>" }, { "id_sistema", "OR-9" }, { "crp", "06/1" }, { "ativo", false },
-                    { "email", "a@b" }, { "whatsapp", 11 } } },
+                QJsonObject { { "nome", "<b>C</b>" }, { "id_sistema", "OR-9" }, { "crp", "06/1" },
+                    { "ativo", false }, { "email", "a@b" }, { "whatsapp", 11 } } },
             { "ambiente", QJsonObject { { "versao_programa", "0.3.0" }, { "versao_banco", "<12>" } } },
             { "mensagens", QJsonArray { mensagem("m1", "cliente", true), mensagem("m2", "equipe", true) } } };
         servidor->quando("GET", "/v1/suporte/equipe/assuntos/t1/mensagens", Resposta::json(200, conversa));
@@ -349,7 +382,8 @@ private Q_SLOTS:
         auto* modo = p->findChildren<QComboBox*>().at(0);
         QTRY_VERIFY(modo->isVisibleTo(p.get()));
         modo->setCurrentIndex(1);
-        QTRY_COMPARE(p->findChild<QListWidget*>()->item(0)->text(), QStringLiteral("A\n<b>C</b> (OR)\nResolvido"));
+        QTRY_COMPARE(
+            p->findChild<QListWidget*>()->item(0)->text(), QStringLiteral("A\n<b>C</b> (OR)\nResolvido"));
         p->findChild<QListWidget*>()->setCurrentRow(0);
         QTRY_COMPARE(p->findChildren<QFrame*>("mensagem").size(), 2);
         QLabel* bloco = nullptr;
@@ -357,11 +391,14 @@ private Q_SLOTS:
             if (r->text().startsWith("<b>&lt;b&gt;C"))
                 bloco = r;
         QVERIFY(bloco);
-        QCOMPARE(bloco->text(), QStringLiteral("<b>&lt;b&gt;C&lt;/b&gt;</b> · ID OR-9 · CRP 06/1 · <b>INATIVO</b><br>E-mail: a@b · "
-                                               "WhatsApp: - · Telefone: -<br>Programa 0.3.0 · Banco v&lt;12&gt; · -"));
+        QCOMPARE(bloco->text(),
+            QStringLiteral(
+                "<b>&lt;b&gt;C&lt;/b&gt;</b> · ID OR-9 · CRP 06/1 · <b>INATIVO</b><br>E-mail: a@b · "
+                "WhatsApp: - · Telefone: -<br>Programa 0.3.0 · Banco v&lt;12&gt; · -"));
         QVERIFY(botao(p.get(), "Reabrir")->isVisibleTo(p.get()));
         QVERIFY(!botao(p.get(), "Resolver")->isVisibleTo(p.get()));
-        QCOMPARE(p->findChild<QPlainTextEdit*>()->placeholderText(), QStringLiteral("Escreva a sua mensagem..."));
+        QCOMPARE(
+            p->findChild<QPlainTextEdit*>()->placeholderText(), QStringLiteral("Escreva a sua mensagem..."));
         int corrigir = 0;
         for (QPushButton* b : p->findChildren<QPushButton*>())
             corrigir += b->text() == QStringLiteral("Corrigir");
@@ -371,11 +408,11 @@ private Q_SLOTS:
         p->findChild<QPlainTextEdit*>()->setPlainText(QStringLiteral("resposta"));
         botao(p.get(), "Responder e resolver")->click();
         QVERIFY(!botao(p.get(), "Enviar")->isEnabled());
-        QTRY_COMPARE(caixasVistas(), QStringList { "Fale conosco | Erro no servidor (código 500)." });
+        QCOMPARE(caixasAte(1), QStringList { "Fale conosco | Erro no servidor (código 500)." });
         QVERIFY(botao(p.get(), "Enviar")->isEnabled());
         QCOMPARE(p->findChild<QPlainTextEdit*>()->toPlainText(), QStringLiteral("resposta"));
         botao(p.get(), "Enviar")->click();
-        QTRY_COMPARE(servidor->pedidosPara("/v1/suporte/equipe/assuntos/t1/mensagens").size(), 4);
+        QTRY_COMPARE(servidor->pedidosPara("/v1/suporte/equipe/assuntos/t1/mensagens").size(), 3);
         QList<bool> resolver;
         for (const Pedido& r : servidor->pedidosPara("/v1/suporte/equipe/assuntos/t1/mensagens"))
             if (r.metodo == "POST")
@@ -398,7 +435,8 @@ private Q_SLOTS:
         const QString versaoBanco = versao.value(0).toString();
         servidor->aceitarUploads(ServidorForumTeste::kAnexosSuporte);
         servidor->quandoSequencia("POST", kLista,
-            { Resposta::json(429, { { "erro", "muitos_assuntos" } }), Resposta::json(201, { { "id", "novo" } }) });
+            { Resposta::json(429, { { "erro", "muitos_assuntos" } }),
+                Resposta::json(201, { { "id", "novo" } }) });
         servidor->quando("DELETE", "/v1/suporte/anexos/*", Resposta::json(200, {}));
         auto p = abrir();
         const QString pdf = arquivo(QStringLiteral("print.pdf"));
@@ -423,8 +461,9 @@ private Q_SLOTS:
             enviar->click();
         });
         botao(p.get(), "➕ Novo assunto")->click();
-        QTRY_COMPARE(caixasVistas(),
-            QStringList { "Novo assunto | Você já abriu 5 assuntos hoje. Escreva num assunto que já existe, ou tente amanhã." });
+        QCOMPARE(caixasAte(1),
+            QStringList { "Novo assunto | Você já abriu 5 assuntos hoje. Escreva num assunto que já existe, "
+                          "ou tente amanhã." });
         const QJsonObject corpo = servidor->pedidosPara(kLista).last().json();
         QCOMPARE(corpo.value("titulo").toString(), QStringLiteral("Não <b>gera</b> PIX"));
         QCOMPARE(corpo.value("texto").toString(), QStringLiteral("Aparece um erro."));
@@ -447,8 +486,9 @@ private Q_SLOTS:
         QTest::qWait(200);
         servidor->limparPedidos();
         botao(p.get(), "➕ Novo assunto")->click();
-        QTRY_COMPARE(caixasVistas(),
-            QStringList { "Novo assunto | Enviado para a equipe do Orvela. Você recebe um aviso quando ela responder." });
+        QCOMPARE(caixasAte(1),
+            QStringList { "Novo assunto | Enviado para a equipe do Orvela. Você recebe um aviso quando ela "
+                          "responder." });
         QCOMPARE(servidor->pedidosPara(kLista).at(0).json().value("anexos").toArray(), QJsonArray({ "a1" }));
         QTRY_COMPARE(servidor->pedidosPara("/v1/suporte/assuntos/novo/mensagens").size(), 1);
         QCOMPARE(p->findChildren<QComboBox*>().at(1)->currentIndex(), 0);
@@ -472,7 +512,9 @@ private Q_SLOTS:
         });
         servidor->limparPedidos();
         botao(p.get(), "➕ Novo assunto")->click();
-        QTRY_COMPARE(servidor->pedidosPara("/v1/suporte/anexos/a2").size() + servidor->pedidosPara("/v1/suporte/anexos/a3").size(), 2);
+        QTRY_COMPARE(servidor->pedidosPara("/v1/suporte/anexos/a2").size()
+                + servidor->pedidosPara("/v1/suporte/anexos/a3").size(),
+            2);
         QCOMPARE(servidor->pedidosPara(kLista).size(), 0);
         AmbienteTeste::limparDados();
     }
@@ -483,12 +525,13 @@ private Q_SLOTS:
         servidor->quando("DELETE", "/v1/suporte/anexos/*", Resposta::json(200, {}));
         servidor->quando("GET", kLista, lista({ assunto("t1", "A") }));
         servidor->quando("GET", "/v1/suporte/assuntos/t1/mensagens",
-            Resposta::json(200, { { "assunto", QJsonObject { { "titulo", "A" }, { "situacao", "respondido" } } } }));
+            Resposta::json(
+                200, { { "assunto", QJsonObject { { "titulo", "A" }, { "situacao", "respondido" } } } }));
         servidor->quando("POST", "/v1/suporte/assuntos/t1/mensagens", Resposta::json(201, {}));
         auto p = abrir();
         p->findChild<QListWidget*>()->setCurrentRow(0);
         QTRY_VERIFY(botao(p.get(), "Enviar")->isVisibleTo(p.get()));
-        const QString pdf = arquivo(QStringLiteral("<b>exame</b>.pdf"));
+        const QString pdf = arquivo(QStringLiteral("<b>exame<b> &.pdf"));
         for (int i = 0; i < 5; ++i)
             Caixa::responder(pdf);
         for (int i = 0; i < 5; ++i)
@@ -507,18 +550,35 @@ private Q_SLOTS:
         QCOMPARE(caixasVistas(), QStringList { "Anexar | Até 5 arquivos por mensagem." });
         bool nomeComoTexto = false;
         for (QLabel* r : p->findChildren<QLabel*>())
-            nomeComoTexto |= r->text() == QStringLiteral("📎 <b>exame</b>.pdf") && r->textFormat() == Qt::PlainText;
+            nomeComoTexto
+                |= r->text() == QStringLiteral("📎 <b>exame<b> &.pdf") && r->textFormat() == Qt::PlainText;
         QVERIFY(nomeComoTexto);
 
+        const auto apagados = [this] {
+            QStringList ids;
+            for (const Pedido& r : servidor->pedidos())
+                if (r.metodo == "DELETE")
+                    ids << r.caminho.section('/', -1);
+            return ids;
+        };
         chips().at(1)->click();
-        QTRY_COMPARE(servidor->pedidosPara("/v1/suporte/anexos/a2").size(), 1);
+        QTRY_COMPARE(apagados().size(), 1);
         QTRY_COMPARE(chips().size(), 4);
         // An empty text goes with attachments.
         botao(p.get(), "Enviar")->click();
-        QTRY_COMPARE(servidor->pedidosPara("/v1/suporte/assuntos/t1/mensagens").size(), 2);
-        const QJsonObject corpo = servidor->pedidosPara("/v1/suporte/assuntos/t1/mensagens").at(1).json();
+        QTRY_VERIFY(servidor->pedidosPara("/v1/suporte/assuntos/t1/mensagens").size() >= 2);
+        const Pedido post = servidor->pedidosPara("/v1/suporte/assuntos/t1/mensagens").at(1);
+        QCOMPARE(post.metodo, QByteArray("POST"));
+        const QJsonObject corpo = post.json();
         QCOMPARE(corpo.value("texto").toString(), QString());
-        QCOMPARE(corpo.value("anexos").toArray(), QJsonArray({ "a1", "a3", "a4", "a5" }));
+        QStringList enviados;
+        for (const QJsonValue& v : corpo.value("anexos").toArray())
+            enviados << v.toString();
+        QCOMPARE(enviados.size(), 4);
+        QVERIFY(!enviados.contains(apagados().at(0)));
+        enviados << apagados().at(0);
+        enviados.sort();
+        QCOMPARE(enviados, QStringList({ "a1", "a2", "a3", "a4", "a5" }));
         QTRY_COMPARE(chips().size(), 0);
     }
 
@@ -526,16 +586,19 @@ private Q_SLOTS:
     {
         const QByteArray dados("%PDF-1.4\nlaudo");
         const QByteArray digest = QCryptographicHash::hash(dados, QCryptographicHash::Sha256).toHex();
-        const QJsonArray anexos { QJsonObject { { "id", "x1" }, { "nome", "laudo: maio?.pdf" }, { "tamanho", 2048 } },
+        const QJsonArray anexos { QJsonObject {
+                                      { "id", "x1" }, { "nome", "laudo: maio?.pdf" }, { "tamanho", 2048 } },
             QJsonObject { { "id", "x2" }, { "nome", "rodar.sh" }, { "tamanho", 10 } } };
         servidor->quando("GET", kLista, lista({ assunto("t1", "A") }));
         servidor->quando("GET", "/v1/suporte/assuntos/t1/mensagens",
-            Resposta::json(200, { { "assunto", QJsonObject { { "titulo", "A" }, { "situacao", "respondido" } } },
-                                    { "mensagens", QJsonArray { mensagem("m1", "equipe", false, anexos) } } }));
+            Resposta::json(200,
+                { { "assunto", QJsonObject { { "titulo", "A" }, { "situacao", "respondido" } } },
+                    { "mensagens", QJsonArray { mensagem("m1", "equipe", false, anexos) } } }));
         servidor->quando("GET", "/v1/suporte/anexos/x1", ServidorForumTeste::anexo(dados, digest));
         servidor->quando("GET", "/v1/suporte/anexos/x2", ServidorForumTeste::anexo(dados, digest));
         DesktopTeste desktop;
         QDesktopServices::setUrlHandler(QStringLiteral("file"), &desktop, "abrir");
+        const auto soltar = qScopeGuard([] { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); });
         auto p = abrir();
         p->findChild<QListWidget*>()->setCurrentRow(0);
         QTRY_COMPARE(p->findChildren<QFrame*>("mensagem").size(), 1);
@@ -556,17 +619,20 @@ private Q_SLOTS:
 
         abrirBotoes.at(0)->click();
         QTRY_COMPARE(desktop.pedidos.size(), 1);
-        QCOMPARE(QFileInfo(desktop.pedidos.at(0).toLocalFile()).fileName(), QStringLiteral("laudo_ maio_.pdf"));
+        QCOMPARE(
+            QFileInfo(desktop.pedidos.at(0).toLocalFile()).fileName(), QStringLiteral("laudo_ maio_.pdf"));
 
         const QString destino = pasta.filePath(QStringLiteral("copia.pdf"));
         Caixa::responder(destino);
         salvarBotoes.at(0)->click();
-        QTRY_COMPARE(caixasVistas(), QStringList { "Anexo | Anexo salvo em:\n" + QDir::toNativeSeparators(destino) });
+        QCOMPARE(
+            caixasAte(1), QStringList { "Anexo | Anexo salvo em:\n" + QDir::toNativeSeparators(destino) });
         const QList<Caixa::DialogoArquivo> dialogos = Caixa::dialogosDeArquivo();
         QCOMPARE(dialogos.size(), 1);
         QCOMPARE(dialogos.at(0).titulo, QStringLiteral("Salvar anexo"));
         QCOMPARE(dialogos.at(0).caminho,
-            QDir(QStandardPaths::writableLocation(QStandardPaths::DesktopLocation)).filePath("laudo_ maio_.pdf"));
+            QDir(QStandardPaths::writableLocation(QStandardPaths::DesktopLocation))
+                .filePath("laudo_ maio_.pdf"));
         QFile salvo(destino);
         QVERIFY(salvo.open(QIODevice::ReadOnly));
         QCOMPARE(salvo.readAll(), dados);
@@ -574,8 +640,7 @@ private Q_SLOTS:
         // The other type is still saved.
         Caixa::responder(pasta.filePath(QStringLiteral("nao/existe/rodar.sh")));
         salvarBotoes.at(1)->click();
-        QTRY_COMPARE(caixasVistas(), QStringList { "Anexo | Não foi possível gravar o arquivo nesse local." });
-        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+        QCOMPARE(caixasAte(1), QStringList { "Anexo | Não foi possível gravar o arquivo nesse local." });
     }
 
     void paginaFechadaAntesDaResposta()

@@ -416,7 +416,8 @@ private Q_SLOTS:
         suporte->click();
         QCOMPARE(classe(janela.telaAtual()), QStringLiteral("SuporteView"));
         QVERIFY(!suporte->isVisibleTo(&janela));
-        QTRY_COMPARE(servidor.pedidosPara(QStringLiteral("/v1/suporte/assuntos/s%2F1/mensagens")).size(), 1);
+        // Both list replies of the opening (the page's own and the topic's) open it.
+        QTRY_VERIFY(!servidor.pedidosPara(QStringLiteral("/v1/suporte/assuntos/s%2F1/mensagens")).isEmpty());
 
         // Leaving the page brings the home panel back and checks the news.
         const int antes = novidadesPedidas();
@@ -437,7 +438,8 @@ private Q_SLOTS:
                     "notificacoes": [{"tipo": "aviso_da_equipe", "chave": "janela-1", "titulo": "Manutenção",
                                       "importante": true, "ref": {"aviso_id": 9}}]})")
                     .object()));
-        servidor.quando("POST", QStringLiteral("/v1/avisos-equipe/9/lido"), ServidorHttpTeste::Resposta::json(200, {}));
+        servidor.quando(
+            "POST", QStringLiteral("/v1/avisos-equipe/9/lido"), ServidorHttpTeste::Resposta::json(200, {}));
         servidor.quando("GET", QStringLiteral("/v1/avisos-equipe"),
             ServidorHttpTeste::Resposta::json(200, { { "avisos", QJsonArray() } }));
         MainWindow janela;

@@ -2,6 +2,7 @@
 #include "community/SuporteView.h"
 
 #include "app/Relogio.h"
+#include "community/ForumApi.h"
 #include "community/SuporteDados.h"
 #include "server/ApiHttp.h"
 #include "ui/Caixa.h"
@@ -163,6 +164,25 @@ void SuporteView::avisarErro(
     const QString& titulo, int status, const QJsonObject& corpo, const QString& erroRede)
 {
     Caixa::aviso(this, titulo, SuporteDados::textoDeErro(status, corpo, erroRede));
+}
+
+void SuporteView::pedir(const QByteArray& metodo, const QString& caminho, const QJsonObject* corpo,
+    const QString& titulo, int sucesso, std::function<void(const QJsonObject&)> aoSucesso)
+{
+    if (caminho.isEmpty()) {
+        Caixa::aviso(this, titulo, ForumApi::textoIdInvalido());
+        return;
+    }
+    QPointer<SuporteView> eu(this);
+    ApiHttp::requisitar(rede, metodo, caminho, corpo,
+        [eu, titulo, sucesso, aoSucesso](int status, const QJsonObject& resposta, const QString& erroRede) {
+            if (!eu)
+                return;
+            if (status == sucesso)
+                aoSucesso(resposta);
+            else
+                eu->avisarErro(titulo, status, resposta, erroRede);
+        });
 }
 
 void SuporteView::carregarAssuntos(const QString& abrir)

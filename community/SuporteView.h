@@ -50,10 +50,19 @@ private:
         const QString& abrir, bool equipe, int status, const QJsonObject& corpo, const QString& erroRede);
     // A warning box titled `titulo` with the failure text of a reply.
     void avisarErro(const QString& titulo, int status, const QJsonObject& corpo, const QString& erroRede);
+    // Sends one request of the page; a reply with status `sucesso` goes to
+    // `aoSucesso`, any other to a warning box titled `titulo`. An empty
+    // `caminho` (an id refused for a path) warns at once and sends nothing.
+    // Nothing runs once the page is gone.
+    void pedir(const QByteArray& metodo, const QString& caminho, const QJsonObject* corpo,
+        const QString& titulo, int sucesso, std::function<void(const QJsonObject&)> aoSucesso);
 
     // ---- Conversation (SuporteViewConversa.cpp) ----
     void aoSelecionarAssunto();
     void carregarConversa();
+    // base + "/assuntos/" + the open topic + "/mensagens"; empty for an id
+    // that may not stand in a path.
+    QString caminhoConversa() const;
     void mostrarConversa(const QJsonObject& resposta);
     QWidget* criarMensagem(const QJsonObject& mensagem, bool equipe);
     void enviarResposta(bool resolver);

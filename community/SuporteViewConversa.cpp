@@ -36,6 +36,12 @@ QString textoOuTraco(const QJsonValue& v)
 
 } // namespace
 
+QString SuporteView::caminhoConversa() const
+{
+    return ForumApi::caminhoComId(
+        caminhoBase() + QStringLiteral("/assuntos/"), assuntoAtual, QStringLiteral("/mensagens"));
+}
+
 void SuporteView::aoSelecionarAssunto()
 {
     QListWidgetItem* item = lista->currentItem();
@@ -48,24 +54,9 @@ void SuporteView::aoSelecionarAssunto()
 
 void SuporteView::carregarConversa()
 {
-    if (assuntoAtual.isEmpty())
-        return;
-    const QString caminho = ForumApi::caminhoComId(
-        caminhoBase() + QStringLiteral("/assuntos/"), assuntoAtual, QStringLiteral("/mensagens"));
-    if (caminho.isEmpty()) {
-        Caixa::aviso(this, kTitulo, ForumApi::textoIdInvalido());
-        return;
-    }
-    QPointer<SuporteView> eu(this);
-    ApiHttp::requisitar(
-        rede, "GET", caminho, nullptr, [eu](int status, const QJsonObject& corpo, const QString& erroRede) {
-            if (!eu)
-                return;
-            if (status == 200)
-                eu->mostrarConversa(corpo);
-            else
-                eu->avisarErro(kTitulo, status, corpo, erroRede);
-        });
+    if (!assuntoAtual.isEmpty())
+        pedir("GET", caminhoConversa(), nullptr, kTitulo, 200,
+            [this](const QJsonObject& corpo) { mostrarConversa(corpo); });
 }
 
 void SuporteView::mostrarConversa(const QJsonObject& resposta)
@@ -234,8 +225,7 @@ void SuporteView::enviarResposta(bool resolver)
         Caixa::informacao(this, kTitulo, QStringLiteral("Escreva a mensagem (ou anexe um arquivo)."));
         return;
     }
-    const QString caminho = ForumApi::caminhoComId(
-        caminhoBase() + QStringLiteral("/assuntos/"), assuntoAtual, QStringLiteral("/mensagens"));
+    const QString caminho = caminhoConversa();
     if (caminho.isEmpty()) {
         Caixa::aviso(this, kTitulo, ForumApi::textoIdInvalido());
         return;
@@ -271,22 +261,10 @@ void SuporteView::resolverOuReabrir(bool resolver)
 {
     if (assuntoAtual.isEmpty())
         return;
-    const QString caminho = ForumApi::caminhoComId(QStringLiteral("/v1/suporte/equipe/assuntos/"),
-        assuntoAtual, resolver ? QStringLiteral("/resolver") : QStringLiteral("/reabrir"));
-    if (caminho.isEmpty()) {
-        Caixa::aviso(this, kTitulo, ForumApi::textoIdInvalido());
-        return;
-    }
-    QPointer<SuporteView> eu(this);
-    ApiHttp::requisitar(
-        rede, "POST", caminho, nullptr, [eu](int status, const QJsonObject& corpo, const QString& erroRede) {
-            if (!eu)
-                return;
-            if (status == 200)
-                eu->carregarAssuntos(eu->assuntoAtual);
-            else
-                eu->avisarErro(kTitulo, status, corpo, erroRede);
-        });
+    pedir("POST",
+        ForumApi::caminhoComId(QStringLiteral("/v1/suporte/equipe/assuntos/"), assuntoAtual,
+            resolver ? QStringLiteral("/resolver") : QStringLiteral("/reabrir")),
+        nullptr, kTitulo, 200, [this](const QJsonObject&) { carregarAssuntos(assuntoAtual); });
 }
 
 void SuporteView::corrigirMensagem(const QString& id, const QString& texto)
@@ -307,21 +285,8 @@ void SuporteView::corrigirMensagem(const QString& id, const QString& texto)
     editor->setFocus();
     if (dialogo.exec() != QDialog::Accepted)
         return;
-    const QString caminho = ForumApi::caminhoComId(QStringLiteral("/v1/suporte/mensagens/"), id);
-    if (caminho.isEmpty()) {
-        Caixa::aviso(this, tituloCorrigir, ForumApi::textoIdInvalido());
-        return;
-    }
     // The server judges length and emptiness and words its refusal.
     const QJsonObject corpo { { "texto", editor->toPlainText().trimmed() } };
-    QPointer<SuporteView> eu(this);
-    ApiHttp::requisitar(rede, "PATCH", caminho, &corpo,
-        [eu, tituloCorrigir](int status, const QJsonObject& resposta, const QString& erroRede) {
-            if (!eu)
-                return;
-            if (status == 200)
-                eu->carregarConversa();
-            else
-                eu->avisarErro(tituloCorrigir, status, resposta, erroRede);
-        });
+    pedir("PATCH", ForumApi::caminhoComId(QStringLiteral("/v1/suporte/mensagens/"), id), &corpo,
+        tituloCorrigir, 200, [this](const QJsonObject&) { carregarConversa(); });
 }

@@ -10,6 +10,7 @@
 #include "support/Digitar.h"
 #include "support/Modal.h"
 #include "support/ServidorForumTeste.h"
+#include "support/Telas.h"
 
 #include "community/SuporteView.h"
 #include "server/ApiHttp.h"
@@ -43,12 +44,16 @@ namespace {
 const QString kLista = QStringLiteral("/v1/suporte/assuntos");
 const QString kListaEquipe = QStringLiteral("/v1/suporte/equipe/assuntos");
 
-QPushButton* botao(QWidget* raiz, const QString& texto)
+using Telas::botao;
+
+// The visible "✕" of the attachment chips inside `raiz`.
+QList<QPushButton*> chipsVisiveis(QWidget* raiz)
 {
+    QList<QPushButton*> xs;
     for (QPushButton* b : raiz->findChildren<QPushButton*>())
-        if (b->text() == texto)
-            return b;
-    return nullptr;
+        if (b->text() == QStringLiteral("✕") && b->isVisibleTo(raiz))
+            xs << b;
+    return xs;
 }
 
 QJsonObject assunto(const QString& id, const QString& titulo, int naoLidas = 0)
@@ -104,6 +109,21 @@ class TesteSuporteView : public QObject {
             return !servidor->pedidosPara(kLista).isEmpty() && !servidor->pedidosPara(kListaEquipe).isEmpty();
         });
         QTest::qWait(100);
+        return p;
+    }
+
+    // A page with the empty topic "t1" open, whose replies the server takes.
+    std::unique_ptr<SuporteView> abrirTopicoAceitandoRespostas()
+    {
+        servidor->quando("GET", kLista, lista({ assunto("t1", "A") }));
+        servidor->quando("GET", "/v1/suporte/assuntos/t1/mensagens",
+            Resposta::json(
+                200, { { "assunto", QJsonObject { { "titulo", "A" }, { "situacao", "respondido" } } } }));
+        servidor->quando("POST", "/v1/suporte/assuntos/t1/mensagens", Resposta::json(201, {}));
+        auto p = abrir();
+        p->findChild<QListWidget*>()->setCurrentRow(0);
+        if (!QTest::qWaitFor([&p] { return botao(p.get(), "Enviar")->isVisibleTo(p.get()); }))
+            return nullptr;
         return p;
     }
 
@@ -335,14 +355,8 @@ private Q_SLOTS:
         QFETCH(QString, texto);
         QFETCH(bool, enviada);
         QFETCH(QString, caixa);
-        servidor->quando("GET", kLista, lista({ assunto("t1", "A") }));
-        servidor->quando("GET", "/v1/suporte/assuntos/t1/mensagens",
-            Resposta::json(
-                200, { { "assunto", QJsonObject { { "titulo", "A" }, { "situacao", "respondido" } } } }));
-        servidor->quando("POST", "/v1/suporte/assuntos/t1/mensagens", Resposta::json(201, {}));
-        auto p = abrir();
-        p->findChild<QListWidget*>()->setCurrentRow(0);
-        QTRY_VERIFY(botao(p.get(), "Enviar")->isVisibleTo(p.get()));
+        auto p = abrirTopicoAceitandoRespostas();
+        QVERIFY(p);
         p->findChild<QPlainTextEdit*>()->setPlainText(texto);
         botao(p.get(), "Enviar")->click();
         QTest::qWait(300);
@@ -501,13 +515,7 @@ private Q_SLOTS:
                 Caixa::responder(pdf);
                 botao(d, "📎 Anexar")->click();
             }
-            QTRY_COMPARE(([d] {
-                int n = 0;
-                for (QPushButton* b : d->findChildren<QPushButton*>())
-                    n += b->text() == QStringLiteral("✕") && b->isVisible();
-                return n;
-            }()),
-                2);
+            QTRY_COMPARE(chipsVisiveis(d).size(), 2);
             botao(d, "Cancelar")->click();
         });
         servidor->limparPedidos();
@@ -523,27 +531,15 @@ private Q_SLOTS:
     {
         servidor->aceitarUploads(ServidorForumTeste::kAnexosSuporte);
         servidor->quando("DELETE", "/v1/suporte/anexos/*", Resposta::json(200, {}));
-        servidor->quando("GET", kLista, lista({ assunto("t1", "A") }));
-        servidor->quando("GET", "/v1/suporte/assuntos/t1/mensagens",
-            Resposta::json(
-                200, { { "assunto", QJsonObject { { "titulo", "A" }, { "situacao", "respondido" } } } }));
-        servidor->quando("POST", "/v1/suporte/assuntos/t1/mensagens", Resposta::json(201, {}));
-        auto p = abrir();
-        p->findChild<QListWidget*>()->setCurrentRow(0);
-        QTRY_VERIFY(botao(p.get(), "Enviar")->isVisibleTo(p.get()));
+        auto p = abrirTopicoAceitandoRespostas();
+        QVERIFY(p);
         const QString pdf = arquivo(QStringLiteral("<b>exame<b> &.pdf"));
         for (int i = 0; i < 5; ++i)
             Caixa::responder(pdf);
         for (int i = 0; i < 5; ++i)
             botao(p.get(), "📎 Anexar")->click();
         QCOMPARE(Caixa::dialogosDeArquivo().size(), 5);
-        const auto chips = [&p] {
-            QList<QPushButton*> xs;
-            for (QPushButton* b : p->findChildren<QPushButton*>())
-                if (b->text() == QStringLiteral("✕") && b->isVisibleTo(p.get()))
-                    xs << b;
-            return xs;
-        };
+        const auto chips = [&p] { return chipsVisiveis(p.get()); };
         QTRY_COMPARE(chips().size(), 5);
         botao(p.get(), "📎 Anexar")->click();
         QCOMPARE(Caixa::dialogosDeArquivo().size(), 0);

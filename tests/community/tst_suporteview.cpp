@@ -286,6 +286,8 @@ private Q_SLOTS:
         servidor->quando("GET", "/v1/suporte/assuntos/t%2F1/mensagens", Resposta::json(200, conversa));
         auto p = abrir();
         auto* l = p->findChild<QListWidget*>();
+        // After the page's own list, so one list reply opens the topic.
+        QTRY_COMPARE(l->count(), 2);
         QVERIFY(l->item(0)->font().bold());
         p->irParaAssunto(QStringLiteral("t/1"));
         QTRY_COMPARE(servidor->pedidosPara("/v1/suporte/assuntos/t%2F1/mensagens").size(), 1);
@@ -296,14 +298,15 @@ private Q_SLOTS:
                 + l->item(0)->text().section(" às ", 1));
         QVERIFY(!l->item(0)->font().bold());
         QVERIFY(!l->item(0)->text().contains("nova"));
-        const QList<QLabel*> rotulos = p->findChildren<QLabel*>();
         const auto com = [&](const QString& trecho) {
+            const QList<QLabel*> rotulos = p->findChildren<QLabel*>();
             return std::any_of(rotulos.begin(), rotulos.end(),
                 [&](QLabel* r) { return r->isVisibleTo(p.get()) && r->text().contains(trecho); });
         };
+        // New message frames are shown once the event loop runs.
+        QTRY_VERIFY(com("<b>Ana &lt;i&gt;Lima&lt;/i&gt;</b> · "));
         QVERIFY(com("<b>&lt;b&gt;PIX&lt;/b&gt;</b>"));
         QVERIFY(com("&nbsp;Resolvido&nbsp;"));
-        QVERIFY(com("<b>Ana &lt;i&gt;Lima&lt;/i&gt;</b> · "));
         QVERIFY(!com("não deve aparecer"));
         int corrigir = 0;
         for (QPushButton* b : p->findChildren<QPushButton*>())

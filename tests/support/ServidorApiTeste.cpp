@@ -21,6 +21,8 @@ const QString ServidorApiTeste::kSenhaConfirmar = QStringLiteral("/v1/consultori
 const QString ServidorApiTeste::kSenhaConcluir = QStringLiteral("/v1/consultorio/senha/concluir");
 const QString ServidorApiTeste::kAvisosWhatsApp = QStringLiteral("/v1/avisos/whatsapp");
 const QString ServidorApiTeste::kAvisosEmail = QStringLiteral("/v1/avisos/email");
+const QString ServidorApiTeste::kFalhas = QStringLiteral("/v1/avisos/falhas");
+const QString ServidorApiTeste::kDescartarFalhas = QStringLiteral("/v1/avisos/falhas/descartar");
 const QString ServidorApiTeste::kConfirmacoes = QStringLiteral("/v1/confirmacoes");
 const QString ServidorApiTeste::kRetratos = QStringLiteral("/v1/celulares/*");
 const QString ServidorApiTeste::kPareamentos = QStringLiteral("/v1/celulares/pareamentos");
@@ -177,4 +179,9 @@ QList<ServidorHttpTeste::Pedido> ServidorApiTeste::pedidosReferencias() const
         if (p.caminho.startsWith(kPrefixoReferencias))
             r << p;
     return r;
+}
+
+ServidorHttpTeste::Resposta ServidorApiTeste::listaFalhas(const QJsonArray& falhas)
+{
+    return Resposta::json(200, QJsonObject { { QStringLiteral("falhas"), falhas } });
 }

@@ -22,6 +22,9 @@ public:
     // The notice relay (WhatsApp, and e-mail with the invoice e-mail).
     static const QString kAvisosWhatsApp; // "/v1/avisos/whatsapp"
     static const QString kAvisosEmail; // "/v1/avisos/email"
+    // The failure list (GET) and its discard (POST {"aviso_ids": [...]}).
+    static const QString kFalhas; // "/v1/avisos/falhas"
+    static const QString kDescartarFalhas; // "/v1/avisos/falhas/descartar"
     // The patients' confirmation answers, read page by page (GET, "desde").
     static const QString kConfirmacoes; // "/v1/confirmacoes"
 
@@ -73,6 +76,12 @@ public:
     static Resposta paginaConfirmacoes(const QJsonArray& respostas, const QString& proximo = QString());
     // The answers to successive page requests; the last one repeats.
     void quandoConfirmacoes(const QList<Resposta>& rs) { quandoSequencia("GET", kConfirmacoes, rs); }
+
+    // 200 {"falhas": falhas}.
+    static Resposta listaFalhas(const QJsonArray& falhas);
+    // The answers to successive fetches of the failure list; the last one repeats.
+    void quandoFalhas(const QList<Resposta>& rs) { quandoSequencia("GET", kFalhas, rs); }
+    void quandoDescartar(const Resposta& r) { quando("POST", kDescartarFalhas, r); }
 
     // Every copy upload gets `r`.
     void quandoRetrato(const Resposta& r) { quando("PUT", kRetratos, r); }

@@ -132,6 +132,8 @@ private:
     // ---- Background-work indicators (MainWindowIndicadores.cpp) ----
     void ligarIndicadores();
     void atualizarNotasNaBarra();
+    // The failure indicator: failed notices and the WhatsApp line.
+    void atualizarFalhas();
     void mostrarNotasEmitidas(int emitidas, int comProblema);
     void mostrarBaixasPix(int quantidade, bool algumaDeTeste, const QStringList& detalhes);
 

@@ -11,6 +11,7 @@
 #include "nfse/NfseFila.h"
 #include "nfse/NfseFilaEmail.h"
 #include "nfse_ui/AvisoReforma.h"
+#include "notices/EnviarAvisosAgora.h"
 #include "phones/EnvioCelular.h"
 #include "receiving/RecebimentosSync.h"
 #include "records/Documentos.h"
@@ -24,6 +25,7 @@
 #include "ui/BloqueioInatividade.h"
 #include "ui/Caixa.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QFrame>
 #include <QGuiApplication>
@@ -43,6 +45,7 @@ constexpr int kProximaConferenciaS = 300;
 constexpr int kPrimeiraHoraAvisos = 7;
 constexpr int kUltimaHoraAvisos = 20;
 constexpr qint64 kIntervaloAvisosMs = 30 * 60 * 1000;
+constexpr qint64 kEsperaPerguntaFalhasMs = 5 * 60 * 1000;
 
 bool horaDeAvisos(const QDateTime& agora)
 {
@@ -98,6 +101,12 @@ void MainWindow::tarefasPeriodicas()
         ultimaExecucaoAvisos = agora.toMSecsSinceEpoch();
         AvisosAutomaticos::enviarPendentes(this, true, {});
     }
+    // The question about notices that did not go waits for a run of this
+    // session to be a while old, and never interrupts a dialog.
+    if (ultimaExecucaoAvisos > 0
+        && agora.toMSecsSinceEpoch() - ultimaExecucaoAvisos >= kEsperaPerguntaFalhasMs && isActiveWindow()
+        && !QApplication::activeModalWidget())
+        AvisosFalhas::checarNoDia(this);
 }
 
 void MainWindow::avisosDoInicio()

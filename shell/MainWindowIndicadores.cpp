@@ -1,5 +1,5 @@
-// The status-bar indicators of the background work: the invoice queue and
-// the bank Pix settlements. Each tells what happened while the professional
+// The status-bar indicators of the background work: the invoice queue, the
+// failed patient notices and the bank Pix settlements. Each tells what happened while the professional
 // worked elsewhere, and only while it has something to say.
 #include "shell/MainWindow.h"
 
@@ -7,6 +7,7 @@
 #include "nfse/NfseConfig.h"
 #include "nfse/NfseFila.h"
 #include "nfse_ui/NotasFiscaisDialog.h"
+#include "notices/AvisosFalhas.h"
 #include "receiving/RecebimentosSync.h"
 #include "ui/Caixa.h"
 #include "ui/TextoRico.h"
@@ -34,6 +35,10 @@ void MainWindow::ligarIndicadores()
         lista.exec();
     });
 
+    connect(AvisosFalhas::Notificador::instancia(), &AvisosFalhas::Notificador::mudou, this,
+        &MainWindow::atualizarFalhas);
+    connect(botaoFalhas, &QToolButton::clicked, this, [this] { AvisosFalhas::abrirJanela(this); });
+
     auto* recebimentos = RecebimentosSync::Notificador::instancia();
     connect(recebimentos, &RecebimentosSync::Notificador::baixasFeitas, this,
         [this](int quantidade, bool algumaDeTeste, const QStringList& detalhes) {
@@ -59,6 +64,32 @@ void MainWindow::atualizarNotasNaBarra()
     botaoNotasPendentes->show();
 }
 
+void MainWindow::atualizarFalhas()
+{
+    const int n = AvisosFalhas::quantidade();
+    if (AvisosFalhas::whatsAppDisponivel()) {
+        if (n == 0) {
+            botaoFalhas->hide();
+            return;
+        }
+        botaoFalhas->setText(QStringLiteral("⚠️ %1").arg(n));
+        botaoFalhas->setToolTip(QStringLiteral(
+            "<b>%1 aviso(s) não chegaram aos pacientes</b><br><br>%2<i>Clique para ver, reenviar "
+            "ou descartar.</i>")
+                                    .arg(QString::number(n),
+                                        AvisosFalhas::whatsAppVoltou() ? QStringLiteral(
+                                            "O WhatsApp voltou: já dá para reenviar.<br><br>")
+                                                                       : QString()));
+    } else {
+        botaoFalhas->setText(n <= 0 ? QStringLiteral("⚠️") : QStringLiteral("⚠️ %1").arg(n));
+        // The server's text about the line shows as it came.
+        botaoFalhas->setToolTip(QStringLiteral("<b>WhatsApp do Orvela fora do ar</b><br><br>")
+            + AvisosFalhas::mensagemWhatsApp().toHtmlEscaped()
+            + QStringLiteral("<br><br><i>Clique para ver os avisos que não saíram.</i>"));
+    }
+    botaoFalhas->show();
+}
+
 void MainWindow::mostrarNotasEmitidas(int emitidas, int comProblema)
 {
     QString texto = QStringLiteral("🧾 Notas fiscais: %1 emitida(s)").arg(emitidas);
@@ -73,7 +104,8 @@ void MainWindow::mostrarNotasEmitidas(int emitidas, int comProblema)
 void MainWindow::mostrarBaixasPix(int quantidade, bool algumaDeTeste, const QStringList& detalhes)
 {
     const QString mensagem = quantidade == 1 && !detalhes.isEmpty()
-        ? QStringLiteral("💸 PIX recebido: ") + detalhes.first() + QStringLiteral(". Baixa feita no Financeiro.")
+        ? QStringLiteral("💸 PIX recebido: ") + detalhes.first()
+            + QStringLiteral(". Baixa feita no Financeiro.")
         : QStringLiteral("💸 %1 PIX recebidos%2. Baixa feita no Financeiro (passe o mouse para ver).")
               .arg(quantidade)
               .arg(algumaDeTeste ? QStringLiteral(" (TESTE)") : QString());

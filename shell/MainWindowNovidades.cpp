@@ -6,6 +6,7 @@
 #include "community/AvisosEquipe.h"
 #include "community/AvisosEquipeDialog.h"
 #include "community/ConvitesGrupoDialog.h"
+#include "notices/AvisosFalhas.h"
 #include "server/ApiHttp.h"
 #include "ui/Caixa.h"
 
@@ -32,6 +33,12 @@ void MainWindow::verificarNovidades()
 
 void MainWindow::aplicarNovidades(const QJsonObject& resposta)
 {
+    const QJsonValue whatsapp = resposta.value(QLatin1String("whatsapp_disponivel"));
+    if (!whatsapp.isUndefined())
+        AvisosFalhas::definirWhatsAppDisponivel(whatsapp.isBool() ? whatsapp.toBool() : true,
+            resposta.value(QLatin1String("whatsapp_motivo")).toString());
+    AvisosFalhas::atualizar(nam, false);
+
     const Novidades::Resumo r = Novidades::ler(resposta);
 
     botaoForum->setVisible(!r.dicaForum.isEmpty());

@@ -3,6 +3,7 @@
 #include "agenda/FeriadosProximosPainel.h"
 #include "agenda/RemarcacoesPainel.h"
 #include "app/Relogio.h"
+#include "notices/AvisosFalhas.h"
 #include "reminders/Confirmacoes.h"
 #include "shell/AniversariantesPainel.h"
 #include "shell/PainelInicialDados.h"
@@ -172,6 +173,7 @@ PainelInicial::PainelInicial(QWidget* parent)
 
 void PainelInicial::atualizar()
 {
+    montarFalhas();
     montarCabecalho();
     m_feriadosProximos->atualizar();
     m_remarcacoes->atualizar();
@@ -212,8 +214,14 @@ void PainelInicial::criarQuadrosOcultos(QVBoxLayout* layout)
     auto* verFalhas = new QPushButton(QStringLiteral("Ver e reenviar"), falhas);
     verFalhas->setToolTip(QStringLiteral("Abre a lista dos avisos que não saíram: reenviar ou descartar."));
     linhaFalhas->addWidget(verFalhas, 0, Qt::AlignVCenter);
+    connect(verFalhas, &QPushButton::clicked, this, [this] { AvisosFalhas::abrirJanela(this); });
     falhas->hide();
     layout->addWidget(falhas);
+    m_falhas = falhas;
+    m_textoFalhas = textoFalhas;
+    m_verFalhas = verFalhas;
+    connect(AvisosFalhas::Notificador::instancia(), &AvisosFalhas::Notificador::mudou, this,
+        &PainelInicial::montarFalhas);
 
     auto* fecharDias = new QFrame(this);
     fecharDias->setObjectName(QStringLiteral("quadroFecharDias"));
@@ -233,6 +241,42 @@ void PainelInicial::criarQuadrosOcultos(QVBoxLayout* layout)
     layout->addWidget(fecharDias);
     m_fecharDias = fecharDias;
     m_textoFecharDias = textoFecharDias;
+}
+
+void PainelInicial::montarFalhas()
+{
+    const int n = AvisosFalhas::quantidade();
+    const QString contagem = n == 1 ? QStringLiteral("1 aviso não foi enviado")
+                                    : QStringLiteral("%1 avisos não foram enviados").arg(n);
+    const char* cor = nullptr;
+    QString texto;
+    if (!AvisosFalhas::whatsAppDisponivel()) {
+        cor = AvisosFalhas::kAmbar;
+        texto = QStringLiteral("⚠️ <b>O WhatsApp do Orvela está fora do ar.</b> ")
+            + AvisosFalhas::mensagemWhatsApp().toHtmlEscaped();
+        if (n > 0)
+            texto += QStringLiteral("<br>%1.").arg(contagem);
+    } else if (n > 0 && AvisosFalhas::whatsAppVoltou()) {
+        cor = AvisosFalhas::kVerde;
+        texto = QStringLiteral("✅ <b>O WhatsApp voltou.</b> Reenvie os avisos que não saíram: %1.")
+                    .arg(contagem);
+    } else if (n > 0) {
+        cor = AvisosFalhas::kVermelho;
+        texto = QStringLiteral(
+            "⚠️ <b>%1.</b> Os pacientes não receberam: veja quais e reenvie ou descarte.")
+                    .arg(contagem.left(1).toUpper() + contagem.mid(1));
+    }
+    if (!cor) {
+        m_falhas->hide();
+        return;
+    }
+    m_falhas->setStyleSheet(
+        QStringLiteral("QFrame#quadroFalhas { background: rgba(%1, 0.14); border: 1px solid "
+                       "rgba(%1, 0.5); border-radius: 8px; }")
+            .arg(QLatin1String(cor)));
+    m_textoFalhas->setText(texto);
+    m_verFalhas->setVisible(n > 0);
+    m_falhas->show();
 }
 
 void PainelInicial::montarFecharDias()

@@ -8,6 +8,7 @@ class AniversariantesPainel;
 class FeriadosProximosPainel;
 class QFrame;
 class QLabel;
+class QPushButton;
 class QVBoxLayout;
 class RemarcacoesPainel;
 
@@ -34,15 +35,19 @@ signals:
 private:
     // A card: a frame "cartao" whose layout starts with the bold title.
     std::pair<QFrame*, QVBoxLayout*> criarCartao(const QString& titulo);
-    // The notice frames, hidden while they have nothing to say. The failure
-    // list will feed the first one.
+    // The notice frames, hidden while they have nothing to say.
     void criarQuadrosOcultos(QVBoxLayout* layout);
+    // The failure frame: failed notices and the WhatsApp line.
+    void montarFalhas();
     void montarFecharDias();
     void montarCabecalho();
     void montarConsultasDeHoje();
     void montarAReceber();
 
     QLabel* m_cabecalho = nullptr;
+    QFrame* m_falhas = nullptr;
+    QLabel* m_textoFalhas = nullptr;
+    QPushButton* m_verFalhas = nullptr;
     QFrame* m_fecharDias = nullptr;
     QLabel* m_textoFecharDias = nullptr;
     FeriadosProximosPainel* m_feriadosProximos = nullptr;

@@ -9,6 +9,7 @@
 #include "db/CfgApp.h"
 #include "db/DbLocal.h"
 #include "nfse/NfseConfig.h"
+#include "notices/AvisosFalhas.h"
 #include "records/Documentos.h"
 #include "shell/MainWindow.h"
 #include "shell/PainelConfiguracoes.h"
@@ -20,10 +21,12 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QJsonArray>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QSettings>
 #include <QStatusBar>
 #include <QToolButton>
 
@@ -535,6 +538,32 @@ private slots:
         Telas::botao(janela.telaAtual(), QStringLiteral("Fechar"))->click();
         QVERIFY(Telas::botao(&janela, QStringLiteral("Início"))->isChecked());
     }
+    // The question about failed notices comes on a tick at least 5 minutes
+    // after this session's reminder run, over the active window only.
+    void perguntaDosAvisosNoTique()
+    {
+        Relogio::fixar(QDateTime(QDate(2024, 3, 4), QTime(9, 0)));
+        QSettings().remove(QStringLiteral("avisos/checagem_dia"));
+        MainWindow janela;
+        janela.show();
+        janela.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&janela));
+        AvisosFalhas::lerFalhas(200,
+            QJsonObject { { QStringLiteral("falhas"),
+                QJsonArray { QJsonObject { { QStringLiteral("aviso_id"), QStringLiteral("1") } } } } });
+        Caixa::mostradas();
+        Relogio::parar(QDateTime(QDate(2024, 3, 4), QTime(9, 4, 59)));
+        invocar(janela, "tarefasPeriodicas");
+        QVERIFY(Caixa::mostradas().isEmpty());
+        Relogio::parar(QDateTime(QDate(2024, 3, 4), QTime(9, 5, 1)));
+        invocar(janela, "tarefasPeriodicas");
+        const QList<Caixa::Registro> vistas = Caixa::mostradas();
+        QCOMPARE(vistas.size(), 1);
+        QCOMPARE(vistas.first().titulo, QStringLiteral("Avisos aos pacientes"));
+        QCOMPARE(vistas.first().texto, QStringLiteral("1 aviso falhou."));
+        AvisosFalhas::detalhe::reiniciar();
+    }
+
     // The rollover refreshes a home panel that is shown: its date moves on.
     void viradaDoDiaAtualizaOInicio()
     {

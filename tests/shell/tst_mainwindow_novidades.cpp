@@ -7,6 +7,7 @@
 #include "support/ServidorApiTeste.h"
 
 #include "db/DbLocal.h"
+#include "notices/AvisosFalhas.h"
 #include "server/ApiHttp.h"
 #include "server/SessaoEstado.h"
 #include "shell/MainWindow.h"
@@ -461,6 +462,38 @@ private Q_SLOTS:
         avisos->click();
         QVERIFY(esperarNovidades(antes + 1));
         QCOMPARE(servidor.pedidosPara(QStringLiteral("/v1/avisos-equipe")).size(), 1);
+    }
+
+    // The news hand the WhatsApp line to the failure list, which fetches
+    // itself; the status-bar indicator follows both, the server's text shown
+    // as it came.
+    void linhaDoWhatsAppEFalhas()
+    {
+        servidor.quandoSequencia("GET", kNovidades,
+            { ServidorHttpTeste::Resposta::json(
+                  200, { { "whatsapp_disponivel", false }, { "whatsapp_motivo", "<b>manutenção</b>" } }),
+                ServidorHttpTeste::Resposta::json(200, { { "whatsapp_disponivel", "sim" } }) });
+        servidor.quando("GET", ServidorApiTeste::kFalhas,
+            ServidorApiTeste::listaFalhas(
+                { QJsonObject { { "aviso_id", "1" } }, QJsonObject { { "aviso_id", "2" } } }));
+        MainWindow janela;
+        QToolButton* falhas = botao(janela, "botaoFalhas");
+        QTRY_COMPARE(falhas->text(), QStringLiteral("⚠️ 2"));
+        QVERIFY(falhas->isVisibleTo(&janela));
+        QCOMPARE(falhas->toolTip(),
+            QStringLiteral(
+                "<b>WhatsApp do Orvela fora do ar</b><br><br>&lt;b&gt;manutenção&lt;/b&gt;<br><br><i>Clique "
+                "para ver os avisos que não saíram.</i>"));
+        QCOMPARE(servidor.pedidosPara(ServidorApiTeste::kFalhas).size(), 1);
+
+        // Back up ("whatsapp_disponivel" that is not a bool counts as up).
+        QVERIFY(verificarDeNovo(janela, 200));
+        QTRY_VERIFY(falhas->toolTip().contains(QStringLiteral("O WhatsApp voltou: já dá para reenviar.")));
+        QVERIFY(falhas->toolTip().startsWith(QStringLiteral("<b>2 aviso(s) não chegaram aos pacientes</b>")));
+
+        AvisosFalhas::lerFalhas(200, {});
+        QVERIFY(!falhas->isVisibleTo(&janela));
+        AvisosFalhas::detalhe::reiniciar();
     }
 };
 

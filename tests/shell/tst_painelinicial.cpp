@@ -8,6 +8,7 @@
 #include "app/Preferencias.h"
 #include "app/Relogio.h"
 #include "db/DbLocal.h"
+#include "notices/AvisosFalhas.h"
 #include "reminders/Confirmacoes.h"
 #include "shell/PainelInicial.h"
 #include "ui/Caixa.h"
@@ -15,6 +16,7 @@
 #include <QApplication>
 #include <QFrame>
 #include <QGridLayout>
+#include <QJsonArray>
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -403,6 +405,64 @@ private slots:
         QFETCH(QString, texto);
         QCOMPARE(quadro->isVisible(), !texto.isEmpty());
         QCOMPARE(quadro->findChild<QLabel*>()->text(), texto);
+    }
+
+    // The failure frame follows the failure list and the WhatsApp line, live.
+    void falhas_data()
+    {
+        QTest::addColumn<int>("falhas");
+        QTest::addColumn<int>("linha"); // 0 up, 1 down, 2 back up
+        QTest::addColumn<QString>("cor");
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<bool>("botao");
+
+        QTest::newRow("nada") << 0 << 0 << QString() << QString() << false;
+        QTest::newRow("uma falha")
+            << 1 << 0 << "214, 69, 69"
+            << "⚠️ <b>1 aviso não foi enviado.</b> Os pacientes não receberam: veja quais e "
+               "reenvie ou descarte."
+            << true;
+        QTest::newRow("linha de volta")
+            << 2 << 2 << "47, 158, 68"
+            << "✅ <b>O WhatsApp voltou.</b> Reenvie os avisos que não saíram: 2 avisos "
+               "não foram enviados."
+            << true;
+        QTest::newRow("linha caída sem falhas")
+            << 0 << 1 << "176, 137, 0"
+            << "⚠️ <b>O WhatsApp do Orvela está fora do ar.</b> &lt;i&gt;manutenção&lt;/i&gt;"
+            << false;
+        QTest::newRow("linha caída com falhas") << 3 << 1 << "176, 137, 0"
+                                                << "⚠️ <b>O WhatsApp do Orvela está fora do ar.</b> "
+                                                   "&lt;i&gt;manutenção&lt;/i&gt;<br>3 avisos não foram "
+                                                   "enviados."
+                                                << true;
+    }
+    void falhas()
+    {
+        QFETCH(int, falhas);
+        QFETCH(int, linha);
+        QWidget janela;
+        auto* painel = new PainelInicial(&janela);
+        janela.show();
+        if (linha > 0)
+            AvisosFalhas::definirWhatsAppDisponivel(false, QStringLiteral("<i>manutenção</i>"));
+        if (linha > 1)
+            AvisosFalhas::definirWhatsAppDisponivel(true, QString());
+        QJsonArray lista;
+        for (int i = 0; i < falhas; ++i)
+            lista.append(QJsonObject { { QStringLiteral("aviso_id"), QString::number(i + 1) } });
+        AvisosFalhas::lerFalhas(200, QJsonObject { { QStringLiteral("falhas"), lista } });
+        auto* quadro = painel->findChild<QFrame*>(QStringLiteral("quadroFalhas"));
+        QFETCH(QString, cor);
+        QFETCH(QString, texto);
+        QFETCH(bool, botao);
+        AvisosFalhas::detalhe::reiniciar();
+        QCOMPARE(quadro->isVisible(), !texto.isEmpty());
+        if (texto.isEmpty())
+            return;
+        QCOMPARE(quadro->findChild<QLabel*>()->text(), texto);
+        QVERIFY(quadro->styleSheet().contains(QStringLiteral("rgba(%1, 0.14)").arg(cor)));
+        QCOMPARE(quadro->findChild<QPushButton*>()->isVisible(), botao);
     }
 
     // Sending a holiday's appointments to the rescheduling list, from the

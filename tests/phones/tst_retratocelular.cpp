@@ -9,6 +9,7 @@
 #include "phones/RetratoCelular.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -306,6 +307,58 @@ private Q_SLOTS:
             QCOMPARE(texto.doCelular(carimbo, c), QJsonDocument(esperado).toJson(QJsonDocument::Compact));
         }
         sincronizarCelulares({});
+    }
+    // A fortnight with every kind of row, compared byte for byte with the
+    // texts this program has always sent for it: the document, then the
+    // text of a phone allowed to change the agenda.
+    void textoDaQuinzena()
+    {
+        QVERIFY(BancoTeste::executar(
+            QStringLiteral("INSERT INTO meu_cadastro (id, nome, confirmacoes_desde) VALUES (1, ?, 'c-7')"),
+            { QStringLiteral("Dra. \"Léa\" \\ 😀 <b>") }));
+        AgendaTeste::gravarExpediente(kSegunda, QStringLiteral("08h00-10h00|14h00-15h00"));
+        AgendaTeste::gravarExpediente(kSegunda + 2, QStringLiteral("10h00-11h00|"));
+        AgendaTeste::gravarSemanal(kSegunda, QStringLiteral("08h00-08h50 Ana"));
+        AgendaTeste::gravarSemanal(kSegunda, QStringLiteral("09h00-09h50 Bia 2025-03-03"));
+        AgendaTeste::gravarSemanal(kSegunda + 1, QStringLiteral("14h00-14h50 Davi"));
+        AgendaTeste::gravarSemanal(kSegunda + 1, QStringLiteral("8h-25h00 Caio"));
+        AgendaTeste::gravarSemanal(kSegunda + 2, QStringLiteral("10h00-10h50 Ana"));
+        QVERIFY(BancoTeste::executar(QStringLiteral("INSERT INTO agenda_semanal (dia_da_semana, id_atendimento, "
+                                                    "inicio_atendimento, fim_atendimento, id_paciente, nome_paciente) "
+                                                    "VALUES (?, 1, '07h30', '08h20', 9, ?)"),
+            { kSegunda + 3, QStringLiteral("Joana Ribeiro da Costa") }));
+        AgendaTeste::gravarExcecao(kHoje, QStringLiteral("14h00-14h30 >Caio"));
+        AgendaTeste::gravarExcecao(kHoje.addDays(7), QStringLiteral("08h00-08h50 Ana>Bia"));
+        AgendaTeste::gravarExcecao(kHoje.addDays(8), QStringLiteral("14h00-14h50 Davi>"));
+        QVERIFY(BancoTeste::executar(QStringLiteral("INSERT INTO dias_sem_atendimento (data_inicio, data_fim, "
+                                                    "motivo) VALUES ('2025-03-12', '2025-03-12', 'Congresso')")));
+        const char* pedidos[][3] = { { "2025-03-10", "08h00", "1" }, { "2025-03-11", "14h00", "4" },
+            { "2025-03-17", "08h00", "2" } };
+        for (const auto& p : pedidos)
+            QVERIFY(BancoTeste::executar(QStringLiteral("INSERT INTO avisos_lembrete (data, horario, id_paciente, "
+                                                        "com_confirmacao) VALUES (?, ?, ?, 1)"),
+                { QString::fromLatin1(p[0]), QString::fromLatin1(p[1]), QString::fromLatin1(p[2]).toInt() }));
+        const char* respostas[][4] = { { "1", "2025-03-11", "4", "nao_vai" }, { "2", "2025-03-17", "2", "confirmou" } };
+        for (const auto& r : respostas)
+            QVERIFY(BancoTeste::executar(QStringLiteral("INSERT INTO confirmacoes_consulta (confirmacao_id, "
+                                                        "id_paciente, data, horario, resposta, respondido_em) "
+                                                        "VALUES (?, ?, ?, ?, ?, '2025-03-09T08:00:00Z')"),
+                { QString::fromLatin1(r[0]), QString::fromLatin1(r[2]).toInt(), QString::fromLatin1(r[1]),
+                    r[1][9] == '1' ? QStringLiteral("14h00") : QStringLiteral("08h00"), QString::fromLatin1(r[3]) }));
+        AgendaTeste::gravarRealizada(kHoje, QStringLiteral("08h00 Ana aberto"));
+        QVERIFY(BancoTeste::executar(QStringLiteral("UPDATE agenda_realizada SET compareceu = 0, cobrar = 1")));
+        QVERIFY(BancoTeste::executar(QStringLiteral("INSERT INTO agenda_realizada (data, horario, id_paciente, "
+                                                    "compareceu, cobrar) VALUES ('2025-03-11', '14h00', 4, 0, 0)")));
+        QVERIFY(sincronizarCelulares(QJsonArray { QJsonObject {
+            { QStringLiteral("id"), QStringLiteral("cel-1") }, { QStringLiteral("pode_alterar"), true } } }));
+        Celular c;
+        c.celularId = QStringLiteral("cel-1");
+        const TextoDoRetrato texto(montarRetrato());
+        const QByteArray obtido = texto.texto() + '\n' + texto.doCelular(QStringLiteral("2025-03-10T07:30:00-03:00"), c) + '\n';
+        sincronizarCelulares({});
+        QFile esperado(QFINDTESTDATA("esperados/retrato.txt"));
+        QVERIFY(esperado.open(QIODevice::ReadOnly));
+        QCOMPARE(obtido, esperado.readAll());
     }
 };
 

@@ -109,7 +109,7 @@ void executarEnvio(bool forcar)
     if (!podeEnviar())
         return;
     rede();
-    const TextoDoRetrato retrato(montarRetrato());
+    const TextoDoRetrato retrato = montarRetrato();
     const QByteArray digest = QCryptographicHash::hash(retrato.texto(), QCryptographicHash::Sha256);
     const QDateTime agora = Relogio::agora();
     const qint64 agoraMs = agora.toMSecsSinceEpoch();
@@ -158,7 +158,7 @@ void enviarAoFechar()
         return;
     rede();
     QList<QPointer<QNetworkReply>> respostas;
-    for (QNetworkReply* r : enviarATodos(TextoDoRetrato(montarRetrato()), geradoEm(Relogio::agora())))
+    for (QNetworkReply* r : enviarATodos(montarRetrato(), geradoEm(Relogio::agora())))
         respostas.append(r);
     if (respostas.isEmpty())
         return;

@@ -8,8 +8,6 @@
 
 #include <QCryptographicHash>
 #include <QHash>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QSqlQuery>
 #include <QStringList>
 #include <QVariant>
@@ -19,20 +17,157 @@ namespace {
 
 constexpr int kDias = 14;
 
-// The phone's "HH:mm"; the stored text when it is not a valid time.
-QString hora(const QString& guardado)
-{
-    const QString iso = ApiAvisos::horarioIso(guardado);
-    return iso.isEmpty() ? guardado : iso;
-}
+// Compact JSON written straight into a byte array, byte for byte what
+// QJsonDocument::Compact gives for the same values. The caller writes each
+// object's keys in sorted order, as a QJsonObject holds them. Strings go out
+// in UTF-8 with the quote, the backslash and control characters escaped, and
+// a surrogate without its pair as a six-character escape with lower-case
+// hexadecimal digits, as Qt writes them.
+class Json {
+public:
+    explicit Json(QByteArray& saida)
+        : m_saida(saida)
+    {
+    }
+    // '{' or '['.
+    void abrir(char c)
+    {
+        separar();
+        m_saida.append(c);
+        m_virgula = false;
+    }
+    void fechar(char c)
+    {
+        m_saida.append(c);
+        m_virgula = true;
+    }
+    // `nome` is plain ASCII. Returns where the key starts in the output.
+    qsizetype chave(const char* nome)
+    {
+        separar();
+        const qsizetype onde = m_saida.size();
+        m_saida.append('"').append(nome).append("\":");
+        m_virgula = false;
+        return onde;
+    }
+    void texto(QStringView s)
+    {
+        separar();
+        escrever(s);
+        m_virgula = true;
+    }
+    void nulo() { valor("null"); }
+    void inteiro(int n)
+    {
+        separar();
+        m_saida.append(QByteArray::number(n));
+        m_virgula = true;
+    }
 
-QString campoDoCadastro(const char* coluna)
+private:
+    void separar()
+    {
+        if (m_virgula)
+            m_saida.append(',');
+    }
+    void valor(const char* v)
+    {
+        separar();
+        m_saida.append(v);
+        m_virgula = true;
+    }
+    void hexa(char16_t u)
+    {
+        static const char digitos[] = "0123456789abcdef";
+        const char e[] = { '\\', 'u', digitos[(u >> 12) & 15], digitos[(u >> 8) & 15], digitos[(u >> 4) & 15],
+            digitos[u & 15] };
+        m_saida.append(e, sizeof e);
+    }
+    void escrever(QStringView s)
+    {
+        m_saida.append('"');
+        const qsizetype n = s.size();
+        for (qsizetype i = 0; i < n; ++i) {
+            const char16_t u = s.at(i).unicode();
+            if (u >= 0x20 && u < 0x80 && u != '"' && u != '\\') {
+                m_saida.append(char(u));
+                continue;
+            }
+            switch (u) {
+            case '"':
+                m_saida.append("\\\"", 2);
+                continue;
+            case '\\':
+                m_saida.append("\\\\", 2);
+                continue;
+            case '\b':
+                m_saida.append("\\b", 2);
+                continue;
+            case '\f':
+                m_saida.append("\\f", 2);
+                continue;
+            case '\n':
+                m_saida.append("\\n", 2);
+                continue;
+            case '\r':
+                m_saida.append("\\r", 2);
+                continue;
+            case '\t':
+                m_saida.append("\\t", 2);
+                continue;
+            default:
+                break;
+            }
+            if (u < 0x20) {
+                hexa(u);
+            } else if (u < 0x800) {
+                const char b[] = { char(0xc0 | (u >> 6)), char(0x80 | (u & 0x3f)) };
+                m_saida.append(b, 2);
+            } else if (QChar::isHighSurrogate(u) && i + 1 < n && QChar::isLowSurrogate(s.at(i + 1).unicode())) {
+                const char32_t c = QChar::surrogateToUcs4(u, s.at(++i).unicode());
+                const char b[] = { char(0xf0 | (c >> 18)), char(0x80 | ((c >> 12) & 0x3f)),
+                    char(0x80 | ((c >> 6) & 0x3f)), char(0x80 | (c & 0x3f)) };
+                m_saida.append(b, 4);
+            } else if (QChar::isSurrogate(u)) {
+                hexa(u);
+            } else {
+                const char b[] = { char(0xe0 | (u >> 12)), char(0x80 | ((u >> 6) & 0x3f)), char(0x80 | (u & 0x3f)) };
+                m_saida.append(b, 3);
+            }
+        }
+        m_saida.append('"');
+    }
+
+    QByteArray& m_saida;
+    bool m_virgula = false; // the next value needs a comma before it
+};
+
+// A stored time as the phones get it ("HH:mm", or the stored text when it is
+// not a valid time) and as the version hashes it (empty when not valid).
+struct Hora {
+    Hora() = default;
+    explicit Hora(const QString& guardado)
+        : iso(ApiAvisos::horarioIso(guardado))
+        , telefone(iso.isEmpty() ? guardado : iso)
+    {
+    }
+    QString iso;
+    QString telefone;
+};
+
+struct Cadastro {
+    QString nome;
+    QString respostasDesde;
+};
+
+Cadastro lerCadastro()
 {
     QSqlQuery q;
-    if (!q.exec(QStringLiteral("SELECT %1 FROM meu_cadastro WHERE id = 1 LIMIT 1").arg(QLatin1String(coluna)))
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("SELECT nome, confirmacoes_desde FROM meu_cadastro WHERE id = 1 LIMIT 1"))
         || !q.next())
-        return QString();
-    return q.value(0).toString().trimmed();
+        return {};
+    return { q.value(0).toString().trimmed(), q.value(1).toString().trimmed() };
 }
 
 QString dataEHora(const QString& dia, const QString& horario)
@@ -86,45 +221,52 @@ Paciente pacienteDe(const Agenda::HorarioDia& h)
     return { h.semanal.idPaciente, h.semanal.idAtendimento, h.semanal.nomePaciente };
 }
 
-QJsonValue textoDoEstado(int estado)
+// The state as the phones name it; null for no confirmation asked.
+const char16_t* textoDoEstado(int estado)
 {
     switch (estado) {
     case Confirmacoes::Confirmou:
-        return QStringLiteral("confirmou");
+        return u"confirmou";
     case Confirmacoes::NaoVai:
-        return QStringLiteral("nao_vai");
+        return u"nao_vai";
     case Confirmacoes::Aguardando:
-        return QStringLiteral("aguardando");
+        return u"aguardando";
     default:
-        return QJsonValue::Null;
+        return nullptr;
     }
 }
 
-QJsonObject vaga(const Agenda::HorarioDia& h)
+// chaveDoItem with the date already written ("yyyy-MM-dd").
+QString chaveNoDia(const Agenda::HorarioDia& horario, const QString& dia)
 {
-    return { { QStringLiteral("inicio"), hora(h.semanal.inicio) }, { QStringLiteral("fim"), hora(h.semanal.fim) } };
+    if (horario.tipo() == Agenda::HorarioDia::Tipo::Encaixe)
+        return QLatin1String("e:") + QString::number(horario.excecao.id);
+    return QLatin1String("s:") + QString::number(horario.semanal.id) + QLatin1Char(':') + dia;
+}
+
+// versaoDoItem from the key, the patient, the date and the two times as the
+// version hashes them.
+QString versao(const QString& chave, const Paciente& p, const QString& dia, const QString& inicio, const QString& fim)
+{
+    const QString texto = chave + QLatin1Char('|') + QString::number(p.id) + QLatin1Char('|')
+        + QString::number(p.atendimento) + QLatin1Char('|') + dia + QLatin1Char('|') + inicio + QLatin1Char('|')
+        + fim;
+    return QString::fromLatin1(
+        QCryptographicHash::hash(texto.toUtf8(), QCryptographicHash::Sha256).toHex().left(12));
 }
 
 } // namespace
 
 QString chaveDoItem(const Agenda::HorarioDia& horario, const QDate& data)
 {
-    if (horario.tipo() == Agenda::HorarioDia::Tipo::Encaixe)
-        return QStringLiteral("e:%1").arg(horario.excecao.id);
-    return QStringLiteral("s:%1:%2").arg(horario.semanal.id).arg(data.toString(Qt::ISODate));
+    return chaveNoDia(horario, data.toString(Qt::ISODate));
 }
 
 QString versaoDoItem(const Agenda::HorarioDia& horario, const QDate& data)
 {
-    const Paciente p = pacienteDe(horario);
-    const QString texto = QStringLiteral("%1|%2|%3|%4|%5|%6")
-                              .arg(chaveDoItem(horario, data))
-                              .arg(p.id)
-                              .arg(p.atendimento)
-                              .arg(data.toString(Qt::ISODate), ApiAvisos::horarioIso(horario.semanal.inicio),
-                                  ApiAvisos::horarioIso(horario.semanal.fim));
-    return QString::fromLatin1(
-        QCryptographicHash::hash(texto.toUtf8(), QCryptographicHash::Sha256).toHex().left(12));
+    const QString dia = data.toString(Qt::ISODate);
+    return versao(chaveNoDia(horario, dia), pacienteDe(horario), dia, ApiAvisos::horarioIso(horario.semanal.inicio),
+        ApiAvisos::horarioIso(horario.semanal.fim));
 }
 
 QString abreviarNome(const QString& nome, int formato)
@@ -150,7 +292,7 @@ QString abreviarNome(const QString& nome, int formato)
     return palavras.join(QLatin1Char(' ')) + QLatin1Char(' ') + inicial(ultima) + QLatin1Char('.');
 }
 
-QJsonObject montarRetrato()
+TextoDoRetrato montarRetrato()
 {
     const int formato = lerFormatoNome();
     const QDate hoje = Relogio::hoje();
@@ -159,89 +301,156 @@ QJsonObject montarRetrato()
     // appointments none.
     const Confirmacoes::EstadosDoPeriodo estados(hoje, fim);
     const QHash<QString, bool> ausencias = faltas(hoje, fim);
-
     const QList<QList<Agenda::HorarioDia>> periodo = Agenda::horariosDoPeriodo(hoje, kDias, QStringLiteral("01h00"));
     const QList<Feriados::SemAtendimento> folgas = Feriados::semAtendimentoNoPeriodo(hoje, kDias);
+    const Cadastro cadastro = lerCadastro();
 
-    QJsonArray dias;
+    // The same few times and names come back on every day: each is read once.
+    QHash<QString, Hora> horas;
+    const auto horaDe = [&horas](const QString& guardado) -> const Hora& {
+        auto h = horas.find(guardado);
+        if (h == horas.end())
+            h = horas.insert(guardado, Hora(guardado));
+        return *h;
+    };
+    QHash<QString, QString> nomes;
+    const auto nomeDe = [&nomes, formato](const QString& nome) -> const QString& {
+        auto n = nomes.find(nome);
+        if (n == nomes.end())
+            n = nomes.insert(nome, abreviarNome(nome, formato));
+        return *n;
+    };
+
+    TextoDoRetrato retrato;
+    retrato.m_texto.reserve(96 * 1024);
+    Json j(retrato.m_texto);
+    j.abrir('{');
+    j.chave("dias");
+    j.abrir('[');
+    QList<const Agenda::HorarioDia*> vagos;
     for (int i = 0; i < kDias; ++i) {
         const QDate data = hoje.addDays(i);
         const QString dia = data.toString(Qt::ISODate);
         const Feriados::SemAtendimento folga = folgas.value(i);
-        QJsonArray itens;
-        QJsonArray vagos;
-        if (folga.sim)
-            itens.append(QJsonObject { { QStringLiteral("tipo"), QStringLiteral("bloqueio") },
-                { QStringLiteral("inicio"), QStringLiteral("00:00") }, { QStringLiteral("fim"), QStringLiteral("23:59") },
-                { QStringLiteral("paciente"), QJsonValue::Null }, { QStringLiteral("confirmacao"), QJsonValue::Null },
-                { QStringLiteral("observacao"), folga.motivo } });
-        for (const Agenda::HorarioDia& h : periodo.value(i)) {
+        j.abrir('{');
+        j.chave("data");
+        j.texto(dia);
+        j.chave("itens");
+        j.abrir('[');
+        if (folga.sim) {
+            j.abrir('{');
+            j.chave("confirmacao");
+            j.nulo();
+            j.chave("fim");
+            j.texto(u"23:59");
+            j.chave("inicio");
+            j.texto(u"00:00");
+            j.chave("observacao");
+            j.texto(folga.motivo);
+            j.chave("paciente");
+            j.nulo();
+            j.chave("tipo");
+            j.texto(u"bloqueio");
+            j.fechar('}');
+        }
+        vagos.clear();
+        for (const Agenda::HorarioDia& h : periodo.at(i)) {
             const Agenda::HorarioDia::Tipo tipo = h.tipo();
             if (tipo == Agenda::HorarioDia::Tipo::Livre || tipo == Agenda::HorarioDia::Tipo::Cancelado) {
                 if (!folga.sim)
-                    vagos.append(vaga(h));
+                    vagos.append(&h);
                 continue;
             }
             const Paciente p = pacienteDe(h);
-            const QJsonValue confirmacao = textoDoEstado(estados.estado(p.id, data, h.semanal.inicio));
+            const Hora& inicio = horaDe(h.semanal.inicio);
+            const Hora& termino = horaDe(h.semanal.fim);
+            const char16_t* confirmacao = textoDoEstado(estados.estado(p.id, data, h.semanal.inicio));
             const auto falta = ausencias.constFind(dataEHora(dia, h.semanal.inicio));
-            QJsonObject item { { QStringLiteral("tipo"), QStringLiteral("consulta") },
-                { QStringLiteral("inicio"), hora(h.semanal.inicio) }, { QStringLiteral("fim"), hora(h.semanal.fim) },
-                { QStringLiteral("paciente"), abreviarNome(p.nome, formato) },
-                { QStringLiteral("confirmacao"), confirmacao },
-                { QStringLiteral("observacao"),
-                    falta == ausencias.cend()
-                        ? QJsonValue(QJsonValue::Null)
-                        : QJsonValue(*falta ? QStringLiteral("falta (cobrada)") : QStringLiteral("falta")) },
-                { QStringLiteral("sessao"),
-                    QJsonObject { { QStringLiteral("id"), chaveDoItem(h, data) },
-                        { QStringLiteral("v"), versaoDoItem(h, data) } } } };
-            if (!confirmacao.isNull())
-                item.insert(QStringLiteral("ref"),
-                    QJsonObject { { QStringLiteral("id_paciente"), QString::number(p.id) },
-                        { QStringLiteral("data"), dia }, { QStringLiteral("horario"), hora(h.semanal.inicio) } });
-            itens.append(item);
+            const QString chave = chaveNoDia(h, dia);
+            j.abrir('{');
+            j.chave("confirmacao");
+            if (confirmacao)
+                j.texto(confirmacao);
+            else
+                j.nulo();
+            j.chave("fim");
+            j.texto(termino.telefone);
+            j.chave("inicio");
+            j.texto(inicio.telefone);
+            j.chave("observacao");
+            if (falta == ausencias.cend())
+                j.nulo();
+            else
+                j.texto(*falta ? u"falta (cobrada)" : u"falta");
+            j.chave("paciente");
+            j.texto(nomeDe(p.nome));
+            if (confirmacao) {
+                j.chave("ref");
+                j.abrir('{');
+                j.chave("data");
+                j.texto(dia);
+                j.chave("horario");
+                j.texto(inicio.telefone);
+                j.chave("id_paciente");
+                j.texto(QString::number(p.id));
+                j.fechar('}');
+            }
+            j.chave("sessao");
+            j.abrir('{');
+            j.chave("id");
+            j.texto(chave);
+            j.chave("v");
+            j.texto(versao(chave, p, dia, inicio.iso, termino.iso));
+            j.fechar('}');
+            j.chave("tipo");
+            j.texto(u"consulta");
+            j.fechar('}');
         }
-        dias.append(QJsonObject {
-            { QStringLiteral("data"), dia }, { QStringLiteral("itens"), itens }, { QStringLiteral("vagos"), vagos } });
+        j.fechar(']');
+        j.chave("vagos");
+        j.abrir('[');
+        for (const Agenda::HorarioDia* h : qAsConst(vagos)) {
+            j.abrir('{');
+            j.chave("fim");
+            j.texto(horaDe(h->semanal.fim).telefone);
+            j.chave("inicio");
+            j.texto(horaDe(h->semanal.inicio).telefone);
+            j.fechar('}');
+        }
+        j.fechar(']');
+        j.fechar('}');
     }
-
-    QJsonObject retrato { { QStringLiteral("v"), 2 }, { QStringLiteral("profissional"), campoDoCadastro("nome") },
-        { QStringLiteral("fuso"), QStringLiteral("America/Sao_Paulo") },
-        { QStringLiteral("inicio"), hoje.toString(Qt::ISODate) }, { QStringLiteral("fim"), fim.toString(Qt::ISODate) },
-        { QStringLiteral("dias"), dias } };
-    const QString desde = campoDoCadastro("confirmacoes_desde");
-    if (!desde.isEmpty())
-        retrato.insert(QStringLiteral("respostas_desde"), desde);
+    j.fechar(']');
+    j.chave("fim");
+    j.texto(fim.toString(Qt::ISODate));
+    j.chave("fuso");
+    j.texto(u"America/Sao_Paulo");
+    // Each phone's stamp and permission go before these two keys.
+    retrato.m_antesDoInicio = j.chave("inicio");
+    j.texto(hoje.toString(Qt::ISODate));
+    retrato.m_antesDoProfissional = j.chave("profissional");
+    j.texto(cadastro.nome);
+    if (!cadastro.respostasDesde.isEmpty()) {
+        j.chave("respostas_desde");
+        j.texto(cadastro.respostasDesde);
+    }
+    j.chave("v");
+    j.inteiro(2);
+    j.fechar('}');
     return retrato;
-}
-
-TextoDoRetrato::TextoDoRetrato(const QJsonObject& retrato)
-    : m_texto(QJsonDocument(retrato).toJson(QJsonDocument::Compact))
-{
-    // Keys are written in order ("fuso" < "gerado_em" < "inicio" <
-    // "pode_alterar" < "profissional"). A quote inside a string is always
-    // escaped, so `,"inicio":` can only be a key, and the last one is the
-    // document's own (the days' items come before it).
-    m_antesDoInicio = m_texto.lastIndexOf(",\"inicio\":") + 1;
-    m_antesDoProfissional = m_texto.lastIndexOf(",\"profissional\":") + 1;
-    Q_ASSERT(m_antesDoInicio > 0 && m_antesDoProfissional > m_antesDoInicio);
 }
 
 QByteArray TextoDoRetrato::doCelular(const QString& geradoEm, const Celular& celular) const
 {
-    const QByteArray carimbo = QJsonDocument(QJsonObject { { QStringLiteral("gerado_em"), geradoEm } })
-                                   .toJson(QJsonDocument::Compact)
-                                   .mid(1); // without its "{"
-    const QByteArray permissao = permissaoDoCelular(celular.celularId) ? "\"pode_alterar\":true,"
-                                                                       : "\"pode_alterar\":false,";
     QByteArray saida;
-    saida.reserve(m_texto.size() + carimbo.size() + permissao.size());
-    saida.append(m_texto.constData(), m_antesDoInicio)
-        .append(carimbo.constData(), carimbo.size() - 1) // without its "}"
-        .append(',')
+    saida.reserve(m_texto.size() + geradoEm.size() + 40);
+    saida.append(m_texto.constData(), m_antesDoInicio);
+    Json j(saida);
+    j.chave("gerado_em");
+    j.texto(geradoEm);
+    saida.append(',')
         .append(m_texto.constData() + m_antesDoInicio, m_antesDoProfissional - m_antesDoInicio)
-        .append(permissao)
+        .append(permissaoDoCelular(celular.celularId) ? "\"pode_alterar\":true," : "\"pode_alterar\":false,")
         .append(m_texto.constData() + m_antesDoProfissional, m_texto.size() - m_antesDoProfissional);
     return saida;
 }

@@ -5,7 +5,6 @@
 
 #include <QByteArray>
 #include <QDate>
-#include <QJsonObject>
 #include <QString>
 
 // The agenda document the phones receive: today and the next 13 days with
@@ -14,26 +13,27 @@
 // from the database for every copy; nothing of it is stored.
 namespace AgendaCelular {
 
-// The document without "gerado_em" and "pode_alterar". Failed reads leave
-// their parts at their defaults; the build never stops.
-QJsonObject montarRetrato();
-
-// The document written out once, and every phone's text made from that
-// writing: byte for byte the compact JSON of the document with "gerado_em"
-// and the phone's "pode_alterar" added, without writing it out again.
+// The document and every phone's text, written straight from the rows:
+// byte for byte the compact JSON (QJsonDocument::Compact) of the document.
 class TextoDoRetrato {
 public:
-    explicit TextoDoRetrato(const QJsonObject& retrato);
-    // The compact JSON of the document as built (what the skip rule compares).
+    // The document without "gerado_em" and "pode_alterar" (what the skip
+    // rule compares).
     const QByteArray& texto() const { return m_texto; }
-    // The text of `celular`, stamped with `geradoEm` (an ISO date and time).
+    // The text of `celular`: the document with "gerado_em" (`geradoEm`, an
+    // ISO date and time) and the phone's "pode_alterar" in their key order.
     QByteArray doCelular(const QString& geradoEm, const Celular& celular) const;
 
 private:
+    friend TextoDoRetrato montarRetrato();
     QByteArray m_texto;
     qsizetype m_antesDoInicio = 0; // where "gerado_em" goes, in key order
     qsizetype m_antesDoProfissional = 0; // where "pode_alterar" goes
 };
+
+// Reads the two weeks from the database and writes their document. Failed
+// reads leave their parts at their defaults; the build never stops.
+TextoDoRetrato montarRetrato();
 
 // "e:<exception id>" for a fit-in, else "s:<weekly id>:<yyyy-MM-dd>".
 QString chaveDoItem(const Agenda::HorarioDia& horario, const QDate& data);

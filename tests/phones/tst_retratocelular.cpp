@@ -57,6 +57,12 @@ QStringList itensDe(const QJsonObject& dia)
     return lista;
 }
 
+// The document as the phones read it.
+QJsonObject documento()
+{
+    return QJsonDocument::fromJson(montarRetrato().texto()).object();
+}
+
 QStringList vagosDe(const QJsonObject& dia)
 {
     QStringList lista;
@@ -196,7 +202,7 @@ private Q_SLOTS:
             QVERIFY(BancoTeste::executar(QStringLiteral("INSERT INTO dias_sem_atendimento (data_inicio, data_fim, "
                                                         "motivo) VALUES (?, ?, ?)"),
                 { kHoje.toString(Qt::ISODate), kHoje.toString(Qt::ISODate), semAtendimento }));
-        const QJsonObject retrato = montarRetrato();
+        const QJsonObject retrato = documento();
         const QJsonArray dias = retrato.value(QStringLiteral("dias")).toArray();
         QCOMPARE(dias.size(), 14);
         for (int i = 0; i < dias.size(); ++i)
@@ -254,7 +260,7 @@ private Q_SLOTS:
             QVERIFY(BancoTeste::executar(QStringLiteral("INSERT INTO agenda_realizada (data, horario, id_paciente, "
                                                         "compareceu, cobrar) VALUES (?, '14h00', 4, ?, ?)"),
                 { amanha.toString(Qt::ISODate), compareceu, cobrar }));
-        const QJsonObject item = montarRetrato()[QStringLiteral("dias")][1][QStringLiteral("itens")][0].toObject();
+        const QJsonObject item = documento()[QStringLiteral("dias")][1][QStringLiteral("itens")][0].toObject();
         QCOMPARE(ouTraco(item[QStringLiteral("confirmacao")]), confirmacao);
         QCOMPARE(ouTraco(item[QStringLiteral("observacao")]), observacao);
         const QJsonObject ref = item[QStringLiteral("ref")].toObject();
@@ -268,16 +274,16 @@ private Q_SLOTS:
 
     void raiz()
     {
-        QJsonObject r = montarRetrato();
+        QJsonObject r = documento();
         QCOMPARE(r[QStringLiteral("profissional")].toString(), QString()); // no registration row
         QVERIFY(!r.contains(QStringLiteral("respostas_desde")));
         QVERIFY(BancoTeste::executar(QStringLiteral(
             "INSERT INTO meu_cadastro (id, nome, confirmacoes_desde) VALUES (1, '  Dra. Léa  ', '   ')")));
-        r = montarRetrato();
+        r = documento();
         QCOMPARE(r[QStringLiteral("profissional")].toString(), QStringLiteral("Dra. Léa"));
         QVERIFY(!r.contains(QStringLiteral("respostas_desde")));
         QVERIFY(BancoTeste::executar(QStringLiteral("UPDATE meu_cadastro SET confirmacoes_desde = ' c-42 '")));
-        r = montarRetrato();
+        r = documento();
         QCOMPARE(r[QStringLiteral("respostas_desde")].toString(), QStringLiteral("c-42"));
         QCOMPARE(r[QStringLiteral("v")].toInt(), 2);
         QCOMPARE(r[QStringLiteral("fuso")].toString(), QStringLiteral("America/Sao_Paulo"));
@@ -292,8 +298,8 @@ private Q_SLOTS:
                                                     "inicio_atendimento, fim_atendimento, id_paciente, nome_paciente) "
                                                     "VALUES (?, 1, '14h00', '15h00', 4, ?)"),
             { kSegunda, QStringLiteral("Ana\",\"inicio\":\"07:00\"\t Lima") }));
-        r = montarRetrato();
-        const TextoDoRetrato texto(r);
+        const TextoDoRetrato texto = montarRetrato();
+        r = QJsonDocument::fromJson(texto.texto()).object();
         QCOMPARE(texto.texto(), QJsonDocument(r).toJson(QJsonDocument::Compact));
         QVERIFY(sincronizarCelulares(QJsonArray { QJsonObject {
             { QStringLiteral("id"), QStringLiteral("cel-1") }, { QStringLiteral("pode_alterar"), true } } }));
@@ -308,6 +314,25 @@ private Q_SLOTS:
         }
         sincronizarCelulares({});
     }
+    // Whatever a name holds, the text is what QJsonDocument writes for it.
+    void escrita_data()
+    {
+        QTest::addColumn<QString>("nome");
+        QTest::newRow("quote and backslash") << QStringLiteral("a\"b\\c/d");
+        QTest::newRow("control characters") << QStringLiteral("a\x01\b\f\n\r\t\x1f\x7f b");
+        QTest::newRow("two and three bytes") << QStringLiteral("\u00e9\u0080\u07ff\u0800\u20ac\u2028\ufeff");
+        QTest::newRow("pair") << QStringLiteral("a\U0001F600b");
+    }
+    void escrita()
+    {
+        QFETCH(QString, nome);
+        QVERIFY(BancoTeste::executar(QStringLiteral("INSERT INTO meu_cadastro (id, nome) VALUES (1, ?)"), { nome }));
+        const QByteArray texto = montarRetrato().texto();
+        const QJsonObject r = QJsonDocument::fromJson(texto).object();
+        QCOMPARE(r[QStringLiteral("profissional")].toString(), nome);
+        QCOMPARE(texto, QJsonDocument(r).toJson(QJsonDocument::Compact));
+    }
+
     // A fortnight with every kind of row, compared byte for byte with the
     // texts this program has always sent for it: the document, then the
     // text of a phone allowed to change the agenda.
@@ -353,7 +378,7 @@ private Q_SLOTS:
             { QStringLiteral("id"), QStringLiteral("cel-1") }, { QStringLiteral("pode_alterar"), true } } }));
         Celular c;
         c.celularId = QStringLiteral("cel-1");
-        const TextoDoRetrato texto(montarRetrato());
+        const TextoDoRetrato texto = montarRetrato();
         const QByteArray obtido = texto.texto() + '\n' + texto.doCelular(QStringLiteral("2025-03-10T07:30:00-03:00"), c) + '\n';
         sincronizarCelulares({});
         QFile esperado(QFINDTESTDATA("esperados/retrato.txt"));

@@ -13,6 +13,7 @@
 #include "agenda/Agenda.h"
 #include "agenda/Feriados.h"
 #include "app/Relogio.h"
+#include "app/Resumo.h"
 #include "db/DbLocal.h"
 #include "db/Transacao.h"
 #include "phones/Celulares.h"
@@ -21,8 +22,6 @@
 #include "ui/Fmt.h"
 
 #include <QCoreApplication>
-#include <QCryptographicHash>
-#include <QJsonDocument>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTextStream>
@@ -145,8 +144,8 @@ bool povoar()
 // The pass of the phone copy without its uploads.
 QList<QByteArray> passe()
 {
-    const AgendaCelular::TextoDoRetrato retrato(AgendaCelular::montarRetrato());
-    QCryptographicHash::hash(retrato.texto(), QCryptographicHash::Sha256);
+    const AgendaCelular::TextoDoRetrato retrato = AgendaCelular::montarRetrato();
+    Resumo::sha256(retrato.texto());
     const QString carimbo = QStringLiteral("2025-03-10T10:00:00-03:00");
     QList<QByteArray> corpos;
     for (const AgendaCelular::Celular& c : AgendaCelular::listarCelulares())
@@ -241,7 +240,7 @@ int main(int argc, char** argv)
     Relogio::parar(QDateTime(kHoje, QTime(10, 0)));
 
     // The texts the bound enciphers: the five per-phone texts of one pass.
-    const AgendaCelular::TextoDoRetrato retrato(AgendaCelular::montarRetrato());
+    const AgendaCelular::TextoDoRetrato retrato = AgendaCelular::montarRetrato();
     QList<QByteArray> textos;
     for (const AgendaCelular::Celular& c : AgendaCelular::listarCelulares())
         textos.append(retrato.doCelular(QStringLiteral("2025-03-10T10:00:00-03:00"), c));

@@ -1,5 +1,7 @@
 #include "nfse/NfseAssinatura.h"
 
+#include "app/Resumo.h"
+
 #include "nfse/NfseBase64.h"
 #include "nfse/NfseValidacao.h"
 
@@ -76,11 +78,8 @@ std::string signedInfo(const std::string& id, const std::string& digestBase64)
 
 std::string sha256(const std::string& dados)
 {
-    unsigned char md[EVP_MAX_MD_SIZE];
-    unsigned int n = 0;
-    if (EVP_Digest(dados.data(), dados.size(), md, &n, EVP_sha256(), nullptr) != 1)
-        return std::string();
-    return std::string(reinterpret_cast<const char*>(md), n);
+    const QByteArray resumo = Resumo::sha256(QByteArrayView(dados.data(), qsizetype(dados.size())));
+    return std::string(resumo.constData(), size_t(resumo.size()));
 }
 
 bool assinarRsaSha256(const char* chavePem, std::size_t tamanho, const std::string& dados,

@@ -1,13 +1,13 @@
 #include "phones/EnvioCelular.h"
 
 #include "app/Relogio.h"
+#include "app/Resumo.h"
 #include "phones/RetratoCelular.h"
 #include "phones/SeloCelular.h"
 #include "server/ApiHttp.h"
 #include "server/PedidoHttp.h"
 #include "server/Sessao.h"
 
-#include <QCryptographicHash>
 #include <QDebug>
 #include <QEventLoop>
 #include <QNetworkAccessManager>
@@ -110,7 +110,7 @@ void executarEnvio(bool forcar)
         return;
     rede();
     const TextoDoRetrato retrato = montarRetrato();
-    const QByteArray digest = QCryptographicHash::hash(retrato.texto(), QCryptographicHash::Sha256);
+    const QByteArray digest = Resumo::sha256(retrato.texto());
     const QDateTime agora = Relogio::agora();
     const qint64 agoraMs = agora.toMSecsSinceEpoch();
     Estado& e = estado();
@@ -141,7 +141,7 @@ QNetworkReply* enviarRetrato(const Celular& celular, const QByteArray& texto)
     pedido.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/octet-stream"));
     pedido.setHeader(QNetworkRequest::ContentLengthHeader, corpo.size());
     pedido.setRawHeader("X-Retrato-Versao", "1");
-    pedido.setRawHeader("X-Retrato-Sha256", QCryptographicHash::hash(corpo, QCryptographicHash::Sha256).toHex());
+    pedido.setRawHeader("X-Retrato-Sha256", Resumo::sha256(corpo).toHex());
     const QString id = celular.celularId;
     return PedidoHttp::enviar(rede(), pedido, "PUT", corpo, ApiHttp::limites(), [id](const PedidoHttp::Resposta& r) {
         if (r.status == 404) {

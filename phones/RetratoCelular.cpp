@@ -2,11 +2,11 @@
 
 #include "agenda/Feriados.h"
 #include "app/Relogio.h"
+#include "app/Resumo.h"
 #include "notices/AvisoDados.h"
 #include "phones/FormatoNome.h"
 #include "reminders/Confirmacoes.h"
 
-#include <QCryptographicHash>
 #include <QHash>
 #include <QSqlQuery>
 #include <QStringList>
@@ -251,8 +251,7 @@ QString versao(const QString& chave, const Paciente& p, const QString& dia, cons
     const QString texto = chave + QLatin1Char('|') + QString::number(p.id) + QLatin1Char('|')
         + QString::number(p.atendimento) + QLatin1Char('|') + dia + QLatin1Char('|') + inicio + QLatin1Char('|')
         + fim;
-    return QString::fromLatin1(
-        QCryptographicHash::hash(texto.toUtf8(), QCryptographicHash::Sha256).toHex().left(12));
+    return QString::fromLatin1(Resumo::sha256(texto.toUtf8()).toHex().left(12));
 }
 
 } // namespace

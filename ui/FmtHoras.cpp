@@ -15,6 +15,15 @@ QString doisDigitos(int n)
 
 QString minutosParaHoras(int minutos)
 {
+    // Two-digit hours, by far the usual case, written without QString::arg:
+    // the agenda writes thousands of these per screen.
+    if (minutos >= 0 && minutos < 100 * 60) {
+        const int h = minutos / 60;
+        const int m = minutos % 60;
+        const QChar texto[] = { QChar(u'0' + h / 10), QChar(u'0' + h % 10), QChar(u'h'), QChar(u'0' + m / 10),
+            QChar(u'0' + m % 10) };
+        return QString(texto, 5);
+    }
     return QStringLiteral("%1h%2")
         .arg(minutos / 60, 2, 10, QLatin1Char('0'))
         .arg(minutos % 60, 2, 10, QLatin1Char('0'));

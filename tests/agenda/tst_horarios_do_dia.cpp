@@ -3,6 +3,7 @@
 #include "support/BancoTeste.h"
 
 #include "agenda/Agenda.h"
+#include "agenda/HorasAgenda.h"
 #include "db/DbLocal.h"
 
 #include <QApplication>
@@ -232,6 +233,31 @@ private Q_SLOTS:
     // day: weekly rows of every weekday, a fortnightly one, cancellations and
     // fit-ins (one off the grid) on several dates, a closed day, and rows of
     // dates outside the period.
+    // Only the stored form counts as a time; the rest neither blocks nor is blocked.
+    void horasGuardadas_data()
+    {
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<int>("minutos");
+        QTest::newRow("start of day") << QStringLiteral("00h00") << 0;
+        QTest::newRow("usual") << QStringLiteral("08h30") << 510;
+        QTest::newRow("past midnight") << QStringLiteral("25h00") << 1500;
+        QTest::newRow("largest with two digits") << QStringLiteral("99h59") << 5999;
+        QTest::newRow("three-digit hours") << QStringLiteral("100h00") << 6000;
+        QTest::newRow("minutes over 59") << QStringLiteral("08h60") << -1;
+        QTest::newRow("one-digit hours") << QStringLiteral("8h30") << -1;
+        QTest::newRow("colon") << QStringLiteral("08:30") << -1;
+        QTest::newRow("letter") << QStringLiteral("08h3a") << -1;
+        QTest::newRow("wide digit") << QStringLiteral("0\uff18h30") << -1;
+        QTest::newRow("hours only") << QStringLiteral("8h") << -1;
+        QTest::newRow("empty") << QString() << -1;
+    }
+    void horasGuardadas()
+    {
+        QFETCH(QString, texto);
+        QFETCH(int, minutos);
+        QCOMPARE(HorasAgenda::minutos(texto), minutos);
+    }
+
     void periodoComoOsDias()
     {
         for (int nr = 1; nr <= 7; ++nr)

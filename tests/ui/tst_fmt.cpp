@@ -93,6 +93,7 @@ private Q_SLOTS:
         QTest::newRow("90") << &Fmt::minutosParaHoras << 90 << "01h30";
         QTest::newRow("1440 not capped") << &Fmt::minutosParaHoras << 1440 << "24h00";
         QTest::newRow("1500") << &Fmt::minutosParaHoras << 1500 << "25h00";
+        QTest::newRow("5999 last with two digits") << &Fmt::minutosParaHoras << 5999 << "99h59";
         QTest::newRow("6000 three digits") << &Fmt::minutosParaHoras << 6000 << "100h00";
         QTest::newRow("-90 keeps the sign") << &Fmt::minutosParaHoras << -90 << "-1h-30";
         QTest::newRow("duration 14") << &Fmt::duracaoValida << 14 << invalida;

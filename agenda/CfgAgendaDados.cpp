@@ -25,15 +25,25 @@ QString problemaDoPeriodo(const Periodo& p, const QString& dia, const QString& n
     return {};
 }
 
+const QString kColunasExpediente = QStringLiteral(
+    "SELECT ativo_manha, inicio_manha, fim_manha, ativo_tarde, inicio_tarde, fim_tarde, nr_dia_semana FROM cfg_agenda ");
+
+// The working hours of the row `q` is on (kColunasExpediente).
+Expediente expedienteDe(const QSqlQuery& q)
+{
+    Expediente e;
+    e.manha = { q.value(0).toInt() != 0, q.value(1).toString(), q.value(2).toString() };
+    e.tarde = { q.value(3).toInt() != 0, q.value(4).toString(), q.value(5).toString() };
+    return e;
+}
+
 } // namespace
 
 Expediente lerExpediente(int nrDiaSemana)
 {
     Expediente e;
     QSqlQuery q;
-    q.prepare(
-        QStringLiteral("SELECT ativo_manha, inicio_manha, fim_manha, ativo_tarde, inicio_tarde, fim_tarde "
-                       "FROM cfg_agenda WHERE nr_dia_semana = ? LIMIT 1"));
+    q.prepare(kColunasExpediente + QStringLiteral("WHERE nr_dia_semana = ? LIMIT 1"));
     q.addBindValue(nrDiaSemana);
     if (!q.exec()) {
         qWarning().noquote() << "[CfgAgendaDados] leitura do expediente falhou:" << q.lastError().text();
@@ -41,9 +51,24 @@ Expediente lerExpediente(int nrDiaSemana)
     }
     if (!q.next())
         return e;
-    e.manha = { q.value(0).toInt() != 0, q.value(1).toString(), q.value(2).toString() };
-    e.tarde = { q.value(3).toInt() != 0, q.value(4).toString(), q.value(5).toString() };
-    return e;
+    return expedienteDe(q);
+}
+
+QVector<Expediente> lerSemana()
+{
+    QVector<Expediente> semana(7);
+    QSqlQuery q;
+    q.setForwardOnly(true);
+    if (!q.exec(kColunasExpediente)) {
+        qWarning().noquote() << "[CfgAgendaDados] leitura do expediente falhou:" << q.lastError().text();
+        return semana;
+    }
+    while (q.next()) { // one row per weekday at most (a unique index)
+        const int nr = q.value(6).toInt();
+        if (nr >= 1 && nr <= 7)
+            semana[nr - 1] = expedienteDe(q);
+    }
+    return semana;
 }
 
 bool salvarSemana(const QVector<Expediente>& semana, QString* erro)

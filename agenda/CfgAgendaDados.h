@@ -24,6 +24,10 @@ struct Expediente {
 // counts as not worked.
 Expediente lerExpediente(int nrDiaSemana);
 
+// The working hours of the seven weekdays with one read, `[0]` Sunday to
+// `[6]` Saturday, each as lerExpediente gives it.
+QVector<Expediente> lerSemana();
+
 // Writes the working hours of the seven weekdays, `semana[0]` Sunday to
 // `semana[6]` Saturday, in one transaction. Refused with the reason in `erro`,
 // and nothing written, when an open period has an unreadable start or end or

@@ -367,16 +367,14 @@ QList<QList<HorarioDia>> horariosDoPeriodo(const QDate& de, int dias, const QStr
         porDiaDaSemana[s.diaDaSemana].append(s);
     const QHash<QString, QList<Excecao>> porData = lerExcecoes(excecoes);
     const QHash<QString, Registrados> registrados = lerFechamento(fechamento);
-    QHash<int, CfgAgendaDados::Expediente> expedientes;
+    const QVector<CfgAgendaDados::Expediente> semana = CfgAgendaDados::lerSemana();
     for (int i = 0; i < dias; ++i) {
         const QDate dia = de.addDays(i);
         const int nrDia = nrDiaSemana(dia);
         const QString data = dia.toString(Qt::ISODate);
-        if (!expedientes.contains(nrDia))
-            expedientes.insert(nrDia, CfgAgendaDados::lerExpediente(nrDia));
         const auto doDia = registrados.constFind(data);
         periodo.append(montarDia(dia, duracao, porDiaDaSemana.value(nrDia), porData.value(data),
-            doDia == registrados.cend() ? nullptr : &*doDia, expedientes.value(nrDia)));
+            doDia == registrados.cend() ? nullptr : &*doDia, semana.at(nrDia - 1)));
     }
     return periodo;
 }

@@ -153,8 +153,9 @@ QList<QByteArray> passe()
     return corpos;
 }
 
-// The same rows through SQLite's C API, each read once for the 14 days
-// (the working hours once per weekday), then the cipher over the same texts.
+// The same rows through SQLite's C API, each table read once for the 14 days
+// (the working hours of the whole week with one query), then the cipher over
+// the same texts.
 // Each statement is prepared on every use, as the program's queries are.
 struct Limite {
     SqliteNu banco;
@@ -191,10 +192,8 @@ struct Limite {
             { de, ate });
         uma("SELECT horario, id_paciente, data FROM agenda_realizada WHERE data BETWEEN ? AND ? AND fechamento_dia = 1",
             { de, ate });
-        for (int nr = 1; nr <= 7; ++nr)
-            uma("SELECT ativo_manha, inicio_manha, fim_manha, ativo_tarde, inicio_tarde, fim_tarde "
-                "FROM cfg_agenda WHERE nr_dia_semana = ? LIMIT 1",
-                { nr });
+        uma("SELECT ativo_manha, inicio_manha, fim_manha, ativo_tarde, inicio_tarde, fim_tarde, nr_dia_semana "
+            "FROM cfg_agenda");
         uma("SELECT id_paciente, data, horario, resposta FROM confirmacoes_consulta WHERE data BETWEEN ? AND ?",
             { de, ate });
         uma("SELECT id_paciente, data, horario FROM avisos_lembrete WHERE data BETWEEN ? AND ? AND com_confirmacao = 1",

@@ -12,12 +12,14 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <string>
+
 namespace AgendaCelular {
 namespace {
 
 constexpr int kDias = 14;
 
-// Compact JSON written straight into a byte array, byte for byte what
+// Compact JSON written straight into a buffer, byte for byte what
 // QJsonDocument::Compact gives for the same values. The caller writes each
 // object's keys in sorted order, as a QJsonObject holds them. Strings go out
 // in UTF-8 with the quote, the backslash and control characters escaped, and
@@ -25,7 +27,7 @@ constexpr int kDias = 14;
 // hexadecimal digits, as Qt writes them.
 class Json {
 public:
-    explicit Json(QByteArray& saida)
+    explicit Json(std::string& saida)
         : m_saida(saida)
     {
     }
@@ -33,20 +35,20 @@ public:
     void abrir(char c)
     {
         separar();
-        m_saida.append(c);
+        m_saida.push_back(c);
         m_virgula = false;
     }
     void fechar(char c)
     {
-        m_saida.append(c);
+        m_saida.push_back(c);
         m_virgula = true;
     }
     // `nome` is plain ASCII. Returns where the key starts in the output.
     qsizetype chave(const char* nome)
     {
         separar();
-        const qsizetype onde = m_saida.size();
-        m_saida.append('"').append(nome).append("\":");
+        const qsizetype onde = qsizetype(m_saida.size());
+        m_saida.append(1, '"').append(nome).append("\":");
         m_virgula = false;
         return onde;
     }
@@ -60,7 +62,7 @@ public:
     void inteiro(int n)
     {
         separar();
-        m_saida.append(QByteArray::number(n));
+        m_saida.append(std::to_string(n));
         m_virgula = true;
     }
 
@@ -68,7 +70,7 @@ private:
     void separar()
     {
         if (m_virgula)
-            m_saida.append(',');
+            m_saida.push_back(',');
     }
     void valor(const char* v)
     {
@@ -85,12 +87,12 @@ private:
     }
     void escrever(QStringView s)
     {
-        m_saida.append('"');
+        m_saida.push_back('"');
         const qsizetype n = s.size();
         for (qsizetype i = 0; i < n; ++i) {
             const char16_t u = s.at(i).unicode();
             if (u >= 0x20 && u < 0x80 && u != '"' && u != '\\') {
-                m_saida.append(char(u));
+                m_saida.push_back(char(u));
                 continue;
             }
             switch (u) {
@@ -135,10 +137,10 @@ private:
                 m_saida.append(b, 3);
             }
         }
-        m_saida.append('"');
+        m_saida.push_back('"');
     }
 
-    QByteArray& m_saida;
+    std::string& m_saida;
     bool m_virgula = false; // the next value needs a comma before it
 };
 
@@ -194,6 +196,9 @@ QHash<QString, bool> faltas(const QDate& de, const QDate& ate)
 
 bool ehParticula(const QString& palavra)
 {
+    // No particle is longer than three letters, in any case.
+    if (palavra.size() > 3)
+        return false;
     static const QStringList particulas { QStringLiteral("da"), QStringLiteral("de"), QStringLiteral("do"),
         QStringLiteral("das"), QStringLiteral("dos"), QStringLiteral("e"), QStringLiteral("di"),
         QStringLiteral("du"), QStringLiteral("d'") };
@@ -248,10 +253,20 @@ QString chaveNoDia(const Agenda::HorarioDia& horario, const QString& dia)
 // version hashes them.
 QString versao(const QString& chave, const Paciente& p, const QString& dia, const QString& inicio, const QString& fim)
 {
-    const QString texto = chave + QLatin1Char('|') + QString::number(p.id) + QLatin1Char('|')
-        + QString::number(p.atendimento) + QLatin1Char('|') + dia + QLatin1Char('|') + inicio + QLatin1Char('|')
-        + fim;
-    return QString::fromLatin1(Resumo::sha256(texto.toUtf8()).toHex().left(12));
+    QByteArray texto;
+    texto.reserve(64);
+    texto.append(chave.toUtf8())
+        .append('|')
+        .append(QByteArray::number(p.id))
+        .append('|')
+        .append(QByteArray::number(p.atendimento))
+        .append('|')
+        .append(dia.toUtf8())
+        .append('|')
+        .append(inicio.toUtf8())
+        .append('|')
+        .append(fim.toUtf8());
+    return QString::fromLatin1(Resumo::sha256(texto).left(6).toHex());
 }
 
 } // namespace
@@ -321,8 +336,9 @@ TextoDoRetrato montarRetrato()
     };
 
     TextoDoRetrato retrato;
-    retrato.m_texto.reserve(96 * 1024);
-    Json j(retrato.m_texto);
+    std::string texto;
+    texto.reserve(96 * 1024);
+    Json j(texto);
     j.abrir('{');
     j.chave("dias");
     j.abrir('[');
@@ -363,7 +379,7 @@ TextoDoRetrato montarRetrato()
             const Paciente p = pacienteDe(h);
             const Hora& inicio = horaDe(h.semanal.inicio);
             const Hora& termino = horaDe(h.semanal.fim);
-            const char16_t* confirmacao = textoDoEstado(estados.estado(p.id, data, h.semanal.inicio));
+            const char16_t* confirmacao = textoDoEstado(estados.estado(p.id, dia, h.semanal.inicio));
             const auto falta = ausencias.constFind(dataEHora(dia, h.semanal.inicio));
             const QString chave = chaveNoDia(h, dia);
             j.abrir('{');
@@ -436,18 +452,21 @@ TextoDoRetrato montarRetrato()
     j.chave("v");
     j.inteiro(2);
     j.fechar('}');
+    retrato.m_texto = QByteArray(texto.data(), qsizetype(texto.size()));
     return retrato;
 }
 
 QByteArray TextoDoRetrato::doCelular(const QString& geradoEm, const Celular& celular) const
 {
-    QByteArray saida;
-    saida.reserve(m_texto.size() + geradoEm.size() + 40);
-    saida.append(m_texto.constData(), m_antesDoInicio);
-    Json j(saida);
+    std::string carimbo;
+    Json j(carimbo);
     j.chave("gerado_em");
     j.texto(geradoEm);
-    saida.append(',')
+    QByteArray saida;
+    saida.reserve(m_texto.size() + qsizetype(carimbo.size()) + 24);
+    saida.append(m_texto.constData(), m_antesDoInicio)
+        .append(carimbo.data(), qsizetype(carimbo.size()))
+        .append(',')
         .append(m_texto.constData() + m_antesDoInicio, m_antesDoProfissional - m_antesDoInicio)
         .append(permissaoDoCelular(celular.celularId) ? "\"pode_alterar\":true," : "\"pode_alterar\":false,")
         .append(m_texto.constData() + m_antesDoProfissional, m_texto.size() - m_antesDoProfissional);

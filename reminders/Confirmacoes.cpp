@@ -43,11 +43,6 @@ int estadoDe(const QString& ultimaResposta, bool pedido)
     return pedido ? Aguardando : SemPedido;
 }
 
-QString chaveConsulta(int idPaciente, const QString& dia, const QString& horario)
-{
-    return QString::number(idPaciente) + QLatin1Char('|') + dia + QLatin1Char('|') + horario;
-}
-
 } // namespace
 
 int estadoDaConsulta(int idPaciente, const QDate& data, const QString& horario)
@@ -87,7 +82,7 @@ EstadosDoPeriodo::EstadosDoPeriodo(const QDate& de, const QDate& ate)
     q.addBindValue(fim);
     if (q.exec()) {
         while (q.next())
-            m_respostas.insert(chaveConsulta(q.value(0).toInt(), q.value(1).toString(), q.value(2).toString()),
+            m_respostas.insert({ q.value(0).toInt(), q.value(1).toString(), q.value(2).toString() },
                 q.value(3).toString());
     }
     QSqlQuery p;
@@ -98,14 +93,19 @@ EstadosDoPeriodo::EstadosDoPeriodo(const QDate& de, const QDate& ate)
     p.addBindValue(fim);
     if (p.exec()) {
         while (p.next())
-            m_pedidos.insert(chaveConsulta(p.value(0).toInt(), p.value(1).toString(), p.value(2).toString()));
+            m_pedidos.insert({ p.value(0).toInt(), p.value(1).toString(), p.value(2).toString() });
     }
 }
 
-int EstadosDoPeriodo::estado(int idPaciente, const QDate& data, const QString& horario) const
+int EstadosDoPeriodo::estado(int idPaciente, const QString& dia, const QString& horario) const
 {
-    const QString chave = chaveConsulta(idPaciente, data.toString(Qt::ISODate), horario);
-    return estadoDe(m_respostas.value(chave), m_pedidos.contains(chave));
+    const Consulta consulta { idPaciente, dia, horario };
+    return estadoDe(m_respostas.value(consulta), m_pedidos.contains(consulta));
+}
+
+size_t qHash(const EstadosDoPeriodo::Consulta& c, size_t seed)
+{
+    return qHashMulti(seed, c.idPaciente, c.dia, c.horario);
 }
 
 QString rotuloEstado(int estado)

@@ -54,16 +54,30 @@ int estadoDaConsulta(int idPaciente, const QDate& data, const QString& horario);
 
 // The same states for every appointment from `de` to `ate`, read with two
 // queries for the whole period, for readers that go through many days (the
-// phone agenda copy). `estado` answers exactly what estadoDaConsulta would.
+// phone agenda copy). `estado` answers exactly what estadoDaConsulta would,
+// for the date written "yyyy-MM-dd" as the tables keep it.
 class EstadosDoPeriodo {
 public:
     EstadosDoPeriodo(const QDate& de, const QDate& ate);
-    int estado(int idPaciente, const QDate& data, const QString& horario) const;
+    int estado(int idPaciente, const QString& dia, const QString& horario) const;
+
+    // An appointment as the tables name it.
+    struct Consulta {
+        int idPaciente = 0;
+        QString dia;
+        QString horario;
+        bool operator==(const Consulta& outra) const
+        {
+            return idPaciente == outra.idPaciente && dia == outra.dia && horario == outra.horario;
+        }
+    };
 
 private:
-    QHash<QString, QString> m_respostas; // latest answer per appointment
-    QSet<QString> m_pedidos; // appointments whose reminder asked for confirmation
+    QHash<Consulta, QString> m_respostas; // latest answer per appointment
+    QSet<Consulta> m_pedidos; // appointments whose reminder asked for confirmation
 };
+
+size_t qHash(const EstadosDoPeriodo::Consulta& c, size_t seed = 0);
 
 // "-", "⏳ Aguardando", "✅ Confirmou", "❌ Não vai" ("-" for any other value).
 QString rotuloEstado(int estado);

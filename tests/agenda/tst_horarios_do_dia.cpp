@@ -229,10 +229,6 @@ private Q_SLOTS:
         QCOMPARE(obtido, (QStringList { "08h00-09h00 livre", "10h00-10h50 Ana", "11h00-11h50 Bia" }));
     }
 
-    // The reader of many days gives, date by date, the rows of the one of a
-    // day: weekly rows of every weekday, a fortnightly one, cancellations and
-    // fit-ins (one off the grid) on several dates, a closed day, and rows of
-    // dates outside the period.
     // Only the stored form counts as a time; the rest neither blocks nor is blocked.
     void horasGuardadas_data()
     {
@@ -258,6 +254,10 @@ private Q_SLOTS:
         QCOMPARE(HorasAgenda::minutos(texto), minutos);
     }
 
+    // The reader of many days gives, date by date, the rows of the one of a
+    // day: weekly rows of every weekday, a fortnightly one, cancellations and
+    // fit-ins (one off the grid) on several dates, a closed day, and rows of
+    // dates outside the period.
     void periodoComoOsDias()
     {
         for (int nr = 1; nr <= 7; ++nr)

@@ -50,14 +50,14 @@ private Q_SLOTS:
                 for (const QString& h : { QStringLiteral("08h00"), QStringLiteral("09h00"), QStringLiteral("10h00"),
                          QStringLiteral("11h00"), QStringLiteral("12h00") }) {
                     const int unica = Confirmacoes::estadoDaConsulta(paciente, d, h);
-                    QCOMPARE(periodo.estado(paciente, d, h), unica);
+                    QCOMPARE(periodo.estado(paciente, d.toString(Qt::ISODate), h), unica);
                     vistos.insert(unica);
                 }
             }
         }
         QCOMPARE(vistos.size(), 4); // every state came up
-        QCOMPARE(periodo.estado(2, QDate(2025, 3, 11), QStringLiteral("09h00")), int(Confirmacoes::Confirmou));
-        QCOMPARE(periodo.estado(1, QDate(2025, 3, 10), QStringLiteral("08h00")), int(Confirmacoes::NaoVai));
+        QCOMPARE(periodo.estado(2, QStringLiteral("2025-03-11"), QStringLiteral("09h00")), int(Confirmacoes::Confirmou));
+        QCOMPARE(periodo.estado(1, QStringLiteral("2025-03-10"), QStringLiteral("08h00")), int(Confirmacoes::NaoVai));
     }
 };
 

@@ -6,6 +6,7 @@
 #include "nfse_ui/NfseConfigDialog.h"
 #include "notices/ApiAvisos.h"
 #include "notices/RegraCancelamento.h"
+#include "phones/AgendaCelularDialog.h"
 #include "phones/EnvioCelular.h"
 #include "phones/FormatoNome.h"
 #include "records/ModelosDocumento.h"
@@ -517,6 +518,12 @@ void MeuCadastro::abrirRecuperacao()
 void MeuCadastro::abrirReconexao()
 {
     RecuperacaoDialog dialogo(true, this);
+    dialogo.exec();
+}
+
+void MeuCadastro::abrirAgendaCelular()
+{
+    AgendaCelularDialog dialogo(this);
     dialogo.exec();
 }
 

@@ -43,6 +43,7 @@ public slots:
     void abrirBackupNuvem();
     void abrirRecuperacao();
     void abrirReconexao();
+    void abrirAgendaCelular();
 
 private:
     void montarInterface();

@@ -500,10 +500,9 @@ QWidget* MeuCadastro::montarRodape()
     QPushButton* backup = botao(
         QStringLiteral("Backup na nuvem"), QStringLiteral("Cópia cifrada do banco fora deste computador."));
     connect(backup, &QPushButton::clicked, this, &MeuCadastro::abrirBackupNuvem);
-    // The phone agenda comes with its own subsystem.
     QPushButton* celular = botao(QStringLiteral("Agenda no celular"),
         QStringLiteral("Consultar a agenda no celular (cifrada: só os seus celulares leem)."));
-    celular->setEnabled(false);
+    connect(celular, &QPushButton::clicked, this, &MeuCadastro::abrirAgendaCelular);
     QPushButton* fechar = botao(QStringLiteral("Fechar"));
     connect(fechar, &QPushButton::clicked, this, &MeuCadastro::fecharJanela);
     auto* segunda = new QWidget;

@@ -58,6 +58,7 @@ public:
         int confirmacoesMs = 3000; // the first confirmation sync
         int recebimentosMs = 4000; // the first payment sync
         int sincronizacoesMs = 300000; // the later confirmation and payment syncs
+        int pedidosCelularMs = 120000; // the phones' change requests
         int avisoReformaMs = 15000; // the tax-reform notice of the invoices
         int emailsNotasMs = 12000; // the resume of invoice e-mails left queued
     };
@@ -159,6 +160,8 @@ private:
     bool fecharComNotasNaFila();
     // The reminder run after the badge's answer at start-up, not silent.
     void avisosDoInicio();
+    // The status-bar indicator of a run of the phones' change requests.
+    void mostrarAlteracoesCelular(int aplicados, int recusados);
     // The saved size and position, brought inside the screen's free area.
     void aplicarGeometria(int x, int y, int largura, int altura);
 

@@ -5,6 +5,7 @@
 
 #include "app/Relogio.h"
 #include "db/DbLocal.h"
+#include "phones/CelularPedidos.h"
 #include "server/BotaoVersaoNova.h"
 #include "server/Sessao.h"
 #include "ui/TextoRico.h"
@@ -104,8 +105,13 @@ void MainWindow::montarBarraDeStatus()
             janela->atualizarSomenteConsulta();
     });
     Sessao::abrirNaInicializacao(nam, this, [janela] {
-        if (janela)
-            janela->avisosDoInicio();
+        if (!janela)
+            return;
+        // The phones' changes go in first, so the start-up reminders see them.
+        CelularPedidos::processar(janela->nam, [janela](int, int) {
+            if (janela)
+                janela->avisosDoInicio();
+        });
     });
 
     botaoAlteracoesCelular = novoBotaoBarra("botaoAlteracoesCelular", QString(), false);

@@ -12,6 +12,7 @@
 #include "nfse/NfseFilaEmail.h"
 #include "nfse_ui/AvisoReforma.h"
 #include "notices/EnviarAvisosAgora.h"
+#include "phones/CelularPedidos.h"
 #include "phones/EnvioCelular.h"
 #include "receiving/RecebimentosSync.h"
 #include "records/Documentos.h"
@@ -75,6 +76,7 @@ void MainWindow::iniciarTemporizadores()
     QTimer::singleShot(i.primeirasNovidadesMs, this, &MainWindow::verificarNovidades);
     connect(repetir(this, i.novidadesMs), &QTimer::timeout, this, &MainWindow::verificarNovidades);
     connect(repetir(this, i.sincronizacoesMs), &QTimer::timeout, this, &MainWindow::sincronizarComServidor);
+    connect(repetir(this, i.pedidosCelularMs), &QTimer::timeout, this, [this] { CelularPedidos::processar(nam); });
     QTimer::singleShot(i.avisoReformaMs, this, [this] { Nfse::avisoReforma2027(this); });
     Confirmacoes::definirProximaConferencia(Relogio::agora().addSecs(kProximaConferenciaS));
     Nfse::FilaEmail* emails = Nfse::FilaEmail::instancia();

@@ -1,10 +1,13 @@
 // The status-bar indicators of the background work: the invoice queue, the
-// failed patient notices and the bank Pix settlements. Each tells what happened while the professional
-// worked elsewhere, and only while it has something to say.
+// failed patient notices, the bank Pix settlements and the phones' agenda
+// changes. Each tells what happened while the professional worked elsewhere,
+// and only while it has something to say.
 #include "shell/MainWindow.h"
 
 #include "app/Relogio.h"
 #include "nfse/NfseConfig.h"
+#include "phones/AlteracoesCelularDialog.h"
+#include "phones/CelularPedidos.h"
 #include "nfse/NfseFila.h"
 #include "nfse_ui/NotasFiscaisDialog.h"
 #include "notices/AvisosFalhas.h"
@@ -38,6 +41,13 @@ void MainWindow::ligarIndicadores()
     connect(AvisosFalhas::Notificador::instancia(), &AvisosFalhas::Notificador::mudou, this,
         &MainWindow::atualizarFalhas);
     connect(botaoFalhas, &QToolButton::clicked, this, [this] { AvisosFalhas::abrirJanela(this); });
+    connect(CelularPedidos::Notificador::instancia(), &CelularPedidos::Notificador::processados, this,
+        &MainWindow::mostrarAlteracoesCelular);
+    connect(botaoAlteracoesCelular, &QToolButton::clicked, this, [this] {
+        botaoAlteracoesCelular->hide();
+        AlteracoesCelularDialog janela(this);
+        janela.exec();
+    });
 
     auto* recebimentos = RecebimentosSync::Notificador::instancia();
     connect(recebimentos, &RecebimentosSync::Notificador::baixasFeitas, this,
@@ -144,4 +154,22 @@ void MainWindow::verificarNotasPendentes()
         "A Sefin não respondeu (ou o programa foi fechado no meio).\nClique para abrir as notas e emitir de "
         "novo: o sistema confere\nantes se a nota já foi gerada."));
     botaoNotasPendentes->show();
+}
+
+void MainWindow::mostrarAlteracoesCelular(int aplicados, int recusados)
+{
+    if (aplicados + recusados == 0)
+        return;
+    QStringList partes;
+    if (aplicados > 0)
+        partes << (aplicados == 1 ? QStringLiteral("1 alteração aplicada")
+                                  : QStringLiteral("%1 alterações aplicadas").arg(aplicados));
+    if (recusados > 0)
+        partes << (recusados == 1 ? QStringLiteral("1 recusada") : QStringLiteral("%1 recusadas").arg(recusados));
+    const QString resumo = QStringLiteral("📱 Agenda pelo celular: ") + partes.join(QStringLiteral(", "));
+    statusBar()->showMessage(resumo + QStringLiteral(". Clique em 📱 para ver."), kMensagemMs);
+    botaoAlteracoesCelular->setText(QStringLiteral("📱 Ver alterações"));
+    botaoAlteracoesCelular->setToolTip(
+        resumo + QStringLiteral("\nClique para ver o histórico das alterações pelo celular."));
+    botaoAlteracoesCelular->show();
 }

@@ -3,14 +3,18 @@
 #include "AmbienteTeste.h"
 
 #include "app/Preferencias.h"
+#include "phones/CelularPedidos.h"
 #include "server/ApiHttp.h"
 #include "server/CofreToken.h"
 #include "server/SessaoEstado.h"
 
 #include <QNetworkAccessManager>
 #include <QSettings>
+#include <QUrl>
 
 #include <memory>
+
+#include <sodium.h>
 
 const QString ServidorApiTeste::kAbrir = QStringLiteral("/v1/sessao/abrir");
 const QString ServidorApiTeste::kRenovar = QStringLiteral("/v1/sessao/renovar");
@@ -25,6 +29,8 @@ const QString ServidorApiTeste::kFalhas = QStringLiteral("/v1/avisos/falhas");
 const QString ServidorApiTeste::kDescartarFalhas = QStringLiteral("/v1/avisos/falhas/descartar");
 const QString ServidorApiTeste::kConfirmacoes = QStringLiteral("/v1/confirmacoes");
 const QString ServidorApiTeste::kRetratos = QStringLiteral("/v1/celulares/*");
+const QString ServidorApiTeste::kListaCelulares = QStringLiteral("/v1/celulares");
+const QString ServidorApiTeste::kPedidosCelular = QStringLiteral("/v1/celulares/pedidos");
 const QString ServidorApiTeste::kPareamentos = QStringLiteral("/v1/celulares/pareamentos");
 
 namespace {
@@ -184,4 +190,53 @@ QList<ServidorHttpTeste::Pedido> ServidorApiTeste::pedidosReferencias() const
 ServidorHttpTeste::Resposta ServidorApiTeste::listaFalhas(const QJsonArray& falhas)
 {
     return Resposta::json(200, QJsonObject { { QStringLiteral("falhas"), falhas } });
+}
+
+ServidorHttpTeste::Resposta ServidorApiTeste::lote(const QJsonArray& pedidos)
+{
+    return Resposta::json(200, { { QStringLiteral("pedidos"), pedidos } });
+}
+
+ServidorHttpTeste::Resposta ServidorApiTeste::listaCelulares(const QJsonArray& celulares)
+{
+    return Resposta::json(200, { { QStringLiteral("celulares"), celulares } });
+}
+
+QString ServidorApiTeste::selar(const QByteArray& chave, const QByteArray& adicionais, const QByteArray& documento)
+{
+    if (sodium_init() < 0 || chave.size() != int(crypto_aead_xchacha20poly1305_ietf_KEYBYTES))
+        return QString();
+    constexpr int kNonce = crypto_aead_xchacha20poly1305_ietf_NPUBBYTES;
+    QByteArray selado(kNonce + documento.size() + int(crypto_aead_xchacha20poly1305_ietf_ABYTES), Qt::Uninitialized);
+    auto* saida = reinterpret_cast<unsigned char*>(selado.data());
+    randombytes_buf(saida, kNonce);
+    unsigned long long tamanho = 0;
+    crypto_aead_xchacha20poly1305_ietf_encrypt(saida + kNonce, &tamanho,
+        reinterpret_cast<const unsigned char*>(documento.constData()), quint64(documento.size()),
+        reinterpret_cast<const unsigned char*>(adicionais.constData()), quint64(adicionais.size()), nullptr, saida,
+        reinterpret_cast<const unsigned char*>(chave.constData()));
+    selado.resize(kNonce + int(tamanho));
+    return QString::fromLatin1(selado.toBase64());
+}
+
+QJsonObject ServidorApiTeste::pedidoSelado(
+    const QString& uuid, const QString& celularId, const QByteArray& chave, const QByteArray& documento)
+{
+    const QByteArray adicionais
+        = QByteArray(CelularPedidos::kPrefixoPedido) + celularId.toUtf8() + ':' + uuid.toUtf8();
+    return { { QStringLiteral("pedido_uuid"), uuid }, { QStringLiteral("celular_id"), celularId },
+        { QStringLiteral("celular_nome"), QStringLiteral("Celular ") + celularId },
+        { QStringLiteral("criado_em"), QStringLiteral("2025-03-10T12:00:00Z") },
+        { QStringLiteral("cifrado"), selar(chave, adicionais, documento) } };
+}
+
+QList<QPair<QString, QJsonObject>> ServidorApiTeste::resultadosPedidos() const
+{
+    QList<QPair<QString, QJsonObject>> lista;
+    const QString prefixo = kPedidosCelular + QLatin1Char('/');
+    for (const Pedido& p : pedidos())
+        if (p.metodo == "POST" && p.caminho.startsWith(prefixo))
+            lista.append({ QUrl::fromPercentEncoding(p.caminho.mid(prefixo.size()).section(QLatin1Char('/'), 0, 0).toLatin1()),
+                p.json() });
+    return lista;
 }

@@ -107,6 +107,31 @@ public:
     // The reference posts received (both paths), oldest first.
     QList<Pedido> pedidosReferencias() const;
 
+    // The phones' list and change requests: GET "/v1/celulares", GET
+    // "/v1/celulares/pedidos" (one batch each) and the answers, POST
+    // "/v1/celulares/pedidos/<id>/resultado".
+    static const QString kListaCelulares; // "/v1/celulares"
+    static const QString kPedidosCelular; // "/v1/celulares/pedidos"
+    void quandoListaCelulares(const Resposta& r) { quando("GET", kListaCelulares, r); }
+    // The batches handed out to successive fetches; the last one repeats.
+    void quandoLotes(const QList<Resposta>& rs) { quandoSequencia("GET", kPedidosCelular, rs); }
+    void quandoResultadoPedido(const Resposta& r) { quando("POST", kPedidosCelular + QStringLiteral("/*"), r); }
+    // 200 {"pedidos": pedidos}.
+    static Resposta lote(const QJsonArray& pedidos);
+    // 200 {"celulares": celulares}.
+    static Resposta listaCelulares(const QJsonArray& celulares);
+    // A waiting request as the server lists it, `documento` sealed as the
+    // phone application does: a random nonce, then XChaCha20-Poly1305 (IETF)
+    // under `chave` with the request prefix, the phone id, ":" and `uuid` as
+    // associated data, in Base64.
+    static QJsonObject pedidoSelado(const QString& uuid, const QString& celularId, const QByteArray& chave,
+        const QByteArray& documento);
+    static QString selar(const QByteArray& chave, const QByteArray& adicionais, const QByteArray& documento);
+    // The answers received, in order: the request id of the path and the body.
+    QList<QPair<QString, QJsonObject>> resultadosPedidos() const;
+    // The batch fetches received.
+    int buscasDeLote() const { return int(pedidosPara(kPedidosCelular).size()); }
+
     // A reset the server goes along with: the code went to `emailMascarado`,
     // its confirmation gives `autorizacao`, and the conclusion answers 200.
     void concederRedefinicao(const QString& emailMascarado, const QString& autorizacao);

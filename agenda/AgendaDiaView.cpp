@@ -176,9 +176,10 @@ AgendaDiaView::AgendaDiaView(QWidget* parent)
     layout->addLayout(agenda);
     layout->addLayout(dia);
 
-    // A new answer, or the end of a sync (whose time the hint shows).
+    // New answers, or agenda rows written elsewhere (a phone's change), read
+    // the day again; the end of a sync only moves the hint's time.
     const auto& notificador = Confirmacoes::Notificador::instancia();
-    connect(&notificador, &Confirmacoes::Notificador::atualizadas, this, &AgendaDiaView::mostrarConfirmacoes);
+    connect(&notificador, &Confirmacoes::Notificador::atualizadas, this, &AgendaDiaView::carregar);
     connect(&notificador, &Confirmacoes::Notificador::conferidas, this, &AgendaDiaView::mostrarConfirmacoes);
 
     m_dia.data = Relogio::hoje();

@@ -271,7 +271,10 @@ Resultado remarcar(const QJsonObject& pedido, const HorarioDia& h, const QDate& 
     const Consulta c = consultaDa(h);
     if (!pacienteExiste(c.idPaciente))
         return recusa(kPacienteInexistente, movida);
-    if (diaFechado(novaData) || horarioJaPassou(novaData, novoInicio))
+    // A start that does not read as "HH:mm" ("9:00", "24:00") is no free
+    // start of the day: it is refused as taken below, not as passed.
+    const bool horaLida = QTime::fromString(novoInicio, QStringLiteral("HH:mm")).isValid();
+    if (diaFechado(novaData) || (horaLida && horarioJaPassou(novaData, novoInicio)))
         return recusa(kDataPassou, movida);
     if (Feriados::semAtendimento(novaData).sim)
         return recusa(kHorarioOcupado, movida);

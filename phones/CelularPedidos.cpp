@@ -17,7 +17,7 @@
 #include <QPointer>
 #include <QSet>
 #include <QSqlQuery>
-#include <QTimeZone>
+#include <QTimer>
 #include <QVariant>
 
 #include <sodium.h>
@@ -53,6 +53,30 @@ QString textoDoId(const QJsonValue& v)
     if (v.isDouble())
         return QString::number(v.toDouble(), 'g', 17);
     return v.toString();
+}
+
+// A server call whose `retorno` comes exactly once, also when the manager is
+// destroyed with the request in flight: a run must always end.
+void chamar(QNetworkAccessManager* nam, const QByteArray& metodo, const QString& caminho, const QJsonObject* corpo,
+    ApiHttp::Retorno retorno)
+{
+    if (!nam) {
+        ApiHttp::requisitar(nam, metodo, caminho, corpo, std::move(retorno));
+        return;
+    }
+    auto feito = std::make_shared<bool>(false);
+    auto conexao = std::make_shared<QMetaObject::Connection>();
+    auto uma = [feito, conexao, retorno](int status, const QJsonObject& resposta, const QString& erro) {
+        if (*feito)
+            return;
+        *feito = true;
+        QObject::disconnect(*conexao);
+        retorno(status, resposta, erro);
+    };
+    *conexao = QObject::connect(nam, &QObject::destroyed, [uma] {
+        QTimer::singleShot(0, [uma] { uma(0, QJsonObject(), QStringLiteral("cancelado")); });
+    });
+    ApiHttp::requisitar(nam, metodo, caminho, corpo, uma);
 }
 
 void concluir(Totais totais, const Fim& fim)
@@ -104,6 +128,12 @@ void apagarBytes(QByteArray& bytes)
     bytes.clear();
 }
 
+// A text bound as such: a null QString would be stored as NULL.
+QString naoNulo(const QString& texto)
+{
+    return texto.isNull() ? QStringLiteral("") : texto;
+}
+
 void registrar(const QJsonObject& registro, const QString& tipo, const QByteArray& claro, const Resultado& r)
 {
     const QString agora = Relogio::agora().toString(kFormatoMomento);
@@ -113,15 +143,15 @@ void registrar(const QJsonObject& registro, const QString& tipo, const QByteArra
         "recebido_em, tipo, descricao, conteudo, resultado, motivo, resultado_em, resultado_enviado) "
         "VALUES (?,?,?,?,?,?,?,?,?,?,?,0)"));
     q.addBindValue(registro.value(QStringLiteral("pedido_uuid")).toString());
-    q.addBindValue(textoDoId(registro.value(QStringLiteral("celular_id"))));
-    q.addBindValue(registro.value(QStringLiteral("celular_nome")).toString());
-    q.addBindValue(registro.value(QStringLiteral("criado_em")).toString());
+    q.addBindValue(naoNulo(textoDoId(registro.value(QStringLiteral("celular_id")))));
+    q.addBindValue(naoNulo(registro.value(QStringLiteral("celular_nome")).toString()));
+    q.addBindValue(naoNulo(registro.value(QStringLiteral("criado_em")).toString()));
     q.addBindValue(agora);
-    q.addBindValue(tipo);
-    q.addBindValue(r.descricao);
-    q.addBindValue(QString::fromUtf8(claro));
+    q.addBindValue(naoNulo(tipo));
+    q.addBindValue(naoNulo(r.descricao));
+    q.addBindValue(naoNulo(QString::fromUtf8(claro)));
     q.addBindValue(r.aplicado ? QStringLiteral("aplicado") : QStringLiteral("recusado"));
-    q.addBindValue(r.aplicado ? QString() : r.motivo);
+    q.addBindValue(naoNulo(r.aplicado ? QString() : r.motivo));
     q.addBindValue(agora);
     q.exec();
 }
@@ -131,8 +161,8 @@ void marcarResultadoEnviado(const QString& pedidoUuid, const QString& observacao
     QSqlQuery q;
     q.prepare(QStringLiteral("UPDATE celular_pedidos_local SET resultado_enviado = 1, "
                              "observacao = CASE WHEN ? = '' THEN observacao ELSE ? END WHERE pedido_uuid = ?"));
-    q.addBindValue(observacao.isNull() ? QStringLiteral("") : observacao);
-    q.addBindValue(observacao.isNull() ? QStringLiteral("") : observacao);
+    q.addBindValue(naoNulo(observacao));
+    q.addBindValue(naoNulo(observacao));
     q.addBindValue(pedidoUuid);
     q.exec();
 }
@@ -149,7 +179,7 @@ void enviarResultado(QNetworkAccessManager* nam, const QString& pedidoUuid, cons
         return;
     }
     const bool aplicado = r.aplicado;
-    ApiHttp::requisitar(nam, "POST", caminho + QStringLiteral("/resultado"), &corpo,
+    chamar(nam, "POST", caminho + QStringLiteral("/resultado"), &corpo,
         [pedidoUuid, aplicado, feito](int status, const QJsonObject& resposta, const QString&) {
             const QString erro = resposta.value(QStringLiteral("erro")).toString();
             if (status == 200 || status == 404
@@ -249,7 +279,7 @@ void tratarLote(QPointer<QNetworkAccessManager> nam, const QJsonArray& pedidos, 
 void buscar(QNetworkAccessManager* nam, Totais totais, Fim fim)
 {
     QPointer<QNetworkAccessManager> guarda(nam);
-    ApiHttp::requisitar(nam, "GET", QStringLiteral("/v1/celulares/pedidos"), nullptr,
+    chamar(nam, "GET", QStringLiteral("/v1/celulares/pedidos"), nullptr,
         [guarda, totais, fim](int status, const QJsonObject& corpo, const QString&) {
             const QJsonArray pedidos = corpo.value(QStringLiteral("pedidos")).toArray();
             if (status != 200 || !guarda || pedidos.isEmpty()) {
@@ -262,7 +292,7 @@ void buscar(QNetworkAccessManager* nam, Totais totais, Fim fim)
 
 void sincronizarLista(QNetworkAccessManager* nam)
 {
-    ApiHttp::requisitar(nam, "GET", QStringLiteral("/v1/celulares"), nullptr,
+    chamar(nam, "GET", QStringLiteral("/v1/celulares"), nullptr,
         [](int status, const QJsonObject& corpo, const QString&) {
             // Only a real list speaks for the phones' permissions.
             const QJsonValue celulares = corpo.value(QStringLiteral("celulares"));

@@ -240,6 +240,12 @@ private Q_SLOTS:
         QVERIFY(selecionar(t, QStringLiteral("08h00"), QStringLiteral("Agendada")));
         QVERIFY(t->item(t->currentRow(), 6)->toolTip().endsWith(QStringLiteral(" · Próxima: 07h05")));
         Confirmacoes::definirProximaConferencia(QDateTime());
+        // A cancellation written elsewhere (a phone's change) shows on the same signal.
+        QVERIFY(BancoTeste::executar(QStringLiteral(
+            "INSERT INTO agenda_excecoes (data, inicio_atendimento, fim_atendimento, id_paciente_original, "
+            "nome_paciente_original) VALUES ('2025-03-10', '08h00', '08h50', 1, 'Ana')")));
+        Q_EMIT Confirmacoes::Notificador::instancia().atualizadas();
+        QVERIFY(selecionar(t, QStringLiteral("08h00"), QStringLiteral("Cancelada")));
     }
 
     void fechamentoRecusadoNaPagina()

@@ -14,6 +14,7 @@
 #include "server/SessaoEstado.h"
 #include "ui/Caixa.h"
 
+#include <QApplication>
 #include <QJsonArray>
 #include <QPushButton>
 #include <QRadioButton>
@@ -348,5 +349,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TesteJanelasCelular)
+ORVELA_TESTE_MAIN(TesteJanelasCelular)
 #include "tst_agendacelulardialog.moc"

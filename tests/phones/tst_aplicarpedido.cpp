@@ -1,4 +1,5 @@
 #include "support/AgendaTeste.h"
+#include "support/AmbienteTeste.h"
 #include "support/BancoTeste.h"
 #include "support/RegistroLog.h"
 
@@ -8,6 +9,8 @@
 #include "phones/PedidoCelular.h"
 #include "phones/RetratoCelular.h"
 
+#include <QApplication>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QtTest>
@@ -52,7 +55,10 @@ QJsonObject pedidoPara(const QDate& dia, const QString& inicio, const QJsonObjec
             pedido[it.key()] = it.value();
         }
     }
-    pedido["sessao"] = sessao;
+    // A session that is not an object replaces the whole of it.
+    pedido["sessao"] = extra.contains(QLatin1String("sessao")) && !extra.value(QLatin1String("sessao")).isObject()
+        ? extra.value(QLatin1String("sessao"))
+        : QJsonValue(sessao);
     return pedido;
 }
 
@@ -148,11 +154,11 @@ private Q_SLOTS:
         QTest::newRow("falta com texto") << "" << kQuarta << "14h00" << json(R"({"cobrar": true, "valor": " 1500.5 "})")
                                          << "" << "Falta cobrada (R$ 1.500,50): " + base << ""
                                          << "14h00 1 0 1 150 1500.5" << encerrada;
-        for (const char* valor : { R"("80,5")", "-1", R"("-0.01")", R"("nan")", R"("inf")", R"("1e999")", R"("")" })
-            QTest::newRow(qPrintable(QStringLiteral("valor %1").arg(QLatin1String(valor))))
-                << "" << kQuarta << "14h00"
-                << json(QByteArray(R"({"cobrar": true, "valor": )" + QByteArray(valor) + "}").constData())
-                << "invalido" << base << "" << "" << "";
+        for (const QJsonValue& valor : { QJsonValue("80,5"), QJsonValue(-1), QJsonValue("-0.01"), QJsonValue("nan"),
+                 QJsonValue("inf"), QJsonValue("1e999"), QJsonValue("") })
+            QTest::newRow(qPrintable("valor " + QJsonDocument(QJsonArray { valor }).toJson(QJsonDocument::Compact)))
+                << "" << kQuarta << "14h00" << QJsonObject { { "cobrar", true }, { "valor", valor } } << "invalido"
+                << base << "" << "" << "";
 
         // The document itself.
         QTest::newRow("v 2") << "" << kQuarta << "14h00" << json(R"({"v": 2})") << "invalido" << "" << "" << "" << "";
@@ -175,9 +181,9 @@ private Q_SLOTS:
         QTest::newRow("versão mudou") << "" << kQuarta << "14h00" << json(R"({"sessao": {"v": "abcdefabcdef"}})")
                                       << "sessao_mudou" << base << "" << "" << "";
         QTest::newRow("já registrada") << "realizada:14h00 Ana aberto" << kQuarta << "14h00" << QJsonObject()
-                                       << "sessao_mudou" << base << "" << "14h00 1 1 0 0 0" << "";
-        QTest::newRow("dia fechado") << "realizada:08h00 Bia" << kQuarta << "14h00" << QJsonObject() << "data_passou"
-                                     << base << "" << "08h00 2 1 0 0 0" << "";
+                                       << "sessao_mudou" << base << "" << "14h00 1 1 1 0 0" << "";
+        QTest::newRow("dia fechado") << "realizada:14h00 Ana" << kQuarta << "14h00" << QJsonObject() << "data_passou"
+                                     << base << "" << "14h00 1 1 1 0 0" << "";
         QTest::newRow("começou agora")
             << "semanal2:10h00-10h50 Bia" << kHoje << "10h00" << QJsonObject() << "data_passou"
             << "Bia, seg 10/03 10h00" << "" << "" << "";
@@ -206,14 +212,12 @@ private Q_SLOTS:
             << json(R"({"tipo": "remarcar", "nova": {"data": "2025-03-12", "inicio": "15:00"}})") << ""
             << movida + "qua 12/03 15h00" << cancelada + "|2025-03-12 15h00 3>1" << ""
             << "encerrar remarcado 1 2025-03-12 14:00|reabrir  1 2025-03-12 15:00";
-        for (const char* inicio : { "09:10", "9:00", "24:00" })
-            QTest::newRow(qPrintable(QStringLiteral("remarca para %1").arg(QLatin1String(inicio))))
+        for (const QString& inicio : { QStringLiteral("09:10"), QStringLiteral("9:00"), QStringLiteral("24:00") })
+            QTest::newRow(qPrintable("remarca para " + inicio))
                 << "" << kQuarta << "14h00"
-                << json(QByteArray(R"({"tipo": "remarcar", "nova": {"data": "2025-03-12", "inicio": ")" + QByteArray(inicio)
-                    + "\"}}")
-                            .constData())
-                << "horario_ocupado" << movida + "qua 12/03 " + QString::fromLatin1(inicio).replace(':', 'h') << "" << ""
-                << "";
+                << QJsonObject { { "tipo", "remarcar" }, { "nova", QJsonObject { { "data", "2025-03-12" }, { "inicio", inicio } } } }
+                << "horario_ocupado" << movida + "qua 12/03 " + QString(inicio).replace(QLatin1Char(':'), QLatin1Char('h'))
+                << "" << "" << "";
         QTest::newRow("remarca para ocupado")
             << "semanal:15h00-15h50 Caio" << kQuarta << "14h00"
             << json(R"({"tipo": "remarcar", "nova": {"data": "2025-03-12", "inicio": "15:00"}})") << "horario_ocupado"
@@ -229,7 +233,7 @@ private Q_SLOTS:
         QTest::newRow("remarca para dia fechado")
             << "realizada2:08h00 Bia" << kQuarta << "14h00"
             << json(R"({"tipo": "remarcar", "nova": {"data": "2025-03-17", "inicio": "09:00"}})") << "data_passou"
-            << movida + "seg 17/03 09h00" << "" << "08h00 2 1 0 0 0" << "";
+            << movida + "seg 17/03 09h00" << "" << "08h00 2 1 1 0 0" << "";
         QTest::newRow("paciente apagado")
             << "sql:DELETE FROM meus_pacientes WHERE id = 1" << kQuarta << "14h00"
             << json(R"({"tipo": "remarcar", "nova": {"data": "2025-03-10", "inicio": "08:00"}})")
@@ -317,5 +321,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TesteAplicarPedido)
+ORVELA_TESTE_MAIN(TesteAplicarPedido)
 #include "tst_aplicarpedido.moc"

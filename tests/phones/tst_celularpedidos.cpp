@@ -13,6 +13,7 @@
 #include "server/Sessao.h"
 #include "server/SessaoEstado.h"
 
+#include <QApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
@@ -412,5 +413,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TesteCelularPedidos)
+ORVELA_TESTE_MAIN(TesteCelularPedidos)
 #include "tst_celularpedidos.moc"

@@ -4,6 +4,7 @@
 // question while invoices wait in the queue.
 #include "support/AmbienteTeste.h"
 #include "support/BancoTeste.h"
+#include "support/Modal.h"
 #include "support/SefinTeste.h"
 #include "support/ServidorApiTeste.h"
 #include "support/Telas.h"
@@ -14,6 +15,7 @@
 #include "nfse/NfseFila.h"
 #include "nfse/NfseSefin.h"
 #include "nfse/NfseTabelas.h"
+#include "phones/CelularPedidos.h"
 #include "phones/Celulares.h"
 #include "phones/EnvioCelular.h"
 #include "receiving/RecebimentosLocal.h"
@@ -133,6 +135,53 @@ private Q_SLOTS:
             QVERIFY(janela.close());
         }
         QCOMPARE(servidor.retratos().size(), pareado ? 2 : 0);
+    }
+
+    // The phones' change requests: once after the badge's answer at start,
+    // then on their own timer.
+    void pedidosCelularAoIniciarEACadaCiclo()
+    {
+        servidor.quandoLotes({ ServidorApiTeste::lote({}) });
+        MainWindow::intervalos().pedidosCelularMs = 700;
+        MainWindow janela;
+        const QString lotes = ServidorApiTeste::kPedidosCelular;
+        QTRY_COMPARE_WITH_TIMEOUT(pedidos(lotes), 1, 3000);
+        QVERIFY(pedidos(ServidorApiTeste::kAbrir) >= 1);
+        QTRY_COMPARE_WITH_TIMEOUT(pedidos(lotes), 2, 3000);
+    }
+
+    void alteracoesCelularNaBarra_data()
+    {
+        QTest::addColumn<int>("aplicados");
+        QTest::addColumn<int>("recusados");
+        QTest::addColumn<QString>("resumo");
+        QTest::newRow("nada") << 0 << 0 << QString();
+        QTest::newRow("uma aplicada") << 1 << 0 << QStringLiteral("📱 Agenda pelo celular: 1 alteração aplicada");
+        QTest::newRow("várias") << 2 << 1 << QStringLiteral("📱 Agenda pelo celular: 2 alterações aplicadas, 1 recusada");
+        QTest::newRow("só recusadas") << 0 << 3 << QStringLiteral("📱 Agenda pelo celular: 3 recusadas");
+    }
+    void alteracoesCelularNaBarra()
+    {
+        QFETCH(int, aplicados);
+        QFETCH(int, recusados);
+        QFETCH(QString, resumo);
+        MainWindow janela;
+        auto* botao = janela.findChild<QToolButton*>(QStringLiteral("botaoAlteracoesCelular"));
+        emit CelularPedidos::Notificador::instancia()->processados(aplicados, recusados);
+        QCOMPARE(botao->isVisibleTo(&janela), !resumo.isEmpty());
+        if (resumo.isEmpty())
+            return;
+        QCOMPARE(janela.statusBar()->currentMessage(), resumo + QStringLiteral(". Clique em 📱 para ver."));
+        QCOMPARE(botao->text(), QStringLiteral("📱 Ver alterações"));
+        QCOMPARE(botao->toolTip(), resumo + QStringLiteral("\nClique para ver o histórico das alterações pelo celular."));
+        QString titulo;
+        aoAbrirModal([&titulo](QWidget* w) {
+            titulo = w->windowTitle();
+            w->close();
+        });
+        botao->click();
+        QCOMPARE(titulo, QStringLiteral("Alterações pelo celular"));
+        QVERIFY(!botao->isVisibleTo(&janela));
     }
 
     void baixasNaBarra_data()

@@ -4,6 +4,7 @@
 #include "MeuCadastroTeste.h"
 
 #include "support/Digitar.h"
+#include "support/Modal.h"
 
 #include "app/Relogio.h"
 #include "records/ModelosDocumento.h"
@@ -158,7 +159,14 @@ private Q_SLOTS:
         QVERIFY(botao(w, QStringLiteral("Minha Empresa"))->isEnabled());
         for (const char* pronto : { "Já possuo um ID", "Reconectar este computador", "Backup na nuvem" })
             QVERIFY2(botao(w, QString::fromUtf8(pronto))->isEnabled(), pronto);
-        for (const char* posterior : { "Agenda no celular", "Testar Envio dos Avisos" }) {
+        QString janelaCelular;
+        aoAbrirModal([&janelaCelular](QWidget* j) {
+            janelaCelular = j->windowTitle();
+            j->close();
+        });
+        botao(w, QStringLiteral("Agenda no celular"))->click();
+        QCOMPARE(janelaCelular, QStringLiteral("Agenda no celular"));
+        for (const char* posterior : { "Testar Envio dos Avisos" }) {
             QPushButton* b = botao(w, QString::fromUtf8(posterior));
             QVERIFY2(b && !b->isEnabled() && !b->toolTip().isEmpty(), posterior);
         }

@@ -4,6 +4,7 @@
 #include "phones/PedidoCelular.h"
 #include "ui/ColunasTabela.h"
 #include "ui/TextoRico.h"
+#include "ui/TituloPagina.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -45,13 +46,7 @@ AlteracoesCelularDialog::AlteracoesCelularDialog(QWidget* parent)
     resize(900, 480);
     auto* layout = new QVBoxLayout(this);
 
-    auto* titulo = new QLabel(QStringLiteral("Alterações pelo celular"));
-    titulo->setTextFormat(Qt::PlainText);
-    titulo->setAlignment(Qt::AlignCenter);
-    titulo->setStyleSheet(QStringLiteral(
-        "font-size: 18px; font-weight: bold; color: palette(window-text); margin-bottom: 14px;"));
-    titulo->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    layout->addWidget(titulo);
+    layout->addWidget(TituloPagina::criar(QStringLiteral("Alterações pelo celular"), this));
 
     auto* texto = new QLabel(QStringLiteral(
         "As mudanças na agenda pedidas pelos celulares conectados (cancelar, remarcar). Elas entram aqui "

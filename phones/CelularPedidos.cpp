@@ -1,6 +1,7 @@
 #include "phones/CelularPedidos.h"
 
 #include "app/Relogio.h"
+#include "app/Segredos.h"
 #include "phones/Celulares.h"
 #include "phones/EnvioCelular.h"
 #include "phones/PedidoCelular.h"
@@ -119,13 +120,6 @@ bool abrir(const QString& cifrado, const QByteArray& chave, const QString& celul
     saida.resize(qsizetype(tamanho));
     *claro = saida;
     return true;
-}
-
-void apagarBytes(QByteArray& bytes)
-{
-    if (!bytes.isEmpty())
-        sodium_memzero(bytes.data(), size_t(bytes.size()));
-    bytes.clear();
 }
 
 // A text bound as such: a null QString would be stored as NULL.
@@ -247,7 +241,7 @@ void tratarLote(QPointer<QNetworkAccessManager> nam, const QJsonArray& pedidos, 
                 r = Resultado { false, QString::fromLatin1(kInvalido), kOutraIdentificacao };
         }
         registrar(registro, tipo, claro, r);
-        apagarBytes(claro);
+        Segredos::apagar(claro);
         if (r.aplicado)
             ++lote.aplicados;
         else
@@ -255,7 +249,7 @@ void tratarLote(QPointer<QNetworkAccessManager> nam, const QJsonArray& pedidos, 
         respostas.append({ uuid, r });
     }
     for (QByteArray& chave : chaves)
-        apagarBytes(chave);
+        Segredos::apagar(chave);
 
     const bool cheio = pedidos.size() >= kLoteCheio && lote.aplicados + lote.recusados > 0;
     const Totais novos { totais.aplicados + lote.aplicados, totais.recusados + lote.recusados };

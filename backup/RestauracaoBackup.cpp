@@ -24,6 +24,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace BackupNuvem {
@@ -165,8 +166,13 @@ bool restaurar(const QString& arquivoCifrado, const QByteArray& chaveDados, cons
 {
     const QString alvo = DbLocal::caminhoBanco() + QStringLiteral(".restaurar");
     const QString trabalho = alvo + QStringLiteral(".tmp");
-    QFile::remove(trabalho);
-    if (QFileInfo::exists(trabalho)) {
+    // What an interrupted restore left goes first, its journal files too:
+    // SQLite would take a journal beside the new work file for that file's
+    // own and roll the other file's pages into it.
+    const QStringList sufixos { QString(), QStringLiteral("-journal"), QStringLiteral("-wal"), QStringLiteral("-shm") };
+    for (const QString& s : sufixos)
+        QFile::remove(trabalho + s);
+    if (std::any_of(sufixos.cbegin(), sufixos.cend(), [&](const QString& s) { return QFileInfo::exists(trabalho + s); })) {
         definir(erro, kNaoPreparou);
         return false;
     }

@@ -164,7 +164,12 @@ bool aplicarRestauracaoPendente(QString* mensagem)
     const bool vazio = !bancoTemDados(banco);
     if (!vazio && QFileInfo::exists(banco))
         fundirDiario(banco);
-    const QString guardado = backup + QStringLiteral("/antes-da-restauracao-") + momento;
+    // Two restores within one second must not meet in one kept folder, where
+    // the second could not move the database it keeps.
+    const QString base = backup + QStringLiteral("/antes-da-restauracao-") + momento;
+    QString guardado = base;
+    for (int n = 2; QFileInfo::exists(guardado); ++n)
+        guardado = base + QLatin1Char('-') + QString::number(n);
     if (!vazio) {
         ArquivosPrivados::criarPasta(backup);
         ArquivosPrivados::criarPasta(guardado); // a failure shows as the move failing below

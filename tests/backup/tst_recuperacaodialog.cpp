@@ -1,7 +1,8 @@
 // The recovery dialog against the loopback backup service: the ID's input
 // rule, the refusals before any request, the chain from the proof to the
 // restart (by password and by a loosely typed recovery key) with its texts,
-// and what the recovery leaves in place for the next start.
+// what the recovery leaves in place for the next start, and the reconnect
+// mode, which changes nothing but the token.
 #include "support/AmbienteTeste.h"
 #include "support/BancoTeste.h"
 #include "support/CaixasVistas.h"
@@ -154,6 +155,34 @@ private Q_SLOTS:
         QVERIFY(situacao(&d)->styleSheet().isEmpty());
         QVERIFY(!botao(&d, QStringLiteral("Recuperar"))->isEnabled());
         QVERIFY(!botao(&d, QStringLiteral("Restaurar o backup escolhido"))->isVisible());
+    }
+
+    void reconecta()
+    {
+        // The vault reads and writes the registration row, as the program
+        // sets it up: the row is where a new token is handed over.
+        QVERIFY(EstadoBackupTeste::guardarTokenNoBanco(QStringLiteral("tok-teste")));
+        QVERIFY(BancoTeste::executar(
+            QStringLiteral("UPDATE meu_cadastro SET id_sistema = 'ABCD12345678', nome = 'Ana Souza'")));
+        RecuperacaoDialog d(true);
+        d.show();
+        QCOMPARE(d.windowTitle(), QStringLiteral("Reconectar este computador"));
+        auto* id = d.findChild<QLineEdit*>(QStringLiteral("idSistema"));
+        QCOMPARE(id->text(), QStringLiteral("ABCD12345678"));
+        QVERIFY(id->isReadOnly());
+        auto* segredo = d.findChild<QLineEdit*>(QStringLiteral("segredo"));
+        QTRY_COMPARE(QApplication::focusWidget(), segredo);
+        segredo->setText(kSenha);
+        botao(&d, QStringLiteral("Reconectar"))->click();
+        QTRY_VERIFY2_WITH_TIMEOUT(d.result() == QDialog::Accepted, qPrintable(situacao(&d)->text()), 20000);
+        QCOMPARE(caixasVistas(),
+            QStringList { QStringLiteral("Reconectar este computador | Pronto! Este computador voltou a ter acesso "
+                                         "ao consultório.\n\nO outro computador perdeu o acesso.") });
+        QCOMPARE(tokenApi(), servidor->tokenRecuperado);
+        QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT nome FROM meu_cadastro")).toString(),
+            QStringLiteral("Ana Souza"));
+        // Nothing else was asked of the server: no versions, no download.
+        QVERIFY(servidor->pedidosPara(ServidorBackupTeste::kVersoes).isEmpty());
     }
 
     // Last: the restart ends every event loop of this process.

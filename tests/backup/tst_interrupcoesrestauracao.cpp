@@ -1,0 +1,286 @@
+// The restore of a stored version killed at chosen steps and random moments
+// (the download, the decryption and the writes into the work file, the
+// rename, the hand-off to the new start, the start-up swap), on a practice
+// with data and on a first run: every next start opens the old database
+// whole, or the restored one with the old kept in "db-backup" (deleted on a
+// first run); a waiting ".restaurar" is always whole and prepared; and what a
+// killed restore left never spoils the next one.
+#include "support/AmbienteTeste.h"
+#include "support/BancoAntigo.h"
+#include "support/BancoTeste.h"
+#include "support/ServidorBackupTeste.h"
+
+#include "app/Preferencias.h"
+#include "backup/ArquivoBackup.h"
+#include "backup/ChaveLocal.h"
+#include "db/DbLocal.h"
+#include "server/CofreToken.h"
+
+#include <QDirIterator>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include <signal.h>
+
+namespace {
+
+// Rounds per kind of live database; each round kills once or twice. Enough to
+// pass every step several times, few enough to keep the run to seconds.
+constexpr int kRodadas = 16;
+constexpr int kPacientes = 1500;
+
+enum class Passo { Download, Preparo, Entrega, Troca };
+
+QString modelo(const QString& nome)
+{
+    return AmbienteTeste::raiz() + QStringLiteral("/modelo-") + nome + QStringLiteral(".db");
+}
+
+bool criarModelo(const QString& nome)
+{
+    return BancoAntigo::criar(modelo(nome), DbLocal::kVersaoEsquema,
+        { QStringLiteral("INSERT INTO meu_cadastro (id, nome) VALUES (1, '%1')").arg(nome),
+            QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                           "INSERT INTO meus_pacientes (nome) SELECT printf('paciente %d %.200c', i, 'x') FROM n")
+                .arg(kPacientes) });
+}
+
+// Empty text when the file is a whole database, else what is wrong.
+QString problema(const QString& caminho)
+{
+    const QString nome = QStringLiteral("conferencia_teste");
+    QString r;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), nome);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        db.setDatabaseName(caminho);
+        QSqlQuery q(db);
+        if (!db.open())
+            r = QStringLiteral("não abre");
+        else if (!q.exec(QStringLiteral("PRAGMA quick_check")) || !q.next())
+            r = QStringLiteral("não lê");
+        else if (q.value(0).toString() != QLatin1String("ok"))
+            r = q.value(0).toString();
+    }
+    QSqlDatabase::removeDatabase(nome);
+    return r;
+}
+
+QString nomeCadastro(const QString& caminho)
+{
+    return BancoTeste::ler(caminho, QStringLiteral("SELECT nome FROM meu_cadastro WHERE id = 1")).toString();
+}
+
+} // namespace
+
+class TesteInterrupcoesRestauracao : public QObject {
+    Q_OBJECT
+
+    ServidorBackupTeste* servidor = nullptr;
+    QByteArray chave;
+    QTemporaryDir dir;
+    int m_mortes = 0;
+
+    QString marca(const QString& nome) const { return dir.filePath(nome); }
+
+    QProcess* restaurar(int versao)
+    {
+        auto* p = new QProcess(this);
+        p->start(QStringLiteral(AJUDANTE_RESTAURACAO),
+            { QString::number(versao), QString::fromLatin1(chave.toHex()), servidor->token, QStringLiteral("1") });
+        return p;
+    }
+
+    // Waits, serving the stand-in meanwhile, until `p` has written `texto` or ended.
+    static bool esperarSaida(QProcess* p, QByteArray* visto, const QByteArray& texto)
+    {
+        return QTest::qWaitFor(
+            [&] {
+                *visto += p->readAllStandardOutput();
+                return visto->contains(texto) || p->state() == QProcess::NotRunning;
+            },
+            20000);
+    }
+
+    static bool esperarFim(QProcess* p)
+    {
+        return QTest::qWaitFor([p] { return p->state() == QProcess::NotRunning; }, 30000);
+    }
+
+    // The start the hand-off launched: killed `matarAposMs` after it began
+    // (never when negative), then waited for. Empty text, or what went wrong.
+    QString novoInicio(int matarAposMs)
+    {
+        if (!QTest::qWaitFor([&] { return QFileInfo::exists(marca(QStringLiteral("pid"))); }, 5000))
+            return QStringLiteral("o novo início não começou");
+        if (matarAposMs >= 0) {
+            QTest::qWait(matarAposMs);
+            QFile f(marca(QStringLiteral("pid")));
+            if (f.open(QIODevice::ReadOnly) && ::kill(pid_t(f.readAll().trimmed().toInt()), SIGKILL) == 0)
+                ++m_mortes;
+        }
+        if (!QTest::qWaitFor([&] { return QFileInfo::exists(marca(QStringLiteral("fim"))); }, 30000))
+            return QStringLiteral("o novo início não terminou");
+        return QString();
+    }
+
+    void limparMarcas()
+    {
+        QFile::remove(marca(QStringLiteral("pid")));
+        QFile::remove(marca(QStringLiteral("fim")));
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(dir.isValid());
+        servidor = new ServidorBackupTeste(this);
+        QVERIFY(servidor->ligar());
+        Preferencias::loja().sync();
+        chave = QByteArray(32, Qt::Uninitialized);
+        QRandomGenerator::global()->generate(chave.begin(), chave.end());
+        for (int v = 1; v <= 2; ++v) {
+            const QString nome = QStringLiteral("restaurado %1").arg(v);
+            QVERIFY(criarModelo(nome));
+            QVERIFY(BackupNuvem::cifrarArquivo(modelo(nome), modelo(nome) + QStringLiteral(".bin"), chave));
+            QFile f(modelo(nome) + QStringLiteral(".bin"));
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            servidor->versoes.append({ v, 1, f.readAll() });
+        }
+        QVERIFY(criarModelo(QStringLiteral("atual")));
+        // A first run: the database the program has just created, empty.
+        QProcess p;
+        p.start(QStringLiteral(AJUDANTE_BANCO), { QStringLiteral("abrir") });
+        QVERIFY(p.waitForFinished(30000) && p.exitCode() == 0);
+        QVERIFY(BancoAntigo::executar(
+            DbLocal::caminhoBanco(), { QStringLiteral("VACUUM INTO '%1'").arg(modelo(QStringLiteral("vazio"))) }));
+        AmbienteTeste::limparDados();
+
+        // The hand-off starts this in place of the program: the next start,
+        // whose process id the test can kill.
+        const QString script = marca(QStringLiteral("orvela.AppImage"));
+        QFile s(script);
+        QVERIFY(s.open(QIODevice::WriteOnly));
+        s.write(QStringLiteral("#!/bin/sh\n'%1' restaurar >/dev/null 2>&1 &\necho $! > '%2.tmp'\nmv '%2.tmp' '%2'\n"
+                               "wait $!\necho $? > '%3.tmp'\nmv '%3.tmp' '%3'\n")
+                    .arg(QStringLiteral(AJUDANTE_BANCO), marca(QStringLiteral("pid")), marca(QStringLiteral("fim")))
+                    .toUtf8());
+        s.close();
+        QVERIFY(s.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+        qputenv("APPIMAGE", script.toUtf8());
+    }
+
+    void cleanupTestCase() { qInfo("mortes: %d", m_mortes); }
+
+    void restauracaoInterrompida_data()
+    {
+        QTest::addColumn<QString>("inicial");
+        QTest::newRow("consultório com dados") << "atual";
+        QTest::newRow("primeira execução") << "vazio";
+    }
+
+    void restauracaoInterrompida()
+    {
+        QFETCH(QString, inicial);
+        const bool comDados = inicial == QLatin1String("atual");
+        const quint32 semente = QRandomGenerator::global()->generate();
+        QRandomGenerator sorte(semente);
+        const QString banco = DbLocal::caminhoBanco();
+        const QString pendente = banco + QStringLiteral(".restaurar");
+        const QString guardados = DbLocal::pastaDados() + QStringLiteral("/db-backup");
+        for (int i = 0; i < kRodadas; ++i) {
+            const Passo passo = Passo(i % 4);
+            const QString rodada = QStringLiteral("semente %1, rodada %2").arg(semente).arg(i);
+            AmbienteTeste::limparDados();
+            QVERIFY(QDir().mkpath(QFileInfo(banco).absolutePath()));
+            QVERIFY(QFile::copy(modelo(inicial), banco));
+            // The seal is checked below with this data folder's local key.
+            CofreToken::iniciar(QStringLiteral("Orvela Kiv"), DbLocal::pastaDados(), nullptr, nullptr);
+            limparMarcas();
+
+            // The restore, killed at its step.
+            QProcess* p = restaurar(1);
+            QByteArray visto;
+            const QByteArray aguardar = passo == Passo::Download ? "baixando"
+                : passo == Passo::Preparo                         ? "preparando"
+                                                                  : "reiniciando";
+            QVERIFY2(esperarSaida(p, &visto, aguardar), qPrintable(rodada));
+            if (passo != Passo::Troca) {
+                QTest::qWait(int(sorte.bounded(passo == Passo::Entrega ? 5 : 25)));
+                if (p->state() != QProcess::NotRunning) {
+                    p->kill();
+                    ++m_mortes;
+                }
+            }
+            QVERIFY(esperarFim(p));
+            visto += p->readAllStandardOutput();
+            delete p;
+            // A copy killed right after it said so may or may not have started the next one.
+            if (visto.contains("reiniciando")
+                && QTest::qWaitFor([&] { return QFileInfo::exists(marca(QStringLiteral("pid"))); }, 3000)) {
+                const QString falha = novoInicio(passo == Passo::Troca ? int(sorte.bounded(60)) : -1);
+                QVERIFY2(falha.isEmpty(), qPrintable(rodada + QStringLiteral(": ") + falha));
+            }
+
+            // A waiting restore is never half made.
+            if (QFileInfo::exists(pendente)) {
+                QVERIFY2(problema(pendente).isEmpty(), qPrintable(rodada + QStringLiteral(": ") + problema(pendente)));
+                QCOMPARE(BancoTeste::ler(pendente, QStringLiteral("SELECT backup_nuvem_ativo FROM meu_cadastro")).toInt(), 1);
+            }
+
+            // The next start.
+            QProcess inicio;
+            inicio.start(QStringLiteral(AJUDANTE_BANCO), { QStringLiteral("restaurar") });
+            QVERIFY(inicio.waitForFinished(30000));
+            QVERIFY2(inicio.exitCode() == 0, qPrintable(rodada + QStringLiteral(": ") + inicio.readAllStandardError()));
+            QVERIFY2(problema(banco).isEmpty(), qPrintable(rodada + QStringLiteral(": ") + problema(banco)));
+            QVERIFY(!QFileInfo::exists(pendente));
+            const QString nome = nomeCadastro(banco);
+            const bool restaurou = nome == QLatin1String("restaurado 1");
+            QVERIFY2(restaurou || nome == nomeCadastro(modelo(inicial)), qPrintable(rodada + QStringLiteral(": ") + nome));
+            QCOMPARE(BancoTeste::ler(banco, QStringLiteral("SELECT COUNT(*) FROM meus_pacientes")).toInt(),
+                restaurou || comDados ? kPacientes : 0);
+            if (restaurou) {
+                QCOMPARE(BancoTeste::ler(banco, QStringLiteral("SELECT token_api FROM meu_cadastro")).toString(),
+                    servidor->token);
+                QCOMPARE(BackupNuvem::abrirChaveDados(
+                             BancoTeste::ler(banco, QStringLiteral("SELECT backup_chave_dados FROM meu_cadastro")).toString()),
+                    chave);
+            }
+            // The old database is kept whole when it held data; a first
+            // run's is not kept. Nothing was refused.
+            QStringList antigos;
+            QDirIterator it(guardados, QDir::Files, QDirIterator::Subdirectories);
+            while (it.hasNext()) {
+                const QString arquivo = it.next();
+                QVERIFY2(!arquivo.contains(QLatin1String("restauracao-recusada")), qPrintable(rodada));
+                if (arquivo.contains(QLatin1String("/antes-da-restauracao-"))
+                    && it.fileName() == QFileInfo(banco).fileName()) {
+                    QVERIFY2(problema(arquivo).isEmpty(), qPrintable(rodada));
+                    antigos << nomeCadastro(arquivo);
+                }
+            }
+            QCOMPARE(antigos, restaurou && comDados ? QStringList { QStringLiteral("atual") } : QStringList());
+
+            // What the killed restore left beside the database spoils neither
+            // the next restore, of another version, nor the start after it.
+            limparMarcas();
+            p = restaurar(2);
+            QVERIFY(esperarFim(p));
+            QVERIFY2(p->exitCode() == 0, qPrintable(rodada + QStringLiteral(": ") + p->readAllStandardError()));
+            delete p;
+            const QString falha = novoInicio(-1);
+            QVERIFY2(falha.isEmpty(), qPrintable(rodada + QStringLiteral(": ") + falha));
+            QVERIFY2(nomeCadastro(banco) == QLatin1String("restaurado 2"), qPrintable(rodada));
+            QVERIFY2(problema(banco).isEmpty(), qPrintable(rodada + QStringLiteral(": ") + problema(banco)));
+            const QStringList restos = QDir(QFileInfo(banco).absolutePath()).entryList({ QStringLiteral("*.tmp*"), QStringLiteral("*.restaurar*") }, QDir::Files | QDir::Hidden);
+            QVERIFY2(restos.isEmpty(), qPrintable(rodada + QStringLiteral(": ") + restos.join(QLatin1Char(' '))));
+        }
+    }
+};
+
+ORVELA_TESTE_MAIN(TesteInterrupcoesRestauracao)
+#include "tst_interrupcoesrestauracao.moc"

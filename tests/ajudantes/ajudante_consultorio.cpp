@@ -71,21 +71,27 @@ struct Computador {
         const QString passo = tomar();
         if (passo == QLatin1String("cadastrar")) {
             const QString token = tomar();
-            const bool ok = executar(QStringLiteral("INSERT OR REPLACE INTO meu_cadastro (id, id_sistema, nome, token_api) "
-                                                    "VALUES (1, 'ABCD12345678', 'Ana Souza', ?)"),
-                                { token })
-                && executar(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300) "
-                                           "INSERT INTO meus_pacientes (nome) SELECT printf('paciente %d', i) FROM n"));
+            const bool ok
+                = executar(
+                      QStringLiteral("INSERT OR REPLACE INTO meu_cadastro (id, id_sistema, nome, token_api) "
+                                     "VALUES (1, 'ABCD12345678', 'Ana Souza', ?)"),
+                      { token })
+                && executar(QStringLiteral(
+                    "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300) "
+                    "INSERT INTO meus_pacientes (nome) SELECT printf('paciente %d', i) FROM n"));
             CofreToken::esquecerCache();
             saida() << "cadastrar " << (ok && CofreToken::token() == token ? "ok" : "falhou") << Qt::endl;
             seguir();
         } else if (passo == QLatin1String("ativar")) {
-            BackupNuvem::ativar(&rede, tomar(), [this](bool ok, const QString& erro, const QByteArray& chave) {
-                // The recovery key as the sheet shows it, for a later recovery.
-                saida() << "ativar " << (ok ? QStringLiteral("ok ") + BackupNuvem::codificarChaveRecuperacao(chave) : erro)
-                        << Qt::endl;
-                seguir();
-            });
+            BackupNuvem::ativar(
+                &rede, tomar(), [this](bool ok, const QString& erro, const QByteArray& chave) {
+                    // The recovery key as the sheet shows it, for a later recovery.
+                    saida() << "ativar "
+                            << (ok ? QStringLiteral("ok ") + BackupNuvem::codificarChaveRecuperacao(chave)
+                                   : erro)
+                            << Qt::endl;
+                    seguir();
+                });
         } else if (passo == QLatin1String("enviar")) {
             BackupNuvem::enviar(&rede, true, [this](BackupNuvem::ResultadoEnvio r, const QString& mensagem) {
                 saida() << "enviar " << int(r) << " " << mensagem << Qt::endl;
@@ -125,17 +131,19 @@ struct Computador {
                     const QJsonObject versao = versoes.first().toObject();
                     const int chaveiro = versao.value(QLatin1String("chaveiro_versao")).toInt();
                     const QString idVersao = versao.value(QLatin1String("id")).toString();
-                    BackupNuvem::chaveDaVersao(&rede, token, id, chaveiro, porSenha, segredo,
+                    BackupNuvem::chaveDaVersao(
+                        &rede, token, id, chaveiro, porSenha, segredo,
                         [=](const QByteArray& chaveDados, const QString& erro) {
                             if (chaveDados.isEmpty())
                                 return falhar(erro);
                             const QString baixado = QFileInfo(DbLocal::caminhoBanco()).absolutePath()
                                 + QStringLiteral("/.backup-baixado.bin");
-                            BackupNuvem::baixarVersao(&rede, token, idVersao, baixado, {},
-                                [=](bool ok, const QString& erro) {
+                            BackupNuvem::baixarVersao(
+                                &rede, token, idVersao, baixado, {}, [=](bool ok, const QString& erro) {
                                     QByteArray chave = chaveDados;
                                     QString motivo = erro;
-                                    ok = ok && BackupNuvem::restaurar(baixado, chave, token, chaveiro, &motivo);
+                                    ok = ok
+                                        && BackupNuvem::restaurar(baixado, chave, token, chaveiro, &motivo);
                                     BackupNuvem::apagar(chave);
                                     QFile::remove(baixado);
                                     if (!ok)
@@ -153,8 +161,9 @@ struct Computador {
 QString lerToken()
 {
     QSqlQuery q;
-    return q.exec(QStringLiteral("SELECT token_api FROM meu_cadastro WHERE id = 1")) && q.next() ? q.value(0).toString()
-                                                                                                : QString();
+    return q.exec(QStringLiteral("SELECT token_api FROM meu_cadastro WHERE id = 1")) && q.next()
+        ? q.value(0).toString()
+        : QString();
 }
 
 } // namespace

@@ -34,7 +34,8 @@ int main(int argc, char** argv)
     CofreToken::iniciar(QStringLiteral("Orvela Kiv"), DbLocal::pastaDados(), nullptr, nullptr);
 
     QNetworkAccessManager rede;
-    const QString baixado = QFileInfo(DbLocal::caminhoBanco()).absolutePath() + QStringLiteral("/.backup-baixado.bin");
+    const QString baixado
+        = QFileInfo(DbLocal::caminhoBanco()).absolutePath() + QStringLiteral("/.backup-baixado.bin");
     saida << "baixando" << Qt::endl;
     BackupNuvem::baixarVersao(&rede, token, versao, baixado, {}, [&](bool ok, const QString& erro) {
         if (!ok) {

@@ -115,8 +115,9 @@ private Q_SLOTS:
     {
         QFETCH(bool, porSenha);
         const QString tokenA = servidor->token;
-        QStringList a = rodar(QStringLiteral("A"), { QStringLiteral("cadastrar"), tokenA, QStringLiteral("ativar"), kSenha,
-                                                       QStringLiteral("enviar") });
+        QStringList a = rodar(QStringLiteral("A"),
+            { QStringLiteral("cadastrar"), tokenA, QStringLiteral("ativar"), kSenha,
+                QStringLiteral("enviar") });
         QCOMPARE(a.size(), 3);
         QCOMPARE(a.at(0), QStringLiteral("cadastrar ok"));
         QVERIFY2(a.at(1).startsWith(QStringLiteral("ativar ok ")), qPrintable(a.at(1)));
@@ -131,20 +132,28 @@ private Q_SLOTS:
             { QStringLiteral("recuperar"), porSenha ? QStringLiteral("senha") : QStringLiteral("chave"),
                 QStringLiteral("abcd12345678"), segredo });
         QCOMPARE(b, QStringList { QStringLiteral("recuperar ok") });
-        QVERIFY(QTest::qWaitFor([] { return QFileInfo::exists(marca(QStringLiteral("B"), QStringLiteral("fim"))); }, 60000));
-        QCOMPARE(lerArquivo(marca(QStringLiteral("B"), QStringLiteral("fim"))).trimmed(), QStringLiteral("0"));
+        QVERIFY(QTest::qWaitFor(
+            [] { return QFileInfo::exists(marca(QStringLiteral("B"), QStringLiteral("fim"))); }, 60000));
+        QCOMPARE(
+            lerArquivo(marca(QStringLiteral("B"), QStringLiteral("fim"))).trimmed(), QStringLiteral("0"));
         const QString reinicio = lerArquivo(marca(QStringLiteral("B"), QStringLiteral("reinicio")));
         QVERIFY2(reinicio.startsWith(QStringLiteral("enviar 0")), qPrintable(reinicio));
 
         // B restarted with A's practice; the empty first-run database is not kept.
-        QCOMPARE(BancoTeste::ler(banco(QStringLiteral("B")), QStringLiteral("SELECT nome FROM meu_cadastro")).toString(),
+        QCOMPARE(BancoTeste::ler(banco(QStringLiteral("B")), QStringLiteral("SELECT nome FROM meu_cadastro"))
+                     .toString(),
             QStringLiteral("Ana Souza"));
-        QCOMPARE(BancoTeste::ler(banco(QStringLiteral("B")), QStringLiteral("SELECT COUNT(*) FROM meus_pacientes")).toInt(), 300);
+        QCOMPARE(
+            BancoTeste::ler(banco(QStringLiteral("B")), QStringLiteral("SELECT COUNT(*) FROM meus_pacientes"))
+                .toInt(),
+            300);
         QVERIFY(!QFileInfo::exists(pastaDados(QStringLiteral("B")) + QStringLiteral("/db-backup")));
         // Its token is the new one, in the secret store when there is one.
-        const QString naLinha
-            = BancoTeste::ler(banco(QStringLiteral("B")), QStringLiteral("SELECT token_api FROM meu_cadastro")).toString();
-        CofreToken::iniciar(QStringLiteral("Orvela Kiv"), pastaDados(QStringLiteral("B")), [] { return QString(); }, nullptr);
+        const QString naLinha = BancoTeste::ler(
+            banco(QStringLiteral("B")), QStringLiteral("SELECT token_api FROM meu_cadastro"))
+                                    .toString();
+        CofreToken::iniciar(
+            QStringLiteral("Orvela Kiv"), pastaDados(QStringLiteral("B")), [] { return QString(); }, nullptr);
         if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")) {
             QCOMPARE(naLinha, servidor->tokenRecuperado);
         } else {
@@ -156,8 +165,9 @@ private Q_SLOTS:
         QCOMPARE(servidor->versoes.size(), 2);
         QCOMPARE(servidor->pedidosPara(ServidorBackupTeste::kVersoes).last().cabecalho("Authorization"),
             "Bearer " + servidor->tokenRecuperado.toUtf8());
-        const QByteArray chave = BackupNuvem::abrirChaveDados(
-            BancoTeste::ler(banco(QStringLiteral("B")), QStringLiteral("SELECT backup_chave_dados FROM meu_cadastro")).toString());
+        const QByteArray chave = BackupNuvem::abrirChaveDados(BancoTeste::ler(
+            banco(QStringLiteral("B")), QStringLiteral("SELECT backup_chave_dados FROM meu_cadastro"))
+                                                                  .toString());
         QCOMPARE(chave.size(), 32);
         const QString cifrado = marca(QStringLiteral("B"), QStringLiteral("enviado.bin"));
         const QString aberto = marca(QStringLiteral("B"), QStringLiteral("enviado.db"));
@@ -170,11 +180,13 @@ private Q_SLOTS:
 
         // A lost its access, and gets it back.
         servidor->tokenRecuperado = QStringLiteral("tok-de-volta");
-        a = rodar(QStringLiteral("A"), { QStringLiteral("enviar"), QStringLiteral("reconectar"), kSenha, QStringLiteral("enviar") });
+        a = rodar(QStringLiteral("A"),
+            { QStringLiteral("enviar"), QStringLiteral("reconectar"), kSenha, QStringLiteral("enviar") });
         QCOMPARE(a.size(), 3);
         QCOMPARE(a.at(0),
-            QStringLiteral("enviar 2 Este computador não está mais conectado a este consultório (o ID pode ter sido "
-                           "recuperado em outro computador). Verifique em \"Meu Cadastro\"."));
+            QStringLiteral(
+                "enviar 2 Este computador não está mais conectado a este consultório (o ID pode ter sido "
+                "recuperado em outro computador). Verifique em \"Meu Cadastro\"."));
         QCOMPARE(a.at(1), QStringLiteral("reconectar ok"));
         QVERIFY2(a.at(2).startsWith(QStringLiteral("enviar 0")), qPrintable(a.at(2)));
         QCOMPARE(servidor->versoes.size(), 3);

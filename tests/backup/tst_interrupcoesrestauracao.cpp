@@ -19,11 +19,7 @@
 #include <QDirIterator>
 #include <QProcess>
 #include <QRandomGenerator>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QTemporaryDir>
-
-#include <signal.h>
 
 namespace {
 
@@ -43,30 +39,10 @@ bool criarModelo(const QString& nome)
 {
     return BancoAntigo::criar(modelo(nome), DbLocal::kVersaoEsquema,
         { QStringLiteral("INSERT INTO meu_cadastro (id, nome) VALUES (1, '%1')").arg(nome),
-            QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
-                           "INSERT INTO meus_pacientes (nome) SELECT printf('paciente %d %.200c', i, 'x') FROM n")
+            QStringLiteral(
+                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                "INSERT INTO meus_pacientes (nome) SELECT printf('paciente %d %.200c', i, 'x') FROM n")
                 .arg(kPacientes) });
-}
-
-// Empty text when the file is a whole database, else what is wrong.
-QString problema(const QString& caminho)
-{
-    const QString nome = QStringLiteral("conferencia_teste");
-    QString r;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), nome);
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
-        db.setDatabaseName(caminho);
-        QSqlQuery q(db);
-        if (!db.open())
-            r = QStringLiteral("não abre");
-        else if (!q.exec(QStringLiteral("PRAGMA quick_check")) || !q.next())
-            r = QStringLiteral("não lê");
-        else if (q.value(0).toString() != QLatin1String("ok"))
-            r = q.value(0).toString();
-    }
-    QSqlDatabase::removeDatabase(nome);
-    return r;
 }
 
 QString nomeCadastro(const QString& caminho)
@@ -90,7 +66,8 @@ class TesteInterrupcoesRestauracao : public QObject {
     {
         auto* p = new QProcess(this);
         p->start(QStringLiteral(AJUDANTE_RESTAURACAO),
-            { QString::number(versao), QString::fromLatin1(chave.toHex()), servidor->token, QStringLiteral("1") });
+            { QString::number(versao), QString::fromLatin1(chave.toHex()), servidor->token,
+                QStringLiteral("1") });
         return p;
     }
 
@@ -110,28 +87,36 @@ class TesteInterrupcoesRestauracao : public QObject {
         return QTest::qWaitFor([p] { return p->state() == QProcess::NotRunning; }, 30000);
     }
 
-    // The start the hand-off launched: killed `matarAposMs` after it began
-    // (never when negative), then waited for. Empty text, or what went wrong.
-    QString novoInicio(int matarAposMs)
+    // Whether the hand-off started the next copy (waited for `ms`).
+    bool entregou(int ms) const
     {
-        if (!QTest::qWaitFor([&] { return QFileInfo::exists(marca(QStringLiteral("pid"))); }, 5000))
-            return QStringLiteral("o novo início não começou");
-        if (matarAposMs >= 0) {
-            QTest::qWait(matarAposMs);
-            QFile f(marca(QStringLiteral("pid")));
-            if (f.open(QIODevice::ReadOnly) && ::kill(pid_t(f.readAll().trimmed().toInt()), SIGKILL) == 0)
-                ++m_mortes;
-        }
-        if (!QTest::qWaitFor([&] { return QFileInfo::exists(marca(QStringLiteral("fim"))); }, 30000))
-            return QStringLiteral("o novo início não terminou");
-        return QString();
+        return QTest::qWaitFor([&] { return QFileInfo::exists(marca(QStringLiteral("entregue"))); }, ms);
     }
 
-    void limparMarcas()
+    // A start of the program: the pending restore put in place, the database
+    // opened. Killed `matarAposMs` after it began unless negative; else its
+    // error output when it failed.
+    QString iniciar(int matarAposMs = -1)
     {
-        QFile::remove(marca(QStringLiteral("pid")));
-        QFile::remove(marca(QStringLiteral("fim")));
+        QProcess inicio;
+        inicio.start(QStringLiteral(AJUDANTE_BANCO), { QStringLiteral("restaurar") });
+        if (!inicio.waitForStarted(10000))
+            return QStringLiteral("não começou");
+        if (matarAposMs >= 0) {
+            QThread::msleep(ulong(matarAposMs));
+            if (inicio.state() != QProcess::NotRunning) {
+                inicio.kill();
+                ++m_mortes;
+            }
+            inicio.waitForFinished(30000);
+            return QString();
+        }
+        if (!inicio.waitForFinished(30000))
+            return QStringLiteral("não terminou");
+        return inicio.exitCode() == 0 ? QString() : QString::fromUtf8(inicio.readAllStandardError());
     }
+
+    void limparMarcas() { QFile::remove(marca(QStringLiteral("entregue"))); }
 
 private Q_SLOTS:
     void initTestCase()
@@ -155,18 +140,17 @@ private Q_SLOTS:
         QProcess p;
         p.start(QStringLiteral(AJUDANTE_BANCO), { QStringLiteral("abrir") });
         QVERIFY(p.waitForFinished(30000) && p.exitCode() == 0);
-        QVERIFY(BancoAntigo::executar(
-            DbLocal::caminhoBanco(), { QStringLiteral("VACUUM INTO '%1'").arg(modelo(QStringLiteral("vazio"))) }));
+        QVERIFY(BancoAntigo::executar(DbLocal::caminhoBanco(),
+            { QStringLiteral("VACUUM INTO '%1'").arg(modelo(QStringLiteral("vazio"))) }));
         AmbienteTeste::limparDados();
 
-        // The hand-off starts this in place of the program: the next start,
-        // whose process id the test can kill.
+        // The hand-off starts this in place of the program: it says it was
+        // started; the test runs the start itself, to kill it at will.
         const QString script = marca(QStringLiteral("orvela.AppImage"));
         QFile s(script);
         QVERIFY(s.open(QIODevice::WriteOnly));
-        s.write(QStringLiteral("#!/bin/sh\n'%1' restaurar >/dev/null 2>&1 &\necho $! > '%2.tmp'\nmv '%2.tmp' '%2'\n"
-                               "wait $!\necho $? > '%3.tmp'\nmv '%3.tmp' '%3'\n")
-                    .arg(QStringLiteral(AJUDANTE_BANCO), marca(QStringLiteral("pid")), marca(QStringLiteral("fim")))
+        s.write(QStringLiteral("#!/bin/sh\necho \"$@\" > '%1.tmp'\nmv '%1.tmp' '%1'\n")
+                    .arg(marca(QStringLiteral("entregue")))
                     .toUtf8());
         s.close();
         QVERIFY(s.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
@@ -205,8 +189,8 @@ private Q_SLOTS:
             QProcess* p = restaurar(1);
             QByteArray visto;
             const QByteArray aguardar = passo == Passo::Download ? "baixando"
-                : passo == Passo::Preparo                         ? "preparando"
-                                                                  : "reiniciando";
+                : passo == Passo::Preparo                        ? "preparando"
+                                                                 : "reiniciando";
             QVERIFY2(esperarSaida(p, &visto, aguardar), qPrintable(rodada));
             if (passo != Passo::Troca) {
                 QTest::qWait(int(sorte.bounded(passo == Passo::Entrega ? 5 : 25)));
@@ -218,36 +202,43 @@ private Q_SLOTS:
             QVERIFY(esperarFim(p));
             visto += p->readAllStandardOutput();
             delete p;
-            // A copy killed right after it said so may or may not have started the next one.
-            if (visto.contains("reiniciando")
-                && QTest::qWaitFor([&] { return QFileInfo::exists(marca(QStringLiteral("pid"))); }, 3000)) {
-                const QString falha = novoInicio(passo == Passo::Troca ? int(sorte.bounded(60)) : -1);
-                QVERIFY2(falha.isEmpty(), qPrintable(rodada + QStringLiteral(": ") + falha));
+            // A copy killed right after it said so may or may not have handed over.
+            if (visto.contains("reiniciando")) {
+                const bool entregue = entregou(passo == Passo::Entrega ? 1000 : 10000);
+                QVERIFY2(entregue || passo == Passo::Entrega, qPrintable(rodada));
             }
+            if (passo == Passo::Troca)
+                iniciar(int(sorte.bounded(40)));
 
             // A waiting restore is never half made.
             if (QFileInfo::exists(pendente)) {
-                QVERIFY2(problema(pendente).isEmpty(), qPrintable(rodada + QStringLiteral(": ") + problema(pendente)));
-                QCOMPARE(BancoTeste::ler(pendente, QStringLiteral("SELECT backup_nuvem_ativo FROM meu_cadastro")).toInt(), 1);
+                QVERIFY2(BancoTeste::problema(pendente).isEmpty(),
+                    qPrintable(rodada + QStringLiteral(": ") + BancoTeste::problema(pendente)));
+                QCOMPARE(
+                    BancoTeste::ler(pendente, QStringLiteral("SELECT backup_nuvem_ativo FROM meu_cadastro"))
+                        .toInt(),
+                    1);
             }
 
             // The next start.
-            QProcess inicio;
-            inicio.start(QStringLiteral(AJUDANTE_BANCO), { QStringLiteral("restaurar") });
-            QVERIFY(inicio.waitForFinished(30000));
-            QVERIFY2(inicio.exitCode() == 0, qPrintable(rodada + QStringLiteral(": ") + inicio.readAllStandardError()));
-            QVERIFY2(problema(banco).isEmpty(), qPrintable(rodada + QStringLiteral(": ") + problema(banco)));
+            QString falha = iniciar();
+            QVERIFY2(falha.isEmpty(), qPrintable(rodada + QStringLiteral(": ") + falha));
+            QVERIFY2(BancoTeste::problema(banco).isEmpty(),
+                qPrintable(rodada + QStringLiteral(": ") + BancoTeste::problema(banco)));
             QVERIFY(!QFileInfo::exists(pendente));
             const QString nome = nomeCadastro(banco);
             const bool restaurou = nome == QLatin1String("restaurado 1");
-            QVERIFY2(restaurou || nome == nomeCadastro(modelo(inicial)), qPrintable(rodada + QStringLiteral(": ") + nome));
+            QVERIFY2(restaurou || nome == nomeCadastro(modelo(inicial)),
+                qPrintable(rodada + QStringLiteral(": ") + nome));
             QCOMPARE(BancoTeste::ler(banco, QStringLiteral("SELECT COUNT(*) FROM meus_pacientes")).toInt(),
                 restaurou || comDados ? kPacientes : 0);
             if (restaurou) {
-                QCOMPARE(BancoTeste::ler(banco, QStringLiteral("SELECT token_api FROM meu_cadastro")).toString(),
+                QCOMPARE(
+                    BancoTeste::ler(banco, QStringLiteral("SELECT token_api FROM meu_cadastro")).toString(),
                     servidor->token);
-                QCOMPARE(BackupNuvem::abrirChaveDados(
-                             BancoTeste::ler(banco, QStringLiteral("SELECT backup_chave_dados FROM meu_cadastro")).toString()),
+                QCOMPARE(BackupNuvem::abrirChaveDados(BancoTeste::ler(
+                             banco, QStringLiteral("SELECT backup_chave_dados FROM meu_cadastro"))
+                                                          .toString()),
                     chave);
             }
             // The old database is kept whole when it held data; a first
@@ -259,25 +250,33 @@ private Q_SLOTS:
                 QVERIFY2(!arquivo.contains(QLatin1String("restauracao-recusada")), qPrintable(rodada));
                 if (arquivo.contains(QLatin1String("/antes-da-restauracao-"))
                     && it.fileName() == QFileInfo(banco).fileName()) {
-                    QVERIFY2(problema(arquivo).isEmpty(), qPrintable(rodada));
+                    QVERIFY2(BancoTeste::problema(arquivo).isEmpty(), qPrintable(rodada));
                     antigos << nomeCadastro(arquivo);
                 }
             }
-            QCOMPARE(antigos, restaurou && comDados ? QStringList { QStringLiteral("atual") } : QStringList());
+            QCOMPARE(
+                antigos, restaurou && comDados ? QStringList { QStringLiteral("atual") } : QStringList());
 
             // What the killed restore left beside the database spoils neither
             // the next restore, of another version, nor the start after it.
             limparMarcas();
             p = restaurar(2);
             QVERIFY(esperarFim(p));
-            QVERIFY2(p->exitCode() == 0, qPrintable(rodada + QStringLiteral(": ") + p->readAllStandardError()));
+            QVERIFY2(
+                p->exitCode() == 0, qPrintable(rodada + QStringLiteral(": ") + p->readAllStandardError()));
             delete p;
-            const QString falha = novoInicio(-1);
+            QVERIFY2(entregou(10000), qPrintable(rodada));
+            falha = iniciar();
             QVERIFY2(falha.isEmpty(), qPrintable(rodada + QStringLiteral(": ") + falha));
             QVERIFY2(nomeCadastro(banco) == QLatin1String("restaurado 2"), qPrintable(rodada));
-            QVERIFY2(problema(banco).isEmpty(), qPrintable(rodada + QStringLiteral(": ") + problema(banco)));
-            const QStringList restos = QDir(QFileInfo(banco).absolutePath()).entryList({ QStringLiteral("*.tmp*"), QStringLiteral("*.restaurar*") }, QDir::Files | QDir::Hidden);
-            QVERIFY2(restos.isEmpty(), qPrintable(rodada + QStringLiteral(": ") + restos.join(QLatin1Char(' '))));
+            QVERIFY2(BancoTeste::problema(banco).isEmpty(),
+                qPrintable(rodada + QStringLiteral(": ") + BancoTeste::problema(banco)));
+            const QStringList restos
+                = QDir(QFileInfo(banco).absolutePath())
+                      .entryList({ QStringLiteral("*.tmp*"), QStringLiteral("*.restaurar*") },
+                          QDir::Files | QDir::Hidden);
+            QVERIFY2(
+                restos.isEmpty(), qPrintable(rodada + QStringLiteral(": ") + restos.join(QLatin1Char(' '))));
         }
     }
 };

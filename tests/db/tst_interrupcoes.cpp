@@ -10,8 +10,6 @@
 #include <QDirIterator>
 #include <QProcess>
 #include <QRandomGenerator>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 
 namespace {
 
@@ -64,27 +62,6 @@ Fim rodar(const QString& modo, int matarAposMs = -1)
         f.codigo = p.exitCode();
     f.erros = QString::fromUtf8(p.readAllStandardError());
     return f;
-}
-
-// Empty text when the file is a whole database, else what is wrong.
-QString problema(const QString& caminho)
-{
-    const QString nome = QStringLiteral("conferencia_teste");
-    QString r;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), nome);
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
-        db.setDatabaseName(caminho);
-        QSqlQuery q(db);
-        if (!db.open())
-            r = QStringLiteral("não abre");
-        else if (!q.exec(QStringLiteral("PRAGMA quick_check")) || !q.next())
-            r = QStringLiteral("não lê");
-        else if (q.value(0).toString() != QLatin1String("ok"))
-            r = q.value(0).toString();
-    }
-    QSqlDatabase::removeDatabase(nome);
-    return r;
 }
 
 void colocar(const QString& origem, const QString& destino)
@@ -158,9 +135,9 @@ private Q_SLOTS:
                 const QString nome = it.fileName();
                 QVERIFY2(
                     nome.endsWith(QLatin1String(".db")), qPrintable(rodada + QStringLiteral(": ") + nome));
-                QVERIFY2(problema(arquivo).isEmpty(),
+                QVERIFY2(BancoTeste::problema(arquivo).isEmpty(),
                     qPrintable(
-                        rodada + QStringLiteral(": ") + nome + QStringLiteral(" ") + problema(arquivo)));
+                        rodada + QStringLiteral(": ") + nome + QStringLiteral(" ") + BancoTeste::problema(arquivo)));
                 if (restaurar && nome == QLatin1String("orvelakiv.db")
                     && BancoTeste::ler(arquivo, QStringLiteral("SELECT nome FROM meu_cadastro")).toString()
                         == QLatin1String("atual"))

@@ -4,6 +4,7 @@
 #include "support/BancoAntigo.h"
 #include "support/BancoTeste.h"
 
+#include "app/Relogio.h"
 #include "db/DbLocal.h"
 #include "db/Restauracao.h"
 
@@ -229,6 +230,30 @@ private slots:
         QCOMPARE(
             conteudo(backup + QLatin1Char('/') + guardados.first() + QStringLiteral("/orvelakiv.db-wal")),
             QByteArray("as últimas mudanças"));
+    }
+
+    // Two restores within one second each keep the database they replace,
+    // in folders of their own.
+    void duasNoMesmoSegundo()
+    {
+        Relogio::parar(QDateTime(QDate(2026, 12, 27), QTime(10, 0)));
+        const QString banco = DbLocal::caminhoBanco();
+        QVERIFY(criarBanco(banco, { QStringLiteral("INSERT INTO meu_cadastro (nome) VALUES ('primeiro')") }));
+        for (const QString& nome : { QStringLiteral("segundo"), QStringLiteral("terceiro") }) {
+            QVERIFY(criarBanco(banco + QStringLiteral(".restaurar"),
+                { QStringLiteral("INSERT INTO meu_cadastro (nome) VALUES ('%1')").arg(nome) }));
+            QString mensagem;
+            QVERIFY2(DbLocal::aplicarRestauracaoPendente(&mensagem), qPrintable(mensagem));
+            QCOMPARE(BancoTeste::ler(banco, QStringLiteral("SELECT nome FROM meu_cadastro")).toString(), nome);
+        }
+        Relogio::liberar();
+        const QString backup = AmbienteTeste::pastaDados() + QStringLiteral("/db-backup");
+        QStringList guardados;
+        for (const QString& pasta : entradas(backup, QStringLiteral("antes-da-restauracao-*")))
+            guardados << BancoTeste::ler(backup + QLatin1Char('/') + pasta + QStringLiteral("/orvelakiv.db"),
+                QStringLiteral("SELECT nome FROM meu_cadastro"))
+                             .toString();
+        QCOMPARE(guardados, (QStringList { QStringLiteral("primeiro"), QStringLiteral("segundo") }));
     }
 };
 

@@ -49,6 +49,27 @@ QVariant ler(const QString& caminho, const QString& consulta)
     return valor;
 }
 
+QString problema(const QString& caminho)
+{
+    QString r;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kConexao);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        db.setDatabaseName(caminho);
+        QSqlQuery q(db);
+        if (!db.open())
+            r = QStringLiteral("não abre");
+        else if (!q.exec(QStringLiteral("PRAGMA quick_check")) || !q.next())
+            r = QStringLiteral("não lê");
+        else if (q.value(0).toString() != QLatin1String("ok"))
+            r = q.value(0).toString();
+        q = QSqlQuery();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(kConexao);
+    return r;
+}
+
 bool escreverLixo(const QString& caminho, const QByteArray& bytes)
 {
     QFile f(caminho);

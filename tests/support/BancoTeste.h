@@ -13,6 +13,10 @@ namespace BancoTeste {
 // only; an invalid value when the file or the query cannot be read.
 QVariant ler(const QString& caminho, const QString& consulta);
 
+// Empty text when the file at `caminho` is a whole database (it opens read
+// only and its quick check says "ok"), else what is wrong with it.
+QString problema(const QString& caminho);
+
 // Writes `bytes` to `caminho`, replacing it: a file that is not a database.
 bool escreverLixo(const QString& caminho, const QByteArray& bytes = QByteArrayLiteral("isto não é um banco"));
 

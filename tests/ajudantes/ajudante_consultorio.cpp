@@ -12,7 +12,7 @@
 //                          takes the practice over, restores its latest
 //                          version and hands over to a new start (last step)
 #include "backup/ChaveRecuperacao.h"
-#include "backup/ChavesBackup.h"
+#include "app/Segredos.h"
 #include "backup/EnvioBackup.h"
 #include "backup/RecuperacaoBackup.h"
 #include "backup/RestauracaoBackup.h"
@@ -144,7 +144,7 @@ struct Computador {
                                     QString motivo = erro;
                                     ok = ok
                                         && BackupNuvem::restaurar(baixado, chave, token, chaveiro, &motivo);
-                                    BackupNuvem::apagar(chave);
+                                    Segredos::apagar(chave);
                                     QFile::remove(baixado);
                                     if (!ok)
                                         return falhar(motivo);

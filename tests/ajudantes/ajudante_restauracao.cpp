@@ -5,7 +5,7 @@
 // live database and hands over to a new start, as the recovery window does.
 // It writes "baixando", "preparando" and "reiniciando" as each step begins;
 // on a failure it exits with 1 and the reason on its error output.
-#include "backup/ChavesBackup.h"
+#include "app/Segredos.h"
 #include "backup/RestauracaoBackup.h"
 #include "db/DbLocal.h"
 #include "server/CofreToken.h"
@@ -46,7 +46,7 @@ int main(int argc, char** argv)
         saida << "preparando" << Qt::endl;
         QString motivo;
         const bool pronto = BackupNuvem::restaurar(baixado, chave, token, chaveiro, &motivo);
-        BackupNuvem::apagar(chave);
+        Segredos::apagar(chave);
         QFile::remove(baixado);
         if (!pronto) {
             erros << motivo << Qt::endl;

@@ -6,6 +6,8 @@
 #include "nfse_ui/NfseConfigDialog.h"
 #include "notices/ApiAvisos.h"
 #include "notices/RegraCancelamento.h"
+#include "notices/TesteAvisoDialog.h"
+#include "notices/TesteAvisoOrvela.h"
 #include "phones/AgendaCelularDialog.h"
 #include "phones/EnvioCelular.h"
 #include "phones/FormatoNome.h"
@@ -495,6 +497,12 @@ void MeuCadastro::testarEnvioEmail()
                 Caixa::critico(
                     pagina, QStringLiteral("Teste de E-mail"), QStringLiteral("Falha ao enviar:\n") + erro);
         });
+}
+
+void MeuCadastro::testarEnvioWhatsApp()
+{
+    TesteAvisoDialog dialogo(TesteAvisoOrvela::produto(), m_celular->text(), m_email->text(), this);
+    dialogo.exec();
 }
 
 void MeuCadastro::abrirMinhaEmpresa()

@@ -39,6 +39,8 @@ public slots:
     void fecharJanela();
     void avisosAutomaticosAlternado(bool ligado);
     void testarEnvioEmail();
+    // Opens the notice test dialog with the mobile and e-mail typed here.
+    void testarEnvioWhatsApp();
     void abrirMinhaEmpresa();
     void abrirBackupNuvem();
     void abrirRecuperacao();

@@ -384,12 +384,11 @@ QWidget* MeuCadastro::montarAvisos()
                                                 "(aprovados pela Meta), eles aparecem aqui."));
     f->addRow(QStringLiteral("Modelo:"), m_modeloLembrete);
 
-    // The notice test dialog comes with the notice screens.
     auto* testarAvisos = new QPushButton(QStringLiteral("Testar Envio dos Avisos"));
     testarAvisos->setFixedWidth(240);
     testarAvisos->setToolTip(QStringLiteral("Abre a tela de teste: escolha WhatsApp ou e-mail e o tipo de "
                                             "mensagem, veja a prévia e envie um exemplo pelo servidor."));
-    testarAvisos->setEnabled(false);
+    connect(testarAvisos, &QPushButton::clicked, this, &MeuCadastro::testarEnvioWhatsApp);
     f->addRow(testarAvisos);
     v->addWidget(grupo);
 

@@ -166,10 +166,6 @@ private Q_SLOTS:
         });
         botao(w, QStringLiteral("Agenda no celular"))->click();
         QCOMPARE(janelaCelular, QStringLiteral("Agenda no celular"));
-        for (const char* posterior : { "Testar Envio dos Avisos" }) {
-            QPushButton* b = botao(w, QString::fromUtf8(posterior));
-            QVERIFY2(b && !b->isEnabled() && !b->toolTip().isEmpty(), posterior);
-        }
 
         botao(w, QStringLiteral("Alterar"))->click();
         QVERIFY(!linha(w, "nome")->isReadOnly());
@@ -427,6 +423,29 @@ private Q_SLOTS:
 
     // Text beyond a field's limit is cut by the field; quotes and emoji come
     // back as typed.
+    // The notice test opens over the page with the mobile and e-mail typed
+    // there, saved or not.
+    void testeDosAvisos()
+    {
+        QVERIFY(gravarCadastro());
+        auto p = abrir();
+        QWidget* w = p.get();
+        QPushButton* testar = botao(w, QStringLiteral("Testar Envio dos Avisos"));
+        QVERIFY(testar->isEnabled());
+        botao(w, QStringLiteral("Alterar"))->click();
+        linha(w, "celular")->setText(QStringLiteral("(21) 97777-6666"));
+        QStringList vistos;
+        aoAbrirModal([&vistos, w](QWidget* modal) {
+            vistos << modal->windowTitle() << QString::number(modal->parentWidget() == w);
+            for (QLineEdit* e : modal->findChildren<QLineEdit*>())
+                if (e->text().contains(QLatin1Char('@')) || e->text().startsWith(QLatin1Char('(')))
+                    vistos << e->text();
+            static_cast<QDialog*>(modal)->reject();
+        });
+        testar->click();
+        QCOMPARE(vistos, QStringList({ "Teste dos avisos", "1", "(21) 97777-6666", "lucia@exemplo.com.br" }));
+    }
+
     void textoComoDigitado()
     {
         QVERIFY(gravarCadastro());

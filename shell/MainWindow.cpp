@@ -8,6 +8,7 @@
 #include "community/SuporteView.h"
 #include "db/CfgApp.h"
 #include "finance/DebitosView.h"
+#include "notices/HistoricoAvisosView.h"
 #include "patients/MeusAtendimentos.h"
 #include "patients/MeusPacientes.h"
 #include "records/ModelosDocumentoDialog.h"
@@ -214,6 +215,11 @@ void MainWindow::abrirForum()
     // After the home panel is back: what was read on the page is news no more.
     connect(pagina, &ForumView::solicitarFechar, this, &MainWindow::verificarNovidades);
     botaoForum->hide();
+}
+
+void MainWindow::abrirAvisosEnviados()
+{
+    abrirPagina<HistoricoAvisosView>(QStringLiteral("Avisos Enviados"));
 }
 
 void MainWindow::abrirMeuCadastro()

@@ -84,6 +84,7 @@ private slots:
     void abrirAgendaDia();
     void abrirAgendaSemanal();
     void abrirFinanceiro();
+    void abrirAvisosEnviados();
     void abrirMeuCadastro();
     void abrirForum();
     // The support page, opened on topic `assuntoId` when it is not empty.

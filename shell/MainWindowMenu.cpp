@@ -98,7 +98,7 @@ QList<MainWindow::ItemMenu> MainWindow::tabelaMenu()
         botao("Pacientes", "👥", true, &MainWindow::abrirPacientes),
         botao("Financeiro", "💰", true, &MainWindow::abrirFinanceiro),
         secao("COMUNICAÇÃO"),
-        botao("Avisos Enviados", "🔔", true, nullptr,
+        botao("Avisos Enviados", "🔔", true, &MainWindow::abrirAvisosEnviados,
             "Avisos enviados para os pacientes - lembrete de consultas e débitos"),
         botao("Discussões", "💬", true, &MainWindow::abrirForum,
             "Grupo de Discussões: troca de experiências entre os profissionais"),

@@ -10,6 +10,7 @@
 #include "db/DbLocal.h"
 #include "nfse/NfseConfig.h"
 #include "notices/AvisosFalhas.h"
+#include "notices/HistoricoAvisosView.h"
 #include "records/Documentos.h"
 #include "shell/MainWindow.h"
 #include "shell/PainelConfiguracoes.h"
@@ -203,8 +204,9 @@ private slots:
             QStringList { QStringLiteral("[MainWindow] virada do dia (sistema aberto): 05/03/2024") });
         // The cloud backup is tried too; switched off here, it says so in the log.
         QTRY_COMPARE(log.linhas().filter(QStringLiteral("backup na nuvem")),
-            QStringList { QStringLiteral("[MainWindow] backup na nuvem da virada do dia: O backup na nuvem não "
-                                         "está ativado neste computador.") });
+            QStringList {
+                QStringLiteral("[MainWindow] backup na nuvem da virada do dia: O backup na nuvem não "
+                               "está ativado neste computador.") });
     }
 
     // Started in the small hours: the construction already counts as today's
@@ -291,7 +293,7 @@ private slots:
         QTest::newRow("pacientes") << "Pacientes" << true << true << true << "";
         QTest::newRow("financeiro") << "Financeiro" << true << true << true << "";
         QTest::newRow("avisos enviados")
-            << "Avisos Enviados" << true << false << true
+            << "Avisos Enviados" << true << true << true
             << "Avisos enviados para os pacientes - lembrete de consultas e débitos";
         QTest::newRow("discussões") << "Discussões" << true << true << true
                                     << "Grupo de Discussões: troca de experiências entre os profissionais";
@@ -368,6 +370,18 @@ private slots:
         invocar(janela, slot.constData());
         QCOMPARE(textoMarcado(janela), QStringLiteral("Configurações"));
         QVERIFY(QMetaObject::invokeMethod(janela.telaAtual(), "solicitarFechar"));
+        QVERIFY(qobject_cast<PainelInicial*>(janela.telaAtual()));
+        QCOMPARE(textoMarcado(janela), QStringLiteral("Início"));
+    }
+
+    // The reminder history comes from the menu and goes back home.
+    void avisosEnviados()
+    {
+        MainWindow janela;
+        Telas::botao(&janela, QStringLiteral("Avisos Enviados"))->click();
+        QVERIFY(qobject_cast<HistoricoAvisosView*>(janela.telaAtual()));
+        QCOMPARE(textoMarcado(janela), QStringLiteral("Avisos Enviados"));
+        Telas::botao(janela.telaAtual(), QStringLiteral("Voltar"))->click();
         QVERIFY(qobject_cast<PainelInicial*>(janela.telaAtual()));
         QCOMPARE(textoMarcado(janela), QStringLiteral("Início"));
     }

@@ -1,0 +1,343 @@
+#include "notices/HistoricoAvisosDados.h"
+
+#include <QJsonArray>
+#include <QSet>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUrl>
+#include <QVariant>
+
+namespace HistoricoAvisosDados {
+namespace {
+
+const QString kFormatoBanco = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+
+// The number made of texto[pos, pos + n), or -1 when a character is not a digit.
+int digitos(const QString& texto, int pos, int n)
+{
+    int v = 0;
+    for (int i = pos; i < pos + n; ++i) {
+        const QChar c = texto.at(i);
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return -1;
+        v = v * 10 + (c.unicode() - '0');
+    }
+    return v;
+}
+
+// Checks the frame "yyyy-MM-dd HH:mm:ss" and gives its six numbers.
+bool partes(const QString& t, int* p)
+{
+    if (t.size() != 19 || t.at(4) != QLatin1Char('-') || t.at(7) != QLatin1Char('-')
+        || t.at(10) != QLatin1Char(' ') || t.at(13) != QLatin1Char(':') || t.at(16) != QLatin1Char(':'))
+        return false;
+    static const int kPos[6][2] = { { 0, 4 }, { 5, 2 }, { 8, 2 }, { 11, 2 }, { 14, 2 }, { 17, 2 } };
+    for (int i = 0; i < 6; ++i)
+        if ((p[i] = digitos(t, kPos[i][0], kPos[i][1])) < 0)
+            return false;
+    return QDate::isValid(p[0], p[1], p[2]) && QTime::isValid(p[3], p[4], p[5]);
+}
+
+QString texto(const QSqlQuery& q, int coluna)
+{
+    return q.value(coluna).toString();
+}
+
+const QString kTextoNaoEntregue
+    = QStringLiteral("O WhatsApp não confirmou a entrega (celular desligado, sem WhatsApp ou bloqueio?).");
+
+// What makes two log rows the same notice: a later send that did not fail
+// resolves the earlier failures of it.
+QString chaveReenvio(const LinhaFalha& l, qint64 idLog)
+{
+    const QString linha = QStringLiteral("linha-") + QString::number(idLog);
+    QString referencia;
+    if (l.tipo == QLatin1String("lembrete"))
+        referencia = l.data.isValid()
+            ? l.data.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ') + l.horario
+            : linha;
+    else if (l.tipo == QLatin1String("valor_mes"))
+        referencia = l.competencia;
+    else if (l.tipo == QLatin1String("nota_fiscal"))
+        referencia = linha;
+    const QString tipo = l.tipo == QLatin1String("inadimplencia") ? QStringLiteral("cobranca") : l.tipo;
+    return tipo + QLatin1Char('|') + QString::number(l.idPaciente) + QLatin1Char('|') + l.canal
+        + QLatin1Char('|') + referencia;
+}
+
+void julgar(LinhaFalha& l, const QDateTime& agora, bool whatsAppDisponivel)
+{
+    l.podeReenviar = false;
+    if (l.tipo == QLatin1String("nota_fiscal")) {
+        l.motivo = QStringLiteral("A nota fiscal é reenviada pela tela da Nota Fiscal.");
+        return;
+    }
+    if (l.tipo == QLatin1String("lembrete")) {
+        if (!l.data.isValid()) {
+            l.motivo = QStringLiteral("Aviso antigo, sem a data da consulta: não dá para reenviar.");
+            return;
+        }
+        QTime hora = QTime::fromString(l.horario, QStringLiteral("HH'h'mm"));
+        if (!hora.isValid())
+            hora = QTime(0, 0);
+        const QDateTime consulta(l.data, hora);
+        if (!consulta.isValid() || consulta <= agora) {
+            l.motivo = QStringLiteral("A consulta já passou.");
+            return;
+        }
+    }
+    if (l.canal == QLatin1String("whatsapp") && !whatsAppDisponivel) {
+        l.motivo = QStringLiteral("Esperando o WhatsApp voltar.");
+        return;
+    }
+    l.podeReenviar = true;
+    l.motivo = QStringLiteral("Pode reenviar.");
+}
+
+} // namespace
+
+QString rotuloTipo(const QString& tipo)
+{
+    if (tipo == QLatin1String("nota_fiscal"))
+        return QStringLiteral("Nota fiscal");
+    if (tipo == QLatin1String("valor_mes"))
+        return QStringLiteral("Valor do mês");
+    if (tipo == QLatin1String("inadimplencia"))
+        return QStringLiteral("Atraso");
+    if (tipo == QLatin1String("lembrete"))
+        return QStringLiteral("Lembrete");
+    if (tipo == QLatin1String("cobranca"))
+        return QStringLiteral("Cobrança");
+    return tipo;
+}
+
+QString rotuloCanal(const QString& canal)
+{
+    if (canal == QLatin1String("email"))
+        return QStringLiteral("E-mail");
+    if (canal == QLatin1String("whatsapp"))
+        return QStringLiteral("WhatsApp");
+    return canal;
+}
+
+QDateTime lerDataHora(const QString& t)
+{
+    int p[6];
+    if (!partes(t, p))
+        return QDateTime();
+    return QDateTime(QDate(p[0], p[1], p[2]), QTime(p[3], p[4], p[5]));
+}
+
+QString textoDataHora(const QString& t)
+{
+    int p[6];
+    if (!partes(t, p))
+        return QString();
+    QString s;
+    s.reserve(16);
+    s.append(QStringView(t).mid(8, 2))
+        .append(QLatin1Char('/'))
+        .append(QStringView(t).mid(5, 2))
+        .append(QLatin1Char('/'))
+        .append(QStringView(t).left(4))
+        .append(QLatin1Char(' '))
+        .append(QStringView(t).mid(11, 5));
+    return s;
+}
+
+Desfecho desfecho(const QString& situacao, bool sucesso, const QString& mensagem, const QString& detalhe)
+{
+    static const QString kFalhou = QStringLiteral("❌ Falhou");
+    static const QString kEnviado = QStringLiteral("✅ Enviado");
+    static const QString kLido = QStringLiteral("✅ Lido");
+    static const QString kEntregue = QStringLiteral("✅ Entregue");
+    static const QString kDoServidor = QStringLiteral("Situação informada pelo servidor");
+    static const QString kDoEnvio = QStringLiteral("Situação do envio");
+    Desfecho d;
+    d.ok = situacao != QLatin1String("falhou") && (!situacao.isEmpty() || sucesso);
+    if (!d.ok)
+        d.status = kFalhou;
+    else if (situacao == QLatin1String("lido"))
+        d.status = kLido;
+    else if (situacao == QLatin1String("entregue"))
+        d.status = kEntregue;
+    else
+        d.status = kEnviado;
+    d.dica = situacao.isEmpty() ? kDoEnvio : kDoServidor;
+    if (!d.ok)
+        d.detalhe = mensagem.isEmpty() ? detalhe : mensagem;
+    return d;
+}
+
+Classe classificar(const QString& situacao, bool sucesso, const QString& canal, const QDateTime& enviadoEm,
+    const QDateTime& agora)
+{
+    if (situacao == QLatin1String("falhou") || (situacao.isEmpty() && !sucesso))
+        return Classe::Falhou;
+    if (canal == QLatin1String("whatsapp") && situacao != QLatin1String("entregue")
+        && situacao != QLatin1String("lido") && enviadoEm.isValid() && enviadoEm.secsTo(agora) > 86399)
+        return Classe::NaoEntregue;
+    return Classe::Nenhuma;
+}
+
+QList<LinhaHistorico> lerHistorico(int idPaciente)
+{
+    QString sql = QStringLiteral(
+        "SELECT l.data_hora, l.nome_paciente, l.tipo, l.canal, l.sucesso, l.detalhe, l.aviso_id, s.situacao, "
+        "s.mensagem FROM avisos_log l LEFT JOIN avisos_situacao s ON s.aviso_id = l.aviso_id AND l.aviso_id "
+        "!= ''");
+    if (idPaciente >= 1)
+        sql += QStringLiteral(" WHERE l.id_paciente = ?");
+    sql += QStringLiteral(" ORDER BY l.data_hora DESC");
+    QSqlQuery q;
+    q.setForwardOnly(true);
+    q.prepare(sql);
+    if (idPaciente >= 1)
+        q.addBindValue(idPaciente);
+    QList<LinhaHistorico> linhas;
+    if (!q.exec()) {
+        qWarning().noquote() << "[HistoricoAvisos] histórico:" << q.lastError().text();
+        return linhas;
+    }
+    while (q.next()) {
+        LinhaHistorico l;
+        l.dataHora = texto(q, 0);
+        l.nomePaciente = texto(q, 1);
+        l.tipo = texto(q, 2);
+        l.canal = texto(q, 3);
+        l.sucesso = q.value(4).toInt() == 1;
+        l.detalhe = texto(q, 5);
+        l.avisoId = texto(q, 6);
+        l.situacao = texto(q, 7);
+        l.mensagem = texto(q, 8);
+        linhas.append(l);
+    }
+    return linhas;
+}
+
+QList<LinhaFalha> listarFalhas(int idPaciente, const QDateTime& agora, bool whatsAppDisponivel)
+{
+    QSqlQuery q;
+    q.setForwardOnly(true);
+    q.prepare(
+        QStringLiteral("SELECT l.id, l.data_hora, l.nome_paciente, l.tipo, l.canal, l.sucesso, l.detalhe, "
+                       "l.aviso_id, s.situacao, s.mensagem, l.id_paciente, r.tipo_reenvio, r.data_consulta, "
+                       "r.horario, r.competencia FROM avisos_log l LEFT JOIN avisos_situacao s ON "
+                       "s.aviso_id = l.aviso_id AND l.aviso_id != '' LEFT JOIN avisos_log_ref r ON r.id_log "
+                       "= l.id WHERE l.data_hora >= ? %1 ORDER BY l.data_hora DESC, l.id DESC")
+            .arg(idPaciente >= 1 ? QStringLiteral("AND l.id_paciente = ?") : QString()));
+    q.addBindValue(agora.addDays(-30).toString(kFormatoBanco));
+    if (idPaciente >= 1)
+        q.addBindValue(idPaciente);
+    QList<LinhaFalha> lista;
+    if (!q.exec()) {
+        qWarning().noquote() << "[HistoricoAvisos] falhas:" << q.lastError().text();
+        return lista;
+    }
+    QSet<QString> resolvidas;
+    QSet<QString> listadas;
+    while (q.next()) {
+        const qint64 idLog = q.value(0).toLongLong();
+        LinhaFalha l;
+        l.dataHora = lerDataHora(texto(q, 1));
+        l.nomePaciente = texto(q, 2);
+        l.tipo = texto(q, 3);
+        l.canal = texto(q, 4);
+        const bool sucesso = q.value(5).toInt() == 1;
+        l.detalhe = texto(q, 6);
+        l.avisoId = texto(q, 7);
+        l.situacao = texto(q, 8);
+        const QString mensagem = texto(q, 9);
+        if (!mensagem.isEmpty())
+            l.detalhe = mensagem;
+        l.idPaciente = q.value(10).toInt();
+        l.tipoReenvio = texto(q, 11);
+        if (l.tipoReenvio.isEmpty())
+            l.tipoReenvio = l.tipo;
+        l.data = QDate::fromString(texto(q, 12), QStringLiteral("yyyy-MM-dd"));
+        l.horario = texto(q, 13);
+        l.competencia = texto(q, 14);
+        if (l.tipo == QLatin1String("valor_mes") && l.competencia.isEmpty() && l.dataHora.isValid())
+            l.competencia = l.dataHora.date().addMonths(-1).toString(QStringLiteral("yyyy-MM"));
+
+        const Classe classe = classificar(l.situacao, sucesso, l.canal, l.dataHora, agora);
+        const QString chave = chaveReenvio(l, idLog);
+        if (classe == Classe::Nenhuma) {
+            resolvidas.insert(chave);
+            continue;
+        }
+        if (resolvidas.contains(chave) || listadas.contains(chave))
+            continue;
+        listadas.insert(chave);
+        l.falhou = classe == Classe::Falhou;
+        if (!l.falhou && l.detalhe.isEmpty())
+            l.detalhe = kTextoNaoEntregue;
+        julgar(l, agora, whatsAppDisponivel);
+        lista.append(l);
+    }
+    return lista;
+}
+
+QStringList avisosEmAberto(const QDateTime& agora)
+{
+    QSqlQuery q;
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT DISTINCT l.aviso_id FROM avisos_log l LEFT JOIN avisos_situacao s ON "
+                             "s.aviso_id = l.aviso_id WHERE l.aviso_id != '' AND l.data_hora >= ? AND "
+                             "(s.situacao IS NULL OR (s.situacao NOT IN ('lido', 'falhou')      AND NOT "
+                             "(s.situacao = 'aceito' AND l.canal = 'email'))) LIMIT 100"));
+    q.addBindValue(agora.addDays(-7).toString(kFormatoBanco));
+    QStringList ids;
+    if (!q.exec()) {
+        qWarning().noquote() << "[HistoricoAvisos] avisos em aberto:" << q.lastError().text();
+        return ids;
+    }
+    while (q.next())
+        ids << texto(q, 0);
+    return ids;
+}
+
+QString caminhoSituacao(const QStringList& ids)
+{
+    QStringList partes;
+    partes.reserve(ids.size());
+    for (const QString& id : ids)
+        partes << QString::fromLatin1(QUrl::toPercentEncoding(id));
+    return QStringLiteral("/v1/avisos/situacao?ids=") + partes.join(QLatin1Char(','));
+}
+
+bool gravarSituacoes(const QJsonObject& corpo, const QStringList& perguntados)
+{
+    const QSet<QString> esperados(perguntados.cbegin(), perguntados.cend());
+    bool mudou = false;
+    for (const QJsonValue& v : corpo.value(QLatin1String("avisos")).toArray()) {
+        const QJsonObject o = v.toObject();
+        const QString id = o.value(QLatin1String("aviso_id")).toString();
+        const QString situacao = o.value(QLatin1String("situacao")).toString();
+        const QString mensagem = o.value(QLatin1String("mensagem")).toString();
+        if (id.isEmpty() || situacao.isEmpty() || !esperados.contains(id))
+            continue;
+        QSqlQuery atual;
+        atual.prepare(QStringLiteral("SELECT situacao, mensagem FROM avisos_situacao WHERE aviso_id = ?"));
+        atual.addBindValue(id);
+        if (atual.exec() && atual.next() && texto(atual, 0) == situacao && texto(atual, 1) == mensagem)
+            continue;
+        QSqlQuery gravar;
+        gravar.prepare(QStringLiteral(
+            "INSERT INTO avisos_situacao (aviso_id, situacao, mensagem, atualizado_em) VALUES (?, ?, ?, ?) "
+            "ON "
+            "CONFLICT(aviso_id) DO UPDATE SET situacao = excluded.situacao, mensagem = excluded.mensagem, "
+            "atualizado_em = excluded.atualizado_em"));
+        gravar.addBindValue(id);
+        gravar.addBindValue(situacao);
+        gravar.addBindValue(mensagem);
+        gravar.addBindValue(o.value(QLatin1String("atualizado_em")).toString());
+        if (gravar.exec())
+            mudou = true;
+        else
+            qWarning().noquote() << "[HistoricoAvisos] gravar situação:" << gravar.lastError().text();
+    }
+    return mudou;
+}
+
+} // namespace HistoricoAvisosDados

@@ -1,0 +1,354 @@
+#include "notices/HistoricoAvisosView.h"
+
+#include "app/Relogio.h"
+#include "db/OrdemSemAcento.h"
+#include "notices/AvisosFalhas.h"
+#include "server/ApiHttp.h"
+#include "ui/TextoRico.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QNetworkAccessManager>
+#include <QPointer>
+#include <QPushButton>
+#include <QSet>
+#include <QSqlQuery>
+#include <QTableWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kPrimeiraConsultaMs = 500;
+constexpr int kIntervaloConsultaMs = 60000;
+constexpr int kColunaPaciente = 1;
+constexpr int kChaveLinha = Qt::UserRole + 1;
+
+// A cell that sorts by its date-time; the comparison key is taken once, so
+// that sorting a long log does not convert every date again.
+class ItemOrdenavel : public QTableWidgetItem {
+public:
+    ItemOrdenavel(const QString& texto, const QDateTime& momento)
+        : QTableWidgetItem(texto)
+        , momento(momento)
+        , chave(momento.isValid() ? momento.toMSecsSinceEpoch() : std::numeric_limits<qint64>::min())
+    {
+    }
+
+    bool operator<(const QTableWidgetItem& outro) const override
+    {
+        if (const auto* o = dynamic_cast<const ItemOrdenavel*>(&outro))
+            return chave < o->chave;
+        return QTableWidgetItem::operator<(outro);
+    }
+
+    const QDateTime momento;
+
+private:
+    const qint64 chave;
+};
+
+// A cell that sorts by the number its text reads as (0 when it is none).
+class ItemNumero : public QTableWidgetItem {
+public:
+    explicit ItemNumero(const QString& texto)
+        : QTableWidgetItem(texto)
+        , numero(texto.toLongLong(nullptr, 10))
+    {
+    }
+
+    bool operator<(const QTableWidgetItem& outro) const override
+    {
+        if (const auto* o = dynamic_cast<const ItemNumero*>(&outro))
+            return numero < o->numero;
+        return QTableWidgetItem::operator<(outro);
+    }
+
+private:
+    const qint64 numero;
+};
+
+const QVariant& corOk()
+{
+    static const QVariant cor = QColor(QStringLiteral("#27500A"));
+    return cor;
+}
+
+const QVariant& corFalha()
+{
+    static const QVariant cor = QColor(QStringLiteral("#C0392B"));
+    return cor;
+}
+
+// The cells of one row but the date, the patient and the status.
+void preencherResto(QTableWidget* tabela, int linha, const QString& tipo, const QString& canal,
+    const QString& avisoId, const QString& detalhe)
+{
+    tabela->setItem(linha, 2, new QTableWidgetItem(HistoricoAvisosDados::rotuloTipo(tipo)));
+    tabela->setItem(linha, 3, new QTableWidgetItem(HistoricoAvisosDados::rotuloCanal(canal)));
+    auto* numero = new ItemNumero(avisoId);
+    numero->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    tabela->setItem(linha, 5, numero);
+    auto* item = new QTableWidgetItem(detalhe);
+    // The detail often comes from the server: a tool tip would read it as markup.
+    if (!detalhe.isEmpty())
+        item->setToolTip(TextoRico::dePlano(detalhe));
+    tabela->setItem(linha, 6, item);
+}
+
+// A patient cell; a table item is user-checkable unless told otherwise, and
+// only resendable rows may count as markable.
+QTableWidgetItem* itemPaciente(const QString& nome)
+{
+    auto* item = new QTableWidgetItem(nome);
+    item->setFlags(item->flags() & ~Qt::ItemIsUserCheckable);
+    return item;
+}
+
+QTableWidgetItem* itemStatus(const QString& texto, const QVariant& cor, const QString& dica)
+{
+    auto* item = new QTableWidgetItem(texto);
+    item->setData(Qt::ForegroundRole, cor);
+    item->setToolTip(dica);
+    return item;
+}
+
+} // namespace
+
+HistoricoAvisosView::HistoricoAvisosView(QWidget* parent)
+    : QWidget(parent)
+    , rede(new QNetworkAccessManager(this))
+{
+    montarInterface();
+    carregarPacientes();
+    QTimer::singleShot(kPrimeiraConsultaMs, this, &HistoricoAvisosView::atualizarSituacoes);
+    auto* periodico = new QTimer(this);
+    periodico->setInterval(kIntervaloConsultaMs);
+    connect(periodico, &QTimer::timeout, this, &HistoricoAvisosView::atualizarSituacoes);
+    periodico->start();
+}
+
+void HistoricoAvisosView::montarInterface()
+{
+    auto* v = new QVBoxLayout(this);
+    v->setContentsMargins(15, 15, 15, 15);
+    v->setSpacing(15);
+
+    auto* titulo = new QLabel(QStringLiteral("Histórico de Avisos Automáticos"), this);
+    titulo->setTextFormat(Qt::PlainText);
+    titulo->setAlignment(Qt::AlignCenter);
+    titulo->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: bold; color: "
+                                         "palette(window-text); margin-bottom: 14px;"));
+    titulo->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    v->addWidget(titulo);
+
+    auto* filtro = new QHBoxLayout;
+    filtro->addWidget(new QLabel(QStringLiteral("Paciente:"), this));
+    cmbPaciente = new QComboBox(this);
+    cmbPaciente->setMinimumWidth(300);
+    connect(cmbPaciente, qOverload<int>(&QComboBox::currentIndexChanged), this,
+        &HistoricoAvisosView::selecaoMudou);
+    filtro->addWidget(cmbPaciente);
+    filtro->addSpacing(16);
+    chkSoFalhas = new QCheckBox(QStringLiteral("Só os não entregues ou que falharam"), this);
+    chkSoFalhas->setToolTip(QStringLiteral("Mostra, dos últimos 30 dias, os avisos que falharam e os "
+                                           "de WhatsApp que não chegaram\nao celular do "
+                                           "paciente em 24 horas (e-mail não tem confirmação de "
+                                           "entrega: só entra se\nfalhou). Os que já foram "
+                                           "resolvidos por um envio depois não aparecem.\nCom ela "
+                                           "marcada, dá para escolher quais reenviar."));
+    connect(chkSoFalhas, &QCheckBox::toggled, this, &HistoricoAvisosView::carregar);
+    filtro->addWidget(chkSoFalhas);
+    filtro->addStretch();
+    v->addLayout(filtro);
+
+    colunas = QStringList { QStringLiteral("Data/Hora"), QStringLiteral("Paciente"), QStringLiteral("Tipo"),
+        QStringLiteral("Canal"), QStringLiteral("Status"), QStringLiteral("Nº do aviso"),
+        QStringLiteral("Detalhe") };
+    tabela = new QTableWidget(0, colunas.size(), this);
+    tabela->setHorizontalHeaderLabels(colunas);
+    QHeaderView* cabecalho = tabela->horizontalHeader();
+    cabecalho->setSectionsClickable(true);
+    cabecalho->setSortIndicatorShown(true);
+    cabecalho->setSortIndicator(0, Qt::DescendingOrder);
+    cabecalho->setSectionResizeMode(6, QHeaderView::Stretch);
+    tabela->horizontalHeaderItem(5)->setToolTip(
+        QStringLiteral("Número do aviso no servidor do Orvela da Dolvek.\nInforme-o ao suporte "
+                       "se precisar investigar um envio."));
+    tabela->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    tabela->setSelectionBehavior(QAbstractItemView::SelectRows);
+    tabela->verticalHeader()->setVisible(false);
+    tabela->setSortingEnabled(true);
+    v->addWidget(tabela, 1);
+
+    auto* rodape = new QHBoxLayout;
+    chkSelecionarTodos = new QCheckBox(QStringLiteral("Selecionar todos"), this);
+    chkSelecionarTodos->setToolTip(
+        QStringLiteral("Marca (ou desmarca) todos os avisos da lista que dá para reenviar."));
+    connect(chkSelecionarTodos, &QCheckBox::toggled, this, &HistoricoAvisosView::selecionarTodos);
+    rodape->addWidget(chkSelecionarTodos);
+    rodape->addStretch();
+    btnReenviar = new QPushButton(QStringLiteral("Reenviar os selecionados"), this);
+    btnReenviar->setToolTip(
+        QStringLiteral("Reenvia agora os avisos marcados, pelo mesmo canal. A cobrança e o "
+                       "atraso vão com o\nvalor "
+                       "vencido de HOJE e um PIX novo; o que já foi pago não sai."));
+    connect(btnReenviar, &QPushButton::clicked, this, &HistoricoAvisosView::reenviarSelecionados);
+    rodape->addWidget(btnReenviar);
+    rodape->addSpacing(12);
+    auto* agora = new QPushButton(QStringLiteral("Enviar avisos agora"), this);
+    agora->setToolTip(QStringLiteral("Reenvia os avisos que não saíram e manda os que estão na "
+                                     "vez, sem esperar a próxima rodada\nautomática. "
+                                     "Antes de mandar, mostra a lista para você conferir."));
+    connect(agora, &QPushButton::clicked, this, &HistoricoAvisosView::enviarAvisosAgora);
+    rodape->addWidget(agora);
+    rodape->addSpacing(12);
+    btnVoltar = new QPushButton(QStringLiteral("Voltar"), this);
+    btnVoltar->setFixedWidth(140);
+    connect(btnVoltar, &QPushButton::clicked, this, &HistoricoAvisosView::solicitarFechar);
+    rodape->addWidget(btnVoltar);
+    rodape->addStretch();
+    v->addLayout(rodape);
+
+    connect(tabela, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
+        if (item->column() == kColunaPaciente)
+            atualizarBotoes();
+    });
+    chkSelecionarTodos->hide();
+    btnReenviar->hide();
+}
+
+void HistoricoAvisosView::carregarPacientes()
+{
+    const bool antes = cmbPaciente->blockSignals(true);
+    cmbPaciente->clear();
+    cmbPaciente->addItem(QStringLiteral("Todos os pacientes"), -1);
+    QSqlQuery q;
+    q.setForwardOnly(true);
+    if (q.exec(QStringLiteral("SELECT id, nome FROM meus_pacientes WHERE estado "
+                              "= 'Ativo' ORDER BY ")
+            + DbLocal::ordemSemAcento(QStringLiteral("nome"))))
+        while (q.next())
+            cmbPaciente->addItem(q.value(1).toString(), q.value(0).toInt());
+    cmbPaciente->blockSignals(antes);
+    cmbPaciente->setFocus();
+    carregar();
+}
+
+void HistoricoAvisosView::selecaoMudou()
+{
+    carregar();
+}
+
+QList<HistoricoAvisosView::LinhaFalha> HistoricoAvisosView::listarFalhas(int idPaciente)
+{
+    return HistoricoAvisosDados::listarFalhas(
+        idPaciente, Relogio::agora(), AvisosFalhas::whatsAppDisponivel());
+}
+
+void HistoricoAvisosView::carregar()
+{
+    const int idPaciente = cmbPaciente->currentData().toInt();
+    const bool soFalhas = chkSoFalhas->isChecked();
+    falhas = listarFalhas(idPaciente);
+    chkSoFalhas->setText(QStringLiteral("Só os não entregues ou que falharam (%1)").arg(falhas.size()));
+    chkSelecionarTodos->setVisible(soFalhas);
+    btnReenviar->setVisible(soFalhas);
+
+    int coluna = 0;
+    Qt::SortOrder ordem = Qt::DescendingOrder;
+    if (tabela->rowCount() > 0) {
+        coluna = tabela->horizontalHeader()->sortIndicatorSection();
+        ordem = tabela->horizontalHeader()->sortIndicatorOrder();
+    }
+    QSet<QString> marcadas;
+    for (int r = 0; r < tabela->rowCount(); ++r) {
+        const QTableWidgetItem* item = tabela->item(r, kColunaPaciente);
+        if (item && (item->flags() & Qt::ItemIsUserCheckable) && item->checkState() == Qt::Checked)
+            marcadas.insert(item->data(kChaveLinha).toString());
+    }
+
+    const bool sinais = tabela->blockSignals(true);
+    tabela->setSortingEnabled(false);
+    tabela->setRowCount(0);
+    if (soFalhas)
+        adicionarFalhas(marcadas);
+    else
+        adicionarHistorico(idPaciente);
+    tabela->setSortingEnabled(true);
+    tabela->sortItems(coluna, ordem);
+    tabela->horizontalHeader()->setSortIndicator(coluna, ordem);
+    atualizarBotoes();
+    tabela->blockSignals(sinais);
+}
+
+void HistoricoAvisosView::adicionarHistorico(int idPaciente)
+{
+    const QList<HistoricoAvisosDados::LinhaHistorico> linhas = HistoricoAvisosDados::lerHistorico(idPaciente);
+    // The rows are counted before filling: one change of size instead of one per
+    // row.
+    tabela->setRowCount(linhas.size());
+    int linha = 0;
+    for (const HistoricoAvisosDados::LinhaHistorico& l : linhas) {
+        tabela->setItem(linha, 0,
+            new ItemOrdenavel(HistoricoAvisosDados::textoDataHora(l.dataHora),
+                HistoricoAvisosDados::lerDataHora(l.dataHora)));
+        tabela->setItem(linha, 1, itemPaciente(l.nomePaciente));
+        const HistoricoAvisosDados::Desfecho d
+            = HistoricoAvisosDados::desfecho(l.situacao, l.sucesso, l.mensagem, l.detalhe);
+        tabela->setItem(linha, 4, itemStatus(d.status, d.ok ? corOk() : corFalha(), d.dica));
+        preencherResto(tabela, linha, l.tipo, l.canal, l.avisoId, d.detalhe);
+        ++linha;
+    }
+}
+
+void HistoricoAvisosView::adicionarFalhas(const QSet<QString>& marcadas)
+{
+    static const QString kFalhou = QStringLiteral("❌ Falhou");
+    static const QString kNaoEntregue = QStringLiteral("⚠️ Não entregue");
+    tabela->setRowCount(falhas.size());
+    for (int i = 0; i < falhas.size(); ++i) {
+        const LinhaFalha& f = falhas.at(i);
+        const QString iso = f.dataHora.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
+        tabela->setItem(
+            i, 0, new ItemOrdenavel(f.dataHora.toString(QStringLiteral("dd/MM/yyyy HH:mm")), f.dataHora));
+        QTableWidgetItem* paciente = itemPaciente(f.nomePaciente);
+        paciente->setData(Qt::UserRole, i);
+        const QString chave = iso + QLatin1Char('|') + f.canal + QLatin1Char('|')
+            + QString::number(f.idPaciente) + QLatin1Char('|') + f.tipo;
+        paciente->setData(kChaveLinha, chave);
+        paciente->setToolTip(f.motivo);
+        if (f.podeReenviar) {
+            paciente->setFlags(paciente->flags() | Qt::ItemIsUserCheckable);
+            paciente->setCheckState(marcadas.contains(chave) ? Qt::Checked : Qt::Unchecked);
+        }
+        tabela->setItem(i, 1, paciente);
+        tabela->setItem(i, 4, itemStatus(f.falhou ? kFalhou : kNaoEntregue, corFalha(), f.motivo));
+        preencherResto(tabela, i, f.tipo, f.canal, f.avisoId, f.detalhe);
+    }
+}
+
+void HistoricoAvisosView::atualizarSituacoes()
+{
+    if (consultando)
+        return;
+    const QStringList ids = HistoricoAvisosDados::avisosEmAberto(Relogio::agora());
+    if (ids.isEmpty())
+        return;
+    consultando = true;
+    QPointer<HistoricoAvisosView> pagina(this);
+    ApiHttp::requisitar(rede, "GET", HistoricoAvisosDados::caminhoSituacao(ids), nullptr,
+        [pagina, ids](int status, const QJsonObject& corpo, const QString&) {
+            // A page left meanwhile drops the answer before touching anything.
+            if (!pagina)
+                return;
+            pagina->consultando = false;
+            if (status != 200)
+                return;
+            if (HistoricoAvisosDados::gravarSituacoes(corpo, ids))
+                pagina->carregar();
+        });
+}

@@ -26,13 +26,16 @@ constexpr int kPrimeiraConsultaMs = 500;
 constexpr int kIntervaloConsultaMs = 60000;
 constexpr int kColunaPaciente = 1;
 constexpr int kChaveLinha = Qt::UserRole + 1;
+// The item types tell the sorting items apart without a cast per comparison.
+constexpr int kTipoData = QTableWidgetItem::UserType + 1;
+constexpr int kTipoNumero = QTableWidgetItem::UserType + 2;
 
 // A cell that sorts by its date-time; the comparison key is taken once, so
 // that sorting a long log does not convert every date again.
 class ItemOrdenavel : public QTableWidgetItem {
 public:
     ItemOrdenavel(const QString& texto, const QDateTime& momento)
-        : QTableWidgetItem(texto)
+        : QTableWidgetItem(texto, kTipoData)
         , momento(momento)
         , chave(momento.isValid() ? momento.toMSecsSinceEpoch() : std::numeric_limits<qint64>::min())
     {
@@ -40,8 +43,8 @@ public:
 
     bool operator<(const QTableWidgetItem& outro) const override
     {
-        if (const auto* o = dynamic_cast<const ItemOrdenavel*>(&outro))
-            return chave < o->chave;
+        if (outro.type() == kTipoData)
+            return chave < static_cast<const ItemOrdenavel&>(outro).chave;
         return QTableWidgetItem::operator<(outro);
     }
 
@@ -55,15 +58,15 @@ private:
 class ItemNumero : public QTableWidgetItem {
 public:
     explicit ItemNumero(const QString& texto)
-        : QTableWidgetItem(texto)
+        : QTableWidgetItem(texto, kTipoNumero)
         , numero(texto.toLongLong(nullptr, 10))
     {
     }
 
     bool operator<(const QTableWidgetItem& outro) const override
     {
-        if (const auto* o = dynamic_cast<const ItemNumero*>(&outro))
-            return numero < o->numero;
+        if (outro.type() == kTipoNumero)
+            return numero < static_cast<const ItemNumero&>(outro).numero;
         return QTableWidgetItem::operator<(outro);
     }
 

@@ -169,9 +169,9 @@ void Emissor::proximo()
         QSqlQuery q;
         q.prepare(QStringLiteral(
             "UPDATE nfse_notas SET substitui_id = ?, subst_motivo = ?, subst_xmotivo = ? WHERE id = ?"));
-        q.addBindValue(sub.substituiId);
-        q.addBindValue(sub.motivo);
-        q.addBindValue(sub.xMotivo);
+        q.addBindValue(sub.idNotaSubstituida);
+        q.addBindValue(sub.codigoMotivo);
+        q.addBindValue(sub.explicacao);
         q.addBindValue(idNota);
         // Without the link on record the note would go out as an ordinary
         // one, beside the note it was meant to replace.

@@ -26,10 +26,11 @@ namespace Nfse {
 class Emissor : public QObject {
     Q_OBJECT
 public:
+    // The emitted note that a patient's new note replaces.
     struct Substituicao {
-        int substituiId = 0;
-        QString motivo;
-        QString xMotivo;
+        int idNotaSubstituida = 0;
+        QString codigoMotivo; // "99", "01" ... "05" (motivosSubstituicao)
+        QString explicacao; // trimmed; may be empty
     };
 
     Emissor(std::shared_ptr<NfseCore::Certificado> certificado, int ano, int mes, QObject* parent = nullptr);
@@ -50,9 +51,9 @@ public:
     }
     // The patient's next note replaces the emitted note `idNotaSubstituida`.
     void definirSubstituicao(
-        int idPaciente, int idNotaSubstituida, const QString& motivo, const QString& xMotivo)
+        int idPaciente, int idNotaSubstituida, const QString& codigoMotivo, const QString& explicacao)
     {
-        substituicoes.insert(idPaciente, Substituicao { idNotaSubstituida, motivo, xMotivo });
+        substituicoes.insert(idPaciente, Substituicao { idNotaSubstituida, codigoMotivo, explicacao });
     }
 
     // Starts the run over `pacientes` (values above 0.004 in `valores`

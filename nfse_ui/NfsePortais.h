@@ -18,4 +18,11 @@ inline QString enderecoIbge()
     return QStringLiteral("https://www.ibge.gov.br/explica/codigos-dos-municipios.php");
 }
 
+// The national issuer's website, where a note is cancelled by hand once
+// the month of issue has passed.
+inline QString enderecoEmissorNacional()
+{
+    return QStringLiteral("https://www.nfse.gov.br/EmissorNacional");
+}
+
 } // namespace Nfse

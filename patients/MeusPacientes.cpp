@@ -5,6 +5,7 @@
 
 #include "finance/DebitosDados.h"
 #include "finance/PagamentoDialog.h"
+#include "nfse_ui/NotaPacienteDialog.h"
 #include "patients/FigurasPacientes.h"
 #include "patients/OrdemPacientes.h"
 #include "patients/PacienteDialog.h"
@@ -214,6 +215,7 @@ void MeusPacientes::montarInterface()
     connect(botaoAtendimentos, &QPushButton::clicked, this, &MeusPacientes::abrirAtendimentos);
     connect(botaoPagamentos, &QPushButton::clicked, this, &MeusPacientes::abrirPagamentos);
     connect(botaoGerarPix, &QPushButton::clicked, this, &MeusPacientes::gerarPix);
+    connect(botaoNotaFiscal, &QPushButton::clicked, this, &MeusPacientes::abrirNotaFiscal);
     connect(botaoVoltar, &QPushButton::clicked, this, &MeusPacientes::fecharJanela);
 
     // The record and document dialogs; none of them changes what the table shows.
@@ -359,9 +361,9 @@ void MeusPacientes::onRowSelected()
     const bool lido = q.exec() && q.next();
     botaoWhatsApp->setEnabled(lido && q.value(0).toInt() == 1);
 
-    // The invoice dialog is not part of this build: its button stays
-    // disabled, and already says on its tooltip whether this patient could use it.
-    botaoNotaFiscal->setToolTip(lido && q.value(1).toInt() == 1
+    const bool emiteNota = lido && q.value(1).toInt() == 1;
+    botaoNotaFiscal->setEnabled(emiteNota);
+    botaoNotaFiscal->setToolTip(emiteNota
             ? QStringLiteral("Emite a nota fiscal (NFS-e) deste paciente: escolhe o mês e confere o valor")
             : QStringLiteral("Este paciente está sem \"Emitir nota fiscal\" no cadastro."));
     const qint64 centavos = debitoEmAbertoCentavos(id);
@@ -370,6 +372,14 @@ void MeusPacientes::onRowSelected()
             ? QStringLiteral("Débito em aberto: R$ %1\nGera o PIX desse valor (ou de parte dele)")
                   .arg(dinheiro(centavos / 100.0))
             : QStringLiteral("Este paciente não tem débito em aberto."));
+}
+
+void MeusPacientes::abrirNotaFiscal()
+{
+    if (idSelecionado < 0)
+        return;
+    NotaPacienteDialog dialogo(idSelecionado, this);
+    dialogo.exec();
 }
 
 void MeusPacientes::gerarPix()

@@ -65,6 +65,8 @@ private slots:
     void abrirPagamentos();
     // The Pix charge of the selected patient's open debt; the list reloads when it closes.
     void gerarPix();
+    // The invoice dialog of the selected patient; the list stays as it was.
+    void abrirNotaFiscal();
     void fecharJanela();
     void ordenarPor(int coluna);
 

@@ -2,6 +2,7 @@
 #include "BancoPacientes.h"
 #include "support/AmbienteTeste.h"
 #include "support/BancoTeste.h"
+#include "support/Modal.h"
 #include "support/Telas.h"
 
 #include "app/Relogio.h"
@@ -72,7 +73,6 @@ const QStringList kBotoesDePaciente { QStringLiteral("Exibir"), QStringLiteral("
     QStringLiteral("Excluir"), QStringLiteral("Atendimentos"), QStringLiteral("Prontuário"),
     QStringLiteral("Anamnese Adulto"), QStringLiteral("Anamnese Infantil"), QStringLiteral("Documentos"),
     QStringLiteral("Emitir Documento"), QStringLiteral("Pagamentos"), QStringLiteral("Gerar PIX") };
-const QStringList kBotoesSemDialogo { QStringLiteral("Nota Fiscal") };
 
 } // namespace
 
@@ -106,7 +106,7 @@ private slots:
         QVERIFY(t->item(1, 3)->font().bold());
         QVERIFY(!(t->item(0, 3)->flags() & Qt::ItemIsSelectable));
         for (const QString& b :
-            kBotoesDePaciente + kBotoesSemDialogo + QStringList { QStringLiteral("WhatsApp") })
+            kBotoesDePaciente + QStringList { QStringLiteral("Nota Fiscal"), QStringLiteral("WhatsApp") })
             QVERIFY2(!botao(&p, b)->isEnabled(), qPrintable(b));
         QVERIFY(botao(&p, QStringLiteral("Adicionar"))->isEnabled());
     }
@@ -177,14 +177,36 @@ private slots:
             QStringLiteral("Débito em aberto: R$ 60,00\nGera o PIX desse valor (ou de parte dele)"));
         QCOMPARE(botao(&p, QStringLiteral("Nota Fiscal"))->toolTip(),
             QStringLiteral("Emite a nota fiscal (NFS-e) deste paciente: escolhe o mês e confere o valor"));
-        for (const QString& b : kBotoesSemDialogo)
-            QVERIFY2(!botao(&p, b)->isEnabled(), qPrintable(b));
+        QVERIFY(botao(&p, QStringLiteral("Nota Fiscal"))->isEnabled());
 
         // The blank row and the "Total" row are not patients.
         t->setCurrentCell(t->rowCount() - 1, 3);
         QVERIFY(!botao(&p, QStringLiteral("Excluir"))->isEnabled());
         emit t->itemDoubleClicked(t->item(t->rowCount() - 1, 3));
         QVERIFY(!QApplication::activeModalWidget());
+    }
+
+    // "Nota Fiscal" opens the patient's invoice dialog, only for patients
+    // who take invoices.
+    void notaFiscal()
+    {
+        const int ana = paciente(QStringLiteral("Ana"));
+        paciente(QStringLiteral("Bia"));
+        QVERIFY(BancoTeste::executar(QStringLiteral("UPDATE meus_pacientes SET emitir_nf = 0 WHERE id = ?"), { ana }));
+        MeusPacientes p;
+        QTableWidget* t = tabela(p);
+        t->selectRow(linhaDe(p, QStringLiteral("Ana")));
+        QVERIFY(!botao(&p, QStringLiteral("Nota Fiscal"))->isEnabled());
+        QCOMPARE(botao(&p, QStringLiteral("Nota Fiscal"))->toolTip(),
+            QStringLiteral("Este paciente está sem \"Emitir nota fiscal\" no cadastro."));
+        t->selectRow(linhaDe(p, QStringLiteral("Bia")));
+        QString titulo;
+        aoAbrirModal([&](QWidget* w) {
+            titulo = w->windowTitle();
+            w->close();
+        });
+        botao(&p, QStringLiteral("Nota Fiscal"))->click();
+        QCOMPARE(titulo, QStringLiteral("Nota fiscal — Bia"));
     }
 
     void pagamentosRecarregamALista()

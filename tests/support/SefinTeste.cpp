@@ -101,6 +101,23 @@ std::shared_ptr<NfseCore::Certificado> certificado(const QString& nomeComum)
     return c;
 }
 
+QString arquivoCertificado(const QString& nomeComum)
+{
+    const QString nome = QStringLiteral("profissional-%1").arg(qHash(nomeComum));
+    if (!certificado(nomeComum))
+        return QString();
+    const QString caminho = pasta().filePath(nome + QStringLiteral(".pfx"));
+    QFile f(caminho);
+    if (!f.open(QIODevice::WriteOnly) || f.write(CertificadosTeste::pkcs12(nome, kSenha)) <= 0)
+        return QString();
+    return caminho;
+}
+
+QString senhaCertificado()
+{
+    return QString::fromUtf8(kSenha);
+}
+
 QString caminhoCertificadoProfissional()
 {
     return pasta().filePath(QStringLiteral("profissional.pem"));

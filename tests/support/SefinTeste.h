@@ -32,6 +32,11 @@ bool recomecar(ServidorHttpTeste& servidor);
 std::shared_ptr<NfseCore::Certificado> certificado(
     const QString& nomeComum = QStringLiteral("Fulana de Tal:52998224725"));
 
+// The professional's A1 file (PKCS#12 under `senhaCertificado`), as the
+// invoice configuration names it; empty when it cannot be made.
+QString arquivoCertificado(const QString& nomeComum = QStringLiteral("Fulana de Tal:52998224725"));
+QString senhaCertificado();
+
 // Path of the PEM certificate of the professional (for xmlsec1).
 QString caminhoCertificadoProfissional();
 

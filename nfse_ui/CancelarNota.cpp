@@ -3,6 +3,7 @@
 #include "nfse/NfseCancelamento.h"
 #include "nfse/NfseResumo.h"
 #include "nfse_ui/CertificadoSenha.h"
+#include "nfse_ui/ContadorExplicacao.h"
 #include "nfse_ui/NfsePortais.h"
 #include "ui/Caixa.h"
 
@@ -24,7 +25,7 @@
 namespace {
 
 const QString kTitulo = QStringLiteral("Cancelar nota");
-constexpr int kMinimoLetras = 15;
+using ContadorExplicacao::kMinimoLetras;
 
 // Marks the note as cancelled outside the program and says so when the
 // record did not change; the caller reloads either way.
@@ -124,15 +125,9 @@ bool formulario(QWidget* pai, const QString& nDps, Pedido* pedido)
         if (marcado) {
             ok->setEnabled(true);
             contador->clear();
-        } else if (n >= kMinimoLetras) {
-            ok->setEnabled(true);
-            contador->setText(
-                QStringLiteral("<span style=\"color:#1E8449\">Explicação: %1 letras ✓</span>").arg(n));
         } else {
-            ok->setEnabled(false);
-            contador->setText(QStringLiteral("<span style=\"color:#B9770E\">Explicação: %1 letras — faltam %2.</span>")
-                                  .arg(n)
-                                  .arg(kMinimoLetras - n));
+            ok->setEnabled(n >= kMinimoLetras);
+            contador->setText(ContadorExplicacao::texto(n));
         }
     };
     QObject::connect(explicacao, &QLineEdit::textChanged, &d, atualizar);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "nfse/NfseConfig.h"
 #include "nfse/NfseResumo.h"
 
 #include <QDialog>
@@ -54,8 +55,9 @@ private:
     // The chosen row's first cell data under `papel`; invalid without one.
     QVariant dadoEscolhido(int papel) const;
     QString textoSituacao() const;
-    // Checks that guard both issuing paths; the competência into *comp.
-    bool prontoParaEmitir(QDate* comp) const;
+    // Checks that guard both issuing paths; the configuration and the
+    // competência into the arguments.
+    bool prontoParaEmitir(Nfse::Config* config, QDate* comp) const;
 
     bool acompanhandoFila = false;
     int idPaciente = 0;

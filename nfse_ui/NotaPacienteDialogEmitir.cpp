@@ -46,9 +46,10 @@ QString deVerdade(const Nfse::Config& config)
 
 } // namespace
 
-bool NotaPacienteDialog::prontoParaEmitir(QDate* comp) const
+bool NotaPacienteDialog::prontoParaEmitir(Nfse::Config* saida, QDate* comp) const
 {
-    const Nfse::Config config = Nfse::carregarConfig();
+    *saida = Nfse::carregarConfig();
+    const Nfse::Config& config = *saida;
     auto* pai = const_cast<NotaPacienteDialog*>(this);
     if (config.certificado_arquivo.isEmpty() || config.cod_municipio.size() != 7) {
         Caixa::informacao(pai, kTitulo,
@@ -71,10 +72,10 @@ void NotaPacienteDialog::emitirMes()
 {
     if (!podeEmitirMes())
         return;
+    Nfse::Config config;
     QDate comp;
-    if (!prontoParaEmitir(&comp))
+    if (!prontoParaEmitir(&config, &comp))
         return;
-    const Nfse::Config config = Nfse::carregarConfig();
     const int a = anoEscolhido();
     const int m = mesEscolhido();
     const double v = valor->value();
@@ -112,10 +113,10 @@ void NotaPacienteDialog::notaSessoesEscolhidas()
 {
     if (!podeEscolherSessoes())
         return;
+    Nfse::Config config;
     QDate comp;
-    if (!prontoParaEmitir(&comp))
+    if (!prontoParaEmitir(&config, &comp))
         return;
-    const Nfse::Config config = Nfse::carregarConfig();
     const int a = anoEscolhido();
     const int m = mesEscolhido();
     const QList<Nfse::SessaoCobrada> lista = Nfse::sessoesCobradas(idPaciente, a, m);

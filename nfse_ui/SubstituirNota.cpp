@@ -7,6 +7,7 @@
 #include "nfse/NfseTabelas.h"
 #include "nfse_ui/CertificadoSenha.h"
 #include "nfse_ui/Competencia.h"
+#include "nfse_ui/ContadorExplicacao.h"
 #include "nfse_ui/NotaPacienteDados.h"
 #include "ui/Caixa.h"
 
@@ -29,7 +30,7 @@
 namespace {
 
 const QString kTitulo = QStringLiteral("Substituir nota");
-constexpr int kMinimoLetras = 15;
+using ContadorExplicacao::kMinimoLetras;
 
 // The note being replaced, as stored.
 struct Antiga {
@@ -160,17 +161,10 @@ bool formulario(QWidget* pai, const Antiga& a, bool simples, const QString& comp
     auto atualizar = [=] {
         const int n = explicacao->text().trimmed().size();
         const bool opcional = n == 0 && motivo->currentData().toString() != QLatin1String("99");
-        if (n >= kMinimoLetras || opcional) {
-            ok->setEnabled(!descricao->toPlainText().trimmed().isEmpty());
-            contador->setText(opcional
-                    ? QStringLiteral("<span style=\"color:gray\">Explicação opcional neste motivo.</span>")
-                    : QStringLiteral("<span style=\"color:#1E8449\">Explicação: %1 letras ✓</span>").arg(n));
-        } else {
-            ok->setEnabled(false);
-            contador->setText(QStringLiteral("<span style=\"color:#B9770E\">Explicação: %1 letras — faltam %2.</span>")
-                                  .arg(n)
-                                  .arg(kMinimoLetras - n));
-        }
+        ok->setEnabled((n >= kMinimoLetras || opcional) && !descricao->toPlainText().trimmed().isEmpty());
+        contador->setText(opcional
+                ? QStringLiteral("<span style=\"color:gray\">Explicação opcional neste motivo.</span>")
+                : ContadorExplicacao::texto(n));
     };
     QObject::connect(explicacao, &QLineEdit::textChanged, &d, atualizar);
     QObject::connect(descricao, &QPlainTextEdit::textChanged, &d, atualizar);

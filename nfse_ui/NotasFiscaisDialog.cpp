@@ -65,6 +65,8 @@ NotasFiscaisDialog::NotasFiscaisDialog(QWidget* parent, int anoPedido, int mesPe
     connect(emitir, &QPushButton::clicked, this, &NotasFiscaisDialog::emitirSelecionadas);
     connect(ver, &QPushButton::clicked, this, &NotasFiscaisDialog::verNota);
     connect(copiar, &QPushButton::clicked, this, &NotasFiscaisDialog::copiarChave);
+    connect(cancelar, &QPushButton::clicked, this, &NotasFiscaisDialog::cancelarNota);
+    connect(substituir, &QPushButton::clicked, this, &NotasFiscaisDialog::substituirNota);
     connect(marcarTodos, &QPushButton::clicked, this, [this] {
         for (int l = 0; l < tabela->rowCount(); ++l) {
             QTableWidgetItem* item = tabela->item(l, 0);
@@ -159,8 +161,6 @@ void NotasFiscaisDialog::montarBotoes(QVBoxLayout* v)
     baixo->addWidget(ver);
     copiar = new QPushButton(QStringLiteral("Copiar chave"));
     baixo->addWidget(copiar);
-    // Cancelling and replacing a note get their forms later; until then the
-    // buttons stand in their place, disabled.
     substituir = new QPushButton(QStringLiteral("Substituir nota..."));
     substituir->setToolTip(
         QStringLiteral("Corrige uma nota emitida com algum dado errado: sai uma nota nova que substitui esta"));
@@ -336,6 +336,9 @@ void NotasFiscaisDialog::atualizarBotoesNota()
     const bool comChave = r && !r->chaveNota.isEmpty();
     ver->setEnabled(comChave);
     copiar->setEnabled(comChave);
+    const bool emitida = r && r->situacaoNota == QLatin1String("emitida") && r->idNota > 0;
+    cancelar->setEnabled(emitida);
+    substituir->setEnabled(emitida);
 }
 
 void NotasFiscaisDialog::acompanharFila()

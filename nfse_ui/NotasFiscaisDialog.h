@@ -47,6 +47,10 @@ public:
     void emitirSelecionadas();
     // The whole situation text of a table row in a window of its own.
     void mostrarSituacao(int linha);
+    // The cancellation and substitution forms for the chosen row's issued
+    // note; the list reloads once a form carried something out.
+    void cancelarNota();
+    void substituirNota();
     void reject() override;
 
 private:

@@ -300,7 +300,7 @@ private Q_SLOTS:
 
         QPushButton* ver = Telas::botao(&d, QStringLiteral("Ver / imprimir a nota"));
         QPushButton* copiar = Telas::botao(&d, QStringLiteral("Copiar chave"));
-        const QList<QPushButton*> sempreDesligados
+        const QList<QPushButton*> soDeEmitida
             = { Telas::botao(&d, QStringLiteral("Cancelar nota...")), Telas::botao(&d, QStringLiteral("Substituir nota...")) };
         struct Caso {
             QString nome;
@@ -311,8 +311,8 @@ private Q_SLOTS:
             t->selectRow(linhaDe(t, c.nome));
             QCOMPARE(ver->isEnabled(), c.comChave);
             QCOMPARE(copiar->isEnabled(), c.comChave);
-            for (QPushButton* b : sempreDesligados)
-                QVERIFY(!b->isEnabled());
+            for (QPushButton* b : soDeEmitida)
+                QCOMPARE(b->isEnabled(), c.nome == QLatin1String("Ana"));
             QCOMPARE(d.notaEscolhida() > 0, c.comChave);
         }
         QApplication::clipboard()->setText(QStringLiteral("antes"));
@@ -462,6 +462,41 @@ private Q_SLOTS:
         QCOMPARE(tabela(&d)->rowCount(), 300);
         QCOMPARE(rodape(&d)->text(),
             QStringLiteral("300 paciente(s). Notas emitidas: 150 (R$ 90.000,00). A emitir: 150 (R$ 90.000,00)."));
+    }
+
+    // "Cancelar nota..." and "Substituir nota..." refuse a row without an
+    // issued note and run the forms for one; a carried-out form reloads.
+    void cancelarESubstituirPelaLista()
+    {
+        const int ana = paciente(QStringLiteral("Ana"), kCpfAna);
+        const int bia = paciente(QStringLiteral("Bia"), kCpfBia);
+        sessao(ana, QStringLiteral("2026-10-07"));
+        sessao(bia, QStringLiteral("2026-10-07"));
+        const int id = nota(ana, QStringLiteral("2026-10"), QStringLiteral("emitida"),
+            { { QStringLiteral("chave_acesso"), QStringLiteral("35503082212345678000199000000000012325031234567890") },
+                { QStringLiteral("emitida_em"), QStringLiteral("2026-10-31 10:00:00") } });
+        NotasFiscaisDialog d(nullptr, 2026, 10);
+        QTableWidget* t = tabela(&d);
+        t->setCurrentCell(linhaDe(t, QStringLiteral("Bia")), 1);
+        d.cancelarNota();
+        d.substituirNota();
+        const QList<Caixa::Registro> recusas = Caixa::mostradas();
+        QCOMPARE(recusas.size(), 2);
+        QCOMPARE(recusas[0].titulo, QStringLiteral("Cancelar nota"));
+        QCOMPARE(recusas[1].titulo, QStringLiteral("Substituir nota"));
+        for (const Caixa::Registro& r : recusas)
+            QCOMPARE(r.texto, QStringLiteral("Escolha a linha de uma nota emitida."));
+
+        t->setCurrentCell(linhaDe(t, QStringLiteral("Ana")), 1);
+        Caixa::responder(QStringLiteral("Marcar como cancelada"));
+        Caixa::responder(QMessageBox::Yes);
+        Telas::botao(&d, QStringLiteral("Cancelar nota..."))->click();
+        QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT situacao FROM nfse_notas WHERE id = ?"), { id }).toString(),
+            QStringLiteral("cancelada"));
+        const int linha = linhaDe(t, QStringLiteral("Ana"));
+        QVERIFY(linha >= 0);
+        t->setCurrentCell(linha, 1);
+        QVERIFY(!Telas::botao(&d, QStringLiteral("Cancelar nota..."))->isEnabled());
     }
 };
 

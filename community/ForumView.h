@@ -8,8 +8,6 @@
 #include <QString>
 #include <QWidget>
 
-#include <functional>
-
 class AnexosEditor;
 class QCheckBox;
 class QComboBox;
@@ -107,9 +105,6 @@ private:
     // The reply of a change to a message or topic: any error shown, then
     // the open topic reloaded in every case.
     ForumApi::Retorno mostrarERecarregar();
-    // Downloads attachment `id` and hands its verified bytes to `usar`; a
-    // failed download is shown in a box "Anexo".
-    void baixarAnexo(const QString& id, std::function<void(const QByteArray&)> usar);
     void descartarRascunho();
     void rolarParaNovas();
     // Takes every card and marker out of the message column, deleted later.

@@ -2,24 +2,21 @@
 // time, the reply box, editing and deleting, and the attachments.
 #include "community/ForumView.h"
 
+#include "community/AnexoBaixado.h"
 #include "community/AnexosEditor.h"
 #include "community/DialogoMensagem.h"
 #include "community/ForumApi.h"
 #include "community/ForumDados.h"
-#include "records/Documentos.h"
 #include "ui/Caixa.h"
 
-#include <QDir>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLayoutItem>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QStandardPaths>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -31,8 +28,13 @@ namespace {
 
 const QString kTitulo = QStringLiteral("Grupo de Discussões");
 const QString kNenhumAssunto = QStringLiteral("Escolha um assunto na lista ao lado");
-const QString kAnexo = QStringLiteral("Anexo");
-const QString kBaseAnexos = QStringLiteral("/v1/forum/anexos");
+
+// The forum's attachments, and the card's save button the refusal to open
+// one points to.
+AnexoBaixado::Origem origemAnexos(QNetworkAccessManager* rede)
+{
+    return { rede, QStringLiteral("/v1/forum/anexos"), QStringLiteral("Salvar") };
+}
 
 QString caminhoMensagens(const QString& assunto)
 {
@@ -342,56 +344,12 @@ ForumApi::Retorno ForumView::mostrarERecarregar()
     };
 }
 
-void ForumView::baixarAnexo(const QString& id, std::function<void(const QByteArray&)> usar)
-{
-    QPointer<ForumView> eu(this);
-    ForumApi::baixarAnexo(
-        rede, id,
-        [eu, usar](const QByteArray& dados, const QString& erro) {
-            if (!eu)
-                return;
-            if (erro.isEmpty())
-                usar(dados);
-            else
-                Caixa::aviso(eu, kAnexo, erro);
-        },
-        kBaseAnexos);
-}
-
 void ForumView::abrirAnexo(const QString& id, const QString& nome)
 {
-    // Only the accepted types go to the desktop's default program: another
-    // name could hand it something that runs.
-    if (!ForumApi::tipoDeAnexoAceito(nome)) {
-        Caixa::aviso(this, kAnexo,
-            QStringLiteral("Este anexo não é PDF nem imagem (JPG, PNG) e não pode ser aberto daqui. Use "
-                           "\"Salvar\" para guardar o arquivo."));
-        return;
-    }
-    baixarAnexo(id, [this, nome](const QByteArray& dados) {
-        QString erro;
-        if (!Documentos::abrirComProgramaPadrao(nome, dados, &erro))
-            Caixa::aviso(this, kAnexo, erro);
-    });
+    AnexoBaixado::abrir(this, origemAnexos(rede), id, nome);
 }
 
 void ForumView::salvarAnexo(const QString& id, const QString& nome)
 {
-    const QString sugerido = QDir(QStandardPaths::writableLocation(QStandardPaths::DesktopLocation))
-                                 .filePath(Documentos::nomeSeguro(nome));
-    const QString caminho
-        = Caixa::arquivoParaSalvar(this, QStringLiteral("Salvar anexo"), sugerido, QString());
-    if (caminho.isEmpty())
-        return;
-    baixarAnexo(id, [this, caminho](const QByteArray& dados) {
-        // Written whole or not at all: a half file never takes the name.
-        QSaveFile arquivo(caminho);
-        if (!arquivo.open(QIODevice::WriteOnly) || arquivo.write(dados) != dados.size()
-            || !arquivo.commit()) {
-            Caixa::aviso(this, kAnexo, QStringLiteral("Não foi possível gravar o arquivo nesse local."));
-            return;
-        }
-        Caixa::informacao(
-            this, kAnexo, QStringLiteral("Anexo salvo em:\n") + QDir::toNativeSeparators(caminho));
-    });
+    AnexoBaixado::salvar(this, origemAnexos(rede), id, nome);
 }

@@ -77,7 +77,6 @@ private:
     void apagarAnexo(const QString& id);
     void abrirAnexo(const QString& id, const QString& nome);
     void salvarAnexo(const QString& id, const QString& nome);
-    void baixarAnexo(const QString& id, std::function<void(const QByteArray&)> usar);
 
     QNetworkAccessManager* rede = nullptr;
     bool ehEquipe = false;

@@ -2,16 +2,15 @@
 // that goes with it, and the attachments of support messages.
 #include "community/SuporteView.h"
 
+#include "community/AnexoBaixado.h"
 #include "community/ForumApi.h"
 #include "community/SuporteDados.h"
 #include "db/DbLocal.h"
-#include "records/Documentos.h"
 #include "server/ApiHttp.h"
 #include "ui/Caixa.h"
 
 #include <QComboBox>
 #include <QDialog>
-#include <QDir>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QJsonArray>
@@ -20,8 +19,6 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QSaveFile>
-#include <QStandardPaths>
 #include <QSysInfo>
 #include <QVBoxLayout>
 
@@ -29,8 +26,14 @@ namespace {
 
 const QString kAnexos = QStringLiteral("/v1/suporte/anexos");
 const QString kNovo = QStringLiteral("Novo assunto");
-const QString kAnexo = QStringLiteral("Anexo");
 constexpr int kMaxAnexos = 5;
+
+// The support page's attachments, and the message's save button the refusal
+// to open one points to.
+AnexoBaixado::Origem origemAnexos(QNetworkAccessManager* rede)
+{
+    return { rede, kAnexos, QStringLiteral("Salvar uma cópia...") };
+}
 
 } // namespace
 
@@ -210,56 +213,12 @@ void SuporteView::apagarAnexo(const QString& id)
         ApiHttp::requisitar(rede, "DELETE", caminho, nullptr, ApiHttp::Retorno());
 }
 
-void SuporteView::baixarAnexo(const QString& id, std::function<void(const QByteArray&)> usar)
-{
-    QPointer<SuporteView> eu(this);
-    ForumApi::baixarAnexo(
-        rede, id,
-        [eu, usar](const QByteArray& dados, const QString& erro) {
-            if (!eu)
-                return;
-            if (erro.isEmpty())
-                usar(dados);
-            else
-                Caixa::aviso(eu, kAnexo, erro);
-        },
-        kAnexos);
-}
-
 void SuporteView::abrirAnexo(const QString& id, const QString& nome)
 {
-    // Only the accepted types reach the desktop's default program: another
-    // name could hand it something that runs.
-    if (!ForumApi::tipoDeAnexoAceito(nome)) {
-        Caixa::aviso(this, kAnexo,
-            QStringLiteral("Este anexo não é PDF nem imagem (JPG, PNG) e não pode ser aberto daqui. Use "
-                           "\"Salvar uma cópia...\" para guardar o arquivo."));
-        return;
-    }
-    baixarAnexo(id, [this, nome](const QByteArray& dados) {
-        QString erro;
-        if (!Documentos::abrirComProgramaPadrao(nome, dados, &erro))
-            Caixa::aviso(this, kAnexo, erro);
-    });
+    AnexoBaixado::abrir(this, origemAnexos(rede), id, nome);
 }
 
 void SuporteView::salvarAnexo(const QString& id, const QString& nome)
 {
-    const QString sugerido = QDir(QStandardPaths::writableLocation(QStandardPaths::DesktopLocation))
-                                 .filePath(Documentos::nomeSeguro(nome));
-    const QString caminho
-        = Caixa::arquivoParaSalvar(this, QStringLiteral("Salvar anexo"), sugerido, QString());
-    if (caminho.isEmpty())
-        return;
-    baixarAnexo(id, [this, caminho](const QByteArray& dados) {
-        // Written whole or not at all: a half file never takes the name.
-        QSaveFile arquivo(caminho);
-        if (!arquivo.open(QIODevice::WriteOnly) || arquivo.write(dados) != dados.size()
-            || !arquivo.commit()) {
-            Caixa::aviso(this, kAnexo, QStringLiteral("Não foi possível gravar o arquivo nesse local."));
-            return;
-        }
-        Caixa::informacao(
-            this, kAnexo, QStringLiteral("Anexo salvo em:\n") + QDir::toNativeSeparators(caminho));
-    });
+    AnexoBaixado::salvar(this, origemAnexos(rede), id, nome);
 }

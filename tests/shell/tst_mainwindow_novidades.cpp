@@ -48,6 +48,17 @@ ServidorHttpTeste::Resposta comConvites(const QJsonArray& convites, const QJsonA
             { "convites_grupo", QJsonObject { { "convites", deGrupo } } } });
 }
 
+// News of one unread forum message and one staff answer on support topic
+// "s/1", whose title is markup to be shown as typed.
+ServidorHttpTeste::Resposta comForumESuporte()
+{
+    return ServidorHttpTeste::Resposta::json(200,
+        QJsonDocument::fromJson(R"({"forum": {"nao_lidas_total": 1},
+            "suporte": {"disponivel": true, "nao_lidas_total": 1,
+                        "assuntos": [{"id": "s/1", "titulo": "<b>Boleto</b>", "nao_lidas": 1}]}})")
+            .object());
+}
+
 QString classe(const QWidget* w)
 {
     return QString::fromLatin1(w->metaObject()->className());
@@ -368,12 +379,7 @@ private Q_SLOTS:
     // itself; closing the page asks for news again.
     void forumAbrePeloBotao()
     {
-        servidor.quando("GET", kNovidades,
-            ServidorHttpTeste::Resposta::json(200,
-                QJsonDocument::fromJson(R"({"forum": {"nao_lidas_total": 1},
-                    "suporte": {"disponivel": true, "nao_lidas_total": 1,
-                                "assuntos": [{"id": "s/1", "titulo": "<b>Boleto</b>", "nao_lidas": 1}]}})")
-                    .object()));
+        servidor.quando("GET", kNovidades, comForumESuporte());
         // The page's rules request fails: the page warns and asks to close.
         servidor.quando("GET", QStringLiteral("/v1/forum/regras"), ServidorApiTeste::erro(500, QString()));
         MainWindow janela;
@@ -395,12 +401,7 @@ private Q_SLOTS:
     // the page on the topic the staff answered.
     void suporteAbreNoAssuntoRespondido()
     {
-        servidor.quando("GET", kNovidades,
-            ServidorHttpTeste::Resposta::json(200,
-                QJsonDocument::fromJson(R"({"forum": {"nao_lidas_total": 1},
-                    "suporte": {"disponivel": true, "nao_lidas_total": 1,
-                                "assuntos": [{"id": "s/1", "titulo": "<b>Boleto</b>", "nao_lidas": 1}]}})")
-                    .object()));
+        servidor.quando("GET", kNovidades, comForumESuporte());
         servidor.quando("GET", QStringLiteral("/v1/suporte/assuntos"),
             ServidorHttpTeste::Resposta::json(200,
                 { { "assuntos", QJsonArray { QJsonObject { { "id", "s/1" }, { "titulo", "Boleto" } } } } }));

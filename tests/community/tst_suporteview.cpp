@@ -79,10 +79,11 @@ QJsonObject mensagem(const QString& id, const QString& lado, bool podeCorrigir, 
 QStringList caixasAte(int n)
 {
     QStringList vistas;
-    QTest::qWaitFor([&] {
+    // A time-out needs no report of its own: callers compare what was seen.
+    static_cast<void>(QTest::qWaitFor([&] {
         vistas << caixasVistas();
         return vistas.size() >= n;
-    });
+    }));
     return vistas;
 }
 
@@ -105,9 +106,10 @@ class TesteSuporteView : public QObject {
         auto p = std::make_unique<SuporteView>();
         p->resize(1000, 700);
         p->show();
-        QTest::qWaitFor([this] {
-            return !servidor->pedidosPara(kLista).isEmpty() && !servidor->pedidosPara(kListaEquipe).isEmpty();
-        });
+        if (!QTest::qWaitFor([this] {
+                return !servidor->pedidosPara(kLista).isEmpty() && !servidor->pedidosPara(kListaEquipe).isEmpty();
+            }))
+            qWarning("the page's first list and staff check never reached the server");
         QTest::qWait(100);
         return p;
     }

@@ -5,6 +5,7 @@
 // contacted) next to the bare reads through SQLite's C API: the day's agenda
 // of the examined days and the overdue and month aggregates.
 #include "Medida.h"
+#include "Semeadura.h"
 #include "SqliteNu.h"
 
 #include "support/AmbienteTeste.h"
@@ -31,13 +32,7 @@ const QDateTime kAgora(QDate(2025, 6, 2), QTime(7, 0)); // a Monday
 constexpr int kPacientes = 3000;
 constexpr int kPorDia = 20;
 
-bool executar(QSqlQuery& q)
-{
-    if (q.exec())
-        return true;
-    QTextStream(stderr) << "falhou: " << q.lastError().text() << " | " << q.lastQuery() << '\n';
-    return false;
-}
+using Semeadura::executar;
 
 bool povoar()
 {

@@ -4,6 +4,7 @@
 // (both queries, every row made into cells, one sort), against the bare
 // full-history query run through SQLite's C API.
 #include "Medida.h"
+#include "Semeadura.h"
 #include "SqliteNu.h"
 
 #include "db/DbLocal.h"
@@ -22,16 +23,7 @@
 
 namespace {
 
-bool executar(const QString& sql, int n)
-{
-    QSqlQuery q;
-    q.prepare(sql);
-    q.addBindValue(n);
-    if (q.exec())
-        return true;
-    std::fprintf(stderr, "semeadura: %s | %s\n", qPrintable(q.lastError().text()), qPrintable(sql));
-    return false;
-}
+using Semeadura::executar;
 
 // `n` sends of 200 patients, one every 20 minutes back from today; one in
 // ten failed; every even one has a notice number with a stored state.

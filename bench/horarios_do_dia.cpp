@@ -4,6 +4,7 @@
 // busy weekday (40 weekly rows, 20 exceptions) and of the same queries run
 // through SQLite's C API, and their ratio.
 #include "Medida.h"
+#include "Semeadura.h"
 #include "SqliteNu.h"
 
 #include "support/AmbienteTeste.h"
@@ -29,13 +30,7 @@ namespace {
 const QDate kDia(2025, 3, 10); // a Monday
 constexpr int kNrDia = 2;
 
-bool executar(QSqlQuery& q)
-{
-    if (q.exec())
-        return true;
-    QTextStream(stderr) << "falhou: " << q.lastError().text() << " | " << q.lastQuery() << '\n';
-    return false;
-}
+using Semeadura::executar;
 
 bool povoar()
 {

@@ -9,6 +9,7 @@
 //   one indexed look-up, and the first check (which builds the index) against
 //   the bare read of every nickname.
 #include "Medida.h"
+#include "Semeadura.h"
 #include "SqliteNu.h"
 
 #include "db/DbLocal.h"
@@ -33,16 +34,7 @@
 
 namespace {
 
-bool executar(const QString& sql, int n)
-{
-    QSqlQuery q;
-    q.prepare(sql);
-    q.addBindValue(n);
-    if (q.exec())
-        return true;
-    std::fprintf(stderr, "semeadura: %s | %s\n", qPrintable(q.lastError().text()), qPrintable(sql));
-    return false;
-}
+using Semeadura::executar;
 
 // `n` patients (every tenth inactive), 20 charged appointments of closed
 // days each (one in three paid) and 10 payments each (one in twenty

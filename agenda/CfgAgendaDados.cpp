@@ -1,6 +1,7 @@
 #include "agenda/CfgAgendaDados.h"
 
 #include "agenda/HorasAgenda.h"
+#include "db/LeituraDireta.h"
 #include "db/Transacao.h"
 #include "ui/Fmt.h"
 
@@ -25,49 +26,47 @@ QString problemaDoPeriodo(const Periodo& p, const QString& dia, const QString& n
     return {};
 }
 
-const QString kColunasExpediente = QStringLiteral(
-    "SELECT ativo_manha, inicio_manha, fim_manha, ativo_tarde, inicio_tarde, fim_tarde, nr_dia_semana FROM cfg_agenda ");
+constexpr char kColunasExpediente[] =
+    "SELECT ativo_manha, inicio_manha, fim_manha, ativo_tarde, inicio_tarde, fim_tarde, nr_dia_semana FROM cfg_agenda ";
 
 // The working hours of the row `q` is on (kColunasExpediente).
-Expediente expedienteDe(const QSqlQuery& q)
+Expediente expedienteDe(const DbLocal::LeituraDireta& q)
 {
     Expediente e;
-    e.manha = { q.value(0).toInt() != 0, q.value(1).toString(), q.value(2).toString() };
-    e.tarde = { q.value(3).toInt() != 0, q.value(4).toString(), q.value(5).toString() };
+    e.manha = { q.inteiro(0) != 0, q.texto(1), q.texto(2) };
+    e.tarde = { q.inteiro(3) != 0, q.texto(4), q.texto(5) };
     return e;
+}
+
+void avisarFalha(const DbLocal::LeituraDireta& q)
+{
+    qWarning().noquote() << "[CfgAgendaDados] leitura do expediente falhou:" << q.erro();
 }
 
 } // namespace
 
 Expediente lerExpediente(int nrDiaSemana)
 {
-    Expediente e;
-    QSqlQuery q;
-    q.prepare(kColunasExpediente + QStringLiteral("WHERE nr_dia_semana = ? LIMIT 1"));
-    q.addBindValue(nrDiaSemana);
-    if (!q.exec()) {
-        qWarning().noquote() << "[CfgAgendaDados] leitura do expediente falhou:" << q.lastError().text();
-        return e;
-    }
-    if (!q.next())
-        return e;
-    return expedienteDe(q);
+    DbLocal::LeituraDireta q(kColunasExpediente + QByteArrayLiteral("WHERE nr_dia_semana = ? LIMIT 1"));
+    q.ligar(nrDiaSemana);
+    if (q.proxima())
+        return expedienteDe(q);
+    if (!q.ok())
+        avisarFalha(q);
+    return Expediente();
 }
 
 QVector<Expediente> lerSemana()
 {
     QVector<Expediente> semana(7);
-    QSqlQuery q;
-    q.setForwardOnly(true);
-    if (!q.exec(kColunasExpediente)) {
-        qWarning().noquote() << "[CfgAgendaDados] leitura do expediente falhou:" << q.lastError().text();
-        return semana;
-    }
-    while (q.next()) { // one row per weekday at most (a unique index)
-        const int nr = q.value(6).toInt();
+    DbLocal::LeituraDireta q(kColunasExpediente);
+    while (q.proxima()) { // one row per weekday at most (a unique index)
+        const int nr = q.inteiro(6);
         if (nr >= 1 && nr <= 7)
             semana[nr - 1] = expedienteDe(q);
     }
+    if (!q.ok())
+        avisarFalha(q);
     return semana;
 }
 

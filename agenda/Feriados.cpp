@@ -1,16 +1,16 @@
 #include "agenda/Feriados.h"
 
+#include "db/LeituraDireta.h"
+
+#include <QDebug>
 #include <QList>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QVariant>
 
 namespace Feriados {
 namespace {
 
-void avisarFalha(const QSqlQuery& q)
+void avisarFalha(const DbLocal::LeituraDireta& q)
 {
-    qWarning().noquote() << "[Feriados] leitura dos dias sem atendimento falhou:" << q.lastError().text();
+    qWarning().noquote() << "[Feriados] leitura dos dias sem atendimento falhou:" << q.erro();
 }
 
 } // namespace
@@ -31,28 +31,24 @@ struct Feriado {
 };
 
 // The periods without attendance `q` selects (start, end, reason), in its order.
-QList<Periodo> lerPeriodos(QSqlQuery& q)
+QList<Periodo> lerPeriodos(DbLocal::LeituraDireta& q)
 {
     QList<Periodo> lista;
-    if (!q.exec()) {
+    while (q.proxima())
+        lista.append({ q.texto(0), q.texto(1), q.texto(2) });
+    if (!q.ok())
         avisarFalha(q);
-        return lista;
-    }
-    while (q.next())
-        lista.append({ q.value(0).toString(), q.value(1).toString(), q.value(2).toString() });
     return lista;
 }
 
 // The active holidays `q` selects (key, name, day, month), in its order.
-QList<Feriado> lerFeriados(QSqlQuery& q)
+QList<Feriado> lerFeriados(DbLocal::LeituraDireta& q)
 {
     QList<Feriado> lista;
-    if (!q.exec()) {
+    while (q.proxima())
+        lista.append({ q.texto(0), q.texto(1), q.inteiro(2), q.inteiro(3) });
+    if (!q.ok())
         avisarFalha(q);
-        return lista;
-    }
-    while (q.next())
-        lista.append({ q.value(0).toString(), q.value(1).toString(), q.value(2).toInt(), q.value(3).toInt() });
     return lista;
 }
 
@@ -83,8 +79,8 @@ SemAtendimento regra(const QDate& dia, const QList<Periodo>& periodos, const QLi
     return r;
 }
 
-const QString kPeriodos = QStringLiteral("SELECT data_inicio, data_fim, motivo FROM dias_sem_atendimento ");
-const QString kFeriados = QStringLiteral("SELECT codigo, nome, dia, mes FROM feriados WHERE ativo = 1 ");
+constexpr char kPeriodos[] = "SELECT data_inicio, data_fim, motivo FROM dias_sem_atendimento ";
+constexpr char kFeriados[] = "SELECT codigo, nome, dia, mes FROM feriados WHERE ativo = 1 ";
 
 } // namespace
 
@@ -93,19 +89,15 @@ SemAtendimento semAtendimento(const QDate& dia)
     if (!dia.isValid())
         return {};
     const QString data = dia.toString(Qt::ISODate);
-    QSqlQuery periodo;
-    periodo.setForwardOnly(true);
-    periodo.prepare(kPeriodos + QStringLiteral("WHERE data_inicio <= ? AND data_fim >= ? ORDER BY data_inicio, id LIMIT 1"));
-    periodo.addBindValue(data);
-    periodo.addBindValue(data);
+    DbLocal::LeituraDireta periodo(
+        kPeriodos + QByteArrayLiteral("WHERE data_inicio <= ? AND data_fim >= ? ORDER BY data_inicio, id LIMIT 1"));
+    periodo.ligar(data).ligar(data);
     const QList<Periodo> periodos = lerPeriodos(periodo);
     if (!periodos.isEmpty())
         return regra(dia, periodos, {});
-    QSqlQuery feriado;
-    feriado.setForwardOnly(true);
-    feriado.prepare(kFeriados + QStringLiteral("AND ((dia = ? AND mes = ?) OR (dia = 0 AND mes = 0)) ORDER BY id"));
-    feriado.addBindValue(dia.day());
-    feriado.addBindValue(dia.month());
+    DbLocal::LeituraDireta feriado(
+        kFeriados + QByteArrayLiteral("AND ((dia = ? AND mes = ?) OR (dia = 0 AND mes = 0)) ORDER BY id"));
+    feriado.ligar(dia.day()).ligar(dia.month());
     return regra(dia, {}, lerFeriados(feriado));
 }
 
@@ -114,14 +106,10 @@ QList<SemAtendimento> semAtendimentoNoPeriodo(const QDate& de, int dias)
     QList<SemAtendimento> lista;
     if (!de.isValid() || dias <= 0)
         return lista;
-    QSqlQuery periodo;
-    periodo.setForwardOnly(true);
-    periodo.prepare(kPeriodos + QStringLiteral("WHERE data_inicio <= ? AND data_fim >= ? ORDER BY data_inicio, id"));
-    periodo.addBindValue(de.addDays(dias - 1).toString(Qt::ISODate));
-    periodo.addBindValue(de.toString(Qt::ISODate));
-    QSqlQuery feriado;
-    feriado.setForwardOnly(true);
-    feriado.prepare(kFeriados + QStringLiteral("ORDER BY id"));
+    DbLocal::LeituraDireta periodo(
+        kPeriodos + QByteArrayLiteral("WHERE data_inicio <= ? AND data_fim >= ? ORDER BY data_inicio, id"));
+    periodo.ligar(de.addDays(dias - 1).toString(Qt::ISODate)).ligar(de.toString(Qt::ISODate));
+    DbLocal::LeituraDireta feriado(kFeriados + QByteArrayLiteral("ORDER BY id"));
     const QList<Periodo> periodos = lerPeriodos(periodo);
     const QList<Feriado> feriados = lerFeriados(feriado);
     for (int i = 0; i < dias; ++i)

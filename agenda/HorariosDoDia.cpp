@@ -2,16 +2,17 @@
 
 #include "agenda/CfgAgendaDados.h"
 #include "agenda/HorasAgenda.h"
+#include "db/LeituraDireta.h"
 #include "ui/Fmt.h"
 
+#include <QDebug>
 #include <QHash>
 #include <QSet>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QVariant>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <climits>
+#include <numeric>
 
 namespace Agenda {
 namespace {
@@ -36,76 +37,72 @@ Intervalo intervalo(const QString& inicio, const QString& fim)
     return { HorasAgenda::minutos(inicio), HorasAgenda::minutos(fim) };
 }
 
-void avisarFalha(const char* oQue, const QSqlQuery& q)
+void avisarFalha(const char* oQue, const DbLocal::LeituraDireta& q)
 {
-    qWarning().noquote() << "[Agenda] leitura" << oQue << "falhou:" << q.lastError().text();
+    qWarning().noquote() << "[Agenda] leitura" << oQue << "falhou:" << q.erro();
 }
 
-const QString kColunasSemanais = QStringLiteral(
+constexpr char kColunasSemanais[] =
     "SELECT id, id_atendimento, descricao_atendimento, tempo_atendimento, inicio_atendimento, fim_atendimento, "
-    "valor_atendimento, data_referencia, id_paciente, nome_paciente, dia_da_semana FROM agenda_semanal ");
+    "valor_atendimento, data_referencia, id_paciente, nome_paciente, dia_da_semana FROM agenda_semanal ";
 
 // The weekly rows `q` selects (kColunasSemanais), in its order.
-QList<HorarioSemanal> lerSemanais(QSqlQuery& q)
+QList<HorarioSemanal> lerSemanais(DbLocal::LeituraDireta& q)
 {
     QList<HorarioSemanal> lista;
-    if (!q.exec()) {
-        avisarFalha("da agenda semanal", q);
-        return lista;
-    }
-    while (q.next()) {
+    while (q.proxima()) {
         HorarioSemanal s;
-        s.id = q.value(0).toInt();
-        s.idAtendimento = q.value(1).toInt();
-        s.descricao = q.value(2).toString();
-        s.tempo = q.value(3).toString();
-        s.inicio = q.value(4).toString();
-        s.fim = q.value(5).toString();
-        s.valor = q.value(6).toDouble(); // NULL reads as 0: no price agreed
-        s.dataReferencia = q.value(7).toString();
-        s.idPaciente = q.value(8).toInt();
-        s.nomePaciente = q.value(9).toString();
-        s.diaDaSemana = q.value(10).toInt();
+        s.id = q.inteiro(0);
+        s.idAtendimento = q.inteiro(1);
+        s.descricao = q.texto(2);
+        s.tempo = q.texto(3);
+        s.inicio = q.texto(4);
+        s.fim = q.texto(5);
+        s.valor = q.real(6); // NULL reads as 0: no price agreed
+        s.dataReferencia = q.texto(7);
+        s.idPaciente = q.inteiro(8);
+        s.nomePaciente = q.texto(9);
+        s.diaDaSemana = q.inteiro(10);
         lista.append(s);
     }
+    if (!q.ok())
+        avisarFalha("da agenda semanal", q);
     return lista;
 }
 
-const QString kColunasExcecoes = QStringLiteral(
+constexpr char kColunasExcecoes[] =
     "SELECT id, inicio_atendimento, fim_atendimento, id_paciente_original, nome_paciente_original, "
     "id_atendimento_original, descricao_atendimento_original, id_paciente_substituto, nome_paciente_substituto, "
     "id_atendimento_substituto, descricao_atendimento_substituto, valor_substituto, remarcar, remarcada_para, data "
-    "FROM agenda_excecoes ");
+    "FROM agenda_excecoes ";
 
-// The exceptions `q` selects (kColunasExcecoes), by their stored date, each
-// date's in the query's order.
-QHash<QString, QList<Excecao>> lerExcecoes(QSqlQuery& q)
+// The exceptions `q` selects (kColunasExcecoes), by their stored date,
+// each date's in the query's order.
+QHash<QString, QList<Excecao>> lerExcecoes(DbLocal::LeituraDireta& q)
 {
     QHash<QString, QList<Excecao>> porData;
-    if (!q.exec()) {
-        avisarFalha("das exceções", q);
-        return porData;
-    }
-    while (q.next()) {
+    while (q.proxima()) {
         Excecao e;
-        e.id = q.value(0).toInt();
-        e.inicio = q.value(1).toString();
-        e.fim = q.value(2).toString();
-        e.idPacienteOriginal = q.value(3).toInt();
-        e.nomePacienteOriginal = q.value(4).toString();
-        e.idAtendimentoOriginal = q.value(5).toInt();
-        e.descricaoAtendimentoOriginal = q.value(6).toString();
-        e.idPacienteSubstituto = q.value(7).toInt();
-        e.nomePacienteSubstituto = q.value(8).toString();
-        e.idAtendimentoSubstituto = q.value(9).toInt();
-        e.descricaoAtendimentoSubstituto = q.value(10).toString();
-        e.valorSubstituto = q.value(11).toDouble();
-        e.remarcar = q.value(12).toInt();
-        e.remarcadaPara = q.value(13).toString();
-        const QString data = q.value(14).toString();
+        e.id = q.inteiro(0);
+        e.inicio = q.texto(1);
+        e.fim = q.texto(2);
+        e.idPacienteOriginal = q.inteiro(3);
+        e.nomePacienteOriginal = q.texto(4);
+        e.idAtendimentoOriginal = q.inteiro(5);
+        e.descricaoAtendimentoOriginal = q.texto(6);
+        e.idPacienteSubstituto = q.inteiro(7);
+        e.nomePacienteSubstituto = q.texto(8);
+        e.idAtendimentoSubstituto = q.inteiro(9);
+        e.descricaoAtendimentoSubstituto = q.texto(10);
+        e.valorSubstituto = q.real(11);
+        e.remarcar = q.inteiro(12);
+        e.remarcadaPara = q.texto(13);
+        const QString data = q.texto(14);
         e.data = QDate::fromString(data, Qt::ISODate);
         porData[data].append(e);
     }
+    if (!q.ok())
+        avisarFalha("das exceções", q);
     return porData;
 }
 
@@ -113,15 +110,13 @@ QHash<QString, QList<Excecao>> lerExcecoes(QSqlQuery& q)
 // a date found here is closed.
 using Registrados = QSet<QPair<QString, int>>;
 
-QHash<QString, Registrados> lerFechamento(QSqlQuery& q)
+QHash<QString, Registrados> lerFechamento(DbLocal::LeituraDireta& q)
 {
     QHash<QString, Registrados> porData;
-    if (!q.exec()) {
+    while (q.proxima())
+        porData[q.texto(2)].insert({ q.texto(0), q.inteiro(1) });
+    if (!q.ok())
         avisarFalha("do fechamento do dia", q);
-        return porData;
-    }
-    while (q.next())
-        porData[q.value(2).toString()].insert({ q.value(0).toString(), q.value(1).toInt() });
     return porData;
 }
 
@@ -213,7 +208,10 @@ QList<HorarioDia> montarDia(const QDate& dia, const QString& duracao, const QLis
         HorarioDia horario;
         Intervalo intervalo;
     };
-    QList<Linha> marcados;
+    // The booked rows go straight into `linhas`; the freed ones wait, since
+    // they are kept only where nothing booked overlaps them.
+    QList<Linha> linhas;
+    linhas.reserve(semanais.size() + excecoes.size() + 16);
     QList<Linha> livres;
     for (const HorarioSemanal& s : semanais) {
         const QDate referencia = QDate::fromString(s.dataReferencia, Qt::ISODate);
@@ -224,14 +222,15 @@ QList<HorarioDia> montarDia(const QDate& dia, const QString& duracao, const QLis
         if (semanaDeFolga || foraDoFechamento)
             livres.append(Linha { { liberado(s), {} }, i });
         else
-            marcados.append(Linha { { s, {} }, i });
+            linhas.append(Linha { { s, {} }, i });
     }
 
     // What a free proposal must not overlap: the booked slots (cancelled ones
     // included, since the cancelled slot is itself what is offered) and the
     // fit-ins, wherever they were put.
     QList<Intervalo> ocupados;
-    for (const Linha& l : marcados)
+    ocupados.reserve(linhas.size() + excecoes.size());
+    for (const Linha& l : qAsConst(linhas))
         ocupados.append(l.intervalo);
     for (const Excecao& e : excecoes) {
         if (!e.nomePacienteSubstituto.isEmpty())
@@ -240,17 +239,16 @@ QList<HorarioDia> montarDia(const QDate& dia, const QString& duracao, const QLis
 
     // Freed slots come before the grid, so at an equal start the slot keeps
     // its own times and the grid proposal is the one dropped.
-    QList<Linha> linhas = marcados;
     QSet<QString> iniciosLivres;
     const auto ocupado = [&ocupados](const Intervalo& i) {
         return std::any_of(
             ocupados.cbegin(), ocupados.cend(), [&i](const Intervalo& o) { return o.sobrepoe(i); });
     };
-    for (const Linha& l : livres) {
+    for (Linha& l : livres) {
         if (iniciosLivres.contains(l.horario.semanal.inicio) || ocupado(l.intervalo))
             continue;
         iniciosLivres.insert(l.horario.semanal.inicio);
-        linhas.append(l);
+        linhas.append(std::move(l));
     }
     // A grid proposal is written out only once it is kept: most of a busy
     // day's grid lies under booked slots.
@@ -271,7 +269,7 @@ QList<HorarioDia> montarDia(const QDate& dia, const QString& duracao, const QLis
                 if (iniciosLivres.contains(livre.inicio))
                     continue;
                 iniciosLivres.insert(livre.inicio);
-                linhas.append(Linha { { livre, {} }, i });
+                linhas.append(Linha { { std::move(livre), {} }, i });
             }
         }
     }
@@ -292,8 +290,13 @@ QList<HorarioDia> montarDia(const QDate& dia, const QString& duracao, const QLis
     }
 
     // By start; at an equal start booked before free, then weekly id. A start
-    // that cannot be read goes last rather than being lost.
-    std::stable_sort(linhas.begin(), linhas.end(), [](const Linha& a, const Linha& b) {
+    // that cannot be read goes last rather than being lost. The rows are
+    // large: their positions are sorted, and each row is moved once.
+    QVarLengthArray<int, 64> ordem(linhas.size());
+    std::iota(ordem.begin(), ordem.end(), 0);
+    std::stable_sort(ordem.begin(), ordem.end(), [&linhas](int x, int y) {
+        const Linha& a = linhas.at(x);
+        const Linha& b = linhas.at(y);
         const int ka = a.intervalo.inicio < 0 ? INT_MAX : a.intervalo.inicio;
         const int kb = b.intervalo.inicio < 0 ? INT_MAX : b.intervalo.inicio;
         if (ka != kb)
@@ -305,8 +308,8 @@ QList<HorarioDia> montarDia(const QDate& dia, const QString& duracao, const QLis
     });
     QList<HorarioDia> resultado;
     resultado.reserve(linhas.size());
-    for (const Linha& l : linhas)
-        resultado.append(l.horario);
+    for (const int i : ordem)
+        resultado.append(std::move(linhas[i].horario));
     return resultado;
 }
 
@@ -319,19 +322,13 @@ QList<HorarioDia> horariosDoDia(const QDate& dia, const QString& duracao)
     const int nrDia = nrDiaSemana(dia);
     const QString data = dia.toString(Qt::ISODate);
 
-    QSqlQuery semanais;
-    semanais.setForwardOnly(true);
-    semanais.prepare(kColunasSemanais + QStringLiteral("WHERE dia_da_semana = ? ORDER BY id"));
-    semanais.addBindValue(nrDia);
-    QSqlQuery excecoes;
-    excecoes.setForwardOnly(true);
-    excecoes.prepare(kColunasExcecoes + QStringLiteral("WHERE data = ? ORDER BY id"));
-    excecoes.addBindValue(data);
-    QSqlQuery fechamento;
-    fechamento.setForwardOnly(true);
-    fechamento.prepare(QStringLiteral(
-        "SELECT horario, id_paciente, data FROM agenda_realizada WHERE data = ? AND fechamento_dia = 1"));
-    fechamento.addBindValue(data);
+    DbLocal::LeituraDireta semanais(kColunasSemanais + QByteArrayLiteral("WHERE dia_da_semana = ? ORDER BY id"));
+    semanais.ligar(nrDia);
+    DbLocal::LeituraDireta excecoes(kColunasExcecoes + QByteArrayLiteral("WHERE data = ? ORDER BY id"));
+    excecoes.ligar(data);
+    DbLocal::LeituraDireta fechamento(
+        "SELECT horario, id_paciente, data FROM agenda_realizada WHERE data = ? AND fechamento_dia = 1");
+    fechamento.ligar(data);
 
     const QHash<QString, Registrados> registrados = lerFechamento(fechamento);
     const auto doDia = registrados.constFind(data);
@@ -347,20 +344,12 @@ QList<QList<HorarioDia>> horariosDoPeriodo(const QDate& de, int dias, const QStr
     const QString inicio = de.toString(Qt::ISODate);
     const QString fim = de.addDays(dias - 1).toString(Qt::ISODate);
 
-    QSqlQuery semanais;
-    semanais.setForwardOnly(true);
-    semanais.prepare(kColunasSemanais + QStringLiteral("ORDER BY id"));
-    QSqlQuery excecoes;
-    excecoes.setForwardOnly(true);
-    excecoes.prepare(kColunasExcecoes + QStringLiteral("WHERE data BETWEEN ? AND ? ORDER BY id"));
-    excecoes.addBindValue(inicio);
-    excecoes.addBindValue(fim);
-    QSqlQuery fechamento;
-    fechamento.setForwardOnly(true);
-    fechamento.prepare(QStringLiteral("SELECT horario, id_paciente, data FROM agenda_realizada "
-                                      "WHERE data BETWEEN ? AND ? AND fechamento_dia = 1"));
-    fechamento.addBindValue(inicio);
-    fechamento.addBindValue(fim);
+    DbLocal::LeituraDireta semanais(kColunasSemanais + QByteArrayLiteral("ORDER BY id"));
+    DbLocal::LeituraDireta excecoes(kColunasExcecoes + QByteArrayLiteral("WHERE data BETWEEN ? AND ? ORDER BY id"));
+    excecoes.ligar(inicio).ligar(fim);
+    DbLocal::LeituraDireta fechamento("SELECT horario, id_paciente, data FROM agenda_realizada "
+                                      "WHERE data BETWEEN ? AND ? AND fechamento_dia = 1");
+    fechamento.ligar(inicio).ligar(fim);
 
     QHash<int, QList<HorarioSemanal>> porDiaDaSemana;
     for (const HorarioSemanal& s : lerSemanais(semanais))

@@ -4,16 +4,34 @@
 
 namespace Resumo {
 
+namespace {
+
+// The algorithm is fetched once and each thread keeps one context: looking
+// the algorithm up, or allocating a context, costs more than digesting a
+// short text.
+struct Contexto {
+    EVP_MD_CTX* ctx = EVP_MD_CTX_new();
+    ~Contexto() { EVP_MD_CTX_free(ctx); }
+};
+
+} // namespace
+
+bool sha256(QByteArrayView dados, unsigned char (&resumo)[32])
+{
+    static EVP_MD* const algoritmo = EVP_MD_fetch(nullptr, "SHA256", nullptr);
+    thread_local const Contexto contexto;
+    unsigned int tamanho = 0;
+    return algoritmo && contexto.ctx && EVP_DigestInit_ex2(contexto.ctx, algoritmo, nullptr) == 1
+        && EVP_DigestUpdate(contexto.ctx, dados.data(), size_t(dados.size())) == 1
+        && EVP_DigestFinal_ex(contexto.ctx, resumo, &tamanho) == 1 && tamanho == sizeof resumo;
+}
+
 QByteArray sha256(QByteArrayView dados)
 {
-    // Fetched once: looking the algorithm up costs more than digesting a
-    // short text.
-    static EVP_MD* const algoritmo = EVP_MD_fetch(nullptr, "SHA256", nullptr);
-    unsigned char resumo[EVP_MAX_MD_SIZE];
-    unsigned int tamanho = 0;
-    if (!algoritmo || EVP_Digest(dados.data(), size_t(dados.size()), resumo, &tamanho, algoritmo, nullptr) != 1)
+    unsigned char resumo[32];
+    if (!sha256(dados, resumo))
         return QByteArray();
-    return QByteArray(reinterpret_cast<const char*>(resumo), int(tamanho));
+    return QByteArray(reinterpret_cast<const char*>(resumo), int(sizeof resumo));
 }
 
 } // namespace Resumo

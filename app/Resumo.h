@@ -10,5 +10,8 @@ namespace Resumo {
 
 // The 32 raw bytes of the SHA-256 of `dados`; empty when the digest fails.
 QByteArray sha256(QByteArrayView dados);
+// The same into `resumo`, for the many short digests of one pass; false when
+// the digest fails.
+bool sha256(QByteArrayView dados, unsigned char (&resumo)[32]);
 
 } // namespace Resumo

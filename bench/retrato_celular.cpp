@@ -194,14 +194,15 @@ struct Limite {
             { de, ate });
         uma("SELECT ativo_manha, inicio_manha, fim_manha, ativo_tarde, inicio_tarde, fim_tarde, nr_dia_semana "
             "FROM cfg_agenda");
-        uma("SELECT id_paciente, data, horario, resposta FROM confirmacoes_consulta WHERE data BETWEEN ? AND ?",
+        uma("SELECT id_paciente, data, horario, resposta, respondido_em, CAST(confirmacao_id AS INTEGER) "
+            "FROM confirmacoes_consulta WHERE data BETWEEN ? AND ?",
             { de, ate });
         uma("SELECT id_paciente, data, horario FROM avisos_lembrete WHERE data BETWEEN ? AND ? AND com_confirmacao = 1",
             { de, ate });
         uma("SELECT data, horario, cobrar FROM agenda_realizada WHERE data BETWEEN ? AND ? AND compareceu = 0",
             { de, ate });
-        uma("SELECT nome FROM meu_cadastro WHERE id = 1 LIMIT 1");
-        uma("SELECT confirmacoes_desde FROM meu_cadastro WHERE id = 1 LIMIT 1");
+        uma("SELECT nome, confirmacoes_desde FROM meu_cadastro WHERE id = 1 LIMIT 1");
+        uma("SELECT formato_nome FROM agenda_celular_cfg WHERE id = 1 LIMIT 1");
         uma("SELECT celular_id, nome, chave, conectado_em FROM celulares_agenda ORDER BY conectado_em");
     }
 

@@ -71,6 +71,20 @@ QJsonObject referenciaJson(const ReferenciaConsulta& r)
 
 QString horarioIso(const QString& texto)
 {
+    // The stored form ("09h30", or "09:30"), read without the expression.
+    if (texto.size() == 5 && (texto.at(2) == u'h' || texto.at(2) == u'H' || texto.at(2) == u':')) {
+        const auto digito = [&texto](int i) {
+            const char16_t c = texto.at(i).unicode();
+            return c >= u'0' && c <= u'9' ? int(c - u'0') : -1;
+        };
+        const int d[] = { digito(0), digito(1), digito(3), digito(4) };
+        if (d[0] >= 0 && d[1] >= 0 && d[2] >= 0 && d[3] >= 0) {
+            if (d[0] * 10 + d[1] > 23 || d[2] > 5)
+                return QString();
+            const QChar iso[] = { texto.at(0), texto.at(1), u':', texto.at(3), texto.at(4) };
+            return QString(iso, 5);
+        }
+    }
     static const QRegularExpression re(QStringLiteral("^\\s*(\\d{1,2})\\s*[hH:]\\s*(\\d{2})\\s*$"));
     const QRegularExpressionMatch m = re.match(texto);
     if (!m.hasMatch())

@@ -1,6 +1,7 @@
 #include "phones/Celulares.h"
 
 #include "app/Relogio.h"
+#include "db/LeituraDireta.h"
 #include "phones/EnvioCelular.h"
 
 #include <QHash>
@@ -43,17 +44,14 @@ void removerCelular(const QString& celularId)
 QList<Celular> listarCelulares()
 {
     QList<Celular> lista;
-    QSqlQuery q;
-    q.setForwardOnly(true);
-    if (!q.exec(QStringLiteral(
-            "SELECT celular_id, nome, chave, conectado_em FROM celulares_agenda ORDER BY conectado_em")))
-        return lista;
-    while (q.next()) {
+    DbLocal::LeituraDireta q(
+        "SELECT celular_id, nome, chave, conectado_em FROM celulares_agenda ORDER BY conectado_em");
+    while (q.proxima()) {
         Celular c;
-        c.celularId = q.value(0).toString();
-        c.nome = q.value(1).toString();
-        c.chave = QByteArray::fromBase64(q.value(2).toString().toLatin1());
-        c.conectadoEm = q.value(3).toString();
+        c.celularId = q.texto(0);
+        c.nome = q.texto(1);
+        c.chave = QByteArray::fromBase64(q.texto(2).toLatin1());
+        c.conectadoEm = q.texto(3);
         lista.append(c);
     }
     return lista;

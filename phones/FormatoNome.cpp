@@ -1,5 +1,7 @@
 #include "phones/FormatoNome.h"
 
+#include "db/LeituraDireta.h"
+
 #include <QDebug>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -9,11 +11,10 @@ namespace AgendaCelular {
 
 int lerFormatoNome()
 {
-    QSqlQuery q;
-    if (!q.exec(QStringLiteral("SELECT formato_nome FROM agenda_celular_cfg WHERE id = 1 LIMIT 1"))
-        || !q.next())
+    DbLocal::LeituraDireta q("SELECT formato_nome FROM agenda_celular_cfg WHERE id = 1 LIMIT 1");
+    if (!q.proxima())
         return Inicial;
-    const QString texto = q.value(0).toString();
+    const QString texto = q.texto(0);
     if (texto == QLatin1String("completo"))
         return Completo;
     if (texto == QLatin1String("iniciais"))

@@ -3,16 +3,22 @@
 #include "agenda/Feriados.h"
 #include "app/Relogio.h"
 #include "app/Resumo.h"
+#include "db/LeituraDireta.h"
 #include "notices/AvisoDados.h"
 #include "phones/FormatoNome.h"
 #include "reminders/Confirmacoes.h"
 
 #include <QHash>
-#include <QSqlQuery>
 #include <QStringList>
-#include <QVariant>
 
+#include <QVarLengthArray>
+
+#include <algorithm>
+#include <charconv>
+#include <cstring>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 
 namespace AgendaCelular {
 namespace {
@@ -24,31 +30,43 @@ constexpr int kDias = 14;
 // object's keys in sorted order, as a QJsonObject holds them. Strings go out
 // in UTF-8 with the quote, the backslash and control characters escaped, and
 // a surrogate without its pair as a six-character escape with lower-case
-// hexadecimal digits, as Qt writes them.
+// hexadecimal digits, as Qt writes them. The buffer grows ahead of the
+// writing and is cut to what was written by `terminar`.
 class Json {
 public:
-    explicit Json(std::string& saida)
+    explicit Json(QByteArray& saida, qsizetype capacidade = 256)
         : m_saida(saida)
     {
+        m_saida.resize(capacidade);
+        m_base = m_saida.data();
     }
     // '{' or '['.
     void abrir(char c)
     {
         separar();
-        m_saida.push_back(c);
+        *espaco(1) = c;
+        ++m_tamanho;
         m_virgula = false;
     }
     void fechar(char c)
     {
-        m_saida.push_back(c);
+        *espaco(1) = c;
+        ++m_tamanho;
         m_virgula = true;
     }
     // `nome` is plain ASCII. Returns where the key starts in the output.
-    qsizetype chave(const char* nome)
+    template <size_t N>
+    qsizetype chave(const char (&nome)[N])
     {
         separar();
-        const qsizetype onde = qsizetype(m_saida.size());
-        m_saida.append(1, '"').append(nome).append("\":");
+        const qsizetype onde = m_tamanho;
+        char* p = espaco(N + 2);
+        *p++ = '"';
+        std::memcpy(p, nome, N - 1);
+        p += N - 1;
+        *p++ = '"';
+        *p++ = ':';
+        m_tamanho = p - m_base;
         m_virgula = false;
         return onde;
     }
@@ -58,89 +76,145 @@ public:
         escrever(s);
         m_virgula = true;
     }
-    void nulo() { valor("null"); }
+    // A text known to be plain ASCII that needs no escape (keys, versions).
+    void ascii(std::string_view s)
+    {
+        separar();
+        char* p = espaco(qsizetype(s.size()) + 2);
+        *p++ = '"';
+        std::memcpy(p, s.data(), s.size());
+        p += s.size();
+        *p++ = '"';
+        m_tamanho = p - m_base;
+        m_virgula = true;
+    }
+    // `n` written as a text ("12").
+    void inteiroEmTexto(int n)
+    {
+        separar();
+        char* p = espaco(14);
+        *p++ = '"';
+        p = std::to_chars(p, p + 12, n).ptr;
+        *p++ = '"';
+        m_tamanho = p - m_base;
+        m_virgula = true;
+    }
+    void nulo() { bruto("null"); }
     void inteiro(int n)
     {
         separar();
-        m_saida.append(std::to_string(n));
+        char* p = espaco(12);
+        m_tamanho = std::to_chars(p, p + 12, n).ptr - m_base;
         m_virgula = true;
     }
+    // Cuts the buffer to what was written.
+    void terminar() { m_saida.resize(m_tamanho); }
 
 private:
+    // Room for `n` more bytes; where they go.
+    char* espaco(qsizetype n)
+    {
+        if (m_tamanho + n > m_saida.size()) {
+            m_saida.resize(std::max(m_saida.size() * 2, m_tamanho + n));
+            m_base = m_saida.data();
+        }
+        return m_base + m_tamanho;
+    }
     void separar()
     {
-        if (m_virgula)
-            m_saida.push_back(',');
+        if (m_virgula) {
+            *espaco(1) = ',';
+            ++m_tamanho;
+        }
     }
-    void valor(const char* v)
+    template <size_t N>
+    void bruto(const char (&v)[N])
     {
         separar();
-        m_saida.append(v);
+        std::memcpy(espaco(N - 1), v, N - 1);
+        m_tamanho += N - 1;
         m_virgula = true;
     }
-    void hexa(char16_t u)
+    static char* hexa(char* p, char16_t u)
     {
         static const char digitos[] = "0123456789abcdef";
-        const char e[] = { '\\', 'u', digitos[(u >> 12) & 15], digitos[(u >> 8) & 15], digitos[(u >> 4) & 15],
-            digitos[u & 15] };
-        m_saida.append(e, sizeof e);
+        *p++ = '\\';
+        *p++ = 'u';
+        *p++ = digitos[(u >> 12) & 15];
+        *p++ = digitos[(u >> 8) & 15];
+        *p++ = digitos[(u >> 4) & 15];
+        *p++ = digitos[u & 15];
+        return p;
+    }
+    static char* escape(char* p, char c)
+    {
+        *p++ = '\\';
+        *p++ = c;
+        return p;
     }
     void escrever(QStringView s)
     {
-        m_saida.push_back('"');
         const qsizetype n = s.size();
+        // Six bytes per code unit is the most any of them takes.
+        char* p = espaco(6 * n + 2);
+        *p++ = '"';
         for (qsizetype i = 0; i < n; ++i) {
             const char16_t u = s.at(i).unicode();
             if (u >= 0x20 && u < 0x80 && u != '"' && u != '\\') {
-                m_saida.push_back(char(u));
+                *p++ = char(u);
                 continue;
             }
             switch (u) {
             case '"':
-                m_saida.append("\\\"", 2);
+                p = escape(p, '"');
                 continue;
             case '\\':
-                m_saida.append("\\\\", 2);
+                p = escape(p, '\\');
                 continue;
             case '\b':
-                m_saida.append("\\b", 2);
+                p = escape(p, 'b');
                 continue;
             case '\f':
-                m_saida.append("\\f", 2);
+                p = escape(p, 'f');
                 continue;
             case '\n':
-                m_saida.append("\\n", 2);
+                p = escape(p, 'n');
                 continue;
             case '\r':
-                m_saida.append("\\r", 2);
+                p = escape(p, 'r');
                 continue;
             case '\t':
-                m_saida.append("\\t", 2);
+                p = escape(p, 't');
                 continue;
             default:
                 break;
             }
             if (u < 0x20) {
-                hexa(u);
+                p = hexa(p, u);
             } else if (u < 0x800) {
-                const char b[] = { char(0xc0 | (u >> 6)), char(0x80 | (u & 0x3f)) };
-                m_saida.append(b, 2);
+                *p++ = char(0xc0 | (u >> 6));
+                *p++ = char(0x80 | (u & 0x3f));
             } else if (QChar::isHighSurrogate(u) && i + 1 < n && QChar::isLowSurrogate(s.at(i + 1).unicode())) {
                 const char32_t c = QChar::surrogateToUcs4(u, s.at(++i).unicode());
-                const char b[] = { char(0xf0 | (c >> 18)), char(0x80 | ((c >> 12) & 0x3f)),
-                    char(0x80 | ((c >> 6) & 0x3f)), char(0x80 | (c & 0x3f)) };
-                m_saida.append(b, 4);
+                *p++ = char(0xf0 | (c >> 18));
+                *p++ = char(0x80 | ((c >> 12) & 0x3f));
+                *p++ = char(0x80 | ((c >> 6) & 0x3f));
+                *p++ = char(0x80 | (c & 0x3f));
             } else if (QChar::isSurrogate(u)) {
-                hexa(u);
+                p = hexa(p, u);
             } else {
-                const char b[] = { char(0xe0 | (u >> 12)), char(0x80 | ((u >> 6) & 0x3f)), char(0x80 | (u & 0x3f)) };
-                m_saida.append(b, 3);
+                *p++ = char(0xe0 | (u >> 12));
+                *p++ = char(0x80 | ((u >> 6) & 0x3f));
+                *p++ = char(0x80 | (u & 0x3f));
             }
         }
-        m_saida.push_back('"');
+        *p++ = '"';
+        m_tamanho = p - m_base;
     }
 
-    std::string& m_saida;
+    QByteArray& m_saida;
+    char* m_base = nullptr; // m_saida's bytes, fetched again only when it grows
+    qsizetype m_tamanho = 0; // bytes written; the buffer is larger
     bool m_virgula = false; // the next value needs a comma before it
 };
 
@@ -164,37 +238,28 @@ struct Cadastro {
 
 Cadastro lerCadastro()
 {
-    QSqlQuery q;
-    q.setForwardOnly(true);
-    if (!q.exec(QStringLiteral("SELECT nome, confirmacoes_desde FROM meu_cadastro WHERE id = 1 LIMIT 1"))
-        || !q.next())
+    DbLocal::LeituraDireta q("SELECT nome, confirmacoes_desde FROM meu_cadastro WHERE id = 1 LIMIT 1");
+    if (!q.proxima())
         return {};
-    return { q.value(0).toString().trimmed(), q.value(1).toString().trimmed() };
+    return { q.texto(0).trimmed(), q.texto(1).trimmed() };
 }
 
-QString dataEHora(const QString& dia, const QString& horario)
-{
-    return dia + QLatin1Char('|') + horario;
-}
+// A date and a start as the tables keep them.
+using DataEHora = QPair<QString, QString>;
 
 // The missed appointments of the period: date and start -> charged.
-QHash<QString, bool> faltas(const QDate& de, const QDate& ate)
+QHash<DataEHora, bool> faltas(const QDate& de, const QDate& ate)
 {
-    QHash<QString, bool> mapa;
-    QSqlQuery q;
-    q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT data, horario, cobrar FROM agenda_realizada "
-                             "WHERE data BETWEEN ? AND ? AND compareceu = 0"));
-    q.addBindValue(de.toString(Qt::ISODate));
-    q.addBindValue(ate.toString(Qt::ISODate));
-    if (q.exec()) {
-        while (q.next())
-            mapa.insert(dataEHora(q.value(0).toString(), q.value(1).toString()), q.value(2).toInt() == 1);
-    }
+    QHash<DataEHora, bool> mapa;
+    DbLocal::LeituraDireta q("SELECT data, horario, cobrar FROM agenda_realizada "
+                             "WHERE data BETWEEN ? AND ? AND compareceu = 0");
+    q.ligar(de.toString(Qt::ISODate)).ligar(ate.toString(Qt::ISODate));
+    while (q.proxima())
+        mapa.insert({ q.texto(0), q.texto(1) }, q.inteiro(2) == 1);
     return mapa;
 }
 
-bool ehParticula(const QString& palavra)
+bool ehParticula(QStringView palavra)
 {
     // No particle is longer than three letters, in any case.
     if (palavra.size() > 3)
@@ -202,15 +267,21 @@ bool ehParticula(const QString& palavra)
     static const QStringList particulas { QStringLiteral("da"), QStringLiteral("de"), QStringLiteral("do"),
         QStringLiteral("das"), QStringLiteral("dos"), QStringLiteral("e"), QStringLiteral("di"),
         QStringLiteral("du"), QStringLiteral("d'") };
-    return particulas.contains(palavra.toLower());
+    // A plain ASCII word is lowered in place; any other goes through the
+    // full case mapping.
+    if (std::all_of(palavra.begin(), palavra.end(), [](QChar c) { return c.unicode() < 0x80; })) {
+        return std::any_of(particulas.cbegin(), particulas.cend(),
+            [palavra](const QString& p) { return palavra.compare(p, Qt::CaseInsensitive) == 0; });
+    }
+    return particulas.contains(palavra.toString().toLower());
 }
 
 // The first character of `palavra` in upper case; a character outside the
 // basic plane (an emoji) is kept whole.
-QString inicial(const QString& palavra)
+QString inicial(QStringView palavra)
 {
-    const int tamanho = palavra.at(0).isHighSurrogate() && palavra.size() > 1 ? 2 : 1;
-    return palavra.left(tamanho).toUpper();
+    const qsizetype tamanho = palavra.at(0).isHighSurrogate() && palavra.size() > 1 ? 2 : 1;
+    return palavra.left(tamanho).toString().toUpper();
 }
 
 struct Paciente {
@@ -241,46 +312,82 @@ const char16_t* textoDoEstado(int estado)
     }
 }
 
-// chaveDoItem with the date already written ("yyyy-MM-dd").
-QString chaveNoDia(const Agenda::HorarioDia& horario, const QString& dia)
+// chaveDoItem with the date already written ("yyyy-MM-dd"): plain ASCII.
+std::string chaveNoDia(const Agenda::HorarioDia& horario, std::string_view dia)
 {
     if (horario.tipo() == Agenda::HorarioDia::Tipo::Encaixe)
-        return QLatin1String("e:") + QString::number(horario.excecao.id);
-    return QLatin1String("s:") + QString::number(horario.semanal.id) + QLatin1Char(':') + dia;
+        return "e:" + std::to_string(horario.excecao.id);
+    return std::string("s:").append(std::to_string(horario.semanal.id)).append(1, ':').append(dia);
 }
 
+// What a version hashes, in UTF-8, without an allocation for the usual sizes.
+class TextoDaVersao {
+public:
+    void anexar(std::string_view s) { m_bytes.append(s.data(), qsizetype(s.size())); }
+    void anexar(QStringView s)
+    {
+        if (std::all_of(s.begin(), s.end(), [](QChar c) { return c.unicode() < 0x80; })) {
+            for (const QChar c : s)
+                m_bytes.append(char(c.unicode()));
+        } else {
+            const QByteArray utf8 = s.toUtf8();
+            m_bytes.append(utf8.constData(), utf8.size());
+        }
+    }
+    void anexar(int n)
+    {
+        char t[12];
+        const auto fim = std::to_chars(t, t + sizeof t, n).ptr;
+        m_bytes.append(t, fim - t);
+    }
+    void separar() { m_bytes.append('|'); }
+    QByteArrayView bytes() const { return QByteArrayView(m_bytes.constData(), m_bytes.size()); }
+
+private:
+    QVarLengthArray<char, 128> m_bytes;
+};
+
 // versaoDoItem from the key, the patient, the date and the two times as the
-// version hashes them.
-QString versao(const QString& chave, const Paciente& p, const QString& dia, const QString& inicio, const QString& fim)
+// version hashes them: 12 hexadecimal digits, empty when the digest fails.
+std::string versao(
+    std::string_view chave, const Paciente& p, std::string_view dia, QStringView inicio, QStringView fim)
 {
-    QByteArray texto;
-    texto.reserve(64);
-    texto.append(chave.toUtf8())
-        .append('|')
-        .append(QByteArray::number(p.id))
-        .append('|')
-        .append(QByteArray::number(p.atendimento))
-        .append('|')
-        .append(dia.toUtf8())
-        .append('|')
-        .append(inicio.toUtf8())
-        .append('|')
-        .append(fim.toUtf8());
-    return QString::fromLatin1(Resumo::sha256(texto).left(6).toHex());
+    TextoDaVersao texto;
+    texto.anexar(chave);
+    texto.separar();
+    texto.anexar(p.id);
+    texto.separar();
+    texto.anexar(p.atendimento);
+    texto.separar();
+    texto.anexar(dia);
+    texto.separar();
+    texto.anexar(inicio);
+    texto.separar();
+    texto.anexar(fim);
+    unsigned char resumo[32];
+    if (!Resumo::sha256(texto.bytes(), resumo))
+        return {};
+    static const char digitos[] = "0123456789abcdef";
+    std::string hexa(12, '0');
+    for (int i = 0; i < 6; ++i) {
+        hexa[size_t(2 * i)] = digitos[resumo[i] >> 4];
+        hexa[size_t(2 * i + 1)] = digitos[resumo[i] & 15];
+    }
+    return hexa;
 }
 
 } // namespace
 
 QString chaveDoItem(const Agenda::HorarioDia& horario, const QDate& data)
 {
-    return chaveNoDia(horario, data.toString(Qt::ISODate));
+    return QString::fromStdString(chaveNoDia(horario, data.toString(Qt::ISODate).toStdString()));
 }
 
 QString versaoDoItem(const Agenda::HorarioDia& horario, const QDate& data)
 {
-    const QString dia = data.toString(Qt::ISODate);
-    return versao(chaveNoDia(horario, dia), pacienteDe(horario), dia, ApiAvisos::horarioIso(horario.semanal.inicio),
-        ApiAvisos::horarioIso(horario.semanal.fim));
+    const std::string dia = data.toString(Qt::ISODate).toStdString();
+    return QString::fromStdString(versao(chaveNoDia(horario, dia), pacienteDe(horario), dia,
+        ApiAvisos::horarioIso(horario.semanal.inicio), ApiAvisos::horarioIso(horario.semanal.fim)));
 }
 
 QString abreviarNome(const QString& nome, int formato)
@@ -288,22 +395,34 @@ QString abreviarNome(const QString& nome, int formato)
     const QString simples = nome.simplified();
     if (formato == Completo || simples.isEmpty())
         return simples;
-    QStringList palavras;
-    for (const QString& palavra : simples.split(QLatin1Char(' ')))
+    // The words that are not particles, as views into `simples` (which has
+    // single spaces between words and none around them).
+    QVarLengthArray<QStringView, 8> palavras;
+    for (const QStringView palavra : QStringView(simples).tokenize(u' '))
         if (!ehParticula(palavra))
             palavras.append(palavra);
     if (palavras.isEmpty())
         return simples;
+    QString saida;
+    saida.reserve(simples.size() + 2);
     if (formato == Iniciais) {
-        QStringList iniciais;
-        for (const QString& palavra : palavras)
-            iniciais.append(inicial(palavra) + QLatin1Char('.'));
-        return iniciais.join(QLatin1Char(' '));
+        for (qsizetype i = 0; i < palavras.size(); ++i) {
+            if (i > 0)
+                saida += u' ';
+            saida += inicial(palavras.at(i));
+            saida += u'.';
+        }
+        return saida;
     }
     if (palavras.size() == 1)
-        return palavras.first();
-    const QString ultima = palavras.takeLast();
-    return palavras.join(QLatin1Char(' ')) + QLatin1Char(' ') + inicial(ultima) + QLatin1Char('.');
+        return palavras.first().toString();
+    for (qsizetype i = 0; i + 1 < palavras.size(); ++i) {
+        saida += palavras.at(i);
+        saida += u' ';
+    }
+    saida += inicial(palavras.last());
+    saida += u'.';
+    return saida;
 }
 
 TextoDoRetrato montarRetrato()
@@ -314,31 +433,31 @@ TextoDoRetrato montarRetrato()
     // Window-wide reads, so the days cost a few queries each and the
     // appointments none.
     const Confirmacoes::EstadosDoPeriodo estados(hoje, fim);
-    const QHash<QString, bool> ausencias = faltas(hoje, fim);
+    const QHash<DataEHora, bool> ausencias = faltas(hoje, fim);
     const QList<QList<Agenda::HorarioDia>> periodo = Agenda::horariosDoPeriodo(hoje, kDias, QStringLiteral("01h00"));
     const QList<Feriados::SemAtendimento> folgas = Feriados::semAtendimentoNoPeriodo(hoje, kDias);
     const Cadastro cadastro = lerCadastro();
 
-    // The same few times and names come back on every day: each is read once.
-    QHash<QString, Hora> horas;
+    // The same few times and names come back on every day: each is worked
+    // out once. Node-based maps, so what they hand out stays in place while
+    // later texts are added.
+    std::unordered_map<QString, Hora> horas;
     const auto horaDe = [&horas](const QString& guardado) -> const Hora& {
         auto h = horas.find(guardado);
         if (h == horas.end())
-            h = horas.insert(guardado, Hora(guardado));
-        return *h;
+            h = horas.emplace(guardado, Hora(guardado)).first;
+        return h->second;
     };
-    QHash<QString, QString> nomes;
+    std::unordered_map<QString, QString> nomes;
     const auto nomeDe = [&nomes, formato](const QString& nome) -> const QString& {
         auto n = nomes.find(nome);
         if (n == nomes.end())
-            n = nomes.insert(nome, abreviarNome(nome, formato));
-        return *n;
+            n = nomes.emplace(nome, abreviarNome(nome, formato)).first;
+        return n->second;
     };
 
     TextoDoRetrato retrato;
-    std::string texto;
-    texto.reserve(96 * 1024);
-    Json j(texto);
+    Json j(retrato.m_texto, 96 * 1024);
     j.abrir('{');
     j.chave("dias");
     j.abrir('[');
@@ -346,6 +465,7 @@ TextoDoRetrato montarRetrato()
     for (int i = 0; i < kDias; ++i) {
         const QDate data = hoje.addDays(i);
         const QString dia = data.toString(Qt::ISODate);
+        const std::string diaAscii = dia.toStdString();
         const Feriados::SemAtendimento folga = folgas.value(i);
         j.abrir('{');
         j.chave("data");
@@ -380,8 +500,8 @@ TextoDoRetrato montarRetrato()
             const Hora& inicio = horaDe(h.semanal.inicio);
             const Hora& termino = horaDe(h.semanal.fim);
             const char16_t* confirmacao = textoDoEstado(estados.estado(p.id, dia, h.semanal.inicio));
-            const auto falta = ausencias.constFind(dataEHora(dia, h.semanal.inicio));
-            const QString chave = chaveNoDia(h, dia);
+            const auto falta = ausencias.constFind({ dia, h.semanal.inicio });
+            const std::string chave = chaveNoDia(h, diaAscii);
             j.abrir('{');
             j.chave("confirmacao");
             if (confirmacao)
@@ -407,15 +527,15 @@ TextoDoRetrato montarRetrato()
                 j.chave("horario");
                 j.texto(inicio.telefone);
                 j.chave("id_paciente");
-                j.texto(QString::number(p.id));
+                j.inteiroEmTexto(p.id);
                 j.fechar('}');
             }
             j.chave("sessao");
             j.abrir('{');
             j.chave("id");
-            j.texto(chave);
+            j.ascii(chave);
             j.chave("v");
-            j.texto(versao(chave, p, dia, inicio.iso, termino.iso));
+            j.ascii(versao(chave, p, diaAscii, inicio.iso, termino.iso));
             j.fechar('}');
             j.chave("tipo");
             j.texto(u"consulta");
@@ -452,20 +572,21 @@ TextoDoRetrato montarRetrato()
     j.chave("v");
     j.inteiro(2);
     j.fechar('}');
-    retrato.m_texto = QByteArray(texto.data(), qsizetype(texto.size()));
+    j.terminar();
     return retrato;
 }
 
 QByteArray TextoDoRetrato::doCelular(const QString& geradoEm, const Celular& celular) const
 {
-    std::string carimbo;
+    QByteArray carimbo;
     Json j(carimbo);
     j.chave("gerado_em");
     j.texto(geradoEm);
+    j.terminar();
     QByteArray saida;
-    saida.reserve(m_texto.size() + qsizetype(carimbo.size()) + 24);
+    saida.reserve(m_texto.size() + carimbo.size() + 24);
     saida.append(m_texto.constData(), m_antesDoInicio)
-        .append(carimbo.data(), qsizetype(carimbo.size()))
+        .append(carimbo)
         .append(',')
         .append(m_texto.constData() + m_antesDoInicio, m_antesDoProfissional - m_antesDoInicio)
         .append(permissaoDoCelular(celular.celularId) ? "\"pode_alterar\":true," : "\"pode_alterar\":false,")

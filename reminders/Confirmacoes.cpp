@@ -1,6 +1,7 @@
 #include "reminders/Confirmacoes.h"
 
 #include "app/Relogio.h"
+#include "db/LeituraDireta.h"
 #include "reminders/ConfirmacoesConferencia.h"
 
 #include <QSqlQuery>
@@ -71,36 +72,37 @@ EstadosDoPeriodo::EstadosDoPeriodo(const QDate& de, const QDate& ate)
 {
     const QString inicio = de.toString(Qt::ISODate);
     const QString fim = ate.toString(Qt::ISODate);
-    QSqlQuery q;
-    q.setForwardOnly(true);
-    // Oldest first, so the last answer kept per appointment is the one
-    // estadoDaConsulta picks.
-    q.prepare(QStringLiteral("SELECT id_paciente, data, horario, resposta FROM confirmacoes_consulta "
-                             "WHERE data BETWEEN ? AND ? ORDER BY respondido_em, "
-                             "CAST(confirmacao_id AS INTEGER)"));
-    q.addBindValue(inicio);
-    q.addBindValue(fim);
-    if (q.exec()) {
-        while (q.next())
-            m_respostas.insert({ q.value(0).toInt(), q.value(1).toString(), q.value(2).toString() },
-                q.value(3).toString());
+    // Each appointment keeps its latest answer: the latest time, then the
+    // largest numeric id, as estadoDaConsulta orders them (kept here rather
+    // than sorting every row of the period).
+    DbLocal::LeituraDireta q("SELECT id_paciente, data, horario, resposta, respondido_em, "
+                             "CAST(confirmacao_id AS INTEGER) FROM confirmacoes_consulta WHERE data BETWEEN ? AND ?");
+    q.ligar(inicio).ligar(fim);
+    while (q.proxima()) {
+        Registro& r = m_consultas[{ q.inteiro(0), q.texto(1), q.texto(2) }];
+        const QString respondidoEm = q.texto(4);
+        const qint64 id = q.inteiroLongo(5);
+        const int ordem = r.temResposta ? respondidoEm.compare(r.respondidoEm) : 1;
+        if (ordem > 0 || (ordem == 0 && id >= r.idResposta)) {
+            r.temResposta = true;
+            r.ultimaResposta = q.texto(3);
+            r.respondidoEm = respondidoEm;
+            r.idResposta = id;
+        }
     }
-    QSqlQuery p;
-    p.setForwardOnly(true);
-    p.prepare(QStringLiteral("SELECT id_paciente, data, horario FROM avisos_lembrete "
-                             "WHERE data BETWEEN ? AND ? AND com_confirmacao = 1"));
-    p.addBindValue(inicio);
-    p.addBindValue(fim);
-    if (p.exec()) {
-        while (p.next())
-            m_pedidos.insert({ p.value(0).toInt(), p.value(1).toString(), p.value(2).toString() });
-    }
+    DbLocal::LeituraDireta p("SELECT id_paciente, data, horario FROM avisos_lembrete "
+                             "WHERE data BETWEEN ? AND ? AND com_confirmacao = 1");
+    p.ligar(inicio).ligar(fim);
+    while (p.proxima())
+        m_consultas[{ p.inteiro(0), p.texto(1), p.texto(2) }].pedido = true;
 }
 
 int EstadosDoPeriodo::estado(int idPaciente, const QString& dia, const QString& horario) const
 {
-    const Consulta consulta { idPaciente, dia, horario };
-    return estadoDe(m_respostas.value(consulta), m_pedidos.contains(consulta));
+    const auto achada = m_consultas.constFind({ idPaciente, dia, horario });
+    if (achada == m_consultas.cend())
+        return estadoDe(QString(), false);
+    return estadoDe(achada->ultimaResposta, achada->pedido);
 }
 
 size_t qHash(const EstadosDoPeriodo::Consulta& c, size_t seed)

@@ -4,7 +4,6 @@
 #include <QDateTime>
 #include <QHash>
 #include <QObject>
-#include <QSet>
 #include <QString>
 
 class QNetworkAccessManager;
@@ -73,8 +72,14 @@ public:
     };
 
 private:
-    QHash<Consulta, QString> m_respostas; // latest answer per appointment
-    QSet<Consulta> m_pedidos; // appointments whose reminder asked for confirmation
+    struct Registro {
+        QString ultimaResposta;
+        QString respondidoEm; // of the latest answer
+        qint64 idResposta = 0; // its numeric id
+        bool temResposta = false;
+        bool pedido = false; // a reminder asked for confirmation
+    };
+    QHash<Consulta, Registro> m_consultas;
 };
 
 size_t qHash(const EstadosDoPeriodo::Consulta& c, size_t seed = 0);

@@ -134,6 +134,9 @@ private Q_SLOTS:
         QTest::newRow("capital H with blanks") << "  14 H 30 "
                                                << "14:30"
                                                << "14h30";
+        QTest::newRow("upper-case H") << "09H30"
+                                      << "09:30"
+                                      << "09h30";
         QTest::newRow("7h05") << "7h05"
                               << "07:05"
                               << "07h05";

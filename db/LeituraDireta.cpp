@@ -1,0 +1,111 @@
+#include "db/LeituraDireta.h"
+
+#include <QSqlDatabase>
+#include <QSqlDriver>
+#include <QVariant>
+
+#include <sqlite3.h>
+
+#include <cstring>
+
+namespace DbLocal {
+namespace {
+
+sqlite3* conexaoPadrao()
+{
+    const QVariant v = QSqlDatabase::database().driver()->handle();
+    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3* const*>(v.constData());
+}
+
+} // namespace
+
+LeituraDireta::LeituraDireta(const QByteArray& sql)
+{
+    sqlite3* db = conexaoPadrao();
+    if (!db) {
+        m_erro = QStringLiteral("sem conexão com o banco");
+        return;
+    }
+    if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &m_comando, nullptr) != SQLITE_OK)
+        falhou("preparo");
+}
+
+LeituraDireta::~LeituraDireta()
+{
+    sqlite3_finalize(m_comando);
+}
+
+LeituraDireta& LeituraDireta::ligar(const QString& texto)
+{
+    if (m_comando) {
+        const QByteArray utf8 = texto.toUtf8();
+        if (sqlite3_bind_text(m_comando, ++m_parametro, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT)
+            != SQLITE_OK)
+            falhou("parâmetro");
+    }
+    return *this;
+}
+
+LeituraDireta& LeituraDireta::ligar(qint64 numero)
+{
+    if (m_comando && sqlite3_bind_int64(m_comando, ++m_parametro, numero) != SQLITE_OK)
+        falhou("parâmetro");
+    return *this;
+}
+
+bool LeituraDireta::proxima()
+{
+    if (!m_comando || !ok())
+        return false;
+    const int passo = sqlite3_step(m_comando);
+    if (passo == SQLITE_ROW)
+        return true;
+    if (passo != SQLITE_DONE)
+        falhou("leitura");
+    return false;
+}
+
+int LeituraDireta::inteiro(int coluna) const
+{
+    return sqlite3_column_int(m_comando, coluna);
+}
+
+qint64 LeituraDireta::inteiroLongo(int coluna) const
+{
+    return sqlite3_column_int64(m_comando, coluna);
+}
+
+double LeituraDireta::real(int coluna) const
+{
+    return sqlite3_column_double(m_comando, coluna);
+}
+
+QString LeituraDireta::texto(int coluna) const
+{
+    const auto* utf8 = reinterpret_cast<const char*>(sqlite3_column_text(m_comando, coluna));
+    if (!utf8)
+        return {};
+    const int tamanho = sqlite3_column_bytes(m_comando, coluna);
+    if (coluna < 0 || tamanho > int(sizeof(Memoria::bytes)))
+        return QString::fromUtf8(utf8, tamanho);
+    if (coluna >= m_memorias.size())
+        m_memorias.resize(coluna + 1);
+    Memoria& m = m_memorias[coluna];
+    if (m.tamanho != tamanho || std::memcmp(m.bytes, utf8, size_t(tamanho)) != 0) {
+        std::memcpy(m.bytes, utf8, size_t(tamanho));
+        m.tamanho = tamanho;
+        m.texto = QString::fromUtf8(utf8, tamanho);
+    }
+    return m.texto;
+}
+
+void LeituraDireta::falhou(const char* etapa)
+{
+    sqlite3* db = m_comando ? sqlite3_db_handle(m_comando) : conexaoPadrao();
+    m_erro = QString::fromUtf8(etapa) + QStringLiteral(": ")
+        + QString::fromUtf8(db ? sqlite3_errmsg(db) : "sem conexão com o banco");
+}
+
+} // namespace DbLocal

@@ -132,16 +132,6 @@ HorarioSemanal liberado(const HorarioSemanal& s)
     return livre;
 }
 
-HorarioSemanal proposta(int nrDia, int inicio, int duracao)
-{
-    HorarioSemanal livre;
-    livre.diaDaSemana = nrDia;
-    livre.tempo = Fmt::minutosParaHoras(duracao);
-    livre.inicio = Fmt::minutosParaHoras(inicio);
-    livre.fim = Fmt::minutosParaHoras(inicio + duracao);
-    return livre;
-}
-
 // The row of an exception whose start matches no slot of the day (working
 // hours changed since, or a time off the proposal grid): it is kept, in a
 // free slot with the exception's own times.
@@ -198,15 +188,29 @@ QList<HorarioDia> montarDia(const QDate& dia, const QString& duracao, const QLis
     static const Registrados nenhum;
     const Registrados& registrados = fechado ? *fechamento : nenhum;
 
-    QHash<QString, int> excecaoNoInicio; // start -> index in `excecoes` (one per start on a date)
-    for (int i = 0; i < excecoes.size(); ++i)
-        excecaoNoInicio.insert(excecoes.at(i).inicio, i);
+    // The exception at a start (one per start on a date; should two share
+    // one, the later counts). A day has a handful, so they are searched.
+    const auto excecaoNoInicio = [&excecoes](const QString& inicio) {
+        for (int i = int(excecoes.size()) - 1; i >= 0; --i) {
+            if (excecoes.at(i).inicio == inicio)
+                return i;
+        }
+        return -1;
+    };
 
-    // Each row with its stretch of the day, read once: the overlap tests and
-    // the ordering below work on minutes.
+    // A row of the day before it is written out: a weekly row (booked, or
+    // freed on this date), or a free slot of its own (a grid proposal, or
+    // the place of an exception that matches no slot), with its stretch of
+    // the day in minutes for the overlap tests and the ordering.
     struct Linha {
-        HorarioDia horario;
+        const HorarioSemanal* semanal = nullptr;
+        bool liberado = false;
+        HorarioSemanal propria; // when `semanal` is null
+        int excecao = -1; // index in `excecoes`
         Intervalo intervalo;
+
+        const QString& inicio() const { return semanal ? semanal->inicio : propria.inicio; }
+        int idSemanal() const { return semanal && !liberado ? semanal->id : -1; }
     };
     // The booked rows go straight into `linhas`; the freed ones wait, since
     // they are kept only where nothing booked overlaps them.
@@ -214,22 +218,22 @@ QList<HorarioDia> montarDia(const QDate& dia, const QString& duracao, const QLis
     linhas.reserve(semanais.size() + excecoes.size() + 16);
     QList<Linha> livres;
     for (const HorarioSemanal& s : semanais) {
-        const QDate referencia = QDate::fromString(s.dataReferencia, Qt::ISODate);
+        const QDate referencia
+            = s.dataReferencia.isEmpty() ? QDate() : QDate::fromString(s.dataReferencia, Qt::ISODate);
         const bool semanaDeFolga = referencia.isValid() && referencia.daysTo(dia) % 14 != 0;
-        const bool foraDoFechamento = fechado && !excecaoNoInicio.contains(s.inicio)
+        const bool foraDoFechamento = fechado && excecaoNoInicio(s.inicio) < 0
             && !registrados.contains({ s.inicio, s.idPaciente });
-        const Intervalo i = intervalo(s.inicio, s.fim);
-        if (semanaDeFolga || foraDoFechamento)
-            livres.append(Linha { { liberado(s), {} }, i });
-        else
-            linhas.append(Linha { { s, {} }, i });
+        Linha l;
+        l.semanal = &s;
+        l.liberado = semanaDeFolga || foraDoFechamento;
+        l.intervalo = intervalo(s.inicio, s.fim);
+        (l.liberado ? livres : linhas).append(std::move(l));
     }
 
     // What a free proposal must not overlap: the booked slots (cancelled ones
     // included, since the cancelled slot is itself what is offered) and the
     // fit-ins, wherever they were put.
-    QList<Intervalo> ocupados;
-    ocupados.reserve(linhas.size() + excecoes.size());
+    QVarLengthArray<Intervalo, 64> ocupados;
     for (const Linha& l : qAsConst(linhas))
         ocupados.append(l.intervalo);
     for (const Excecao& e : excecoes) {
@@ -245,15 +249,16 @@ QList<HorarioDia> montarDia(const QDate& dia, const QString& duracao, const QLis
             ocupados.cbegin(), ocupados.cend(), [&i](const Intervalo& o) { return o.sobrepoe(i); });
     };
     for (Linha& l : livres) {
-        if (iniciosLivres.contains(l.horario.semanal.inicio) || ocupado(l.intervalo))
+        if (iniciosLivres.contains(l.inicio()) || ocupado(l.intervalo))
             continue;
-        iniciosLivres.insert(l.horario.semanal.inicio);
+        iniciosLivres.insert(l.inicio());
         linhas.append(std::move(l));
     }
     // A grid proposal is written out only once it is kept: most of a busy
     // day's grid lies under booked slots.
     const int duracaoMin = HorasAgenda::minutos(duracao);
     if (duracaoMin > 0) {
+        const QString tempo = Fmt::minutosParaHoras(duracaoMin);
         for (const CfgAgendaDados::Periodo& p : { expediente.manha, expediente.tarde }) {
             if (!p.ativo)
                 continue;
@@ -265,33 +270,40 @@ QList<HorarioDia> montarDia(const QDate& dia, const QString& duracao, const QLis
                 const Intervalo i { t, t + duracaoMin };
                 if (ocupado(i))
                     continue;
-                HorarioSemanal livre = proposta(nrDia, t, duracaoMin);
-                if (iniciosLivres.contains(livre.inicio))
+                QString inicioTexto = Fmt::minutosParaHoras(t);
+                if (iniciosLivres.contains(inicioTexto))
                     continue;
-                iniciosLivres.insert(livre.inicio);
-                linhas.append(Linha { { std::move(livre), {} }, i });
+                iniciosLivres.insert(inicioTexto);
+                Linha l;
+                l.propria.diaDaSemana = nrDia;
+                l.propria.tempo = tempo;
+                l.propria.inicio = std::move(inicioTexto);
+                l.propria.fim = Fmt::minutosParaHoras(t + duracaoMin);
+                l.intervalo = i;
+                linhas.append(std::move(l));
             }
         }
     }
 
-    QVector<bool> usada(excecoes.size(), false);
+    QVarLengthArray<bool, 16> usada(excecoes.size(), false);
     for (Linha& l : linhas) {
-        const auto achada = excecaoNoInicio.constFind(l.horario.semanal.inicio);
-        if (achada == excecaoNoInicio.cend())
-            continue;
-        l.horario.excecao = excecoes.at(*achada);
-        usada[*achada] = true;
+        l.excecao = excecaoNoInicio(l.inicio());
+        if (l.excecao >= 0)
+            usada[l.excecao] = true;
     }
     for (int i = 0; i < excecoes.size(); ++i) {
         if (!usada.at(i)) {
             const Excecao& e = excecoes.at(i);
-            linhas.append(Linha { { vagaDaExcecao(nrDia, e), e }, intervalo(e.inicio, e.fim) });
+            Linha l;
+            l.propria = vagaDaExcecao(nrDia, e);
+            l.excecao = i;
+            l.intervalo = intervalo(e.inicio, e.fim);
+            linhas.append(std::move(l));
         }
     }
 
     // By start; at an equal start booked before free, then weekly id. A start
-    // that cannot be read goes last rather than being lost. The rows are
-    // large: their positions are sorted, and each row is moved once.
+    // that cannot be read goes last rather than being lost.
     QVarLengthArray<int, 64> ordem(linhas.size());
     std::iota(ordem.begin(), ordem.end(), 0);
     std::stable_sort(ordem.begin(), ordem.end(), [&linhas](int x, int y) {
@@ -301,15 +313,26 @@ QList<HorarioDia> montarDia(const QDate& dia, const QString& duracao, const QLis
         const int kb = b.intervalo.inicio < 0 ? INT_MAX : b.intervalo.inicio;
         if (ka != kb)
             return ka < kb;
-        const int ia = a.horario.semanal.id, ib = b.horario.semanal.id;
+        const int ia = a.idSemanal(), ib = b.idSemanal();
         if ((ia >= 0) != (ib >= 0))
             return ia >= 0;
         return ia < ib;
     });
     QList<HorarioDia> resultado;
     resultado.reserve(linhas.size());
-    for (const int i : ordem)
-        resultado.append(std::move(linhas[i].horario));
+    for (const int i : ordem) {
+        Linha& l = linhas[i];
+        HorarioDia h;
+        if (!l.semanal)
+            h.semanal = std::move(l.propria);
+        else if (l.liberado)
+            h.semanal = liberado(*l.semanal);
+        else
+            h.semanal = *l.semanal;
+        if (l.excecao >= 0)
+            h.excecao = excecoes.at(l.excecao);
+        resultado.append(std::move(h));
+    }
     return resultado;
 }
 
@@ -352,8 +375,8 @@ QList<QList<HorarioDia>> horariosDoPeriodo(const QDate& de, int dias, const QStr
     fechamento.ligar(inicio).ligar(fim);
 
     QHash<int, QList<HorarioSemanal>> porDiaDaSemana;
-    for (const HorarioSemanal& s : lerSemanais(semanais))
-        porDiaDaSemana[s.diaDaSemana].append(s);
+    for (HorarioSemanal& s : lerSemanais(semanais))
+        porDiaDaSemana[s.diaDaSemana].append(std::move(s));
     const QHash<QString, QList<Excecao>> porData = lerExcecoes(excecoes);
     const QHash<QString, Registrados> registrados = lerFechamento(fechamento);
     const QVector<CfgAgendaDados::Expediente> semana = CfgAgendaDados::lerSemana();

@@ -1,6 +1,7 @@
 #include "app/Inicializacao.h"
 
 #include "app/InstanciaUnica.h"
+#include "app/Memoria.h"
 #include "app/ServicosInicio.h"
 #include "db/DbLocal.h"
 #include "db/Restauracao.h"
@@ -58,6 +59,7 @@ bool pediuEspera(const QStringList& argumentos)
 
 int executar(int argc, char** argv)
 {
+    Memoria::configurar();
     QApplication app(argc, argv);
     registrarRecursos();
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/images/app_icon.png")));

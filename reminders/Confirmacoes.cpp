@@ -5,7 +5,10 @@
 #include "reminders/ConfirmacoesConferencia.h"
 
 #include <QSqlQuery>
+#include <QStringView>
 #include <QVariant>
+
+#include <climits>
 
 namespace Confirmacoes {
 namespace {
@@ -68,7 +71,36 @@ int estadoDaConsulta(int idPaciente, const QDate& data, const QString& horario)
     return estadoDe(resposta, p.exec() && p.next());
 }
 
+namespace {
+
+// Days from `de` to the date `texto` names when it is written exactly as
+// "yyyy-MM-dd" (the only text of a date the tables match); -1 otherwise.
+int diasDesde(const QDate& de, QStringView texto)
+{
+    if (texto.size() != 10 || texto.at(4) != u'-' || texto.at(7) != u'-')
+        return -1;
+    const auto numero = [texto](int de, int n) {
+        int v = 0;
+        for (int i = de; i < de + n; ++i) {
+            const char16_t c = texto.at(i).unicode();
+            if (c < u'0' || c > u'9')
+                return -1;
+            v = v * 10 + int(c - u'0');
+        }
+        return v;
+    };
+    const int ano = numero(0, 4), mes = numero(5, 2), dia = numero(8, 2);
+    if (ano < 0 || mes < 0 || dia < 0)
+        return -1;
+    const QDate data(ano, mes, dia);
+    const qint64 dias = data.isValid() ? de.daysTo(data) : -1;
+    return dias >= 0 && dias <= INT_MAX ? int(dias) : -1;
+}
+
+} // namespace
+
 EstadosDoPeriodo::EstadosDoPeriodo(const QDate& de, const QDate& ate)
+    : m_de(de)
 {
     const QString inicio = de.toString(Qt::ISODate);
     const QString fim = ate.toString(Qt::ISODate);
@@ -79,7 +111,10 @@ EstadosDoPeriodo::EstadosDoPeriodo(const QDate& de, const QDate& ate)
                              "CAST(confirmacao_id AS INTEGER) FROM confirmacoes_consulta WHERE data BETWEEN ? AND ?");
     q.ligar(inicio).ligar(fim);
     while (q.proxima()) {
-        Registro& r = m_consultas[{ q.inteiro(0), q.texto(1), q.texto(2) }];
+        const int dia = diasDesde(de, q.texto(1));
+        if (dia < 0)
+            continue;
+        Registro& r = m_consultas[{ q.inteiro(0), dia, q.texto(2) }];
         const QString respondidoEm = q.texto(4);
         const qint64 id = q.inteiroLongo(5);
         const int ordem = r.temResposta ? respondidoEm.compare(r.respondidoEm) : 1;
@@ -93,13 +128,17 @@ EstadosDoPeriodo::EstadosDoPeriodo(const QDate& de, const QDate& ate)
     DbLocal::LeituraDireta p("SELECT id_paciente, data, horario FROM avisos_lembrete "
                              "WHERE data BETWEEN ? AND ? AND com_confirmacao = 1");
     p.ligar(inicio).ligar(fim);
-    while (p.proxima())
-        m_consultas[{ p.inteiro(0), p.texto(1), p.texto(2) }].pedido = true;
+    while (p.proxima()) {
+        const int dia = diasDesde(de, p.texto(1));
+        if (dia >= 0)
+            m_consultas[{ p.inteiro(0), dia, p.texto(2) }].pedido = true;
+    }
 }
 
 int EstadosDoPeriodo::estado(int idPaciente, const QString& dia, const QString& horario) const
 {
-    const auto achada = m_consultas.constFind({ idPaciente, dia, horario });
+    const int dias = diasDesde(m_de, dia);
+    const auto achada = dias < 0 ? m_consultas.cend() : m_consultas.constFind({ idPaciente, dias, horario });
     if (achada == m_consultas.cend())
         return estadoDe(QString(), false);
     return estadoDe(achada->ultimaResposta, achada->pedido);

@@ -60,10 +60,10 @@ public:
     EstadosDoPeriodo(const QDate& de, const QDate& ate);
     int estado(int idPaciente, const QString& dia, const QString& horario) const;
 
-    // An appointment as the tables name it.
+    // An appointment as the tables name it, its date as days from `de`.
     struct Consulta {
         int idPaciente = 0;
-        QString dia;
+        int dia = 0;
         QString horario;
         bool operator==(const Consulta& outra) const
         {
@@ -79,6 +79,7 @@ private:
         bool temResposta = false;
         bool pedido = false; // a reminder asked for confirmation
     };
+    QDate m_de;
     QHash<Consulta, Registro> m_consultas;
 };
 

@@ -1,5 +1,6 @@
 #include "AmbienteTeste.h"
 
+#include "app/Memoria.h"
 #include "ui/Caixa.h"
 
 #include <QDir>
@@ -36,6 +37,8 @@ namespace AmbienteTeste {
 
 void preparar()
 {
+    // The process keeps its memory as the program does from its start.
+    Memoria::configurar();
     const QString r = raiz();
     const QString home = r + QStringLiteral("/home");
     const QString runtime = r + QStringLiteral("/runtime");

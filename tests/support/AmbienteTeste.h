@@ -10,7 +10,8 @@
 // reach the real user's data, settings or secret store items.
 namespace AmbienteTeste {
 
-// Builds the isolated environment. Must run before the application object is
+// Builds the isolated environment, with the process set up as the program
+// sets itself up at start. Must run before the application object is
 // created; ORVELA_TESTE_MAIN does it.
 void preparar();
 

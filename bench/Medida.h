@@ -18,22 +18,54 @@ struct Tempos {
     double mediana = 0; // ms
 };
 
+namespace detalhe {
+
+inline double cronometrar(const std::function<void()>& trabalho)
+{
+    QElapsedTimer t;
+    t.start();
+    trabalho();
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+inline Tempos resumir(std::vector<double>& ms)
+{
+    std::sort(ms.begin(), ms.end());
+    return { ms.front(), ms[ms.size() / 2] };
+}
+
+} // namespace detalhe
+
 // Runs `trabalho` `vezes` times and gives the minimum and median in ms;
 // `antes`, when given, runs untimed before each repetition.
 inline Tempos medir(int vezes, const std::function<void()>& trabalho, const std::function<void()>& antes = {})
 {
     std::vector<double> ms;
     ms.reserve(size_t(vezes));
-    QElapsedTimer t;
     for (int i = 0; i < vezes; ++i) {
         if (antes)
             antes();
-        t.start();
-        trabalho();
-        ms.push_back(double(t.nsecsElapsed()) / 1e6);
+        ms.push_back(detalhe::cronometrar(trabalho));
     }
-    std::sort(ms.begin(), ms.end());
-    return { ms.front(), ms[ms.size() / 2] };
+    return detalhe::resumir(ms);
+}
+
+// The program's work and the bare work, `vezes` times each, taking turns, so
+// a stretch in which the machine runs slower weighs on both alike.
+struct Par {
+    Tempos produto;
+    Tempos limite;
+};
+inline Par medirAlternando(int vezes, const std::function<void()>& produto, const std::function<void()>& limite)
+{
+    std::vector<double> p, l;
+    p.reserve(size_t(vezes));
+    l.reserve(size_t(vezes));
+    for (int i = 0; i < vezes; ++i) {
+        l.push_back(detalhe::cronometrar(limite));
+        p.push_back(detalhe::cronometrar(produto));
+    }
+    return { detalhe::resumir(p), detalhe::resumir(l) };
 }
 
 // One line: the figure, both times and the ratio of the medians, then the

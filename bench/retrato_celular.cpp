@@ -251,16 +251,17 @@ int main(int argc, char** argv)
         passe();
         limite.ler();
     }
-    constexpr int kRodadas = 15;
-    const Medida::Tempos bruto = Medida::medir(kRodadas, [&] {
-        limite.ler();
-        Limite::cifrar(textos, saida);
-    });
-    const Medida::Tempos produto = Medida::medir(kRodadas, [] { passe(); });
+    constexpr int kRodadas = 31;
+    const Medida::Par tempos = Medida::medirAlternando(
+        kRodadas, [] { passe(); },
+        [&] {
+            limite.ler();
+            Limite::cifrar(textos, saida);
+        });
     char figura[64];
     std::snprintf(figura, sizeof figura, "passe do retrato (14 dias, 5 celulares, %d KB)",
         int(textos.value(0).size() / 1024));
-    const bool dentro = Medida::imprimir(figura, produto, bruto, 2);
+    const bool dentro = Medida::imprimir(figura, tempos.produto, tempos.limite, 2);
     AmbienteTeste::limparDados();
     return dentro ? 0 : 2;
 }

@@ -438,16 +438,8 @@ TextoDoRetrato montarRetrato()
     const QList<Feriados::SemAtendimento> folgas = Feriados::semAtendimentoNoPeriodo(hoje, kDias);
     const Cadastro cadastro = lerCadastro();
 
-    // The same few times and names come back on every day: each is worked
-    // out once. Node-based maps, so what they hand out stays in place while
-    // later texts are added.
-    std::unordered_map<QString, Hora> horas;
-    const auto horaDe = [&horas](const QString& guardado) -> const Hora& {
-        auto h = horas.find(guardado);
-        if (h == horas.end())
-            h = horas.emplace(guardado, Hora(guardado)).first;
-        return h->second;
-    };
+    // A name comes back on every week: each is shortened once. A node-based
+    // map, so what it hands out stays in place while later names are added.
     std::unordered_map<QString, QString> nomes;
     const auto nomeDe = [&nomes, formato](const QString& nome) -> const QString& {
         auto n = nomes.find(nome);
@@ -497,8 +489,8 @@ TextoDoRetrato montarRetrato()
                 continue;
             }
             const Paciente p = pacienteDe(h);
-            const Hora& inicio = horaDe(h.semanal.inicio);
-            const Hora& termino = horaDe(h.semanal.fim);
+            const Hora inicio(h.semanal.inicio);
+            const Hora termino(h.semanal.fim);
             const char16_t* confirmacao = textoDoEstado(estados.estado(p.id, dia, h.semanal.inicio));
             const auto falta = ausencias.constFind({ dia, h.semanal.inicio });
             const std::string chave = chaveNoDia(h, diaAscii);
@@ -547,9 +539,9 @@ TextoDoRetrato montarRetrato()
         for (const Agenda::HorarioDia* h : qAsConst(vagos)) {
             j.abrir('{');
             j.chave("fim");
-            j.texto(horaDe(h->semanal.fim).telefone);
+            j.texto(Hora(h->semanal.fim).telefone);
             j.chave("inicio");
-            j.texto(horaDe(h->semanal.inicio).telefone);
+            j.texto(Hora(h->semanal.inicio).telefone);
             j.fechar('}');
         }
         j.fechar(']');

@@ -9,9 +9,8 @@
 #include <cstring>
 
 namespace DbLocal {
-namespace {
 
-sqlite3* conexaoPadrao()
+sqlite3* conexaoSqlite()
 {
     const QVariant v = QSqlDatabase::database().driver()->handle();
     if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
@@ -19,11 +18,9 @@ sqlite3* conexaoPadrao()
     return *static_cast<sqlite3* const*>(v.constData());
 }
 
-} // namespace
-
 LeituraDireta::LeituraDireta(const QByteArray& sql)
 {
-    sqlite3* db = conexaoPadrao();
+    sqlite3* db = conexaoSqlite();
     if (!db) {
         m_erro = QStringLiteral("sem conexão com o banco");
         return;
@@ -103,7 +100,7 @@ QString LeituraDireta::texto(int coluna) const
 
 void LeituraDireta::falhou(const char* etapa)
 {
-    sqlite3* db = m_comando ? sqlite3_db_handle(m_comando) : conexaoPadrao();
+    sqlite3* db = m_comando ? sqlite3_db_handle(m_comando) : conexaoSqlite();
     m_erro = QString::fromUtf8(etapa) + QStringLiteral(": ")
         + QString::fromUtf8(db ? sqlite3_errmsg(db) : "sem conexão com o banco");
 }

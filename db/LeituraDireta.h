@@ -4,9 +4,13 @@
 #include <QString>
 #include <QVarLengthArray>
 
+struct sqlite3;
 struct sqlite3_stmt;
 
 namespace DbLocal {
+
+// SQLite's own handle of the default connection; null when there is none.
+sqlite3* conexaoSqlite();
 
 // A read statement run through SQLite's own interface on the default
 // connection. QtSql turns every column of every row into a QVariant holding

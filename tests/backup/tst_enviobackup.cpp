@@ -14,6 +14,7 @@
 #include "backup/ImpressaoBanco.h"
 #include "db/CfgApp.h"
 #include "db/DbLocal.h"
+#include "db/LeituraDireta.h"
 #include "server/ApiHttp.h"
 #include "server/CofreToken.h"
 #include "server/Sessao.h"
@@ -24,8 +25,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QNetworkAccessManager>
-#include <QSqlDatabase>
-#include <QSqlDriver>
 
 #include <sqlite3.h>
 #include <unistd.h>
@@ -66,12 +65,6 @@ QString cifrado()
 bool semArquivosDeTrabalho()
 {
     return !QFileInfo::exists(copia()) && !QFileInfo::exists(cifrado());
-}
-
-sqlite3* conexaoDoPrograma()
-{
-    const QVariant v = QSqlDatabase::database().driver()->handle();
-    return v.isValid() && qstrcmp(v.typeName(), "sqlite3*") == 0 ? *static_cast<sqlite3* const*>(v.constData()) : nullptr;
 }
 
 // Called by SQLite after each statement of the program's connection: while
@@ -173,11 +166,11 @@ private Q_SLOTS:
         }
         QStringList permissoes;
         g_permissoes = &permissoes;
-        sqlite3_trace_v2(conexaoDoPrograma(), SQLITE_TRACE_PROFILE, &aoTerminarComando, nullptr);
+        sqlite3_trace_v2(DbLocal::conexaoSqlite(), SQLITE_TRACE_PROFILE, &aoTerminarComando, nullptr);
         const QDateTime antes = QDateTime::currentDateTimeUtc();
 
         const auto d = enviar(false);
-        sqlite3_trace_v2(conexaoDoPrograma(), 0, nullptr, nullptr);
+        sqlite3_trace_v2(DbLocal::conexaoSqlite(), 0, nullptr, nullptr);
         g_permissoes = nullptr;
 
         QCOMPARE(d->vezes, 1);
@@ -242,7 +235,7 @@ private Q_SLOTS:
     // the program's connection knows): the copy's own digest stands in.
     void impressaoReserva()
     {
-        sqlite3* db = conexaoDoPrograma();
+        sqlite3* db = DbLocal::conexaoSqlite();
         QVERIFY(db);
         QCOMPARE(sqlite3_create_collation(db, "invertida", SQLITE_UTF8, nullptr, &comparaInvertido), SQLITE_OK);
         QVERIFY(BancoTeste::executar(QStringLiteral("CREATE TABLE ordem (a TEXT PRIMARY KEY COLLATE invertida) WITHOUT ROWID")));

@@ -1,20 +1,10 @@
 #include "RastroSql.h"
 
-#include <QSqlDatabase>
-#include <QSqlDriver>
-#include <QVariant>
+#include "db/LeituraDireta.h"
 
 #include <sqlite3.h>
 
 namespace {
-
-sqlite3* conexaoPadrao()
-{
-    const QVariant v = QSqlDatabase::database().driver()->handle();
-    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
-        return nullptr;
-    return *static_cast<sqlite3* const*>(v.constData());
-}
 
 int anotar(unsigned tipo, void* contexto, void*, void* texto)
 {
@@ -27,13 +17,13 @@ int anotar(unsigned tipo, void* contexto, void*, void* texto)
 
 RastroSql::RastroSql()
 {
-    if (sqlite3* db = conexaoPadrao())
+    if (sqlite3* db = DbLocal::conexaoSqlite())
         sqlite3_trace_v2(db, SQLITE_TRACE_STMT, anotar, &m_comandos);
 }
 
 RastroSql::~RastroSql()
 {
-    if (sqlite3* db = conexaoPadrao())
+    if (sqlite3* db = DbLocal::conexaoSqlite())
         sqlite3_trace_v2(db, 0, nullptr, nullptr);
 }
 

@@ -85,11 +85,11 @@ QString LeituraDireta::texto(int coluna) const
     if (!utf8)
         return {};
     const int tamanho = sqlite3_column_bytes(m_comando, coluna);
-    if (coluna < 0 || tamanho > int(sizeof(Memoria::bytes)))
+    if (coluna < 0 || tamanho > int(sizeof(UltimoTexto::bytes)))
         return QString::fromUtf8(utf8, tamanho);
-    if (coluna >= m_memorias.size())
-        m_memorias.resize(coluna + 1);
-    Memoria& m = m_memorias[coluna];
+    if (coluna >= m_ultimos.size())
+        m_ultimos.resize(coluna + 1);
+    UltimoTexto& m = m_ultimos[coluna];
     if (m.tamanho != tamanho || std::memcmp(m.bytes, utf8, size_t(tamanho)) != 0) {
         std::memcpy(m.bytes, utf8, size_t(tamanho));
         m.tamanho = tamanho;

@@ -14,10 +14,11 @@ sqlite3* conexaoSqlite();
 
 // A read statement run through SQLite's own interface on the default
 // connection. QtSql turns every column of every row into a QVariant holding
-// UTF-16 text before the caller sees it; the few readers that go through
-// thousands of rows on every pass (the agenda of a period, the confirmation
-// states of a window) read the stored UTF-8 directly instead. Same
-// connection, so the same transaction, busy timeout and pragmas apply.
+// UTF-16 text before the caller sees it; the readers of the passes that run
+// every minute and go through thousands of rows (the agenda of a period, the
+// confirmation states of a window, the phone copy's own reads) read the
+// stored UTF-8 directly instead. Same connection, so the same transaction,
+// busy timeout and pragmas apply.
 class LeituraDireta {
 public:
     // Prepares `sql` (UTF-8 with positional "?" parameters). A statement
@@ -50,12 +51,12 @@ private:
     // The last short text read from a column: dates, times and services
     // repeat from row to row, and a repeat is handed out without building
     // the string again.
-    struct Memoria {
+    struct UltimoTexto {
         char bytes[16];
         int tamanho = -1; // -1: nothing kept
         QString texto;
     };
-    mutable QVarLengthArray<Memoria, 16> m_memorias;
+    mutable QVarLengthArray<UltimoTexto, 16> m_ultimos;
 
     sqlite3_stmt* m_comando = nullptr;
     int m_parametro = 0;

@@ -267,12 +267,6 @@ bool ehParticula(QStringView palavra)
     static const QStringList particulas { QStringLiteral("da"), QStringLiteral("de"), QStringLiteral("do"),
         QStringLiteral("das"), QStringLiteral("dos"), QStringLiteral("e"), QStringLiteral("di"),
         QStringLiteral("du"), QStringLiteral("d'") };
-    // A plain ASCII word is lowered in place; any other goes through the
-    // full case mapping.
-    if (std::all_of(palavra.begin(), palavra.end(), [](QChar c) { return c.unicode() < 0x80; })) {
-        return std::any_of(particulas.cbegin(), particulas.cend(),
-            [palavra](const QString& p) { return palavra.compare(p, Qt::CaseInsensitive) == 0; });
-    }
     return particulas.contains(palavra.toString().toLower());
 }
 
@@ -438,7 +432,7 @@ TextoDoRetrato montarRetrato()
     const QList<Feriados::SemAtendimento> folgas = Feriados::semAtendimentoNoPeriodo(hoje, kDias);
     const Cadastro cadastro = lerCadastro();
 
-    // A name comes back on every week: each is shortened once. A node-based
+    // A name comes back every week: each is shortened once. A node-based
     // map, so what it hands out stays in place while later names are added.
     std::unordered_map<QString, QString> nomes;
     const auto nomeDe = [&nomes, formato](const QString& nome) -> const QString& {

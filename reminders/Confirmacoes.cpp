@@ -97,6 +97,14 @@ int diasDesde(const QDate& de, QStringView texto)
     return dias >= 0 && dias <= INT_MAX ? int(dias) : -1;
 }
 
+// How SQL orders two answer times: NULL first, then by text.
+int ordemDosHorarios(const QString& a, const QString& b)
+{
+    if (a.isNull() != b.isNull())
+        return a.isNull() ? -1 : 1;
+    return a.compare(b);
+}
+
 } // namespace
 
 EstadosDoPeriodo::EstadosDoPeriodo(const QDate& de, const QDate& ate)
@@ -117,7 +125,7 @@ EstadosDoPeriodo::EstadosDoPeriodo(const QDate& de, const QDate& ate)
         Registro& r = m_consultas[{ q.inteiro(0), dia, q.texto(2) }];
         const QString respondidoEm = q.texto(4);
         const qint64 id = q.inteiroLongo(5);
-        const int ordem = r.temResposta ? respondidoEm.compare(r.respondidoEm) : 1;
+        const int ordem = r.temResposta ? ordemDosHorarios(respondidoEm, r.respondidoEm) : 1;
         if (ordem > 0 || (ordem == 0 && id >= r.idResposta)) {
             r.temResposta = true;
             r.ultimaResposta = q.texto(3);

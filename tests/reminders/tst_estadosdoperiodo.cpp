@@ -22,7 +22,8 @@ private Q_SLOTS:
         // 1: a later "nao_vai" over "confirmou"; 2: a tie on time, the larger
         // numeric id wins (10 over 9); 3: an unknown answer over a request;
         // 4: a request without confirmation; 5: only a request; 6: answers
-        // outside the period; 7: nothing; 8: the later answer stored first.
+        // outside the period; 7: nothing; 8: the later answer stored first;
+        // 9: an answer without a time loses to one with an empty time.
         const QList<QVariantList> respostas {
             { "1", 1, "2025-03-10", "08h00", "confirmou", "2025-03-09T10:00:00Z" },
             { "2", 1, "2025-03-10", "08h00", "nao_vai", "2025-03-09T11:00:00Z" },
@@ -32,6 +33,8 @@ private Q_SLOTS:
             { "12", 6, "2025-03-30", "10h00", "confirmou", "2025-03-09T10:00:00Z" },
             { "13", 8, "2025-03-17", "08h00", "nao_vai", "2025-03-09T12:00:00Z" },
             { "14", 8, "2025-03-17", "08h00", "confirmou", "2025-03-09T09:00:00Z" },
+            { "19", 9, "2025-03-18", "08h00", "nao_vai", "" },
+            { "20", 9, "2025-03-18", "08h00", "confirmou", QVariant() },
         };
         for (const QVariantList& v : respostas)
             QVERIFY(BancoTeste::executar(resposta, v));
@@ -48,7 +51,7 @@ private Q_SLOTS:
         const Confirmacoes::EstadosDoPeriodo periodo(de, ate);
         QSet<int> vistos;
         for (QDate d = de; d <= ate; d = d.addDays(1)) {
-            for (int paciente = 1; paciente <= 8; ++paciente) {
+            for (int paciente = 1; paciente <= 9; ++paciente) {
                 for (const QString& h : { QStringLiteral("08h00"), QStringLiteral("09h00"), QStringLiteral("10h00"),
                          QStringLiteral("11h00"), QStringLiteral("12h00") }) {
                     const int unica = Confirmacoes::estadoDaConsulta(paciente, d, h);
@@ -61,6 +64,7 @@ private Q_SLOTS:
         QCOMPARE(periodo.estado(2, QStringLiteral("2025-03-11"), QStringLiteral("09h00")), int(Confirmacoes::Confirmou));
         QCOMPARE(periodo.estado(1, QStringLiteral("2025-03-10"), QStringLiteral("08h00")), int(Confirmacoes::NaoVai));
         QCOMPARE(periodo.estado(8, QStringLiteral("2025-03-17"), QStringLiteral("08h00")), int(Confirmacoes::NaoVai));
+        QCOMPARE(periodo.estado(9, QStringLiteral("2025-03-18"), QStringLiteral("08h00")), int(Confirmacoes::NaoVai));
     }
 };
 

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 class QLabel;
 class QNetworkAccessManager;
@@ -91,6 +92,10 @@ QString descricaoAviso(const Falha& falha);
 QString estiloFaixa(const char* rgb);
 // Paints `rotulo` as a band of that colour with `texto` and shows it.
 void mostrarFaixa(QLabel* rotulo, const char* rgb, const QString& texto);
+// The lines that report a manual resend, each only when its count is above
+// 0: how many went out, how many failed again, and how many the engine's
+// checks held back (with the advice to discard them where the list can).
+QStringList relatoDoReenvio(int reenviados, int falhas, int descartados, bool aconselharDescarte);
 // The band colours: done, error, and waiting / partly done / line down.
 inline constexpr const char* kVerde = "47, 158, 68";
 inline constexpr const char* kVermelho = "214, 69, 69";

@@ -113,15 +113,7 @@ void HistoricoAvisosView::reenviarSelecionados()
             QStringList relato;
             if (!erro.isEmpty())
                 relato << erro;
-            if (reenviados > 0)
-                relato << QStringLiteral("✅ %1 aviso(s) reenviado(s).").arg(reenviados);
-            if (falhasDeNovo > 0)
-                relato << QStringLiteral("%1 não saíram de novo e continuam na lista.").arg(falhasDeNovo);
-            if (descartados > 0)
-                relato << QStringLiteral("%1 não foram enviados porque já estão pagos, a "
-                                         "consulta saiu da agenda "
-                                         "ou o paciente não aceita mais esse canal.")
-                              .arg(descartados);
+            relato << AvisosFalhas::relatoDoReenvio(reenviados, falhasDeNovo, descartados, false);
             if (relato.isEmpty())
                 relato << QStringLiteral("Nada foi reenviado.");
             Caixa::informacao(pagina, QStringLiteral("Reenviar avisos"), relato.join(QStringLiteral("\n\n")));

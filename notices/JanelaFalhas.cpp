@@ -3,6 +3,7 @@
 #include "reminders/ReenvioManual.h"
 #include "server/ApiHttp.h"
 #include "server/Sessao.h"
+#include "ui/Botao.h"
 #include "ui/Caixa.h"
 #include "ui/ColunasTabela.h"
 #include "ui/TextoRico.h"
@@ -47,14 +48,6 @@ QTableWidgetItem* item(const QString& texto, const QString& dica = QString())
     return i;
 }
 
-QPushButton* botao(const QString& texto, const QString& dica, QWidget* pai)
-{
-    auto* b = new QPushButton(texto, pai);
-    b->setToolTip(dica);
-    b->setAutoDefault(false);
-    return b;
-}
-
 } // namespace
 
 namespace AvisosFalhas {
@@ -64,6 +57,23 @@ void mostrarFaixa(QLabel* rotulo, const char* rgb, const QString& texto)
     rotulo->setStyleSheet(estiloFaixa(rgb));
     rotulo->setText(texto);
     rotulo->show();
+}
+
+QStringList relatoDoReenvio(int reenviados, int falhas, int descartados, bool aconselharDescarte)
+{
+    QStringList linhas;
+    if (reenviados > 0)
+        linhas << QStringLiteral("✅ %1 aviso(s) reenviado(s).").arg(reenviados);
+    if (falhas > 0)
+        linhas << QStringLiteral("%1 não saíram de novo e continuam na lista.").arg(falhas);
+    if (descartados > 0)
+        linhas << (aconselharDescarte ? QStringLiteral("%1 não foram enviados porque já estão pagos, a consulta saiu "
+                                                       "da agenda ou o paciente não aceita mais esse canal: "
+                                                       "descarte-os.")
+                                      : QStringLiteral("%1 não foram enviados porque já estão pagos, a consulta saiu "
+                                                       "da agenda ou o paciente não aceita mais esse canal."))
+                      .arg(descartados);
+    return linhas;
 }
 
 void abrirJanela(QWidget* pai)
@@ -124,20 +134,20 @@ JanelaFalhas::JanelaFalhas(QWidget* pai)
     layout->addWidget(faixaSituacao);
 
     auto* linha = new QHBoxLayout;
-    botaoMarcar = botao(QStringLiteral("Marcar todos"),
+    botaoMarcar = Botao::semPadrao(QStringLiteral("Marcar todos"),
         QStringLiteral("Marca (ou desmarca) a caixinha de todos os avisos da lista."), this);
     linha->addWidget(botaoMarcar);
     linha->addStretch(1);
-    botaoReenviarMarcados = botao(QStringLiteral("Reenviar os selecionados"),
+    botaoReenviarMarcados = Botao::semPadrao(QStringLiteral("Reenviar os selecionados"),
         QStringLiteral("Reenvia agora os avisos selecionados que ainda podem ser "
                        "reenviados.\n"
                        "A cobrança vai com o valor vencido de hoje e um PIX novo."),
         this);
-    botaoReenviarTodos = botao(QStringLiteral("Reenviar todos"),
+    botaoReenviarTodos = Botao::semPadrao(QStringLiteral("Reenviar todos"),
         QStringLiteral("Reenvia agora todos os que ainda podem ser reenviados."), this);
-    botaoDescartar = botao(QStringLiteral("Descartar os selecionados"),
+    botaoDescartar = Botao::semPadrao(QStringLiteral("Descartar os selecionados"),
         QStringLiteral("Tira da lista os avisos selecionados. Eles NÃO são reenviados."), this);
-    auto* fechar = botao(QStringLiteral("Fechar"), QString(), this);
+    auto* fechar = Botao::semPadrao(QStringLiteral("Fechar"), QString(), this);
     for (QPushButton* b : { botaoReenviarMarcados, botaoReenviarTodos, botaoDescartar, fechar })
         linha->addWidget(b);
     layout->addLayout(linha);
@@ -371,18 +381,8 @@ void JanelaFalhas::fimDoReenvio(int reenviados, int falhas, int descartados, con
         atualizarBotoes();
         return;
     }
-    QStringList linhas;
-    if (reenviados > 0)
-        linhas << QStringLiteral("✅ %1 aviso(s) reenviado(s).").arg(reenviados);
-    if (falhas > 0)
-        linhas << QStringLiteral("%1 não saíram de novo e continuam na lista.").arg(falhas);
-    if (descartados > 0)
-        linhas << QStringLiteral("%1 não foram enviados porque já estão pagos, a consulta "
-                                 "saiu da agenda ou o "
-                                 "paciente não aceita mais esse canal: descarte-os.")
-                      .arg(descartados);
     AvisosFalhas::mostrarFaixa(faixaSituacao,
         falhas < 1 && reenviados > 0 ? AvisosFalhas::kVerde : AvisosFalhas::kAmbar,
-        linhas.join(QStringLiteral("<br>")));
+        AvisosFalhas::relatoDoReenvio(reenviados, falhas, descartados, true).join(QStringLiteral("<br>")));
     AvisosFalhas::atualizar(nullptr, true);
 }

@@ -6,6 +6,7 @@
 #include "receiving/Pix.h"
 #include "receiving/RecebimentosApi.h"
 #include "receiving/RecebimentosLocal.h"
+#include "ui/Botao.h"
 #include "ui/Caixa.h"
 #include "ui/Fmt.h"
 
@@ -44,14 +45,6 @@ QString nota(const QString& nota, const QString& texto)
 bool podeReceber(const ContasRecebimento::Conta& c)
 {
     return c.tipo != QLatin1String("caixa") && !c.pix_chave.isEmpty();
-}
-
-QPushButton* botao(const QString& texto, const QString& dica, QWidget* pai)
-{
-    auto* b = new QPushButton(texto, pai);
-    b->setToolTip(dica);
-    b->setAutoDefault(false);
-    return b;
 }
 
 } // namespace
@@ -154,7 +147,8 @@ void GerarPixDialog::montar(qint64 valorCentavos)
     m_valor->setObjectName(QStringLiteral("valor"));
     m_valor->setToolTip(QStringLiteral(
         "Já vem com o total em aberto. Pode mudar, por exemplo, para o paciente pagar só uma parte."));
-    m_gerar = botao(QStringLiteral("Gerar com este valor"), QStringLiteral("Cria no banco uma cobrança com o valor digitado"), this);
+    m_gerar = Botao::semPadrao(QStringLiteral("Gerar com este valor"),
+        QStringLiteral("Cria no banco uma cobrança com o valor digitado"), this);
     auto* linhaValor = new QHBoxLayout;
     linhaValor->addWidget(m_valor, 1);
     linhaValor->addWidget(m_gerar);
@@ -206,13 +200,13 @@ void GerarPixDialog::montar(qint64 valorCentavos)
     m_status->setMinimumHeight(3 * fontMetrics().lineSpacing() + 4);
     layout->addWidget(m_status);
 
-    m_copiarCodigo = botao(QStringLiteral("Copiar código"),
+    m_copiarCodigo = Botao::semPadrao(QStringLiteral("Copiar código"),
         QStringLiteral("Copia o PIX copia e cola, para colar no WhatsApp ou no e-mail"), this);
-    m_copiarQr = botao(QStringLiteral("Copiar QR Code"),
+    m_copiarQr = Botao::semPadrao(QStringLiteral("Copiar QR Code"),
         QStringLiteral("Copia a imagem do QR Code, para colar no WhatsApp Web, por exemplo"), this);
-    m_copiarLink = botao(QStringLiteral("Copiar link"),
+    m_copiarLink = Botao::semPadrao(QStringLiteral("Copiar link"),
         QStringLiteral("O link \"Pagar com PIX\": abre uma página com o QR Code e o código"), this);
-    auto* fechar = botao(QStringLiteral("Fechar"), QString(), this);
+    auto* fechar = Botao::semPadrao(QStringLiteral("Fechar"), QString(), this);
     auto* linha1 = new QHBoxLayout;
     linha1->addWidget(m_copiarCodigo);
     linha1->addWidget(m_copiarQr);
@@ -221,11 +215,11 @@ void GerarPixDialog::montar(qint64 valorCentavos)
     linha1->addWidget(fechar);
     layout->addLayout(linha1);
 
-    m_cancelar = botao(QStringLiteral("Cancelar cobrança"),
+    m_cancelar = Botao::semPadrao(QStringLiteral("Cancelar cobrança"),
         QStringLiteral("Cancela a cobrança no banco (ex.: o paciente pagou de outro jeito)"), this);
-    m_simularPagamento = botao(QStringLiteral("Simular pagamento (teste)"),
+    m_simularPagamento = Botao::semPadrao(QStringLiteral("Simular pagamento (teste)"),
         QStringLiteral("Só no ambiente de teste: o banco simulado \"paga\" esta cobrança"), this);
-    m_simularDevolucao = botao(QStringLiteral("Simular devolução (teste)"),
+    m_simularDevolucao = Botao::semPadrao(QStringLiteral("Simular devolução (teste)"),
         QStringLiteral("Só no ambiente de teste, depois do pagamento: o banco simulado devolve uma parte (ou "
                        "tudo) ao paciente"),
         this);

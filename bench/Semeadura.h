@@ -3,6 +3,8 @@
 // Seeding a benchmark's database: a statement that fails says so on stderr,
 // with its text, so a broken seed never passes for a fast run.
 
+#include "db/DbLocal.h"
+
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QString>
@@ -21,13 +23,38 @@ inline bool executar(QSqlQuery& q)
     return false;
 }
 
-// Prepares `sql`, binds `n` and runs it.
-inline bool executar(const QString& sql, int n)
+// Prepares `sql`, binds `valores` in order and runs it.
+inline bool executar(const QString& sql, const QVariantList& valores)
 {
     QSqlQuery q;
     q.prepare(sql);
-    q.addBindValue(n);
+    for (const QVariant& v : valores)
+        q.addBindValue(v);
     return executar(q);
+}
+
+// Prepares `sql`, binds `n` and runs it.
+inline bool executar(const QString& sql, int n)
+{
+    return executar(sql, QVariantList { n });
+}
+
+// The series s(i) of 1 to the statement's first bound value, to put before
+// an INSERT ... SELECT ... FROM s.
+inline QString serie()
+{
+    return QStringLiteral("WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s WHERE i < ?) ");
+}
+
+// Opens the program's database in the benchmark's data folder; says why on
+// stderr when it cannot.
+inline bool abrirBanco()
+{
+    QString erro;
+    if (DbLocal::abrir(&erro))
+        return true;
+    std::fprintf(stderr, "banco: %s\n", qPrintable(erro));
+    return false;
 }
 
 } // namespace Semeadura

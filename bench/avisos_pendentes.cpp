@@ -21,9 +21,7 @@
 #include "ui/Fmt.h"
 
 #include <QApplication>
-#include <QSqlError>
 #include <QSqlQuery>
-#include <QTextStream>
 #include <QVariant>
 
 namespace {
@@ -175,11 +173,8 @@ int main(int argc, char** argv)
 {
     AmbienteTeste::preparar();
     QApplication app(argc, argv);
-    QString erro;
-    if (!DbLocal::abrir(&erro)) {
-        QTextStream(stderr) << "banco: " << erro << '\n';
+    if (!Semeadura::abrirBanco())
         return 1;
-    }
     if (!povoar())
         return 1;
     AvisosAutomaticos::ConfigPagamento cp;

@@ -7,6 +7,7 @@
 // amount, the payment's record and the charge's new status. The program's
 // time also holds the page's HTTP request to a loopback stand-in and its JSON.
 #include "Medida.h"
+#include "Semeadura.h"
 
 #include "db/DbLocal.h"
 #include "db/Transacao.h"
@@ -19,7 +20,6 @@
 #include <QEventLoop>
 #include <QJsonArray>
 #include <QNetworkAccessManager>
-#include <QSqlError>
 #include <QSqlQuery>
 #include <QTimer>
 
@@ -220,11 +220,8 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     Caixa::ativarModoTeste();
     AmbienteTeste::limparDados();
-    QString erro;
-    if (!DbLocal::abrir(&erro) || !semear()) {
-        std::fprintf(stderr, "banco: %s\n", qPrintable(erro));
+    if (!Semeadura::abrirBanco() || !semear())
         return 1;
-    }
 
     ServidorRecebimentosTeste servidor;
     if (!servidor.ligar())

@@ -3,6 +3,8 @@
 // loads need with every row read. The page reads the open appointments once
 // and the totals with one grouped query, never once per patient, so the two
 // figures stay close whatever the number of patients.
+#include "Semeadura.h"
+
 #include "app/Relogio.h"
 #include "db/DbLocal.h"
 #include "db/OrdemSemAcento.h"
@@ -147,11 +149,8 @@ int main(int argc, char** argv)
     AmbienteTeste::preparar();
     QApplication app(argc, argv);
     Caixa::ativarModoTeste();
-    QString erro;
-    if (!DbLocal::abrir(&erro)) {
-        std::fprintf(stderr, "banco: %s\n", qPrintable(erro));
+    if (!Semeadura::abrirBanco())
         return 1;
-    }
     QElapsedTimer t;
     t.start();
     if (!semear()) {

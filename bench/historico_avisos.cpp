@@ -13,8 +13,6 @@
 #include "support/AmbienteTeste.h"
 
 #include <QApplication>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QTableWidget>
 
 #include <cstdio>
@@ -30,8 +28,7 @@ using Semeadura::executar;
 bool semear(int n)
 {
     Transacao transacao;
-    const QString serie = QStringLiteral("WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s "
-                                         "WHERE i < ?) ");
+    const QString serie = Semeadura::serie();
     return executar(serie
                    + QStringLiteral("INSERT INTO meus_pacientes (nome, estado) SELECT printf('Paciente %d', "
                                     "i), 'Ativo' FROM s"),
@@ -70,11 +67,8 @@ int main(int argc, char** argv)
     AmbienteTeste::preparar();
     QApplication app(argc, argv);
     const int n = argc > 1 ? std::atoi(argv[1]) : 50000;
-    QString erro;
-    if (!DbLocal::abrir(&erro) || !semear(n)) {
-        std::fprintf(stderr, "banco: %s\n", qPrintable(erro));
+    if (!Semeadura::abrirBanco() || !semear(n))
         return 1;
-    }
     SqliteNu banco(DbLocal::caminhoBanco());
     sqlite3_stmt* historico = banco.preparar(kHistorico);
     SqliteNu::executar(historico); // warms the page cache

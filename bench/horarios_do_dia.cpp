@@ -16,10 +16,8 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <QTextStream>
 #include <QVariant>
 
 #include <algorithm>
@@ -150,11 +148,8 @@ int main(int argc, char** argv)
 {
     AmbienteTeste::preparar();
     QCoreApplication app(argc, argv);
-    QString erro;
-    if (!DbLocal::abrir(&erro)) {
-        QTextStream(stderr) << "banco: " << erro << '\n';
+    if (!Semeadura::abrirBanco())
         return 1;
-    }
     if (!povoar())
         return 1;
 

@@ -24,8 +24,6 @@
 #include <QHeaderView>
 #include <QImage>
 #include <QSettings>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QTableWidget>
 
 #include <cstdio>
@@ -42,8 +40,7 @@ using Semeadura::executar;
 bool semear(int n)
 {
     Transacao transacao;
-    const QString serie = QStringLiteral("WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s "
-                                         "WHERE i < ?) ");
+    const QString serie = Semeadura::serie();
     return executar(serie
                    + QStringLiteral(
                        "INSERT INTO meus_pacientes (nome, apelido, estado, telefone, celular, "
@@ -137,11 +134,8 @@ void pintar(QTableWidget* tabela)
 void medirTamanho(int n)
 {
     AmbienteTeste::limparDados();
-    QString erro;
-    if (!DbLocal::abrir(&erro) || !semear(n)) {
-        std::fprintf(stderr, "banco de %d pacientes: %s\n", n, qPrintable(erro));
+    if (!Semeadura::abrirBanco() || !semear(n))
         std::exit(1);
-    }
     SqliteNu banco(DbLocal::caminhoBanco());
     std::vector<sqlite3_stmt*> comandos;
     const int vezes = n >= 50000 ? 5 : 9;

@@ -6,6 +6,7 @@
 // plain queries over the 14 days through SQLite's C API and runs
 // XChaCha20-Poly1305 over the same bytes.
 #include "Medida.h"
+#include "Semeadura.h"
 #include "SqliteNu.h"
 
 #include "support/AmbienteTeste.h"
@@ -22,9 +23,6 @@
 #include "ui/Fmt.h"
 
 #include <QCoreApplication>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QTextStream>
 #include <QVariant>
 
 #include <sodium.h>
@@ -34,18 +32,6 @@ namespace {
 const QDate kHoje(2025, 3, 10); // a Monday
 constexpr int kDias = 14;
 
-bool inserir(const QString& sql, const QVariantList& valores)
-{
-    QSqlQuery q;
-    q.prepare(sql);
-    for (const QVariant& v : valores)
-        q.addBindValue(v);
-    if (q.exec())
-        return true;
-    QTextStream(stderr) << "falhou: " << q.lastError().text() << " | " << sql << '\n';
-    return false;
-}
-
 int inicioDoHorario(int i)
 {
     return (i < 10 ? 7 * 60 : 13 * 60) + (i % 10) * 30;
@@ -54,11 +40,11 @@ int inicioDoHorario(int i)
 bool povoar()
 {
     Transacao transacao;
-    if (!inserir(QStringLiteral("INSERT INTO meu_cadastro (id, nome, confirmacoes_desde) VALUES (1, ?, ?)"),
+    if (!Semeadura::executar(QStringLiteral("INSERT INTO meu_cadastro (id, nome, confirmacoes_desde) VALUES (1, ?, ?)"),
             { QStringLiteral("Dra. Helena Martins de Souza"), QStringLiteral("2025-03-09T22:00:00.000Z") }))
         return false;
     for (int nr = 1; nr <= 7; ++nr) {
-        if (!inserir(QStringLiteral("INSERT INTO cfg_agenda (nr_dia_semana, ativo_manha, inicio_manha, fim_manha, "
+        if (!Semeadura::executar(QStringLiteral("INSERT INTO cfg_agenda (nr_dia_semana, ativo_manha, inicio_manha, fim_manha, "
                                     "ativo_tarde, inicio_tarde, fim_tarde) VALUES (?, 1, '07h00', '12h00', 1, "
                                     "'13h00', '21h00')"),
                 { nr }))
@@ -69,7 +55,7 @@ bool povoar()
     for (int nr = 1; nr <= 7; ++nr) {
         for (int i = 0; i < 20; ++i, ++paciente) {
             const int inicio = inicioDoHorario(i);
-            if (!inserir(QStringLiteral("INSERT INTO agenda_semanal (dia_da_semana, id_atendimento, "
+            if (!Semeadura::executar(QStringLiteral("INSERT INTO agenda_semanal (dia_da_semana, id_atendimento, "
                                         "descricao_atendimento, tempo_atendimento, inicio_atendimento, "
                                         "fim_atendimento, valor_atendimento, data_referencia, id_paciente, "
                                         "nome_paciente) VALUES (?, 1, 'Sessão', '00h30', ?, ?, 180, ?, ?, ?)"),
@@ -95,23 +81,23 @@ bool povoar()
         for (int i = 0; i < 20; ++i) {
             const QString h = Fmt::minutosParaHoras(inicioDoHorario(i));
             const int p = (nr - 1) * 20 + i + 1;
-            if (!inserir(lembrete, { data, h, p }))
+            if (!Semeadura::executar(lembrete, { data, h, p }))
                 return false;
             if (i % 3 != 0
-                && !inserir(resposta,
+                && !Semeadura::executar(resposta,
                     { QString::number(confirmacao++), p, data, h,
                         i % 5 == 0 ? QStringLiteral("nao_vai") : QStringLiteral("confirmou"),
                         d.addDays(-1).toString(Qt::ISODate) + QStringLiteral("T12:00:00Z") }))
                 return false;
             const bool passado = d < kHoje;
-            if ((passado || i < 2) && !inserir(realizada, { data, h, p, i % 7 == 0 ? 0 : 1, i % 2, passado ? 1 : 0 }))
+            if ((passado || i < 2) && !Semeadura::executar(realizada, { data, h, p, i % 7 == 0 ? 0 : 1, i % 2, passado ? 1 : 0 }))
                 return false;
         }
         if (d >= kHoje) {
             for (int i : { 3, 12 }) {
                 const int inicio = inicioDoHorario(i);
                 const bool encaixe = i == 12;
-                if (!inserir(QStringLiteral("INSERT INTO agenda_excecoes (data, inicio_atendimento, fim_atendimento, "
+                if (!Semeadura::executar(QStringLiteral("INSERT INTO agenda_excecoes (data, inicio_atendimento, fim_atendimento, "
                                             "id_paciente_original, nome_paciente_original, id_atendimento_original, "
                                             "id_paciente_substituto, nome_paciente_substituto, "
                                             "id_atendimento_substituto) VALUES (?, ?, ?, ?, 'Paciente', 1, ?, ?, ?)"),
@@ -120,7 +106,7 @@ bool povoar()
                             encaixe ? QStringLiteral("Encaixe de Oliveira") : QString(), encaixe ? 1 : 0 }))
                     return false;
             }
-            if (!inserir(QStringLiteral("INSERT INTO agenda_excecoes (data, inicio_atendimento, fim_atendimento, "
+            if (!Semeadura::executar(QStringLiteral("INSERT INTO agenda_excecoes (data, inicio_atendimento, fim_atendimento, "
                                         "id_paciente_substituto, nome_paciente_substituto, id_atendimento_substituto) "
                                         "VALUES (?, '21h00', '21h30', 901, 'Encaixe Tardio', 1)"),
                     { data }))
@@ -129,7 +115,7 @@ bool povoar()
     }
     for (int i = 0; i < 5; ++i) {
         QByteArray chave(32, char(i + 1));
-        if (!inserir(QStringLiteral("INSERT INTO celulares_agenda (celular_id, nome, chave, conectado_em) "
+        if (!Semeadura::executar(QStringLiteral("INSERT INTO celulares_agenda (celular_id, nome, chave, conectado_em) "
                                     "VALUES (?, ?, ?, ?)"),
                 { QStringLiteral("cel-%1").arg(i), QStringLiteral("Celular %1").arg(i),
                     QString::fromLatin1(chave.toBase64()), QStringLiteral("2025-03-0%1 10:00:00").arg(i + 1) }))
@@ -230,11 +216,8 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     if (sodium_init() < 0)
         return 1;
-    QString erro;
-    if (!DbLocal::abrir(&erro)) {
-        QTextStream(stderr) << "banco: " << erro << '\n';
+    if (!Semeadura::abrirBanco())
         return 1;
-    }
     if (!povoar())
         return 1;
     Relogio::parar(QDateTime(kHoje, QTime(10, 0)));

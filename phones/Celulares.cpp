@@ -4,8 +4,10 @@
 #include "db/LeituraDireta.h"
 #include "phones/EnvioCelular.h"
 
+#include <QDebug>
 #include <QHash>
 #include <QJsonObject>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
 
@@ -20,7 +22,7 @@ QHash<QString, bool>& permissoes()
 
 } // namespace
 
-void salvarCelular(const QString& celularId, const QString& nome, const QByteArray& chave)
+bool salvarCelular(const QString& celularId, const QString& nome, const QByteArray& chave)
 {
     QSqlQuery q;
     q.prepare(QStringLiteral("INSERT OR REPLACE INTO celulares_agenda (celular_id, nome, chave, conectado_em) "
@@ -29,8 +31,12 @@ void salvarCelular(const QString& celularId, const QString& nome, const QByteArr
     q.addBindValue(nome);
     q.addBindValue(QString::fromLatin1(chave.toBase64()));
     q.addBindValue(Relogio::agora().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
-    q.exec();
+    if (!q.exec()) {
+        qWarning().noquote() << "[AgendaCelular] celular" << celularId << "não guardado:" << q.lastError().text();
+        return false;
+    }
     esquecerUltimoEnvio();
+    return true;
 }
 
 void removerCelular(const QString& celularId)
@@ -38,7 +44,8 @@ void removerCelular(const QString& celularId)
     QSqlQuery q;
     q.prepare(QStringLiteral("DELETE FROM celulares_agenda WHERE celular_id = ?"));
     q.addBindValue(celularId);
-    q.exec();
+    if (!q.exec())
+        qWarning().noquote() << "[AgendaCelular] celular" << celularId << "não removido:" << q.lastError().text();
 }
 
 QList<Celular> listarCelulares()

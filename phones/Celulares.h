@@ -20,8 +20,9 @@ struct Celular {
 
 // Stores a paired phone (replacing one with the same id) with the current
 // local time, and makes the next unforced copy go out even when the agenda
-// did not change.
-void salvarCelular(const QString& celularId, const QString& nome, const QByteArray& chave);
+// did not change. False, with the database's error logged, when the row
+// could not be written.
+bool salvarCelular(const QString& celularId, const QString& nome, const QByteArray& chave);
 void removerCelular(const QString& celularId);
 // Every paired phone, oldest pairing first.
 QList<Celular> listarCelulares();

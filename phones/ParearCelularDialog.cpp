@@ -186,7 +186,15 @@ void ParearCelularDialog::receberConsulta(const QString& pareamento, int status,
         m_consulta.stop();
         m_concluido = true;
         m_nomeCelular = textoDe(celular, "nome");
-        AgendaCelular::salvarCelular(id, m_nomeCelular, m_chave);
+        // The phone holds the key now; without its row here it would never
+        // get a copy, so the pairing is not reported as done.
+        if (!AgendaCelular::salvarCelular(id, m_nomeCelular, m_chave)) {
+            Segredos::apagar(m_chave);
+            m_qr->clear();
+            m_qr->setText(QStringLiteral("O celular não foi guardado neste computador."));
+            m_status->setText(QStringLiteral("Desconecte-o na lista de celulares e conecte de novo."));
+            return;
+        }
         AgendaCelular::enviarRetratos(true);
         accept();
     } else if (situacao == QLatin1String("expirado") || situacao == QLatin1String("cancelado")) {

@@ -131,6 +131,29 @@ private Q_SLOTS:
         }
     }
 
+    // A phone the database cannot store is not reported as paired: the
+    // dialog stays open and says so, and no copy is sent for it.
+    void naoGuardado()
+    {
+        QVERIFY(BancoTeste::executar(QStringLiteral(
+            "CREATE TRIGGER recusa BEFORE INSERT ON celulares_agenda BEGIN SELECT RAISE(ABORT, 'recusado'); END")));
+        servidor->quandoPedirCodigo({ ServidorApiTeste::codigoPareamento(
+            QStringLiteral("p-1"), QStringLiteral("C1"), kUrl) });
+        servidor->quandoConsultarPareamento({ ServidorApiTeste::situacaoPareamento(
+            QStringLiteral("concluido"), QStringLiteral("cel-9"), QStringLiteral("Moto G")) });
+        ParearCelularDialog d;
+        d.show();
+        QTRY_COMPARE(texto(d, "qr"), QStringLiteral("O celular não foi guardado neste computador."));
+        QCOMPARE(texto(d, "status"), QStringLiteral("Desconecte-o na lista de celulares e conecte de novo."));
+        QVERIFY(d.isVisible());
+        QCOMPARE(d.result(), int(QDialog::Rejected));
+        QTest::qWait(100);
+        QCOMPARE(servidor->retratos().size(), 0);
+        d.reject(); // the code is over on the server: nothing to withdraw
+        QTest::qWait(100);
+        QCOMPARE(contar("DELETE", kPareamento), 0);
+    }
+
     // What a failed or unusable code reply shows; nothing is held to withdraw.
     void semCodigo_data()
     {

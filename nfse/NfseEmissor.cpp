@@ -47,6 +47,22 @@ QString decimalComPonto(const QString& t)
     return r;
 }
 
+// The fields that make up a declaration's Id. The Id that is stored and
+// looked up and the declaration that is signed and posted all start from
+// this record, so a note that went out is always found under its own Id.
+NfseCore::Dps identificacao(
+    const Config& config, const NfseCore::Certificado& certificado, const QString& nDps)
+{
+    NfseCore::Dps d;
+    d.tpAmb = s(config.ambiente);
+    d.cLocEmi = s(config.cod_municipio);
+    d.tipoDocPrestador = certificado.documento.size() == 11 ? "CPF" : "CNPJ";
+    d.docPrestador = certificado.documento;
+    d.serie = s(config.serie);
+    d.nDPS = s(nDps);
+    return d;
+}
+
 } // namespace
 
 Emissor::Emissor(std::shared_ptr<NfseCore::Certificado> certificado_, int ano_, int mes_, QObject* parent)
@@ -182,25 +198,19 @@ void Emissor::proximo()
         }
     }
 
-    NfseCore::Dps chave;
-    chave.tpAmb = s(ambiente);
-    chave.cLocEmi = s(config.cod_municipio);
-    chave.docPrestador = certificado->documento;
-    chave.serie = s(config.serie);
-    chave.nDPS = s(nDps);
-    const QString idDps = QString::fromStdString(NfseCore::idDps(chave));
-
     Q_EMIT progresso(idPaciente, QStringLiteral("enviando"), QStringLiteral("Enviando..."));
     if (pendente) {
-        consultar(idDps, [this, linha, idPaciente, idNota, nDps, idDps](const PedidoHttp::Resposta& r) {
-            tratarConsultaDps(r, linha, idPaciente, idNota, nDps, idDps);
+        const QString idDps
+            = QString::fromStdString(NfseCore::idDps(identificacao(config, *certificado, nDps)));
+        consultar(idDps, [this, linha, idPaciente, idNota, nDps](const PedidoHttp::Resposta& r) {
+            tratarConsultaDps(r, linha, idPaciente, idNota, nDps);
         });
         return;
     }
-    enviarDps(linha, idNota, nDps, idDps);
+    enviarDps(linha, idNota, nDps);
 }
 
-void Emissor::enviarDps(const ResumoMes& linhaRecebida, int idNota, const QString& nDps, const QString& idDps)
+void Emissor::enviarDps(const ResumoMes& linhaRecebida, int idNota, const QString& nDps)
 {
     ResumoMes linha = linhaRecebida;
     const int idPaciente = linha.idPaciente;
@@ -244,16 +254,10 @@ void Emissor::enviarDps(const ResumoMes& linhaRecebida, int idNota, const QStrin
     if (descricao.isEmpty())
         descricao = descricaoServico(config.descricao_modelo, linha, ano, mes);
 
-    NfseCore::Dps d;
-    d.tpAmb = s(config.ambiente);
+    NfseCore::Dps d = identificacao(config, *certificado, nDps);
     d.dhEmi = s(dhEmiAgora());
     d.verAplic = s(versaoAplicativo());
-    d.serie = s(config.serie);
-    d.nDPS = s(nDps);
     d.dCompet = s(dataCompetencia(competenciaAno, competenciaMes));
-    d.cLocEmi = s(config.cod_municipio);
-    d.tipoDocPrestador = certificado->documento.size() == 11 ? "CPF" : "CNPJ";
-    d.docPrestador = certificado->documento;
     d.IM = s(limparTexto(config.inscricao_municipal, false, 15));
     d.opSimpNac = s(config.op_simp_nac);
     d.regApTribSN = s(config.reg_ap_trib_sn);
@@ -293,6 +297,7 @@ void Emissor::enviarDps(const ResumoMes& linhaRecebida, int idNota, const QStrin
             sessoes << chaveSessao(c.data, c.horario);
     }
 
+    const QString idDps = QString::fromStdString(NfseCore::idDps(d));
     const QString documento = QString::fromStdString(assinado);
     QSqlQuery q;
     q.prepare(QStringLiteral(
@@ -320,15 +325,15 @@ void Emissor::enviarDps(const ResumoMes& linhaRecebida, int idNota, const QStrin
         });
 }
 
-void Emissor::tratarConsultaDps(const PedidoHttp::Resposta& r, const ResumoMes& linha, int idPaciente,
-    int idNota, const QString& nDps, const QString& idDps)
+void Emissor::tratarConsultaDps(
+    const PedidoHttp::Resposta& r, const ResumoMes& linha, int idPaciente, int idNota, const QString& nDps)
 {
     const QString chave = campoJson(objetoResposta(r.corpo), QStringLiteral("chaveAcesso")).toString();
     if (r.status == 200 && !chave.isEmpty())
         gravarResultado(idPaciente, idNota, QStringLiteral("emitida"),
             QStringLiteral("Emitida (confirmada depois)."), chave, QString());
     else if (r.status == 404)
-        enviarDps(linha, idNota, nDps, idDps);
+        enviarDps(linha, idNota, nDps);
     else
         gravarResultado(idPaciente, idNota, QStringLiteral("pendente"), erroSefin(r), QString(), QString());
 }
@@ -377,6 +382,16 @@ void Emissor::tratarDpsDuplicada(
     if (r.status == 200 && !chave.isEmpty()) {
         gravarResultado(idPaciente, idNota, QStringLiteral("emitida"),
             QStringLiteral("Emitida (já estava na Sefin)."), chave, QString());
+        return;
+    }
+    // Only the service saying that Id is not there frees the number. After
+    // any other answer it may well hold the note, and the number is the only
+    // link to it: the note stays pending and is looked up again.
+    if (r.status != 404) {
+        gravarResultado(idPaciente, idNota, QStringLiteral("pendente"),
+            texto + QLatin1Char('\n') + erroSefin(r)
+                + QStringLiteral("\nTente de novo: o sistema confere antes se a nota já foi gerada."),
+            QString(), QString());
         return;
     }
     QSqlQuery q;

@@ -68,9 +68,9 @@ Q_SIGNALS:
 
 private:
     void proximo();
-    void enviarDps(const ResumoMes& linha, int idNota, const QString& nDps, const QString& idDps);
+    void enviarDps(const ResumoMes& linha, int idNota, const QString& nDps);
     void tratarConsultaDps(const PedidoHttp::Resposta& r, const ResumoMes& linha, int idPaciente, int idNota,
-        const QString& nDps, const QString& idDps);
+        const QString& nDps);
     void tratarRespostaEnvio(const PedidoHttp::Resposta& r, int idPaciente, int idNota, const QString& idDps);
     void tratarDpsDuplicada(const PedidoHttp::Resposta& r, int idPaciente, int idNota, const QString& texto);
     void gravarResultado(int idPaciente, int idNota, const QString& situacao, const QString& mensagem,

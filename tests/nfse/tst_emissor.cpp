@@ -3,6 +3,7 @@
 #include "support/FerramentasTeste.h"
 #include "support/RegistroLog.h"
 #include "support/SefinTeste.h"
+#include "support/ServicoSefinTeste.h"
 #include "support/ServidorHttpTeste.h"
 
 #include "app/Relogio.h"
@@ -24,6 +25,9 @@ namespace {
 
 const QString kEnvio = QStringLiteral("/SefinNacional/nfse");
 const QString kConsulta = QStringLiteral("/SefinNacional/dps/*");
+// Certificates of a professional with a CPF (the usual) and of a company.
+const QString kTitularCpf = QStringLiteral("Fulana de Tal:52998224725");
+const QString kTitularCnpj = QStringLiteral("Clínica Exemplo:11222333000181");
 
 struct Passo {
     int paciente;
@@ -54,6 +58,7 @@ class TesteEmissor : public QObject {
     Q_OBJECT
 
     ServidorHttpTeste servidor_;
+    std::shared_ptr<NfseCore::Certificado> profissional_;
     std::shared_ptr<NfseCore::Certificado> certificado_;
     int paciente_ = 0;
     QList<Passo> passos_;
@@ -124,10 +129,11 @@ private Q_SLOTS:
     void initTestCase()
     {
         QString erro;
-        QVERIFY2(SefinTeste::iniciar(servidor_, &certificado_, &erro), qPrintable(erro));
+        QVERIFY2(SefinTeste::iniciar(servidor_, &profissional_, &erro), qPrintable(erro));
     }
     void init()
     {
+        certificado_ = profissional_;
         QVERIFY(SefinTeste::recomecar(servidor_));
         Nfse::esperas().tentativaMs = 40;
         Nfse::esperas().entrePacientesMs = 10;
@@ -401,6 +407,102 @@ private Q_SLOTS:
                 ? QStringLiteral("Emitida (já estava na Sefin).")
                 : QStringLiteral("DPS repetida\nO número da DPS já tinha sido usado; na próxima tentativa o "
                                  "sistema usa outro."));
+    }
+
+    // The service took the note but its answer was lost: the look-up finds
+    // it, and it never goes out a second time.
+    void respostaPerdida_data()
+    {
+        QTest::addColumn<QString>("titular");
+        QTest::newRow("CPF") << kTitularCpf;
+        QTest::newRow("CNPJ") << kTitularCnpj;
+    }
+    void respostaPerdida()
+    {
+        QFETCH(QString, titular);
+        certificado_ = SefinTeste::certificado(titular);
+        QVERIFY(certificado_);
+        ServicoSefinTeste servico(servidor_);
+        servico.desviar([](const ServicoSefinTeste::Pedido& p, const ServicoSefinTeste::Nota* aceita,
+                            const Resposta& normal) {
+            return p.metodo == "POST" && aceita ? Resposta::texto(503, "") : normal;
+        });
+        QCOMPARE(emitir({ paciente_ }), qMakePair(1, 0));
+        const int id = ultimaNota();
+        QCOMPARE(servico.aceitas().size(), 1);
+        QCOMPARE(servidor_.pedidosPara(kEnvio).size(), 1);
+        QCOMPARE(coluna(id, QStringLiteral("situacao")).toString(), QStringLiteral("emitida"));
+        QCOMPARE(coluna(id, QStringLiteral("chave_acesso")).toString(), servico.aceitas().first().chave);
+        QCOMPARE(coluna(id, QStringLiteral("id_dps")).toString(), servico.aceitas().first().idDps);
+        QVERIFY(coluna(id, QStringLiteral("nfse_xml_gz_b64")).toString().isEmpty());
+        QCOMPARE(passos_.last().mensagem, QStringLiteral("Emitida (confirmada depois)."));
+    }
+
+    // A note the service took while answering a refusal goes out again
+    // under its number and meets a 409: the look-up that follows finds it,
+    // and one without a usable answer keeps the number, so that the next run
+    // looks the note up again instead of issuing it under a new number.
+    void duplicadaDeNotaAceita_data()
+    {
+        QTest::addColumn<QString>("titular");
+        QTest::addColumn<bool>("consultaFalha");
+        QTest::newRow("CPF, found") << kTitularCpf << false;
+        QTest::newRow("CNPJ, found") << kTitularCnpj << false;
+        QTest::newRow("CPF, look-up 503") << kTitularCpf << true;
+        QTest::newRow("CNPJ, look-up 503") << kTitularCnpj << true;
+    }
+    void duplicadaDeNotaAceita()
+    {
+        QFETCH(QString, titular);
+        QFETCH(bool, consultaFalha);
+        certificado_ = SefinTeste::certificado(titular);
+        QVERIFY(certificado_);
+        ServicoSefinTeste servico(servidor_);
+        bool recusar = true;
+        bool consultasFalham = false;
+        servico.desviar([&](const ServicoSefinTeste::Pedido& p, const ServicoSefinTeste::Nota* aceita,
+                            const Resposta& normal) {
+            if (p.metodo == "POST" && aceita && recusar)
+                return Resposta::json(500,
+                    QJsonObject {
+                        { QStringLiteral("erros"), QJsonArray { QStringLiteral("E0300 falha") } } });
+            if (p.metodo == "GET" && consultasFalham)
+                return Resposta::texto(503, "");
+            return normal;
+        });
+        QCOMPARE(emitir({ paciente_ }), qMakePair(0, 1));
+        const int id = ultimaNota();
+        QCOMPARE(coluna(id, QStringLiteral("situacao")).toString(), QStringLiteral("rejeitada"));
+        const QString nDps = coluna(id, QStringLiteral("n_dps")).toString();
+        const qint64 contador = Nfse::carregarConfig().proximo_teste;
+
+        recusar = false;
+        consultasFalham = consultaFalha;
+        auto fim = emitir({ paciente_ });
+        if (consultaFalha) {
+            QCOMPARE(fim, qMakePair(0, 1));
+            QCOMPARE(coluna(id, QStringLiteral("situacao")).toString(), QStringLiteral("pendente"));
+            QCOMPARE(coluna(id, QStringLiteral("n_dps")).toString(), nDps);
+            const QString aposDuplicada = QStringLiteral(
+                "E0014 - DPS duplicada\nA Sefin respondeu com o código 503.\nTente de novo: o sistema "
+                "confere antes se a nota já foi gerada.");
+            QVERIFY(std::any_of(passos_.cbegin(), passos_.cend(), [&](const Passo& p) {
+                return p.situacao == QLatin1String("aguardando") && p.mensagem.endsWith(aposDuplicada);
+            }));
+            consultasFalham = false;
+            fim = emitir({ paciente_ });
+            QCOMPARE(passos_.last().mensagem, QStringLiteral("Emitida (confirmada depois)."));
+        } else {
+            QCOMPARE(passos_.last().mensagem, QStringLiteral("Emitida (já estava na Sefin)."));
+        }
+        QCOMPARE(fim, qMakePair(1, 0));
+        QCOMPARE(ultimaNota(), id);
+        QCOMPARE(coluna(id, QStringLiteral("situacao")).toString(), QStringLiteral("emitida"));
+        QCOMPARE(coluna(id, QStringLiteral("n_dps")).toString(), nDps);
+        QCOMPARE(coluna(id, QStringLiteral("chave_acesso")).toString(), servico.aceitas().first().chave);
+        QCOMPARE(servico.aceitas().size(), 1);
+        QCOMPARE(servidor_.pedidosPara(kEnvio).size(), 2);
+        QCOMPARE(Nfse::carregarConfig().proximo_teste, contador);
     }
 
     // A write that fails stops the note before anything is sent.

@@ -7,6 +7,7 @@
 #include "nfse/NfseTabelas.h"
 
 #include <QDebug>
+#include <QHash>
 #include <QNetworkAccessManager>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -21,6 +22,21 @@ QString prefixoMotivo(const QString& codigo)
     if (codigo == QLatin1String("2"))
         return QStringLiteral("Serviço não prestado: ");
     return QStringLiteral("Outros: ");
+}
+
+// A cancellation the service accepted but this computer could not record.
+struct CancelamentoAceito {
+    QString motivo;
+    QString eventoXmlGzB64;
+};
+
+// Kept for as long as the program runs, by note id: the service's event
+// document exists nowhere else, and a later "Marcar como cancelada" of the
+// note stores it in place of an empty one.
+QHash<int, CancelamentoAceito>& aceitosSemRegistro()
+{
+    static QHash<int, CancelamentoAceito> aceitos;
+    return aceitos;
 }
 
 bool queixaDeEsquema(const QString& texto)
@@ -41,10 +57,12 @@ void tratarRespostaCancelamento(const PedidoHttp::Resposta& r, int idNota,
     const QString textoStatus = erroSefin(r);
 
     if (r.status >= 200 && r.status <= 299 && erros.isEmpty()) {
+        const CancelamentoAceito aceito { prefixoMotivo(codigoMotivo) + textoMotivo,
+            campoJson(resposta, QStringLiteral("eventoXmlGZipB64")).toString() };
         QString erro;
-        if (!marcarCancelada(idNota, prefixoMotivo(codigoMotivo) + textoMotivo,
-                campoJson(resposta, QStringLiteral("eventoXmlGZipB64")).toString(), &erro)) {
+        if (!marcarCancelada(idNota, aceito.motivo, aceito.eventoXmlGzB64, &erro)) {
             qWarning().noquote() << "[Nfse] marcar cancelada:" << erro;
+            aceitosSemRegistro().insert(idNota, aceito);
             retorno(false,
                 QStringLiteral(
                     "A Sefin aceitou o cancelamento, mas não foi possível registrá-lo aqui (%1).\nUse "
@@ -162,14 +180,20 @@ bool marcarCanceladaFora(int idNota, const QString& explicacao)
     q.addBindValue(idNota);
     if (!q.exec() || !q.next() || q.value(0).toString() != QLatin1String("emitida"))
         return false;
+    // A cancellation accepted here earlier is completed with its own motive
+    // and event document, not recorded as one made elsewhere.
+    const auto aceito = aceitosSemRegistro().constFind(idNota);
+    const bool daqui = aceito != aceitosSemRegistro().constEnd();
     QString motivo = QStringLiteral("Cancelada fora do Orvela (site do Emissor Nacional)");
     if (!explicacao.trimmed().isEmpty())
         motivo += QStringLiteral(": ") + explicacao.trimmed();
     QString erro;
-    if (!marcarCancelada(idNota, motivo, QString(), &erro)) {
+    if (!marcarCancelada(
+            idNota, daqui ? aceito->motivo : motivo, daqui ? aceito->eventoXmlGzB64 : QString(), &erro)) {
         qWarning().noquote() << "[Nfse] marcar cancelada:" << erro;
         return false;
     }
+    aceitosSemRegistro().remove(idNota);
     return true;
 }
 

@@ -35,8 +35,11 @@ bool marcarCancelada(
     int idNota, const QString& motivo, const QString& eventoXmlGzB64, QString* erro = nullptr);
 
 // Marks an emitted note as cancelled outside the program, with the
-// professional's explanation appended to the motive. True only when the row
-// changed; a note that is missing or not "emitida" is left alone.
+// professional's explanation appended to the motive; a note whose
+// cancellation the service accepted during this run of the program but which
+// could not be recorded then gets that cancellation's motive and event
+// document instead. True only when the row changed; a note that is missing or
+// not "emitida" is left alone.
 bool marcarCanceladaFora(int idNota, const QString& explicacao);
 
 // Asks the service of `ambiente` whether it lets the certificate through

@@ -263,14 +263,18 @@ private Q_SLOTS:
     }
 
     // Cancelled at the service but not recorded here: the callback says so
-    // and how to complete the record.
+    // and how to complete the record, and completing it by hand stores the
+    // service's event and the motive typed, for that note only.
     void canceladaMasNaoRegistrada()
     {
         const QString chave = SefinTeste::chaveAcesso(14);
         const int id = nota(QStringLiteral("emitida"), chave);
+        const int outra = nota(QStringLiteral("emitida"), SefinTeste::chaveAcesso(16));
         QVERIFY(BancoTeste::executar(QStringLiteral("CREATE TRIGGER falha BEFORE UPDATE ON nfse_notas BEGIN "
                                                     "SELECT RAISE(FAIL, 'disco cheio'); END")));
-        servidor_.quando("POST", caminho(chave), Resposta::json(200, QJsonObject {}));
+        const QString evento = SefinTeste::gzipBase64("<evento>cancelamento registrado</evento>");
+        servidor_.quando("POST", caminho(chave),
+            Resposta::json(200, QJsonObject { { QStringLiteral("eventoXmlGZipB64"), evento } }));
         RegistroLog log;
         const auto r = cancelar(id, certificado_);
         QVERIFY(!r.first);
@@ -281,6 +285,17 @@ private Q_SLOTS:
             QStringLiteral("\"Já cancelei esta nota no site do Emissor Nacional (só marcar aqui)\"")));
         QVERIFY(log.contem(QStringLiteral("[Nfse] marcar cancelada:")));
         QCOMPARE(coluna(id, QStringLiteral("situacao")).toString(), QStringLiteral("emitida"));
+
+        QVERIFY(BancoTeste::executar(QStringLiteral("DROP TRIGGER falha")));
+        QVERIFY(Nfse::marcarCanceladaFora(id, QString()));
+        QVERIFY(Nfse::marcarCanceladaFora(outra, QString()));
+        QCOMPARE(coluna(id, QStringLiteral("situacao")).toString(), QStringLiteral("cancelada"));
+        QCOMPARE(coluna(id, QStringLiteral("cancelamento_xml_gz_b64")).toString(), evento);
+        QCOMPARE(coluna(id, QStringLiteral("cancelamento_motivo")).toString(),
+            QStringLiteral("Serviço não prestado: ") + kMotivo);
+        QCOMPARE(coluna(outra, QStringLiteral("cancelamento_xml_gz_b64")).toString(), QString());
+        QCOMPARE(coluna(outra, QStringLiteral("cancelamento_motivo")).toString(),
+            QStringLiteral("Cancelada fora do Orvela (site do Emissor Nacional)"));
     }
 
     void marcarCanceladaFora_data()

@@ -3,6 +3,7 @@
 #include "finance/Pagamentos.h"
 
 #include <QHash>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QVariant>
 
@@ -67,12 +68,26 @@ QString textoOrigem(const QString& origem)
     return origem;
 }
 
+namespace {
+
+// Names and texts come from patients and from the server: one that a
+// spreadsheet would take for a formula is kept as text. The program's own
+// amounts and the "-" of an empty column stay numbers and dashes.
+bool pareceFormula(const QString& texto)
+{
+    static const QRegularExpression valor(QStringLiteral("^-?[0-9]{1,3}(\\.[0-9]{3})*,[0-9]{2}$"));
+    if (texto.isEmpty() || !QStringLiteral("=+-@\t\r").contains(texto.front()))
+        return false;
+    return texto != QLatin1String("-") && !valor.match(texto).hasMatch();
+}
+
+} // namespace
+
 QString campoCsv(const QString& texto)
 {
-    if (!texto.contains(QLatin1Char(';')) && !texto.contains(QLatin1Char('"'))
-        && !texto.contains(QLatin1Char('\n')))
-        return texto;
-    QString r = texto;
+    QString r = pareceFormula(texto) ? QLatin1Char('\'') + texto : texto;
+    if (!r.contains(QLatin1Char(';')) && !r.contains(QLatin1Char('"')) && !r.contains(QLatin1Char('\n')))
+        return r;
     r.replace(QLatin1Char('"'), QStringLiteral("\"\""));
     return QLatin1Char('"') + r + QLatin1Char('"');
 }

@@ -51,8 +51,10 @@ bool consultar(const QDate& de, const QDate& ate, int conta, Resultado* out,
 // and "pix_teste", anything else as stored.
 QString textoOrigem(const QString& origem);
 
-// One CSV field: a text holding ";", a double quote or a line feed is put in
-// double quotes with its inner quotes doubled; any other text is unchanged.
+// One CSV field. A text beginning with "=", "+", "-", "@", a tab or a carriage
+// return gets a leading apostrophe, unless it is exactly "-" or an amount in
+// the Brazilian format ("-1.234,56"); then a text holding ";", a double quote
+// or a line feed is put in double quotes with its inner quotes doubled.
 QString campoCsv(const QString& texto);
 
 } // namespace RelatorioRecebimentosDados

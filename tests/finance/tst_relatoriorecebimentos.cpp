@@ -413,6 +413,35 @@ private Q_SLOTS:
         QCOMPARE(lerArquivo(caminho), esperado);
     }
 
+    // Names typed by patients and accounts never reach a spreadsheet as
+    // formulas; the program's dates, amounts and dashes stay as they are.
+    void planilhaSemFormulas()
+    {
+        const int conta = BancoFinanceiro::conta(QStringLiteral("=Conta Sul"));
+        const QStringList nomes { "=1+1", "@SOMA(A1)", "-2+3", "+55 Ana" };
+        const QList<double> valores { 10, 20, 30, 1040 };
+        for (int i = 0; i < nomes.size(); ++i)
+            QVERIFY(pagamento(paciente(nomes.at(i)), QStringLiteral("2025-04-0%1").arg(i + 2), valores.at(i),
+                        false, QString(), conta)
+                > 0);
+        RelatorioRecebimentosDialog d;
+        contas(d)->setCurrentIndex(contas(d)->findData(conta));
+        const QString caminho = m_pasta.filePath(QStringLiteral("formulas.csv"));
+        Caixa::responder(caminho);
+        exportar(d)->click();
+        const QByteArray esperado = QByteArrayLiteral("\xEF\xBB\xBF")
+            + QStringLiteral("Período;01/04/2025 a 30/04/2025;Conta;'=Conta Sul\n\n"
+                             "Conta;Pagamentos;Recebido (R$);Estornado (R$)\n"
+                             "'=Conta Sul;4;1.100,00;-\n\n"
+                             "Data;Paciente;Valor (R$);Conta;Origem;Situação\n"
+                             "02/04/2025;'=1+1;10,00;'=Conta Sul;Lançado à mão;\n"
+                             "03/04/2025;'@SOMA(A1);20,00;'=Conta Sul;Lançado à mão;\n"
+                             "04/04/2025;'-2+3;30,00;'=Conta Sul;Lançado à mão;\n"
+                             "05/04/2025;'+55 Ana;1.040,00;'=Conta Sul;Lançado à mão;\n")
+                  .toUtf8();
+        QCOMPARE(lerArquivo(caminho), esperado);
+    }
+
     void planilhaCancelada()
     {
         semearAbril();
@@ -493,8 +522,34 @@ private Q_SLOTS:
                                    << "\"a\nb\"";
         QTest::newRow("carriage return alone") << "a\rb"
                                                << "a\rb";
-        QTest::newRow("leading equals as typed") << "=SOMA(A1)"
-                                                 << "=SOMA(A1)";
+        QTest::newRow("formula") << "=SOMA(A1)"
+                                 << "'=SOMA(A1)";
+        QTest::newRow("formula with a separator") << "=A1;B1"
+                                                  << "\"'=A1;B1\"";
+        QTest::newRow("plus") << "+55 11"
+                              << "'+55 11";
+        QTest::newRow("at") << "@X2"
+                            << "'@X2";
+        QTest::newRow("minus") << "-2+3"
+                               << "'-2+3";
+        QTest::newRow("leading tab") << "\tx"
+                                     << "'\tx";
+        QTest::newRow("leading carriage return") << "\rx"
+                                                 << "'\rx";
+        QTest::newRow("formula sign inside") << "Ana =1"
+                                             << "Ana =1";
+        QTest::newRow("dash of an empty column") << "-"
+                                                 << "-";
+        QTest::newRow("negative amount") << "-1.234,56"
+                                         << "-1.234,56";
+        QTest::newRow("small negative amount") << "-0,05"
+                                               << "-0,05";
+        QTest::newRow("negative amount, bad groups") << "-12.34,56"
+                                                     << "'-12.34,56";
+        QTest::newRow("negative, three decimals") << "-1,234"
+                                                  << "'-1,234";
+        QTest::newRow("two dashes") << "--"
+                                    << "'--";
     }
     void campoCsv()
     {

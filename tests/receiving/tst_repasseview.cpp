@@ -443,6 +443,35 @@ private Q_SLOTS:
         QVERIFY(Caixa::mostradas().isEmpty());
     }
 
+    // Texts from the server never reach a spreadsheet as formulas, its raw
+    // date text included; amounts and the dash of a payment without refund
+    // stay as they are.
+    void planilhaSemFormulas()
+    {
+        const QString hiperlink = QStringLiteral("=HYPERLINK(\"http://x\")");
+        QJsonObject resposta = abril();
+        resposta[QStringLiteral("totais_por_membro")] = QJsonArray { QJsonObject { { "membro", hiperlink },
+            { "id_sistema", "@X2" }, { "situacao", "ativo" }, { "quantidade", 1 },
+            { "total_centavos", 123456 }, { "devolvido_centavos", 0 } } };
+        resposta[QStringLiteral("pagamentos")] = QJsonArray { QJsonObject { { "data", "=AGORA()" },
+            { "membro", hiperlink }, { "valor_centavos", 123456 }, { "devolvido_centavos", 0 },
+            { "numero_cobranca", "+1" }, { "txid", "-TX" } } };
+        m_servidor->quando("GET", kRepasse, Resposta::json(200, resposta));
+        RepasseView v;
+        QVERIFY(esperarRepasse(v, 1));
+        const QString caminho = m_pasta.filePath(QStringLiteral("formulas.csv"));
+        Caixa::responder(caminho);
+        botao(v, "exportar")->click();
+        const QByteArray esperado = QByteArrayLiteral("\xEF\xBB\xBF")
+            + QStringLiteral(
+                "Profissional;ID Sistema;Situação;PIX recebidos;Recebido (R$);Devolvido (R$)\n"
+                "\"'=HYPERLINK(\"\"http://x\"\")\";'@X2;ativo;1;1.234,56;0,00\n\n"
+                "Data;Profissional;Valor (R$);Devolvido (R$);Nº cobrança;Identificador no extrato\n"
+                "'=AGORA();\"'=HYPERLINK(\"\"http://x\"\")\";1.234,56;-;'+1;'-TX\n")
+                  .toUtf8();
+        QCOMPARE(lerArquivo(caminho), esperado);
+    }
+
     void nomeProposto_data()
     {
         QTest::addColumn<QString>("conta");

@@ -57,7 +57,7 @@ QString dinheiro(double reais)
 
 ItemOrdenavel* itemDinheiro(qint64 centavos)
 {
-    auto* item = new ItemOrdenavel(QStringLiteral("R$ ") + dinheiro(centavos / 100.0));
+    auto* item = new ItemOrdenavel(dinheiro(centavos / 100.0));
     item->setData(kChave, centavos / 100.0);
     item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
     return item;

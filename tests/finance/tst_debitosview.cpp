@@ -251,7 +251,7 @@ private slots:
         QTableWidget* t = tabela(pagina);
         QCOMPARE(coluna(t, 0), (QStringList { "Ana", "Bruno", "Carla Antiga" }));
         QCOMPARE(coluna(t, 1), (QStringList { "03/03, 10/03F", "05/03", "06/03" }));
-        QCOMPARE(coluna(t, 2), (QStringList { "R$ 250,00", "R$ 200,00", "R$ 100,00" }));
+        QCOMPARE(coluna(t, 2), (QStringList { "250,00", "200,00", "100,00" }));
         QCOMPARE(t->item(0, 1)->toolTip(),
             QStringLiteral("2 sessão(ões) em aberto, que somam o Total Devido. \"F\" = falta cobrada."));
         QCOMPARE(t->item(2, 0)->data(Qt::UserRole).toInt(), kSemCadastro);
@@ -314,11 +314,11 @@ private slots:
         QTest::newRow("Dias em aberto: pela contagem")
             << -1 << 1 << desc << 0 << QStringList { "paciente 9", "álvaro", "Paciente 10" };
         QTest::newRow("Total Devido: como número")
-            << -1 << 2 << asc << 2 << QStringList { "R$ 5,00", "R$ 30,00", "R$ 1.039,00" };
+            << -1 << 2 << asc << 2 << QStringList { "5,00", "30,00", "1.039,00" };
         QTest::newRow("Data: por data e hora")
             << 11 << 0 << desc << 1 << QStringList { "10h00", "14h00", "09h00", "08h00" };
         QTest::newRow("Valor: como número")
-            << 11 << 3 << desc << 3 << QStringList { "R$ 1.000,00", "R$ 20,00", "R$ 10,00", "R$ 9,00" };
+            << 11 << 3 << desc << 3 << QStringList { "1.000,00", "20,00", "10,00", "9,00" };
         QTest::newRow("Atendimento: caixa e números")
             << 11 << 2 << asc << 2 << QStringList { "sessão 2", "Sessão 3", "sessão 10", "Sessão 11" };
     }
@@ -560,7 +560,7 @@ private slots:
         QCOMPARE(tabela(pagina)->columnWidth(2), 123);
         QCOMPARE(cabecalho->sortIndicatorSection(), 3);
         QCOMPARE(cabecalho->sortIndicatorOrder(), Qt::DescendingOrder);
-        QCOMPARE(coluna(tabela(pagina), 3), (QStringList { "R$ 150,00", "R$ 100,00" }));
+        QCOMPARE(coluna(tabela(pagina), 3), (QStringList { "150,00", "100,00" }));
 
         for (const QVariant& lixo :
             { QVariant(QByteArray("não é um cabeçalho")), QVariant(QStringLiteral("x")) }) {

@@ -180,7 +180,10 @@ void checarNoDia(QWidget* janela)
     if (hora < 8 || hora > 20 || !Sessao::podeAlterar() || AvisosAutomaticos::emAndamento())
         return;
     const QString hoje = agora.date().toString(Qt::ISODate);
-    QSettings preferencias;
+    // The application's default store, opened by its file: opened the default
+    // way it has no organisation name, and Qt then reports an access error
+    // whatever a write did; by its path the status is the write's own.
+    QSettings preferencias(QSettings().fileName(), QSettings::NativeFormat);
     if (preferencias.value(QStringLiteral("avisos/checagem_dia")).toString() == hoje)
         return;
     // Spent before counting: a day whose first look finds nothing is over too.

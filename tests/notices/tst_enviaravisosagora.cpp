@@ -2,6 +2,7 @@
 #include "support/AmbienteTeste.h"
 #include "support/BancoTeste.h"
 #include "support/Modal.h"
+#include "support/RegistroLog.h"
 #include "support/ServidorApiTeste.h"
 
 #include "app/Relogio.h"
@@ -13,6 +14,8 @@
 #include "ui/Caixa.h"
 
 #include <QDialog>
+#include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QSettings>
 
@@ -342,6 +345,31 @@ private Q_SLOTS:
         QCOMPARE(vistas.at(0).texto, QStringLiteral("3 avisos falharam."));
         QCOMPARE(vistas.at(1).texto, QStringLiteral("Mandar os avisos agora?"));
         QCOMPARE(diaGravado(), QStringLiteral("2025-03-11"));
+    }
+
+    // A day written to the store is spent without a word in the log; a store
+    // that cannot take it (a folder where its file goes) is logged.
+    void diaGuardado_data()
+    {
+        QTest::addColumn<bool>("gravavel");
+        QTest::newRow("written") << true;
+        QTest::newRow("store cannot be written") << false;
+    }
+    void diaGuardado()
+    {
+        QFETCH(bool, gravavel);
+        const QString arquivo = QSettings().fileName();
+        if (!gravavel) {
+            QFile::remove(arquivo);
+            QVERIFY(QDir().mkpath(arquivo));
+        }
+        Relogio::parar(QDateTime(kAgora.date(), QTime(10, 0)));
+        RegistroLog log;
+        checarNoDia(janela);
+        if (!gravavel)
+            QVERIFY(QDir(arquivo).removeRecursively());
+        QCOMPARE(
+            log.contem(QStringLiteral("não foi possível guardar o dia da pergunta dos avisos")), !gravavel);
     }
 };
 

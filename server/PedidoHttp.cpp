@@ -29,11 +29,35 @@ QString textoTamanho(qint64 bytes)
                                 : QStringLiteral("%1 KB").arg(bytes / 1024);
 }
 
+QString textoSegundos(int ms)
+{
+    return QString::number(ms / 1000.0);
+}
+
 // Why the request was ended here rather than by the network.
 struct Interrupcao {
     QString erro;
     bool semResposta = false; // no reply counts: the status is 0
 };
+
+// What the request has taken of the body so far.
+struct Leitura {
+    QByteArray corpo;
+    qint64 recebidos = 0;
+    // The bytes of each of the last kPassosJanela steps of the throughput
+    // window, oldest first, their sum, and the step under way.
+    QList<qint64> passos;
+    qint64 naJanela = 0;
+    qint64 noPasso = 0;
+};
+
+constexpr int kPassosJanela = 24;
+
+bool sucesso(QNetworkReply* r)
+{
+    const int status = r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    return status >= 200 && status < 300;
+}
 
 } // namespace
 
@@ -60,7 +84,8 @@ bool redirecionamentoPermitido(const QUrl& origem, const QUrl& destino, bool soM
 }
 
 QNetworkReply* enviar(QNetworkAccessManager* nam, const QNetworkRequest& pedidoOriginal,
-    const QByteArray& metodo, const QByteArray& dados, const Limites& limites, Retorno retorno)
+    const QByteArray& metodo, const QByteArray& dados, const Limites& limites, Retorno retorno,
+    Receptor receptor)
 {
     QString erro;
     if (!nam || !Rede::enderecoPermitido(pedidoOriginal.url(), &erro)) {
@@ -72,6 +97,11 @@ QNetworkReply* enviar(QNetworkAccessManager* nam, const QNetworkRequest& pedidoO
     // Every hop is decided below, never by the network layer's own policy.
     pedido.setAttribute(
         QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
+    // HTTP/2 in this Qt ignores the read buffer below: it keeps taking the
+    // server's data whether or not it is read, so a large reply arriving
+    // while the GUI thread is busy would pile up in memory. HTTP/1.1 stops
+    // reading from the connection until the buffer is read.
+    pedido.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
     QNetworkReply* r = nullptr;
     if (metodo == "GET")
         r = nam->get(pedido);
@@ -81,6 +111,10 @@ QNetworkReply* enviar(QNetworkAccessManager* nam, const QNetworkRequest& pedidoO
         r = nam->head(pedido);
     else
         r = nam->sendCustomRequest(pedido, metodo, dados);
+    // Set before the request starts, which happens on the next turn of the
+    // event loop: the network layer stops reading from the server once this
+    // much waits, until it is read below.
+    r->setReadBufferSize(kBufferLeitura);
 
     auto interrupcao = std::make_shared<Interrupcao>();
     const auto interromper = [r, interrupcao](const QString& texto, bool semResposta) {
@@ -104,7 +138,8 @@ QNetworkReply* enviar(QNetworkAccessManager* nam, const QNetworkRequest& pedidoO
     auto* prazo = new QTimer(r);
     prazo->setSingleShot(true);
     QObject::connect(prazo, &QTimer::timeout, r, [limites, interromper] {
-        interromper(QStringLiteral("O servidor não respondeu em %1 s.").arg(limites.prazoMs / 1000.0), true);
+        interromper(
+            QStringLiteral("O servidor não respondeu em %1 s.").arg(textoSegundos(limites.prazoMs)), true);
     });
     prazo->start(limites.prazoMs);
     if (limites.prazoSemProgresso) {
@@ -113,26 +148,81 @@ QNetworkReply* enviar(QNetworkAccessManager* nam, const QNetworkRequest& pedidoO
         QObject::connect(r, &QNetworkReply::downloadProgress, prazo, renovar);
     }
 
-    QObject::connect(
-        r, &QNetworkReply::downloadProgress, r, [limites, interromper](qint64 recebidos, qint64 total) {
-            if (recebidos > limites.maxCorpo || total > limites.maxCorpo)
-                interromper(QStringLiteral("A resposta do servidor é grande demais (mais de %1).")
-                                .arg(textoTamanho(limites.maxCorpo)),
+    auto leitura = std::make_shared<Leitura>();
+    // The cap of the body under way: the receptor's for a 2xx reply it takes.
+    const auto maximo = [r, limites, receptor] {
+        return receptor.receber && sucesso(r) ? receptor.maximo : limites.maxCorpo;
+    };
+    const auto grandeDemais = [](qint64 limite) {
+        return QStringLiteral("A resposta do servidor é grande demais (mais de %1).")
+            .arg(textoTamanho(limite));
+    };
+    if (metodo != "HEAD") {
+        // A body announced larger than its cap is not waited for.
+        QObject::connect(r, &QNetworkReply::metaDataChanged, r, [r, maximo, grandeDemais, interromper] {
+            const QVariant anunciado = r->header(QNetworkRequest::ContentLengthHeader);
+            if (anunciado.isValid() && anunciado.toLongLong() > maximo())
+                interromper(grandeDemais(maximo()), false);
+        });
+    }
+    // The body is taken from the network layer as it comes, and counted
+    // before it is kept: the request never holds more than its cap.
+    const auto ler = [r, leitura, interrupcao, interromper, receptor, maximo, grandeDemais] {
+        const bool paraReceptor = receptor.receber && sucesso(r);
+        const qint64 limite = maximo();
+        while (interrupcao->erro.isEmpty() && r->bytesAvailable() > 0) {
+            const QByteArray pedaco = r->read(kBufferLeitura);
+            if (pedaco.isEmpty())
+                return;
+            if (leitura->recebidos + pedaco.size() > limite) {
+                interromper(grandeDemais(limite), false);
+                return;
+            }
+            leitura->recebidos += pedaco.size();
+            leitura->noPasso += pedaco.size();
+            QString motivo;
+            if (!paraReceptor)
+                leitura->corpo += pedaco;
+            else if (!receptor.receber(pedaco, &motivo))
+                interromper(motivo, false);
+        }
+    };
+    QObject::connect(r, &QNetworkReply::readyRead, r, ler);
+
+    if (limites.janelaVazaoMs > 0) {
+        auto* vazao = new QTimer(r);
+        // A coarse timer may run 5% short, and the window with it.
+        vazao->setTimerType(Qt::PreciseTimer);
+        QObject::connect(vazao, &QTimer::timeout, r, [leitura, limites, interromper] {
+            leitura->passos.append(leitura->noPasso);
+            leitura->naJanela += leitura->noPasso;
+            leitura->noPasso = 0;
+            if (leitura->passos.size() > kPassosJanela)
+                leitura->naJanela -= leitura->passos.takeFirst();
+            if (leitura->passos.size() == kPassosJanela && leitura->naJanela < limites.minimoNaJanela)
+                interromper(
+                    QStringLiteral("A conexão está lenta demais: em %1 s chegaram menos de %2. O "
+                                   "download foi interrompido; verifique a internet e tente de novo.")
+                        .arg(textoSegundos(limites.janelaVazaoMs), textoTamanho(limites.minimoNaJanela)),
                     false);
         });
+        vazao->start(qMax(1, limites.janelaVazaoMs / kPassosJanela));
+    }
 
-    QObject::connect(r, &QNetworkReply::finished, r, [r, interrupcao, retorno] {
+    QObject::connect(r, &QNetworkReply::finished, r, [r, interrupcao, leitura, ler, retorno] {
         r->deleteLater();
+        if (interrupcao->erro.isEmpty() && r->isOpen())
+            ler();
         Resposta x;
         x.status = r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         if (!interrupcao->erro.isEmpty()) {
             if (interrupcao->semResposta)
                 x.status = 0;
             x.erro = interrupcao->erro;
+            x.interrompida = true;
         } else {
             x.cabecalhos = r->rawHeaderPairs();
-            if (r->isOpen())
-                x.corpo = r->readAll();
+            x.corpo = std::move(leitura->corpo);
             if (r->error() != QNetworkReply::NoError)
                 x.erro = r->errorString();
         }

@@ -23,7 +23,8 @@ struct Limites {
     // Whole time the request may take, from its sending to its last byte; a
     // server that drips its answer is cut off here as well.
     int prazoMs = 30000;
-    // Largest body read; a larger one ends the request unread.
+    // Largest body kept (Resposta::corpo); a larger one ends the request
+    // once it is announced or has come that far, never later.
     qint64 maxCorpo = 64 * 1024;
     // Requests that carry a credential (the server token, the installation
     // identifier) follow a redirect only within the origin they were sent to.
@@ -32,19 +33,39 @@ struct Limites {
     // bytes move either way, so a large upload on a slow line still ends,
     // while one on which nothing moves is cut off.
     bool prazoSemProgresso = false;
+    // With janelaVazaoMs set, the request also ends when fewer than
+    // minimoNaJanela bytes of the body arrive in any janelaVazaoMs (counted in
+    // steps of a twenty-fourth of it): a server that sends a byte now and
+    // then keeps the silence deadline from ever passing.
+    int janelaVazaoMs = 0;
+    qint64 minimoNaJanela = 0;
+};
+
+// Where the body of a 2xx reply goes when it is too large to hold: each
+// piece, in order, as it is read, and never into Resposta::corpo. A false
+// answer (with its reason in `erro`) ends the request with that reason. The
+// body of any other reply is kept in corpo as usual, under Limites::maxCorpo.
+struct Receptor {
+    std::function<bool(const QByteArray& pedaco, QString* erro)> receber;
+    // Largest body handed over; a larger one ends the request.
+    qint64 maximo = 0;
 };
 
 struct Resposta {
     // The HTTP status of the reply; 0 when none was accepted (unreachable,
     // redirect refused, deadline passed, cancelled).
     int status = 0;
-    // The body as received; empty when it was larger than the limit.
+    // The body as received; empty when it was larger than the limit or went
+    // to a Receptor.
     QByteArray corpo;
     // Empty when the reply arrived whole and without a network error; else a
     // Portuguese text of what happened.
     QString erro;
     // The reply's headers as received (names as the server wrote them).
     QList<QPair<QByteArray, QByteArray>> cabecalhos;
+    // Set when a limit or the Receptor ended the request, rather than the
+    // network; `erro` then says why in words meant for the user.
+    bool interrompida = false;
     // The value of header `nome`, whatever its letter case; empty when absent.
     QByteArray cabecalho(const QByteArray& nome) const;
 };
@@ -56,6 +77,12 @@ using Retorno = std::function<void(const Resposta&)>;
 // host and port must stay those of `origem`. False with `erro` otherwise.
 bool redirecionamentoPermitido(const QUrl& origem, const QUrl& destino, bool soMesmaOrigem, QString* erro);
 
+// How much of a reply may wait inside the network layer, unread: the body
+// is taken from it as it comes and counted against its limit here, so that
+// however large the reply and however busy the GUI thread, the memory it
+// takes stays near that limit.
+constexpr qint64 kBufferLeitura = 2 * 1024 * 1024;
+
 // Sends `metodo` ("GET", "POST", any other verb) with `dados` on `nam` and
 // calls `retorno` once on the GUI thread. The request is checked with
 // Rede::enderecoPermitido first (a refused address calls `retorno` with
@@ -63,7 +90,8 @@ bool redirecionamentoPermitido(const QUrl& origem, const QUrl& destino, bool soM
 // `nam`: destroying the manager drops it and `retorno` never runs. Returns
 // the reply in flight (null when nothing was sent), for a caller that must
 // know when it goes with its manager; it deletes itself once answered.
+// With `receptor` set, a 2xx body goes to it instead of into Resposta::corpo.
 QNetworkReply* enviar(QNetworkAccessManager* nam, const QNetworkRequest& pedido, const QByteArray& metodo,
-    const QByteArray& dados, const Limites& limites, Retorno retorno);
+    const QByteArray& dados, const Limites& limites, Retorno retorno, Receptor receptor = Receptor());
 
 } // namespace PedidoHttp

@@ -1,14 +1,20 @@
 // The rules every request of the program follows, against real loopback
-// servers that redirect, drip and send oversized bodies.
+// servers that redirect, drip and send oversized bodies, down to a body of
+// 1 GiB streamed by a server in a process of its own.
 #include "support/AmbienteTeste.h"
+#include "support/MedidaTeste.h"
+#include "support/ProcessoFluxoTeste.h"
 #include "support/ServidorHttpTeste.h"
 
+#include "server/ApiHttp.h"
 #include "server/PedidoHttp.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QTimer>
 
 using Resposta = ServidorHttpTeste::Resposta;
 Q_DECLARE_METATYPE(ServidorHttpTeste::Resposta)
@@ -19,6 +25,8 @@ struct Recebida {
     int vezes = 0;
     PedidoHttp::Resposta r;
 };
+
+constexpr qint64 kMiB = 1024 * 1024;
 
 } // namespace
 
@@ -157,6 +165,95 @@ private Q_SLOTS:
         QCOMPARE(x.r.status, status);
         QVERIFY2(erro.isEmpty() ? x.r.erro.isEmpty() : x.r.erro.contains(erro), qPrintable(x.r.erro));
         QCOMPARE(x.r.corpo.size(), erro.isEmpty() ? 1024 : 0);
+    }
+
+    // A server that drips its body keeps the silence deadline from ever
+    // passing; the throughput window ends the request, with its own text.
+    void vazaoMinima()
+    {
+        Resposta gotejando = Resposta::texto(200, QByteArray(1000, 'x'));
+        gotejando.gotejarMs = 50;
+        origem.quando("GET", QStringLiteral("/a"), gotejando);
+        const Recebida x = enviar(PedidoHttp::Limites { 600, 64 * 1024, true, true, 1200, 1024 }, 20000);
+        QCOMPARE(x.vezes, 1);
+        QCOMPARE(x.r.status, 200);
+        QVERIFY(x.r.interrompida);
+        QVERIFY2(x.r.erro.startsWith(
+                     QStringLiteral("A conexão está lenta demais: em 1.2 s chegaram menos de 1 KB.")),
+            qPrintable(x.r.erro));
+        QVERIFY(x.r.corpo.isEmpty());
+    }
+
+    // A reply of 1 GiB to a JSON client, announced or not, over HTTP/1.1
+    // and over TLS where the server offers HTTP/2, while the GUI thread is
+    // busy: what the reply takes of memory stays near the cap, and the
+    // request ends with its text.
+    void respostaEnormeFicaNoLimite_data()
+    {
+        QTest::addColumn<bool>("tls");
+        QTest::addColumn<bool>("declarado");
+        QTest::newRow("http/1.1, tamanho anunciado") << false << true;
+        QTest::newRow("http/1.1, em partes") << false << false;
+        QTest::newRow("tls com h2 oferecido, tamanho anunciado") << true << true;
+        QTest::newRow("tls com h2 oferecido, sem tamanho") << true << false;
+    }
+    void respostaEnormeFicaNoLimite()
+    {
+        QFETCH(bool, tls);
+        QFETCH(bool, declarado);
+        ProcessoFluxoTeste fluxo;
+        QString erro;
+        QVERIFY2(fluxo.iniciar(
+                     { ServidorFluxoTeste::Rota { {}, 200, 1024 * kMiB, declarado, 0, false } }, tls, &erro),
+            qPrintable(erro));
+        // Once the body flows, the GUI thread is held for a second, then for
+        // 20 ms at every turn of its event loop.
+        QTimer ocupado;
+        ocupado.setInterval(0);
+        const auto segurar = [](int ms) {
+            QElapsedTimer t;
+            t.start();
+            while (t.elapsed() < ms) { }
+        };
+        connect(&ocupado, &QTimer::timeout, this, [segurar] { segurar(20); });
+        MedidaTeste::zerarPicoMemoria();
+        const qint64 antes = MedidaTeste::picoMemoria();
+        auto recebida = std::make_shared<Recebida>();
+        QNetworkReply* resposta
+            = PedidoHttp::enviar(&nam, QNetworkRequest(QUrl(fluxo.url() + QStringLiteral("/v1/x"))), "GET",
+                QByteArray(), ApiHttp::limites(), [recebida](const PedidoHttp::Resposta& r) {
+                    ++recebida->vezes;
+                    recebida->r = r;
+                });
+        QVERIFY(resposta);
+        connect(resposta, &QNetworkReply::metaDataChanged, &ocupado, [&ocupado, segurar] {
+            if (ocupado.isActive())
+                return;
+            segurar(1000);
+            ocupado.start();
+        });
+        QVERIFY(QTest::qWaitFor([recebida] { return recebida->vezes > 0; }, 120000));
+        ocupado.stop();
+        const qint64 crescimento = MedidaTeste::picoMemoria() - antes;
+        qInfo("pico de memória: +%lld MB", crescimento / kMiB);
+        QCOMPARE(recebida->r.status, 200);
+        QVERIFY2(recebida->r.erro.endsWith(QStringLiteral("grande demais (mais de 16 MB).")),
+            qPrintable(recebida->r.erro));
+        QVERIFY(recebida->r.corpo.isEmpty());
+        QVERIFY2(
+            crescimento < ApiHttp::kMaxCorpoResposta + 64 * kMiB, qPrintable(QString::number(crescimento)));
+        // HTTP/2 would take the server's data whatever the client reads: the
+        // request speaks HTTP/1.1 even where HTTP/2 is offered, as a plain
+        // request of the network layer shows it is.
+        QStringList protocolos { QStringLiteral("http/1.1") };
+        if (tls) {
+            QNetworkReply* direto = nam.get(QNetworkRequest(QUrl(fluxo.url() + QStringLiteral("/v1/x"))));
+            connect(direto, &QNetworkReply::metaDataChanged, direto, &QNetworkReply::abort);
+            QVERIFY(QTest::qWaitFor([direto] { return direto->isFinished(); }, 30000));
+            delete direto;
+            protocolos << QStringLiteral("h2");
+        }
+        QCOMPARE(fluxo.protocolos(), protocolos);
     }
 };
 

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QTimer>
+
+// What a test of a bound measures in its own process: the peak of resident
+// memory, and the longest stretch in which the GUI thread's event loop ran
+// nothing else.
+namespace MedidaTeste {
+
+// The peak resident memory of this process (VmHWM), in bytes; 0 when /proc
+// does not tell.
+qint64 picoMemoria();
+
+// Brings the peak back down to the memory resident now (/proc/self/clear_refs),
+// so that a later picoMemoria shows what came after. Where the system does
+// not allow it the peak stays the earlier one, which only hides growth
+// below it.
+void zerarPicoMemoria();
+
+// While it lives, a timer on the event loop notes the longest time between
+// two of its turns.
+class Laco : public QObject {
+public:
+    Laco();
+    qint64 maiorIntervaloMs() const { return m_maior; }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_relogio;
+    qint64 m_maior = 0;
+};
+
+} // namespace MedidaTeste

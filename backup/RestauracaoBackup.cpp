@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 
 namespace BackupNuvem {
 namespace {
@@ -33,11 +34,40 @@ namespace {
 int g_paradoMs = 0; // 0: the envelope's deadline
 // Far above any practice database, and not the envelope's cap for JSON replies.
 qint64 g_maxBytes = qint64(4) * 1024 * 1024 * 1024;
+// A line that moves but brings less than this in the window is given up:
+// the silence deadline alone would wait for ever on a byte now and then.
+constexpr int kJanelaVazaoMs = 120000;
+constexpr qint64 kMinimoNaJanela = 64 * 1024;
 
 const QString kNaoConfere
     = QStringLiteral("O arquivo baixado não confere (download incompleto ou corrompido). Tente de novo.");
 const QString kNaoEhBanco = QStringLiteral("O arquivo restaurado não parece um banco do Orvela.");
 const QString kNaoPreparou = QStringLiteral("Não foi possível preparar o banco restaurado.");
+const QString kNaoGravou = QStringLiteral("Não foi possível gravar o arquivo baixado.");
+
+// The body on its way to the disk: written beside the target and hashed as
+// it comes, so that no step holds more of it than one piece.
+struct Baixa {
+    explicit Baixa(const QString& destino)
+        : arquivo(destino)
+    {
+    }
+    ArquivosPrivados::GravacaoEmPartes arquivo;
+    QCryptographicHash hash { QCryptographicHash::Sha256 };
+    qint64 tamanho = 0;
+};
+
+// Whether the body that reached the disk is the one the server announced:
+// its length (when the server gave one for the bytes as sent) and its digest.
+bool confere(const PedidoHttp::Resposta& r, Baixa& baixa)
+{
+    const QByteArray anunciado = r.cabecalho("Content-Length");
+    if (!anunciado.isEmpty() && r.cabecalho("Content-Encoding").isEmpty()
+        && anunciado.trimmed().toLongLong() != baixa.tamanho)
+        return false;
+    const QByteArray esperado = r.cabecalho("X-Backup-Sha256").trimmed().toLower();
+    return !esperado.isEmpty() && esperado == baixa.hash.result().toHex();
+}
 
 void definir(QString* erro, const QString& texto)
 {
@@ -135,28 +165,42 @@ void baixarVersao(QNetworkAccessManager* gerenciador, const QString& token, cons
     const QString chave = token.isEmpty() ? tokenApi() : token;
     pedido.setRawHeader("Authorization", chave.isEmpty() ? QByteArray() : "Bearer " + chave.toUtf8());
 
+    // Shared by the receptor and the answer; the partial file goes with the
+    // last of them when the download does not finish.
+    const auto baixa = std::make_shared<Baixa>(destino);
+    if (!baixa->arquivo.abrir()) {
+        aoTerminar(false, kNaoGravou);
+        return;
+    }
     PedidoHttp::Limites limites = ApiHttp::limites();
     limites.prazoMs = g_paradoMs > 0 ? g_paradoMs : ApiHttp::tempoLimiteMs();
     limites.prazoSemProgresso = true;
-    limites.maxCorpo = g_maxBytes;
-    QNetworkReply* resposta = PedidoHttp::enviar(gerenciador, pedido, "GET", QByteArray(), limites,
-        [destino, aoTerminar](const PedidoHttp::Resposta& r) {
-            if (r.status != 200) {
-                aoTerminar(false, textoDeErro(r.status, QJsonDocument::fromJson(r.corpo).object(), r.erro));
-                return;
-            }
-            const QByteArray esperado = r.cabecalho("X-Backup-Sha256").trimmed().toLower();
-            const QByteArray obtido = QCryptographicHash::hash(r.corpo, QCryptographicHash::Sha256).toHex();
-            if (!r.erro.isEmpty() || esperado != obtido) {
-                aoTerminar(false, kNaoConfere);
-                return;
-            }
-            if (!ArquivosPrivados::gravar(destino, r.corpo)) {
-                aoTerminar(false, QStringLiteral("Não foi possível gravar o arquivo baixado."));
-                return;
-            }
-            aoTerminar(true, QString());
-        });
+    limites.janelaVazaoMs = kJanelaVazaoMs;
+    limites.minimoNaJanela = kMinimoNaJanela;
+    const auto receber = [baixa](const QByteArray& pedaco, QString* motivo) {
+        if (!baixa->arquivo.escrever(pedaco)) {
+            *motivo = kNaoGravou;
+            return false;
+        }
+        baixa->hash.addData(pedaco);
+        baixa->tamanho += pedaco.size();
+        return true;
+    };
+    QNetworkReply* resposta = PedidoHttp::enviar(
+        gerenciador, pedido, "GET", QByteArray(), limites,
+        [baixa, aoTerminar](const PedidoHttp::Resposta& r) {
+            // A download cut short here (too large, too slow, the disk) says why as it was told.
+            const QString falha = r.status != 200
+                ? textoDeErro(r.status, QJsonDocument::fromJson(r.corpo).object(), r.erro)
+                : r.interrompida                           ? r.erro
+                : !r.erro.isEmpty() || !confere(r, *baixa) ? kNaoConfere
+                : !baixa->arquivo.concluir()               ? kNaoGravou
+                                                           : QString();
+            if (!falha.isEmpty())
+                baixa->arquivo.descartar();
+            aoTerminar(falha.isEmpty(), falha);
+        },
+        PedidoHttp::Receptor { receber, g_maxBytes });
     if (resposta && progresso)
         QObject::connect(resposta, &QNetworkReply::downloadProgress, resposta, progresso);
 }

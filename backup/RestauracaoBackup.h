@@ -16,13 +16,16 @@ class QNetworkAccessManager;
 // touched here.
 namespace BackupNuvem {
 
-// Downloads version `idVersao` with `token` (else the stored one) and writes
-// it whole and owner-only to `destino` only when its SHA-256 matches the
-// reply's "X-Backup-Sha256" (any letter case; a missing header never
-// matches). Returns at once; `aoTerminar` runs once, never after the manager
-// is gone. `progresso` (may be empty) follows the reply (total -1 while
+// Downloads version `idVersao` with `token` (else the stored one) into an
+// owner-only file beside `destino`, hashing it as it comes, and puts it at
+// `destino` only when its length matches the announced one and its SHA-256
+// the reply's "X-Backup-Sha256" (any letter case; a missing header never
+// matches); the body is never held in memory. Returns at once; `aoTerminar`
+// runs once, never after the manager is gone (the partial file then goes
+// too). `progresso` (may be empty) follows the reply (total -1 while
 // unknown). The download ends as a failure when nothing moves for the
-// silence deadline or when the body passes the size cap.
+// silence deadline, when fewer than 64 KiB arrive in any 120 s, or when the
+// body passes the size cap.
 void baixarVersao(QNetworkAccessManager* gerenciador, const QString& token, const QString& idVersao,
     const QString& destino, std::function<void(qint64 recebidos, qint64 total)> progresso,
     std::function<void(bool ok, const QString& erro)> aoTerminar);

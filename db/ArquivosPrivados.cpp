@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <cstdio>
+
 namespace {
 
 constexpr QFile::Permissions kPastaPrivada = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
@@ -14,6 +16,17 @@ void definirErro(QString* erro, const QString& texto)
 {
     if (erro)
         *erro = texto;
+}
+
+// Opens `f` as a new owner-only file (0600), never over an existing one.
+bool abrirNovo(QFile& f, QIODevice::OpenMode modo, QString* erro)
+{
+    if (f.open(modo | QIODevice::NewOnly, kArquivoPrivado))
+        return true;
+    definirErro(erro,
+        QStringLiteral("Não foi possível criar o arquivo %1: %2")
+            .arg(QDir::toNativeSeparators(f.fileName()), f.errorString()));
+    return false;
 }
 
 } // namespace
@@ -47,13 +60,7 @@ bool criarPasta(const QString& pasta, QString* erro)
 bool criarArquivo(const QString& arquivo, QString* erro)
 {
     QFile f(arquivo);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly, kArquivoPrivado)) {
-        definirErro(erro,
-            QStringLiteral("Não foi possível criar o arquivo %1: %2")
-                .arg(QDir::toNativeSeparators(arquivo), f.errorString()));
-        return false;
-    }
-    return true;
+    return abrirNovo(f, QIODevice::WriteOnly, erro);
 }
 
 bool tornarPrivado(const QString& arquivo, QString* erro)
@@ -92,6 +99,67 @@ bool gravar(const QString& arquivo, const QByteArray& conteudo, QString* erro)
         definirErro(erro, f.errorString());
         return false;
     }
+    return true;
+}
+
+GravacaoEmPartes::GravacaoEmPartes(const QString& arquivo)
+    : m_arquivo(arquivo)
+    , m_parcial(arquivo + QStringLiteral(".parcial"))
+{
+}
+
+GravacaoEmPartes::~GravacaoEmPartes()
+{
+    descartar();
+}
+
+void GravacaoEmPartes::descartar()
+{
+    if (!m_concluida && m_parcial.isOpen()) {
+        m_parcial.close();
+        m_parcial.remove();
+    }
+}
+
+bool GravacaoEmPartes::abrir(QString* erro)
+{
+    QFile::remove(m_parcial.fileName());
+    // Created here, owner-only from the start, and never truncated: ext4
+    // answers a truncated file's close by flushing every byte written to it
+    // first, which for a large file holds the caller for a second or more.
+    // Unbuffered, so that a disk that fills up shows at the write that failed.
+    return abrirNovo(m_parcial, QIODevice::WriteOnly | QIODevice::Unbuffered, erro);
+}
+
+bool GravacaoEmPartes::escrever(const QByteArray& pedaco, QString* erro)
+{
+    qint64 gravados = 0;
+    while (m_parcial.isOpen() && gravados < pedaco.size()) {
+        const qint64 n = m_parcial.write(pedaco.constData() + gravados, pedaco.size() - gravados);
+        if (n <= 0) {
+            definirErro(erro, m_parcial.errorString());
+            return false;
+        }
+        gravados += n;
+    }
+    return m_parcial.isOpen();
+}
+
+bool GravacaoEmPartes::concluir(QString* erro)
+{
+    if (!m_parcial.isOpen())
+        return false;
+    m_parcial.close();
+    if (m_parcial.error() != QFileDevice::NoError
+        || std::rename(
+               QFile::encodeName(m_parcial.fileName()).constData(), QFile::encodeName(m_arquivo).constData())
+            != 0) {
+        definirErro(erro,
+            QStringLiteral("Não foi possível gravar o arquivo %1.").arg(QDir::toNativeSeparators(m_arquivo)));
+        m_parcial.remove();
+        return false;
+    }
+    m_concluida = true;
     return true;
 }
 

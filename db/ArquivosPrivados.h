@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFile>
 #include <QString>
 
 // Folders and files that hold patients' data are readable by their owner only:
@@ -26,5 +27,33 @@ bool tornarPrivado(const QString& arquivo, QString* erro = nullptr);
 // every byte is on disk, so a failure at any step leaves an earlier file of
 // that name as it was. False with the system's error text in `erro`.
 bool gravar(const QString& arquivo, const QByteArray& conteudo, QString* erro = nullptr);
+
+// A file written piece by piece, for what is too large to hold in memory:
+// into an owner-only (0600) file beside `arquivo` (its name + ".parcial"),
+// every write checked, which takes the name `arquivo` only at concluir,
+// replacing an earlier file in one step. Until then nothing changes at
+// `arquivo`, and a write that is abandoned (destroyed before concluir)
+// removes its partial file. It is not forced to disk, so that finishing a
+// large file never waits for the disk: it is for working files this process
+// reads back itself (a download), not for what must outlive a crash.
+class GravacaoEmPartes {
+public:
+    explicit GravacaoEmPartes(const QString& arquivo);
+    ~GravacaoEmPartes();
+    GravacaoEmPartes(const GravacaoEmPartes&) = delete;
+    GravacaoEmPartes& operator=(const GravacaoEmPartes&) = delete;
+
+    // Creates the partial file afresh (one an earlier run left goes first).
+    bool abrir(QString* erro = nullptr);
+    bool escrever(const QByteArray& pedaco, QString* erro = nullptr);
+    bool concluir(QString* erro = nullptr);
+    // Gives the write up now: the partial file goes.
+    void descartar();
+
+private:
+    QString m_arquivo;
+    QFile m_parcial;
+    bool m_concluida = false;
+};
 
 } // namespace ArquivosPrivados

@@ -6,6 +6,7 @@
 #include "support/AmbienteTeste.h"
 #include "support/BancoTeste.h"
 #include "support/EstadoBackupTeste.h"
+#include "support/LimiteDeArquivo.h"
 #include "support/ServidorBackupTeste.h"
 
 #include "backup/ArquivoBackup.h"
@@ -170,6 +171,7 @@ private Q_SLOTS:
         QCOMPARE(f->ok, ok);
         QCOMPARE(f->erro, erro);
         QCOMPARE(QFileInfo::exists(destino), ok);
+        QVERIFY(!QFileInfo::exists(destino + QStringLiteral(".parcial")));
         const auto ps = servidor->pedidosPara(ServidorBackupTeste::kVersoes + QStringLiteral("/7"));
         QCOMPARE(ps.size(), 1);
         QCOMPARE(ps.first().cabecalho("Authorization"), QByteArray("Bearer tok-teste"));
@@ -206,6 +208,28 @@ private Q_SLOTS:
         QVERIFY(!f->ok);
         QVERIFY(!f->erro.isEmpty());
         QVERIFY(!QFileInfo::exists(destino));
+    }
+
+    // A disk that fills up mid-download: the failure says so, and nothing is
+    // left at the target or beside it.
+    void baixaQueNaoCabeNoDisco()
+    {
+        const QByteArray corpo(300000, 'z');
+        Resposta r = Resposta::texto(200, corpo);
+        r.cabecalhos.append(
+            { "X-Backup-Sha256", QCryptographicHash::hash(corpo, QCryptographicHash::Sha256).toHex() });
+        servidor->roteirizar("GET", ServidorBackupTeste::kVersoes + QStringLiteral("/*"), { r });
+        const QString destino = pasta() + QStringLiteral("/.backup-baixado.bin");
+        std::shared_ptr<Fim> f;
+        {
+            LimiteDeArquivo limite(100000);
+            f = baixar(QStringLiteral("1"), destino);
+            QVERIFY(QTest::qWaitFor([f] { return f->vezes > 0; }, 10000));
+        }
+        QVERIFY(!f->ok);
+        QCOMPARE(f->erro, QStringLiteral("Não foi possível gravar o arquivo baixado."));
+        QVERIFY(!QFileInfo::exists(destino));
+        QVERIFY(!QFileInfo::exists(destino + QStringLiteral(".parcial")));
     }
 
     void progressoAcompanhaOCorpo()

@@ -3,9 +3,9 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QSaveFile>
-#include <QtEndian>
 
 #include <sodium.h>
+#include <zlib.h>
 
 namespace BackupNuvem {
 namespace {
@@ -46,7 +46,8 @@ struct Estado {
 // name until commit.
 bool abrirParaGravar(QSaveFile& arquivo)
 {
-    return arquivo.open(QIODevice::WriteOnly)
+    // Unbuffered, so that a disk that fills up shows at the write that failed.
+    return arquivo.open(QIODevice::WriteOnly | QIODevice::Unbuffered)
         && arquivo.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
@@ -109,6 +110,82 @@ bool cifrarArquivo(const QString& origem, const QString& destino, const QByteArr
     return true;
 }
 
+namespace {
+
+// The plaintext stream taken apart as it is opened: Qt's 4-byte size, then
+// zlib's stream, inflated straight into the destination. A fault of the
+// compressed data or of the destination is kept and told only once every
+// piece has opened, so that a damaged or incomplete file is reported as such.
+class Descompactador {
+public:
+    explicit Descompactador(QSaveFile& saida)
+        : m_saida(saida)
+        , m_aberto(kTamSaida, Qt::Uninitialized)
+    {
+        m_ok = inflateInit(&m_z) == Z_OK;
+    }
+    ~Descompactador() { inflateEnd(&m_z); }
+
+    void alimentar(const unsigned char* dados, qint64 n)
+    {
+        while (n > 0 && m_declaradoFalta > 0) {
+            m_declarado = (m_declarado << 8) | *dados++;
+            --n;
+            --m_declaradoFalta;
+        }
+        if (n == 0 || !m_ok)
+            return;
+        if (m_fim) { // bytes after the end of the zlib stream
+            m_ok = false;
+            return;
+        }
+        m_z.next_in = const_cast<unsigned char*>(dados);
+        m_z.avail_in = uInt(n);
+        // Until the input is used up and inflate has nothing more to give:
+        // a full output block may leave more of it waiting.
+        do {
+            m_z.next_out = reinterpret_cast<unsigned char*>(m_aberto.data());
+            m_z.avail_out = uInt(m_aberto.size());
+            const int r = inflate(&m_z, Z_NO_FLUSH);
+            if (r != Z_OK && r != Z_STREAM_END && r != Z_BUF_ERROR) {
+                m_ok = false;
+                return;
+            }
+            const qint64 saiu = m_aberto.size() - qint64(m_z.avail_out);
+            if (m_gravando && saiu > 0)
+                m_gravando = gravar(m_saida, m_aberto.constData(), saiu);
+            if (r == Z_STREAM_END) {
+                m_fim = true;
+                m_ok = m_z.avail_in == 0;
+                return;
+            }
+            if (r == Z_BUF_ERROR)
+                return; // it needs the next piece
+        } while (m_z.avail_in > 0 || m_z.avail_out == 0);
+    }
+
+    // Whether the whole stream inflated to the size it states (mod 2^32, as
+    // Qt writes it), and was not empty.
+    bool completo() const
+    {
+        return m_ok && m_fim && m_z.total_out > 0 && quint32(m_z.total_out) == m_declarado;
+    }
+    bool gravou() const { return m_gravando; }
+
+private:
+    static constexpr qint64 kTamSaida = 256 * 1024;
+    QSaveFile& m_saida;
+    QByteArray m_aberto;
+    z_stream m_z {};
+    quint32 m_declarado = 0;
+    int m_declaradoFalta = 4;
+    bool m_ok = false;
+    bool m_fim = false;
+    bool m_gravando = true;
+};
+
+} // namespace
+
 bool decifrarArquivo(const QString& origem, const QString& destino, const QByteArray& chave, QString* erro)
 {
     if (!chaveValida(chave))
@@ -128,41 +205,37 @@ bool decifrarArquivo(const QString& origem, const QString& destino, const QByteA
     if (crypto_secretstream_xchacha20poly1305_init_pull(&estado.s, u8(inicio) + kTamMagica, u8(chave)) != 0)
         return falhar(erro, QStringLiteral("Cabeçalho do backup inválido."));
 
-    // The file is read piece by piece, so that its size bounds nothing but
-    // the compressed stream, which only pieces that opened can grow.
-    QByteArray compactado;
+    // Piece by piece, from the file to the destination: whatever the size of
+    // the database, only one piece and one inflated block are in memory.
+    // Nothing reaches `destino` before the commit at the end.
+    QSaveFile saida(destino);
+    const bool abriuSaida = abrirParaGravar(saida);
+    Descompactador descompactador(saida);
+    QByteArray pedaco(kTamPedacoSelado, Qt::Uninitialized);
     QByteArray aberto(kTamPedaco, Qt::Uninitialized);
     qint64 pos = kTamMagica + kTamCabecalho;
     bool fim = false;
     while (pos < tamanho && !fim) {
-        const QByteArray pedaco = entrada.read(qMin(kTamPedacoSelado, tamanho - pos));
-        if (pedaco.isEmpty())
+        const qint64 n = entrada.read(pedaco.data(), qMin(kTamPedacoSelado, tamanho - pos));
+        if (n <= 0)
             return falhar(erro, ilegivel);
         unsigned long long tamAberto = 0;
         unsigned char tag = 0;
         if (crypto_secretstream_xchacha20poly1305_pull(&estado.s,
-                reinterpret_cast<unsigned char*>(aberto.data()), &tamAberto, &tag, u8(pedaco),
-                quint64(pedaco.size()), nullptr, 0)
+                reinterpret_cast<unsigned char*>(aberto.data()), &tamAberto, &tag, u8(pedaco), quint64(n),
+                nullptr, 0)
             != 0)
             return falhar(erro, QStringLiteral("O backup está corrompido ou a chave não corresponde."));
-        compactado.append(aberto.constData(), qsizetype(tamAberto));
-        pos += pedaco.size();
+        descompactador.alimentar(u8(aberto), qint64(tamAberto));
+        pos += n;
         fim = tag == crypto_secretstream_xchacha20poly1305_TAG_FINAL;
     }
     if (!fim || pos != tamanho || !entrada.atEnd())
         return falhar(erro, QStringLiteral("O backup está incompleto."));
     entrada.close();
-
-    // deflate expands at most about 1032 times: a stated size beyond that is
-    // not believed, and nothing is allocated for it.
-    const quint64 declarado = compactado.size() < 4 ? 0 : qFromBigEndian<quint32>(compactado.constData());
-    const QByteArray banco
-        = declarado > quint64(compactado.size()) * 1032u + 64u ? QByteArray() : qUncompress(compactado);
-    compactado = QByteArray();
-    if (banco.isEmpty())
+    if (!descompactador.completo())
         return falhar(erro, QStringLiteral("Não foi possível descompactar o backup."));
-    QSaveFile saida(destino);
-    if (!abrirParaGravar(saida) || !gravar(saida, banco.constData(), banco.size()) || !saida.commit())
+    if (!abriuSaida || !descompactador.gravou() || !saida.commit())
         return falhar(erro, QStringLiteral("Não foi possível gravar o banco restaurado."));
     return true;
 }

@@ -6,8 +6,9 @@
 // The backup file: the magic "QTRVBK01", a 24-byte secret-stream header and
 // the sealed pieces of the compressed database (qCompress at level 9), each
 // piece 65536 plaintext bytes (65553 in the file) but the last, which alone
-// carries the final tag. Both directions work on whole files in memory and
-// report every failure as false with one Portuguese message.
+// carries the final tag. The writer works on the whole file in memory; the
+// reader goes piece by piece. Both report every failure as false with one
+// Portuguese message.
 namespace BackupNuvem {
 
 // Writes the backup file `destino` from the file `origem` under the 32-byte
@@ -20,7 +21,10 @@ bool cifrarArquivo(
 
 // Reads the backup file `origem` and writes the database it holds to
 // `destino`, owner-only and whole (temporary name, checked writes, rename); on
-// failure there is no file at `destino`.
+// failure there is no file at `destino`. Each piece is opened and inflated
+// straight to the disk, so memory stays the same whatever the database's
+// size; a fault of the file's pieces is reported before one of the
+// compressed data, and that before one of the destination.
 bool decifrarArquivo(
     const QString& origem, const QString& destino, const QByteArray& chave, QString* erro = nullptr);
 

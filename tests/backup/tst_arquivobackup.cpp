@@ -3,6 +3,7 @@
 // of the reader, and writes that fail half-way.
 #include "support/AbridorBackupTeste.h"
 #include "support/AmbienteTeste.h"
+#include "support/MedidaTeste.h"
 
 #include "backup/ArquivoBackup.h"
 
@@ -116,6 +117,58 @@ QByteArray zlibAqui(const QByteArray& dados)
     return QByteArray(tamanho, 4) + z;
 }
 
+// A backup of `tamanho` bytes of text, written piece by piece straight to
+// `arquivo` by zlib and libsodium alone: neither the text nor its
+// compressed form is ever whole in memory.
+bool escreverGrande(const QString& arquivo, qint64 tamanho, const QByteArray& chave)
+{
+    QFile f(arquivo);
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    crypto_secretstream_xchacha20poly1305_state s;
+    unsigned char cab[24];
+    crypto_secretstream_xchacha20poly1305_init_push(
+        &s, cab, reinterpret_cast<const unsigned char*>(chave.constData()));
+    f.write("QTRVBK01");
+    f.write(reinterpret_cast<const char*>(cab), 24);
+    const auto selar = [&](const QByteArray& claro, bool ultimo) {
+        QByteArray sel(claro.size() + 17, '\0');
+        crypto_secretstream_xchacha20poly1305_push(&s, reinterpret_cast<unsigned char*>(sel.data()), nullptr,
+            reinterpret_cast<const unsigned char*>(claro.constData()), quint64(claro.size()), nullptr, 0,
+            ultimo ? crypto_secretstream_xchacha20poly1305_TAG_FINAL
+                   : crypto_secretstream_xchacha20poly1305_TAG_MESSAGE);
+        return f.write(sel) == sel.size();
+    };
+    const quint32 n = quint32(tamanho);
+    const char prefixo[4] = { char(n >> 24), char(n >> 16), char(n >> 8), char(n) };
+    QByteArray fluxo(prefixo, 4);
+    z_stream z {};
+    deflateInit(&z, 1);
+    QByteArray bloco = texto(1 << 20);
+    QByteArray saida(1 << 16, Qt::Uninitialized);
+    bool ok = true;
+    for (qint64 feito = 0; ok;) {
+        const qint64 k = qMin<qint64>(bloco.size(), tamanho - feito);
+        z.next_in = reinterpret_cast<Bytef*>(bloco.data());
+        z.avail_in = uInt(k);
+        feito += k;
+        const int modo = feito >= tamanho ? Z_FINISH : Z_NO_FLUSH;
+        int r = Z_OK;
+        do {
+            z.next_out = reinterpret_cast<Bytef*>(saida.data());
+            z.avail_out = uInt(saida.size());
+            r = deflate(&z, modo);
+            fluxo.append(saida.constData(), saida.size() - qsizetype(z.avail_out));
+        } while (z.avail_out == 0);
+        for (; ok && fluxo.size() > kPedaco; fluxo.remove(0, kPedaco))
+            ok = selar(fluxo.left(kPedaco), false);
+        if (r == Z_STREAM_END)
+            break;
+    }
+    deflateEnd(&z);
+    return ok && selar(fluxo, true);
+}
+
 // Makes writes beyond `bytes` in any file of this process fail (EFBIG) while
 // it lives, as a full disk would.
 class LimiteDeArquivo {
@@ -192,6 +245,32 @@ private Q_SLOTS:
         QVERIFY2(BackupNuvem::decifrarArquivo(arq, destino, kChave, &erro), qPrintable(erro));
         QCOMPARE(ler(destino), fonte);
         QVERIFY(soDoDono(destino));
+    }
+
+    // The reader holds a piece and an inflated block, not the database: a
+    // backup of 256 MiB is restored with a small part of that in memory.
+    void leitorVaiPedacoAPedaco()
+    {
+        const qint64 tamanho = 256 * 1024 * 1024;
+        const QString arq = caminho(QStringLiteral("grande.bin"));
+        const QString destino = caminho(QStringLiteral("grande.db"));
+        QVERIFY(escreverGrande(arq, tamanho, kChave));
+        MedidaTeste::zerarPicoMemoria();
+        const qint64 antes = MedidaTeste::picoMemoria();
+        QString erro;
+        const bool ok = BackupNuvem::decifrarArquivo(arq, destino, kChave, &erro);
+        const qint64 crescimento = MedidaTeste::picoMemoria() - antes;
+        qInfo("pico de memória: +%lld MB", crescimento / (1024 * 1024));
+        QFile::remove(arq);
+        QVERIFY2(ok, qPrintable(erro));
+        QFile lido(destino);
+        QVERIFY(lido.open(QIODevice::ReadOnly));
+        QCOMPARE(lido.size(), tamanho);
+        QVERIFY(lido.seek(tamanho - 1000));
+        QCOMPARE(lido.read(1000), texto(1 << 20).mid((tamanho - 1000) % (1 << 20)));
+        lido.close();
+        QFile::remove(destino);
+        QVERIFY2(crescimento < 32 * 1024 * 1024, qPrintable(QString::number(crescimento)));
     }
 
     void idaEVolta_data()
@@ -292,6 +371,8 @@ private Q_SLOTS:
         QTest::newRow("não descompacta")
             << escreverAqui(QByteArray("\x00\x00\x10\x00lixo que não é zlib", 23), kChave) << kChave
             << QStringLiteral("Não foi possível descompactar o backup.");
+        QTest::newRow("bytes após o fim do fluxo compactado") << escreverAqui(zlibAqui("abc") + "resto",
+            kChave) << kChave << QStringLiteral("Não foi possível descompactar o backup.");
         QTest::newRow("tamanho declarado absurdo")
             << escreverAqui(QByteArray("\xff\xff\xff\xff") + zlibAqui("abc").mid(4), kChave) << kChave
             << QStringLiteral("Não foi possível descompactar o backup.");

@@ -9,6 +9,7 @@
 #include "support/CaixasVistas.h"
 #include "support/DesktopTeste.h"
 #include "support/EstadoBackupTeste.h"
+#include "support/FerramentasTeste.h"
 #include "support/Modal.h"
 #include "support/ServidorBackupTeste.h"
 
@@ -32,7 +33,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QProcess>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QStandardPaths>
@@ -58,10 +58,9 @@ QPushButton* botao(QWidget* w, const QString& texto)
 
 QString saida(const QString& programa, const QStringList& args)
 {
-    QProcess p;
-    p.start(programa, args);
-    p.waitForFinished(20000);
-    return QString::fromUtf8(p.readAllStandardOutput());
+    QByteArray texto;
+    FerramentasTeste::rodar(programa, args, {}, &texto);
+    return QString::fromUtf8(texto);
 }
 
 QStringList linhas(QListWidget* lista)

@@ -3,6 +3,7 @@
 // ImageMagick), what is refused before anything is sent, and which replies
 // and downloads count.
 #include "support/AmbienteTeste.h"
+#include "support/FerramentasTeste.h"
 #include "support/ServidorForumTeste.h"
 
 #include "community/ForumApi.h"
@@ -15,7 +16,6 @@
 #include <QImage>
 #include <QNetworkAccessManager>
 #include <QPainter>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QtEndian>
 
@@ -128,18 +128,15 @@ QByteArray pngEnorme()
 bool identificar(const QByteArray& dados, QString* resumo, QString* detalhado)
 {
     for (int vez = 0; vez < 2; ++vez) {
-        QProcess p;
-        p.start(QStringLiteral("identify"),
-            vez == 0 ? QStringList { QStringLiteral("-format"), QStringLiteral("%m %w %h %[channels] %Q"),
-                QStringLiteral("-") }
-                     : QStringList { QStringLiteral("-verbose"), QStringLiteral("-") });
-        if (!p.waitForStarted(5000))
+        QByteArray saida;
+        if (FerramentasTeste::rodar(QStringLiteral("identify"),
+                vez == 0 ? QStringList { QStringLiteral("-format"), QStringLiteral("%m %w %h %[channels] %Q"),
+                    QStringLiteral("-") }
+                         : QStringList { QStringLiteral("-verbose"), QStringLiteral("-") },
+                dados, &saida)
+            != 0)
             return false;
-        p.write(dados);
-        p.closeWriteChannel();
-        if (!p.waitForFinished(20000) || p.exitCode() != 0)
-            return false;
-        (vez == 0 ? *resumo : *detalhado) = QString::fromUtf8(p.readAllStandardOutput());
+        (vez == 0 ? *resumo : *detalhado) = QString::fromUtf8(saida);
     }
     return true;
 }

@@ -79,6 +79,9 @@ bool chaveDoCertificado(const NfseCore::Certificado& c)
 
 class TesteCertificado : public QObject {
     Q_OBJECT
+    // A file that opens, which the refusals below spoil.
+    QByteArray m_bom;
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -110,6 +113,8 @@ private Q_SLOTS:
             QVERIFY2(
                 CertificadosTeste::gerar(QString::fromLatin1(m.nome), m.opcoes, &erro), qPrintable(erro));
         }
+        m_bom = CertificadosTeste::pkcs12(QStringLiteral("ecnpj"), kSenha);
+        QVERIFY2(!m_bom.isEmpty(), "o comando openssl não fez o arquivo PKCS#12 de teste");
     }
 
     // Older encryptions need OpenSSL's legacy provider: it is loaded when the
@@ -212,20 +217,19 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("pfx");
         QTest::addColumn<QByteArray>("senha");
         QTest::addColumn<QString>("motivo");
-        const QByteArray bom = CertificadosTeste::pkcs12(QStringLiteral("ecnpj"), kSenha);
-        QByteArray estragado = bom;
+        QByteArray estragado = m_bom;
         estragado[estragado.size() / 2] = char(estragado[estragado.size() / 2] ^ 0x20);
         QByteArray grande(8 * 1024 * 1024, '\0');
         for (char& c : grande)
             c = char(QRandomGenerator::global()->bounded(256));
         grande[0] = '\x30';
         grande[1] = '\x84';
-        QTest::newRow("wrong password") << bom << QByteArray("outra") << "mac verify failure";
-        QTest::newRow("empty password for a protected file") << bom << QByteArray() << "mac verify failure";
+        QTest::newRow("wrong password") << m_bom << QByteArray("outra") << "mac verify failure";
+        QTest::newRow("empty password for a protected file") << m_bom << QByteArray() << "mac verify failure";
         QTest::newRow("password with a different accent")
-            << bom << QByteArray("senha-ca 123") << "mac verify failure";
+            << m_bom << QByteArray("senha-ca 123") << "mac verify failure";
         QTest::newRow("empty bytes") << QByteArray() << kSenha << "";
-        QTest::newRow("truncated") << bom.left(bom.size() / 2) << kSenha << "";
+        QTest::newRow("truncated") << m_bom.left(m_bom.size() / 2) << kSenha << "";
         QTest::newRow("not PKCS#12") << QByteArray("isto não é um certificado") << kSenha << "";
         QTest::newRow("damaged") << estragado << kSenha << "";
         QTest::newRow("large, with a huge length") << grande << kSenha << "";

@@ -1,5 +1,6 @@
 #include "support/AmbienteTeste.h"
 #include "support/BancoTeste.h"
+#include "support/FerramentasTeste.h"
 #include "support/ServidorApiTeste.h"
 
 #include "notices/ApiAvisos.h"
@@ -14,7 +15,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
-#include <QProcess>
 
 #include <memory>
 
@@ -360,14 +360,11 @@ private Q_SLOTS:
         QCOMPARE(anexo.value("nome").toString(), QStringLiteral("nfse-123.pdf"));
         QCOMPARE(anexo.value("tipo").toString(), QStringLiteral("application/pdf"));
 
-        QProcess base64;
-        base64.start(QStringLiteral("base64"), { QStringLiteral("-d") });
-        QVERIFY(base64.waitForStarted());
-        base64.write(anexo.value("conteudo_base64").toString().toLatin1());
-        base64.closeWriteChannel();
-        QVERIFY(base64.waitForFinished());
-        QCOMPARE(base64.exitCode(), 0);
-        QCOMPARE(base64.readAllStandardOutput(), notaDeExemplo().pdf);
+        QByteArray pdf;
+        QCOMPARE(FerramentasTeste::rodar(QStringLiteral("base64"), { QStringLiteral("-d") },
+                     anexo.value("conteudo_base64").toString().toLatin1(), &pdf),
+            0);
+        QCOMPARE(pdf, notaDeExemplo().pdf);
     }
 
     // Refused on this computer: the answer comes before the call returns and nothing leaves.

@@ -1,5 +1,6 @@
 #include "support/AmbienteTeste.h"
 #include "support/BancoTeste.h"
+#include "support/FerramentasTeste.h"
 #include "support/ServidorApiTeste.h"
 
 #include "phones/EnvioCelular.h"
@@ -10,7 +11,6 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPixmap>
-#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 
@@ -37,14 +37,8 @@ QPushButton* botao(ParearCelularDialog& d, const QString& rotulo)
 // The text of the QR code on screen, read back from its picture by zbarimg.
 QString lerQr(ParearCelularDialog& d)
 {
-    const QString arquivo = AmbienteTeste::raiz() + QStringLiteral("/qr.png");
-    if (!d.findChild<QLabel*>(QStringLiteral("qr"))->pixmap().save(arquivo, "PNG"))
-        return QString();
-    QProcess zbar;
-    zbar.start(QStringLiteral("zbarimg"), { QStringLiteral("-q"), QStringLiteral("--raw"), arquivo });
-    if (!zbar.waitForFinished(10000))
-        return QString();
-    return QString::fromUtf8(zbar.readAllStandardOutput()).trimmed();
+    return FerramentasTeste::lerQrCode(
+        d.findChild<QLabel*>(QStringLiteral("qr"))->pixmap().toImage(), AmbienteTeste::raiz());
 }
 
 } // namespace

@@ -27,6 +27,9 @@ namespace {
 // pass every step several times, few enough to keep the run to seconds.
 constexpr int kRodadas = 16;
 constexpr int kPacientes = 1500;
+// How long a step may take before the test calls it hung: far beyond what it
+// needs even on a loaded machine, as only a hung step ever waits it out.
+constexpr int kPrazoMs = 60000;
 
 enum class Passo { Download, Preparo, Entrega, Troca };
 
@@ -79,18 +82,19 @@ class TesteInterrupcoesRestauracao : public QObject {
                 *visto += p->readAllStandardOutput();
                 return visto->contains(texto) || p->state() == QProcess::NotRunning;
             },
-            20000);
+            kPrazoMs);
     }
 
     static bool esperarFim(QProcess* p)
     {
-        return QTest::qWaitFor([p] { return p->state() == QProcess::NotRunning; }, 30000);
+        return QTest::qWaitFor([p] { return p->state() == QProcess::NotRunning; }, kPrazoMs);
     }
 
-    // Whether the hand-off started the next copy (waited for `ms`).
-    bool entregou(int ms) const
+    // Whether the hand-off started the next copy.
+    bool entregou() const
     {
-        return QTest::qWaitFor([&] { return QFileInfo::exists(marca(QStringLiteral("entregue"))); }, ms);
+        return QTest::qWaitFor(
+            [&] { return QFileInfo::exists(marca(QStringLiteral("entregue"))); }, kPrazoMs);
     }
 
     // A start of the program: the pending restore put in place, the database
@@ -100,7 +104,7 @@ class TesteInterrupcoesRestauracao : public QObject {
     {
         QProcess inicio;
         inicio.start(QStringLiteral(AJUDANTE_BANCO), { QStringLiteral("restaurar") });
-        if (!inicio.waitForStarted(10000))
+        if (!inicio.waitForStarted(kPrazoMs))
             return QStringLiteral("não começou");
         if (matarAposMs >= 0) {
             QThread::msleep(ulong(matarAposMs));
@@ -108,10 +112,10 @@ class TesteInterrupcoesRestauracao : public QObject {
                 inicio.kill();
                 ++m_mortes;
             }
-            inicio.waitForFinished(30000);
+            inicio.waitForFinished(kPrazoMs);
             return QString();
         }
-        if (!inicio.waitForFinished(30000))
+        if (!inicio.waitForFinished(kPrazoMs))
             return QStringLiteral("não terminou");
         return inicio.exitCode() == 0 ? QString() : QString::fromUtf8(inicio.readAllStandardError());
     }
@@ -139,7 +143,7 @@ private Q_SLOTS:
         // A first run: the database the program has just created, empty.
         QProcess p;
         p.start(QStringLiteral(AJUDANTE_BANCO), { QStringLiteral("abrir") });
-        QVERIFY(p.waitForFinished(30000) && p.exitCode() == 0);
+        QVERIFY(p.waitForFinished(kPrazoMs) && p.exitCode() == 0);
         QVERIFY(BancoAntigo::executar(DbLocal::caminhoBanco(),
             { QStringLiteral("VACUUM INTO '%1'").arg(modelo(QStringLiteral("vazio"))) }));
         AmbienteTeste::limparDados();
@@ -192,21 +196,24 @@ private Q_SLOTS:
                 : passo == Passo::Preparo                        ? "preparando"
                                                                  : "reiniciando";
             QVERIFY2(esperarSaida(p, &visto, aguardar), qPrintable(rodada));
+            bool morta = false;
             if (passo != Passo::Troca) {
                 QTest::qWait(int(sorte.bounded(passo == Passo::Entrega ? 5 : 25)));
                 if (p->state() != QProcess::NotRunning) {
                     p->kill();
+                    morta = true;
                     ++m_mortes;
                 }
             }
             QVERIFY(esperarFim(p));
             visto += p->readAllStandardOutput();
             delete p;
-            // A copy killed right after it said so may or may not have handed over.
-            if (visto.contains("reiniciando")) {
-                const bool entregue = entregou(passo == Passo::Entrega ? 1000 : 10000);
-                QVERIFY2(entregue || passo == Passo::Entrega, qPrintable(rodada));
-            }
+            // A copy that said "reiniciando" and ended on its own handed over.
+            // A killed one may have died on either side of the hand-off, in
+            // whichever step the kill was meant for: how far a copy gets in
+            // the few milliseconds before it depends on the machine's load.
+            if (visto.contains("reiniciando") && !morta)
+                QVERIFY2(entregou(), qPrintable(rodada));
             if (passo == Passo::Troca)
                 iniciar(int(sorte.bounded(40)));
 
@@ -265,7 +272,7 @@ private Q_SLOTS:
             QVERIFY2(
                 p->exitCode() == 0, qPrintable(rodada + QStringLiteral(": ") + p->readAllStandardError()));
             delete p;
-            QVERIFY2(entregou(10000), qPrintable(rodada));
+            QVERIFY2(entregou(), qPrintable(rodada));
             falha = iniciar();
             QVERIFY2(falha.isEmpty(), qPrintable(rodada + QStringLiteral(": ") + falha));
             QVERIFY2(nomeCadastro(banco) == QLatin1String("restaurado 2"), qPrintable(rodada));

@@ -64,7 +64,9 @@ void confirmarModeracao(const QString& motivo, const QString& observacao, bool* 
         auto* campo = d->findChild<QLineEdit*>();
         campo->setText(QStringLiteral("   "));
         Telas::botao(d, QStringLiteral("Confirmar"))->click();
-        *recusouVazio = d->isVisible() && campo->hasFocus();
+        // The field is the window's focus: it has the keyboard once the
+        // window is active, which a loaded machine may not have made it yet.
+        *recusouVazio = d->isVisible() && d->focusWidget() == campo;
         campo->setText(motivo);
         if (auto* nota = d->findChild<QPlainTextEdit*>())
             nota->setPlainText(observacao);

@@ -112,6 +112,9 @@ private Q_SLOTS:
         QFETCH(QDate, data);
         QFETCH(QString, horario);
         QFETCH(QString, guardado);
+        // Each row is stamped to the second: a clock that runs on would make
+        // the stamp depend on how long the set-up took.
+        Relogio::parar(QDateTime(QDate(2025, 3, 10), QTime(9, 0)));
         ServidorApiTeste::usarToken(QString());
         Referencias::encerrar({ { paciente, data, horario }, { 9, kDia, QStringLiteral("15h30") } },
             QStringLiteral("desmarcado"));

@@ -77,7 +77,9 @@ private Q_SLOTS:
     void init()
     {
         QVERIFY(BancoTeste::abrirNovo());
-        Relogio::fixar(kAgora);
+        // Times are stored to the second: a stopped clock keeps them off the
+        // time the test takes.
+        Relogio::parar(kAgora);
     }
     void cleanup()
     {
@@ -114,7 +116,7 @@ private Q_SLOTS:
         const QString depois = reservarChave(c, QStringLiteral("email"));
         QVERIFY(depois != primeira);
 
-        Relogio::fixar(kAgora.addSecs(25 * 3600));
+        Relogio::parar(kAgora.addSecs(25 * 3600));
         const QString velha = reservarChave(c, QStringLiteral("whatsapp"));
         QVERIFY(velha != whats);
         QCOMPARE(contar(QStringLiteral("SELECT COUNT(*) FROM avisos_enviando WHERE canal = 'whatsapp'")), 1);
@@ -233,7 +235,7 @@ private Q_SLOTS:
     {
         const Item c = cobranca();
         agendarReenvio(c, QStringLiteral("email"), QStringLiteral("horas"));
-        Relogio::fixar(kAgora.addSecs(60));
+        Relogio::parar(kAgora.addSecs(60));
         agendarReenvio(c, QStringLiteral("email"), QStringLiteral("minutos"));
         agendarReenvio(c, QStringLiteral("whatsapp"), QStringLiteral("minutos"));
         QCOMPARE(contar(QStringLiteral("SELECT COUNT(*) FROM avisos_reenvio")), 2);
@@ -382,7 +384,7 @@ private Q_SLOTS:
         anotarEnvio(e, automatico, false, false, false);
         QVERIFY(!lembreteJaEnviado(7, automatico.data, automatico.horario));
 
-        Relogio::fixar(kAgora.addSecs(3600));
+        Relogio::parar(kAgora.addSecs(3600));
         Item pedido = consulta(24, QStringLiteral("whatsapp"));
         pedido.porEmail = false;
         const QString chave = reservarChave(pedido, QStringLiteral("whatsapp"));

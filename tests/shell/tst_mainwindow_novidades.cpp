@@ -19,6 +19,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QMenu>
+#include <QNetworkReply>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
@@ -28,6 +29,7 @@ namespace {
 const QString kNovidades = QStringLiteral("/v1/novidades");
 const QString kEmpresa = QStringLiteral("/v1/empresa");
 const QString kConvitesGrupo = QStringLiteral("/v1/forum/grupos/convites");
+constexpr int kPrazoMs = 3000;
 
 QJsonObject conviteEmpresa(const QString& id, const QString& empresa)
 {
@@ -78,22 +80,26 @@ class TesteMainWindowNovidades : public QObject {
 
     int novidadesPedidas() const { return int(servidor.pedidosPara(kNovidades).size()); }
 
-    // Runs the loop until the window has asked for news `n` times and the
-    // last answer had time to arrive.
-    bool esperarNovidades(int n, int folgaMs = 50)
+    // Runs the loop until the window has asked for news `n` times and has
+    // dealt with the last answer, or with its deadline: none of its news
+    // requests is still open, however long the machine took.
+    bool esperarNovidades(const MainWindow& janela, int n)
     {
-        if (!QTest::qWaitFor([&] { return novidadesPedidas() >= n; }, 5000))
-            return false;
-        QTest::qWait(folgaMs);
-        return true;
+        return QTest::qWaitFor(
+            [&] {
+                const auto abertos = janela.findChildren<QNetworkReply*>();
+                return novidadesPedidas() >= n
+                    && std::none_of(abertos.begin(), abertos.end(),
+                        [](const QNetworkReply* r) { return r->url().path().endsWith(kNovidades); });
+            },
+            30000);
     }
 
     // One more check, as the timer would ask for it.
-    bool verificarDeNovo(MainWindow& janela, int folgaMs = 50)
+    bool verificarDeNovo(MainWindow& janela)
     {
         const int antes = novidadesPedidas();
-        return QMetaObject::invokeMethod(&janela, "verificarNovidades")
-            && esperarNovidades(antes + 1, folgaMs);
+        return QMetaObject::invokeMethod(&janela, "verificarNovidades") && esperarNovidades(janela, antes + 1);
     }
 
 private Q_SLOTS:
@@ -107,7 +113,9 @@ private Q_SLOTS:
         // The later checks are asked for by each test, so no answer overtakes
         // another; one test runs the real timer, shortened.
         i.novidadesMs = 60000;
-        ApiHttp::definirTempoLimiteMs(300);
+        // Long enough for any answer of a loaded machine; the silent and the
+        // too-slow answers below wait it out.
+        ApiHttp::definirTempoLimiteMs(kPrazoMs);
     }
 
     void init()
@@ -143,7 +151,7 @@ private Q_SLOTS:
         Caixa::responder(QStringLiteral("Depois"));
         MainWindow janela;
         MainWindow::intervalos().novidadesMs = 60000;
-        QVERIFY(esperarNovidades(1));
+        QVERIFY(esperarNovidades(janela, 1));
         QToolButton* convites = botao(janela, "botaoConvites");
         QVERIFY(convites->isVisibleTo(&janela));
         QVERIFY(convites->toolTip().startsWith(
@@ -158,7 +166,7 @@ private Q_SLOTS:
         QVERIFY(caixas.first().informativo.endsWith(QStringLiteral("fica no ícone 📨 da barra de status.")));
         QCOMPARE(caixas.first().botoes, QStringList({ "Ver o convite", "Depois" }));
 
-        QVERIFY(esperarNovidades(3));
+        QVERIFY(esperarNovidades(janela, 3));
         QVERIFY(Caixa::mostradas().isEmpty());
         QCOMPARE(servidor.pedidosPara(kNovidades).first().cabecalho("authorization"),
             QByteArray("Bearer token-de-teste"));
@@ -171,7 +179,7 @@ private Q_SLOTS:
         servidor.quando(
             "GET", kNovidades, comConvites({ conviteEmpresa("e1", "A"), conviteEmpresa("e2", "B") }));
         MainWindow janela;
-        QVERIFY(esperarNovidades(1));
+        QVERIFY(esperarNovidades(janela, 1));
         QList<Caixa::Registro> caixas = Caixa::mostradas();
         QCOMPARE(caixas.size(), 1);
         QVERIFY(caixas.first().texto.contains(QStringLiteral(" de A ")));
@@ -189,7 +197,7 @@ private Q_SLOTS:
         auto* modal = new QDialog(&janela);
         modal->setWindowModality(Qt::ApplicationModal);
         modal->show();
-        QVERIFY(esperarNovidades(1));
+        QVERIFY(esperarNovidades(janela, 1));
         QVERIFY(verificarDeNovo(janela));
         QVERIFY(Caixa::mostradas().isEmpty());
         QVERIFY(botao(janela, "botaoConvites")->isVisibleTo(&janela));
@@ -214,7 +222,7 @@ private Q_SLOTS:
         MainWindow janela;
         QVERIFY(QTest::qWaitFor([&] { return !aberto.isEmpty(); }, 5000));
         QCOMPARE(aberto, QStringLiteral("MinhaEmpresaDialog"));
-        QVERIFY(esperarNovidades(pedidosAoAbrir + 1));
+        QVERIFY(esperarNovidades(janela, pedidosAoAbrir + 1));
     }
 
     // A group invitation is asked about before a company one of the same
@@ -224,7 +232,7 @@ private Q_SLOTS:
         servidor.quando("GET", kNovidades,
             comConvites({ conviteEmpresa("7", "A") }, { conviteGrupo("7", "<i>Sala</i>") }));
         MainWindow janela;
-        QVERIFY(esperarNovidades(1));
+        QVERIFY(esperarNovidades(janela, 1));
         QToolButton* convites = botao(janela, "botaoConvites");
         QVERIFY(convites->isVisibleTo(&janela));
         QCOMPARE(convites->toolTip(),
@@ -268,7 +276,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([&] { return !aberto.isEmpty(); }, 5000));
         QCOMPARE(aberto, QStringLiteral("ConvitesGrupoDialog"));
         QVERIFY(carregou);
-        QVERIFY(esperarNovidades(pedidosAoAbrir + 1));
+        QVERIFY(esperarNovidades(janela, pedidosAoAbrir + 1));
     }
 
     // The invitation button opens the window of the kind pending; with both
@@ -298,7 +306,7 @@ private Q_SLOTS:
             deGrupo << conviteGrupo(QStringLiteral("g%1").arg(i), QStringLiteral("G%1").arg(i));
         servidor.quando("GET", kNovidades, comConvites(deEmpresa, deGrupo));
         MainWindow janela;
-        QVERIFY(esperarNovidades(1));
+        QVERIFY(esperarNovidades(janela, 1));
         Caixa::mostradas();
 
         QStringList entradas;
@@ -338,7 +346,7 @@ private Q_SLOTS:
             QTest::qWait(350); // the watch for a window ends
             QCOMPARE(novidadesPedidas(), antes);
         } else {
-            QVERIFY(esperarNovidades(antes + 1));
+            QVERIFY(esperarNovidades(janela, antes + 1));
         }
         // With a single invitation it was asked about already; with more the
         // check after the window may rightly ask about the next one.
@@ -356,7 +364,7 @@ private Q_SLOTS:
         QTest::newRow("429") << ServidorApiTeste::erro(429, QStringLiteral("devagar")) << true;
         QTest::newRow("500") << ServidorApiTeste::erro(500, QStringLiteral("falha")) << true;
         QTest::newRow("sem resposta") << ServidorHttpTeste::Resposta::nenhuma() << true;
-        QTest::newRow("lenta demais") << ServidorHttpTeste::Resposta::json(200, {}, 2000) << true;
+        QTest::newRow("lenta demais") << ServidorHttpTeste::Resposta::json(200, {}, 10 * kPrazoMs) << true;
         QTest::newRow("não é json") << ServidorHttpTeste::Resposta::texto(200, "<html>oi</html>") << false;
         QTest::newRow("vazia") << ServidorHttpTeste::Resposta::json(200, {}) << false;
     }
@@ -366,11 +374,11 @@ private Q_SLOTS:
         QFETCH(bool, continua);
         servidor.quandoSequencia("GET", kNovidades, { comConvites({ conviteEmpresa("e1", "A") }), depois });
         MainWindow janela;
-        QVERIFY(esperarNovidades(1));
+        QVERIFY(esperarNovidades(janela, 1));
         QToolButton* convites = botao(janela, "botaoConvites");
         QVERIFY(convites->isVisibleTo(&janela));
         const QString dica = convites->toolTip();
-        QVERIFY(verificarDeNovo(janela, 450)); // past the deadline of a silent answer
+        QVERIFY(verificarDeNovo(janela));
         QCOMPARE(convites->isVisibleTo(&janela), continua);
         QCOMPARE(convites->toolTip(), dica);
     }
@@ -384,7 +392,7 @@ private Q_SLOTS:
         servidor.quando("GET", QStringLiteral("/v1/forum/regras"), ServidorApiTeste::erro(500, QString()));
         MainWindow janela;
         janela.show();
-        QVERIFY(esperarNovidades(1));
+        QVERIFY(esperarNovidades(janela, 1));
         QToolButton* forum = botao(janela, "botaoForum");
         QVERIFY(forum->isVisibleTo(&janela));
         QVERIFY(forum->toolTip().startsWith(QStringLiteral("<b>1 mensagem nova</b>")));
@@ -394,7 +402,7 @@ private Q_SLOTS:
         QVERIFY(!forum->isVisibleTo(&janela));
         QVERIFY(
             QTest::qWaitFor([&] { return classe(janela.telaAtual()) != QStringLiteral("ForumView"); }, 5000));
-        QVERIFY(esperarNovidades(2));
+        QVERIFY(esperarNovidades(janela, 2));
     }
 
     // The support chat shows its button and menu entry, and the button opens
@@ -407,7 +415,7 @@ private Q_SLOTS:
                 { { "assuntos", QJsonArray { QJsonObject { { "id", "s/1" }, { "titulo", "Boleto" } } } } }));
         MainWindow janela;
         janela.show();
-        QVERIFY(esperarNovidades(1));
+        QVERIFY(esperarNovidades(janela, 1));
         QToolButton* suporte = botao(janela, "botaoSuporte");
         QVERIFY(suporte->isVisibleTo(&janela));
         QVERIFY(suporte->toolTip().contains(QStringLiteral("&lt;b&gt;Boleto&lt;/b&gt;")));
@@ -426,7 +434,7 @@ private Q_SLOTS:
         for (QPushButton* b : janela.telaAtual()->findChildren<QPushButton*>())
             if (b->text() == QStringLiteral("Voltar"))
                 b->click();
-        QVERIFY(esperarNovidades(antes + 1));
+        QVERIFY(esperarNovidades(janela, antes + 1));
         QVERIFY(classe(janela.telaAtual()) != QStringLiteral("SuporteView"));
     }
 
@@ -446,7 +454,7 @@ private Q_SLOTS:
             ServidorHttpTeste::Resposta::json(200, { { "avisos", QJsonArray() } }));
         MainWindow janela;
         janela.show();
-        QVERIFY(esperarNovidades(1));
+        QVERIFY(esperarNovidades(janela, 1));
         QToolButton* avisos = botao(janela, "botaoAvisosEquipe");
         QVERIFY(avisos->isVisibleTo(&janela));
         QCOMPARE(avisos->text(), QStringLiteral("📢 3"));
@@ -461,7 +469,7 @@ private Q_SLOTS:
             static_cast<QDialog*>(d)->accept();
         });
         avisos->click();
-        QVERIFY(esperarNovidades(antes + 1));
+        QVERIFY(esperarNovidades(janela, antes + 1));
         QCOMPARE(servidor.pedidosPara(QStringLiteral("/v1/avisos-equipe")).size(), 1);
     }
 
@@ -488,7 +496,7 @@ private Q_SLOTS:
         QCOMPARE(servidor.pedidosPara(ServidorApiTeste::kFalhas).size(), 1);
 
         // Back up ("whatsapp_disponivel" that is not a bool counts as up).
-        QVERIFY(verificarDeNovo(janela, 200));
+        QVERIFY(verificarDeNovo(janela));
         QTRY_VERIFY(falhas->toolTip().contains(QStringLiteral("O WhatsApp voltou: já dá para reenviar.")));
         QVERIFY(falhas->toolTip().startsWith(QStringLiteral("<b>2 aviso(s) não chegaram aos pacientes</b>")));
 

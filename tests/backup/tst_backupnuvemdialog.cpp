@@ -252,9 +252,13 @@ private Q_SLOTS:
         });
         botao(&d, QStringLiteral("Ativar backup na nuvem"))->click();
         QTRY_VERIFY_WITH_TIMEOUT(servidor->versoes.size() == 1, 30000);
-        QTRY_COMPARE_WITH_TIMEOUT(linhas(d.findChild<QListWidget*>()).size(), 1, 10000);
-        QTRY_VERIFY(!linhas(d.findChild<QListWidget*>()).first().startsWith(QStringLiteral("Carregando")));
-        QVERIFY(d.findChild<QListWidget*>()->currentItem());
+        // The list is loaded again once the upload's answer is in, which on a
+        // loaded machine can come well after the server stored the version:
+        // until then it still says there is none. Wait for the version's row.
+        QListWidget* versoes = d.findChild<QListWidget*>();
+        QTRY_VERIFY_WITH_TIMEOUT(
+            versoes->count() == 1 && !versoes->item(0)->data(Qt::UserRole).toString().isEmpty(), 30000);
+        QVERIFY(versoes->currentItem());
         QVERIFY(BackupNuvem::ativo());
         QVERIFY(QApplication::overrideCursor() == nullptr);
 

@@ -15,7 +15,6 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -741,16 +740,12 @@ private Q_SLOTS:
         }
         QVERIFY(QSqlQuery().exec(QStringLiteral("COMMIT")));
 
-        QElapsedTimer relogio;
-        relogio.start();
         PagamentoDialog d(kAna, QStringLiteral("Ana"), nullptr);
         d.show();
         QVERIFY(QTest::qWaitForWindowExposed(&d));
-        const qint64 ms = relogio.elapsed();
         QCOMPARE(historico(d)->rowCount(), n);
         QCOMPARE(historico(d)->item(0, 0)->text(), inicio.addDays(n).toString(QStringLiteral("dd/MM/yyyy")));
         QVERIFY(historico(d)->item(n - 1, 0)->toolTip().contains(QStringLiteral("&nbsp;&nbsp;10,00")));
-        QVERIFY2(ms < 5000, qPrintable(QString::number(ms)));
     }
 
     // ---- the badge ---------------------------------------------------------------

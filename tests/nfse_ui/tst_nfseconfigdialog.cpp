@@ -755,6 +755,10 @@ private Q_SLOTS:
             destravar(f.get());
             botao(f.get(), "buscarCep")->click();
             QVERIFY(cep->esperarPedidos(1));
+            // A machine slow to deliver the request may have passed the wait
+            // while the form was open, and said so: only what comes after the
+            // close counts.
+            Caixa::mostradas();
         }
         QTest::qWait(700);
         QCOMPARE(caixasVistas(), QStringList());

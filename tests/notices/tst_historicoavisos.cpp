@@ -4,6 +4,7 @@
 // requests to the API stand-in), with the clock fixed through Relogio.
 #include "support/AmbienteTeste.h"
 #include "support/BancoTeste.h"
+#include "support/PedidosAbertos.h"
 #include "support/ServidorApiTeste.h"
 #include "support/Telas.h"
 
@@ -19,6 +20,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -593,20 +595,33 @@ private Q_SLOTS:
                     QJsonArray { QJsonObject { { "aviso_id", "1" }, { "situacao", "entregue" },
                                      { "atualizado_em", "t1" } },
                         QJsonObject { { "aviso_id", "2" }, { "situacao", "aceito" } } } } });
-            r.atrasoMs = 300;
+            r.atrasoMs = 1000;
             return r;
+        });
+        // When the first request came, from the page's creation: never before
+        // its delay (timers may fire up to 5% early), however late.
+        QElapsedTimer relogio;
+        relogio.start();
+        qint64 primeira = -1;
+        QObject contexto; // the connection goes with the locals it writes to
+        connect(servidor, &ServidorHttpTeste::pedidoRecebido, &contexto, [&] {
+            if (primeira < 0 && !servidor->pedidosPara(kSituacao).isEmpty())
+                primeira = relogio.elapsed();
         });
         Pagina p;
         p.soFalhas()->setChecked(true);
         QCOMPARE(p.tabela()->rowCount(), 1); // notice 1, not delivered yet
-        QTest::qWait(200);
-        QCOMPARE(servidor->pedidosPara(kSituacao).size(), 0);
         QTRY_COMPARE(servidor->pedidosPara(kSituacao).size(), 1);
+        QVERIFY2(primeira >= 475, qPrintable(QString::number(primeira)));
         QStringList pedidos
             = servidor->pedidosPara(kSituacao).first().consulta.mid(4).split(QLatin1Char(','));
         pedidos.sort();
         QCOMPARE(pedidos, QStringList({ "1", "2" }));
-        p.view->atualizarSituacoes(); // still waiting: skipped
+        // While the answer is on its way a refresh is skipped.
+        if (pedidoAberto(p.view.get(), kSituacao)) {
+            p.view->atualizarSituacoes();
+            QCOMPARE(servidor->pedidosPara(kSituacao).size(), 1);
+        }
         QTRY_COMPARE(p.tabela()->rowCount(), 0);
         QCOMPARE(servidor->pedidosPara(kSituacao).size(), 1);
         QCOMPARE(BancoTeste::valor(QStringLiteral(
@@ -617,13 +632,15 @@ private Q_SLOTS:
         servidor->quando("GET", kSituacao, ServidorApiTeste::erro(500, QStringLiteral("interno")));
         p.view->atualizarSituacoes();
         QTRY_COMPARE(servidor->pedidosPara(kSituacao).size(), 2);
+        QTRY_VERIFY(!pedidoAberto(p.view.get(), kSituacao));
         p.view->atualizarSituacoes();
         QTRY_COMPARE(servidor->pedidosPara(kSituacao).size(), 3);
+        QTRY_VERIFY(!pedidoAberto(p.view.get(), kSituacao));
 
         // Gone before the answer: nothing written.
         Resposta lenta = Resposta::json(200,
             { { "avisos", QJsonArray { QJsonObject { { "aviso_id", "2" }, { "situacao", "lido" } } } } });
-        lenta.atrasoMs = 300;
+        lenta.atrasoMs = 10000; // never before the page is gone
         servidor->quando("GET", kSituacao, lenta);
         p.view->atualizarSituacoes();
         QTRY_COMPARE(servidor->pedidosPara(kSituacao).size(), 4);

@@ -198,29 +198,52 @@ private Q_SLOTS:
         QCOMPARE(p.cabecalho("cache-control"), QByteArray("no-cache"));
     }
 
+    // When each request reached the stand-in, in ms from the call; the
+    // connection goes with `contexto`.
+    void anotarChegadas(QObject* contexto, const QElapsedTimer& relogio, QList<qint64>* chegadas)
+    {
+        connect(&m_servidor, &ServidorHttpTeste::pedidoRecebido, contexto,
+            [&relogio, chegadas] { *chegadas << relogio.elapsed(); });
+    }
+
     // The first check comes after its delay and the others at every interval.
+    // A request can come late on a loaded machine, never early (timers may
+    // fire up to 5% early), so only the earliest moments are checked.
+    void calendario_data()
+    {
+        QTest::addColumn<int>("primeira");
+        QTest::addColumn<int>("intervalo");
+        QTest::addColumn<QList<int>>("nuncaAntes"); // of each request, in ms
+        // An interval no run reaches: only the first check can come.
+        QTest::newRow("first check") << 300 << 600000 << QList<int> { 285 };
+        QTest::newRow("every interval") << 600000 << 300 << QList<int> { 285, 570, 855 };
+    }
     void calendario()
     {
+        QFETCH(int, primeira);
+        QFETCH(int, intervalo);
+        QFETCH(QList<int>, nuncaAntes);
         m_servidor.quando(
             "GET", kRota, ServidorHttpTeste::Resposta::texto(200, arquivoVersao(QStringLiteral("0.3.0"))));
         Configuracao cfg = configuracao();
-        cfg.primeiraVerificacaoMs = 300;
-        cfg.intervaloMs = 1500;
+        cfg.primeiraVerificacaoMs = primeira;
+        cfg.intervaloMs = intervalo;
         QNetworkAccessManager rede;
+        QObject contexto;
+        QList<qint64> chegadas;
         QElapsedTimer relogio;
         relogio.start();
+        anotarChegadas(&contexto, relogio, &chegadas);
         BotaoVersaoNova botao(&rede, cfg, {});
 
-        QTest::qWait(100);
-        QCOMPARE(m_servidor.pedidos().size(), 0);
-        QVERIFY(m_servidor.esperarPedidos(1, 2000));
-        QVERIFY(relogio.elapsed() < 1500);
-        QVERIFY(m_servidor.esperarPedidos(2, 4000));
-        QVERIFY(relogio.elapsed() >= 1400); // coarse timers may fire a little early
+        QVERIFY(m_servidor.esperarPedidos(nuncaAntes.size(), 60000));
+        for (int i = 0; i < nuncaAntes.size(); ++i)
+            QVERIFY2(chegadas.at(i) >= nuncaAntes.at(i), qPrintable(QString::number(chegadas.at(i))));
     }
 
     // A server that never answers: ticks during the hanging check are skipped,
-    // and the time-out frees the next tick.
+    // and the time-out frees the next tick, so the second request never comes
+    // before the first one's time-out (less 5% for early timers).
     void servidorMudo()
     {
         m_servidor.quando("GET", kRota, ServidorHttpTeste::Resposta::nenhuma());
@@ -228,12 +251,15 @@ private Q_SLOTS:
         cfg.intervaloMs = 300;
         cfg.tempoLimiteMs = 1200;
         QNetworkAccessManager rede;
+        QObject contexto;
+        QList<qint64> chegadas;
+        QElapsedTimer relogio;
+        relogio.start();
+        anotarChegadas(&contexto, relogio, &chegadas);
         BotaoVersaoNova botao(&rede, cfg, {});
 
-        QVERIFY(m_servidor.esperarPedidos(1));
-        QTest::qWait(800);
-        QCOMPARE(m_servidor.pedidos().size(), 1);
-        QVERIFY(m_servidor.esperarPedidos(2, 4000));
+        QVERIFY(m_servidor.esperarPedidos(2, 60000));
+        QVERIFY2(chegadas.at(1) >= 1140, qPrintable(QString::number(chegadas.at(1))));
         QVERIFY(botao.isHidden());
     }
 

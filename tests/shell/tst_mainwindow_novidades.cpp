@@ -4,6 +4,7 @@
 // change nothing.
 #include "support/AmbienteTeste.h"
 #include "support/Modal.h"
+#include "support/PedidosAbertos.h"
 #include "support/ServidorApiTeste.h"
 
 #include "db/DbLocal.h"
@@ -19,7 +20,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QMenu>
-#include <QNetworkReply>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
@@ -86,13 +86,7 @@ class TesteMainWindowNovidades : public QObject {
     bool esperarNovidades(const MainWindow& janela, int n)
     {
         return QTest::qWaitFor(
-            [&] {
-                const auto abertos = janela.findChildren<QNetworkReply*>();
-                return novidadesPedidas() >= n
-                    && std::none_of(abertos.begin(), abertos.end(),
-                        [](const QNetworkReply* r) { return r->url().path().endsWith(kNovidades); });
-            },
-            30000);
+            [&] { return novidadesPedidas() >= n && !pedidoAberto(&janela, kNovidades); }, 30000);
     }
 
     // One more check, as the timer would ask for it.

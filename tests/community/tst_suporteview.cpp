@@ -9,6 +9,7 @@
 #include "support/DesktopTeste.h"
 #include "support/Digitar.h"
 #include "support/Modal.h"
+#include "support/PedidosAbertos.h"
 #include "support/ServidorForumTeste.h"
 #include "support/Telas.h"
 
@@ -100,17 +101,20 @@ class TesteSuporteView : public QObject {
     ServidorForumTeste* servidor = nullptr;
     QTemporaryDir pasta;
 
-    // A page whose first list and staff check were answered.
+    // A page whose first list and staff check were answered and dealt with,
+    // with what the staff check set off.
     std::unique_ptr<SuporteView> abrir()
     {
         auto p = std::make_unique<SuporteView>();
         p->resize(1000, 700);
         p->show();
-        if (!QTest::qWaitFor([this] {
-                return !servidor->pedidosPara(kLista).isEmpty() && !servidor->pedidosPara(kListaEquipe).isEmpty();
-            }))
-            qWarning("the page's first list and staff check never reached the server");
-        QTest::qWait(100);
+        if (!QTest::qWaitFor(
+                [this, &p] {
+                    return !servidor->pedidosPara(kLista).isEmpty()
+                        && !servidor->pedidosPara(kListaEquipe).isEmpty() && !pedidoAberto(p.get());
+                },
+                30000))
+            qWarning("the page's first list and staff check were not answered");
         return p;
     }
 
@@ -174,11 +178,12 @@ private Q_SLOTS:
     {
         QFETCH(int, status);
         QFETCH(bool, equipe);
-        ApiHttp::definirTempoLimiteMs(300);
+        // The silent answer waits the deadline out: short, yet beyond any
+        // real answer of a loaded machine.
+        ApiHttp::definirTempoLimiteMs(3000);
         servidor->quando("GET", kListaEquipe,
             status == 0 ? Resposta::nenhuma() : (status == 200 ? lista({}) : Resposta::json(status, {})));
         auto p = abrir();
-        QTest::qWait(status == 0 ? 500 : 0);
         auto* modo = p->findChildren<QComboBox*>().at(0);
         QCOMPARE(modo->isVisibleTo(p.get()), equipe);
         QCOMPARE(consulta(servidor->pedidosPara(kLista).at(0)), QStringLiteral("situacao=todos"));

@@ -96,7 +96,8 @@ private Q_SLOTS:
     // 7 days in UTC with milliseconds when none is stored.
     void primeiroPedido()
     {
-        Relogio::fixar(QDateTime(QDate(2025, 3, 8), QTime(9, 30), Qt::UTC));
+        // Stopped: the cursor carries the clock's milliseconds.
+        Relogio::parar(QDateTime(QDate(2025, 3, 8), QTime(9, 30), Qt::UTC));
         servidor->quandoConfirmacoes({ ServidorApiTeste::paginaConfirmacoes(
             { resposta(QStringLiteral("1"), QStringLiteral("confirmou"),
                 QStringLiteral("2025-03-08T09:00:00Z"), 7, QStringLiteral("2025-03-12"),

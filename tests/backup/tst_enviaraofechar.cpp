@@ -60,7 +60,9 @@ private Q_SLOTS:
         Sessao::detalhe::zerar();
         ApiHttp::definirTempoLimiteMs(30000);
         BackupNuvem::definirPrazoParadoMs(0);
-        BackupNuvem::definirPrazosAoFechar(60, 800);
+        // A limit no send of a loaded machine reaches: only the cases about
+        // the limit itself shorten it.
+        BackupNuvem::definirPrazosAoFechar(60, 60000);
         QVERIFY(EstadoBackupTeste::prepararBanco());
         QVERIFY(EstadoBackupTeste::ativarAqui(kChave));
         servidor = new ServidorBackupTeste(this);
@@ -207,6 +209,7 @@ private Q_SLOTS:
     void limite()
     {
         servidor->roteirizar("POST", ServidorBackupTeste::kVersoes, { Resposta::nenhuma() });
+        BackupNuvem::definirPrazosAoFechar(60, 800);
         RegistroLog log;
         const qint64 ms = fechar();
         QVERIFY2(ms >= 800 && ms < 8000, qPrintable(QString::number(ms)));

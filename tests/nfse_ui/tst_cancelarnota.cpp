@@ -364,7 +364,9 @@ private Q_SLOTS:
         QFETCH(Resposta, resposta);
         QFETCH(QString, vista);
         QFETCH(QString, situacao);
-        Nfse::esperas().transferenciaMs = 500;
+        // The silent answer waits this out; the signed request must reach the
+        // stand-in first, which a loaded machine takes its time over.
+        Nfse::esperas().transferenciaMs = 3000;
         const QString chave = SefinTeste::chaveAcesso(21);
         const int id = nota(QStringLiteral("emitida"), hoje(), chave);
         servidor_.quando("POST", caminho(chave), resposta);

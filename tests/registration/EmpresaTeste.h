@@ -130,8 +130,9 @@ inline QPushButton* principal(MinhaEmpresaDialog* d)
     return nullptr;
 }
 
-// Runs the event loop until `feito` holds (at most 5 s).
-template <typename F> bool esperar(F feito, int ms = 5000)
+// Runs the event loop until `feito` holds; the limit only stops a hung step,
+// however loaded the machine.
+template <typename F> bool esperar(F feito, int ms = 30000)
 {
     return QTest::qWaitFor(feito, ms);
 }

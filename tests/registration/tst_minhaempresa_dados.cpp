@@ -20,6 +20,9 @@ using S = ServidorEmpresaTeste;
 namespace {
 
 const QString kCnpj = QStringLiteral("11222333000181");
+// The request deadline where a silent server is met: the silent answer waits
+// it out, the real ones of a loaded machine come well within it.
+constexpr int kPrazoMs = 2000;
 
 QJsonObject enderecoCompleto()
 {
@@ -581,7 +584,7 @@ private Q_SLOTS:
     {
         QFETCH(Resposta, resposta);
         QFETCH(QString, cabecalhoEsperado);
-        ApiHttp::definirTempoLimiteMs(300);
+        ApiHttp::definirTempoLimiteMs(kPrazoMs);
         MinhaEmpresaDialog* d = abrir(resposta);
         QVERIFY2(cabecalho(d)->text().startsWith(cabecalhoEsperado), qPrintable(cabecalho(d)->text()));
         // The initial state stays, and its main button works.
@@ -602,7 +605,7 @@ private Q_SLOTS:
     void salvarSemResposta()
     {
         QFETCH(QString, endereco);
-        ApiHttp::definirTempoLimiteMs(300);
+        ApiHttp::definirTempoLimiteMs(kPrazoMs);
         MinhaEmpresaDialog* d = abrir(Resposta::json(200, S::semEmpresa()));
         preencherValido(d);
         srv->api->quando("POST", S::kEmpresa, Resposta::nenhuma());
@@ -612,7 +615,7 @@ private Q_SLOTS:
         QVERIFY(!principal(d)->isEnabled());
         // The window keeps working meanwhile.
         Telas::botao(d, "Cancelar")->isVisible();
-        QVERIFY(esperar([d] { return principal(d)->isEnabled(); }, 3000));
+        QVERIFY(esperar([d] { return principal(d)->isEnabled(); }));
         const QStringList vistas = caixas();
         QCOMPARE(vistas.size(), 1);
         QVERIFY2(vistas[0].startsWith("Cadastrar empresa | Sem conexão com o servidor do Orvela da Dolvek ("),

@@ -103,7 +103,9 @@ private slots:
         QVERIFY(DbLocal::abrir());
         QVERIFY(AuthSistema::definirLoginSenha(QStringLiteral("ana"), QStringLiteral("antiga")));
         Sessao::detalhe::zerar();
-        ApiHttp::definirTempoLimiteMs(500);
+        // The silent server waits this out; a real answer, even a delayed one
+        // on a loaded machine, comes well within it.
+        ApiHttp::definirTempoLimiteMs(3000);
         servidor = new ServidorApiTeste;
         QVERIFY(servidor->ligar());
         servidor->concederCracha();

@@ -5,6 +5,7 @@
 #include "server/Sessao.h"
 #include "ui/Caixa.h"
 #include "ui/Fmt.h"
+#include "ui/PerguntaDescartar.h"
 #include "ui/TituloPagina.h"
 
 #include <QCheckBox>
@@ -78,7 +79,7 @@ CfgAgenda::CfgAgenda(QWidget* parent)
     auto* fechar = new QPushButton(QStringLiteral("Fechar"), this);
     connect(feriados, &QPushButton::clicked, this, &CfgAgenda::abrirFeriados);
     connect(salvar, &QPushButton::clicked, this, &CfgAgenda::salvar);
-    connect(fechar, &QPushButton::clicked, this, &CfgAgenda::solicitarFechar);
+    connect(fechar, &QPushButton::clicked, this, &CfgAgenda::fechar);
     auto* botoes = new QHBoxLayout;
     botoes->addWidget(feriados);
     botoes->addStretch();
@@ -106,6 +107,7 @@ void CfgAgenda::carregar()
             mostrarHorario(campos->fim, periodo.fim);
         }
     }
+    m_retrato = PerguntaDescartar::retrato(this);
 }
 
 void CfgAgenda::salvar()
@@ -126,7 +128,19 @@ void CfgAgenda::salvar()
         Caixa::aviso(this, kTitulo, erro);
         return;
     }
+    m_retrato = PerguntaDescartar::retrato(this);
     Caixa::informacao(this, kTitulo, QStringLiteral("Expediente gravado."));
+}
+
+bool CfgAgenda::podeSair()
+{
+    return PerguntaDescartar::podeFechar(this, kTitulo, PerguntaDescartar::retrato(this) != m_retrato);
+}
+
+void CfgAgenda::fechar()
+{
+    if (podeSair())
+        emit solicitarFechar();
 }
 
 void CfgAgenda::abrirFeriados()

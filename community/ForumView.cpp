@@ -7,6 +7,7 @@
 #include "community/ForumDados.h"
 #include "community/GruposForum.h"
 #include "ui/Caixa.h"
+#include "ui/PerguntaDescartar.h"
 #include "ui/TextoRico.h"
 
 #include <QCheckBox>
@@ -84,7 +85,10 @@ void ForumView::montarInterface()
     linhaTopo->addWidget(botaoRegras);
     auto* botaoVoltar = new QPushButton(QStringLiteral("Voltar"), this);
     botaoVoltar->setFixedWidth(120);
-    connect(botaoVoltar, &QPushButton::clicked, this, &ForumView::solicitarFechar);
+    connect(botaoVoltar, &QPushButton::clicked, this, [this] {
+        if (podeSair())
+            Q_EMIT solicitarFechar();
+    });
     linhaTopo->addWidget(botaoVoltar);
     layout->addLayout(linhaTopo);
 
@@ -118,6 +122,13 @@ void ForumView::montarInterface()
     divisor->setCollapsible(0, false);
     divisor->setCollapsible(1, false);
     layout->addWidget(divisor, 1);
+}
+
+bool ForumView::podeSair()
+{
+    const bool escrito = !campoResposta->toPlainText().trimmed().isEmpty() || !anexosResposta->ids().isEmpty()
+        || anexosResposta->enviando() > 0 || rascunho.guardado;
+    return PerguntaDescartar::podeFechar(this, kTitulo, escrito);
 }
 
 void ForumView::iniciar()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "community/ForumApi.h"
+#include "ui/PerguntaDescartar.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -29,10 +30,14 @@ class QVBoxLayout;
 // end with the page. The page's parts are built in ForumView*.cpp, one file
 // each: the frame and rules here, the areas, the topic list, the
 // conversation, the message card and the moderation.
-class ForumView : public QWidget {
+class ForumView : public QWidget, public PerguntaDescartar::Pagina {
     Q_OBJECT
 public:
     explicit ForumView(QWidget* parent = nullptr);
+
+    // Asks before what was written and not sent is lost: the reply being
+    // typed with its attachments, or a new topic the server refused.
+    bool podeSair() override;
 
     // The common reaction to a failed forum request: the warning, then the
     // rules again on "regras_nao_aceitas", or writing off on a block code.

@@ -6,6 +6,7 @@
 #include "community/SuporteDados.h"
 #include "server/ApiHttp.h"
 #include "ui/Caixa.h"
+#include "ui/PerguntaDescartar.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -141,13 +142,23 @@ void SuporteView::montarInterface()
     connect(comboFiltro, &QComboBox::currentIndexChanged, this, [this] { carregarAssuntos(QString()); });
     connect(campoBusca, &QLineEdit::returnPressed, this, [this] { carregarAssuntos(QString()); });
     connect(atualizar, &QPushButton::clicked, this, [this] { carregarAssuntos(assuntoAtual); });
-    connect(voltar, &QPushButton::clicked, this, &SuporteView::solicitarFechar);
+    connect(voltar, &QPushButton::clicked, this, [this] {
+        if (podeSair())
+            emit solicitarFechar();
+    });
     connect(lista, &QListWidget::itemSelectionChanged, this, &SuporteView::aoSelecionarAssunto);
     connect(botaoResolver, &QPushButton::clicked, this, [this] { resolverOuReabrir(true); });
     connect(botaoReabrir, &QPushButton::clicked, this, [this] { resolverOuReabrir(false); });
     connect(anexarBotao, &QPushButton::clicked, this, [this] { anexar(this, &pendentes, faixaPendentes); });
     connect(botaoResponderResolver, &QPushButton::clicked, this, [this] { enviarResposta(true); });
     connect(botaoEnviar, &QPushButton::clicked, this, [this] { enviarResposta(false); });
+}
+
+bool SuporteView::podeSair()
+{
+    const bool escrito = !caixaResposta->toPlainText().trimmed().isEmpty() || !pendentes.isEmpty()
+        || !rascunho.titulo.isEmpty() || !rascunho.texto.isEmpty() || !rascunho.anexos.isEmpty();
+    return PerguntaDescartar::podeFechar(this, QStringLiteral("Fale conosco"), escrito);
 }
 
 bool SuporteView::modoEquipe() const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/PerguntaDescartar.h"
+
 #include <QJsonObject>
 #include <QList>
 #include <QPair>
@@ -23,7 +25,7 @@ class QWidget;
 // attachments. A user the server confirms as staff also gets a staff mode
 // over every practice's topics, with a search and resolve/reopen. Everything
 // lives on the server; the page keeps nothing and its requests end with it.
-class SuporteView : public QWidget {
+class SuporteView : public QWidget, public PerguntaDescartar::Pagina {
     Q_OBJECT
 public:
     // An uploaded attachment not sent yet: (id, file name).
@@ -34,6 +36,10 @@ public:
     // Opens one of the practice's own topics (a notice of a new answer):
     // back to "Meus assuntos" first; it opens when the current filter lists it.
     void irParaAssunto(const QString& id);
+
+    // Asks before what was written and not sent is lost: the reply being
+    // typed with its attachments, or a new topic the server refused.
+    bool podeSair() override;
 
 signals:
     void solicitarFechar();

@@ -535,10 +535,14 @@ void MeuCadastro::abrirAgendaCelular()
     dialogo.exec();
 }
 
+bool MeuCadastro::podeSair()
+{
+    return PerguntaDescartar::podeFechar(
+        this, QStringLiteral("Meu Cadastro"), retratoProprio() != m_retrato || m_nfse->temMudancas());
+}
+
 void MeuCadastro::fecharJanela()
 {
-    if (!PerguntaDescartar::podeFechar(
-            this, QStringLiteral("Meu Cadastro"), retratoProprio() != m_retrato || m_nfse->temMudancas()))
-        return;
-    emit solicitarFechar();
+    if (podeSair())
+        emit solicitarFechar();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "registration/MeuCadastroDados.h"
+#include "ui/PerguntaDescartar.h"
 
 #include <QStringList>
 #include <QWidget>
@@ -23,10 +24,15 @@ class QTabWidget;
 // registration yet it opens ready for typing. "Salvar" checks the form,
 // stores the row and hands each setting to its owner, then sends the
 // registration to the maker's server when this computer has an account.
-class MeuCadastro : public QWidget {
+class MeuCadastro : public QWidget, public PerguntaDescartar::Pagina {
     Q_OBJECT
 public:
     explicit MeuCadastro(QWidget* parent = nullptr);
+
+    // Asks before typing is lost: in the page's own tabs, or in the invoice
+    // settings unlocked and changed. The receiving accounts keep nothing
+    // unsaved (their forms are dialogs that ask for themselves).
+    bool podeSair() override;
 
 signals:
     // The page asks its host to close it.

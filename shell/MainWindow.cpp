@@ -20,6 +20,7 @@
 #include "ui/BloqueioInatividade.h"
 #include "ui/Caixa.h"
 #include "ui/LoginDialog.h"
+#include "ui/PerguntaDescartar.h"
 #include "ui/Tema.h"
 
 #include <QFrame>
@@ -106,9 +107,20 @@ QWidget* MainWindow::telaAtual() const
 
 void MainWindow::marcarBotaoMenu(const QString& chave)
 {
+    chaveDaPagina = chave;
     QPushButton* botao = botaoPorNome.value(chave);
     if (botao && botao->isCheckable())
         botao->setChecked(true);
+}
+
+bool MainWindow::podeTrocarDePagina()
+{
+    if (PerguntaDescartar::podeSair(telaAtual()))
+        return true;
+    // A menu click has checked its own button already: the page stays, and
+    // so does the button that shows it.
+    marcarBotaoMenu(chaveDaPagina);
+    return false;
 }
 
 void MainWindow::limparConteudo(QWidget* novaPagina)
@@ -141,6 +153,8 @@ void MainWindow::limparConteudo(QWidget* novaPagina)
 
 template <typename Pagina> Pagina* MainWindow::abrirPagina(const QString& chave)
 {
+    if (!podeTrocarDePagina())
+        return nullptr;
     marcarBotaoMenu(chave);
     auto* pagina = new Pagina(areaConteudo);
     connect(pagina, &Pagina::solicitarFechar, this, &MainWindow::fecharTelaAtual);
@@ -150,10 +164,17 @@ template <typename Pagina> Pagina* MainWindow::abrirPagina(const QString& chave)
 
 void MainWindow::fecharTelaAtual()
 {
-    mostrarPainelInicial();
+    // The page asked to go: it has asked about its typed work itself.
+    exibirPainelInicial();
 }
 
 void MainWindow::mostrarPainelInicial()
+{
+    if (podeTrocarDePagina())
+        exibirPainelInicial();
+}
+
+void MainWindow::exibirPainelInicial()
 {
     marcarBotaoMenu(QStringLiteral("Início"));
     auto* painel = new PainelInicial(areaConteudo);
@@ -166,6 +187,8 @@ void MainWindow::mostrarPainelInicial()
 
 void MainWindow::mostrarConfiguracoes()
 {
+    if (!podeTrocarDePagina())
+        return;
     marcarBotaoMenu(QStringLiteral("Configurações"));
     auto* painel = new PainelConfiguracoes(areaConteudo);
     connect(painel, &PainelConfiguracoes::pedirMeuCadastro, this, &MainWindow::abrirMeuCadastro);
@@ -212,6 +235,8 @@ void MainWindow::abrirFinanceiro()
 void MainWindow::abrirForum()
 {
     auto* pagina = abrirPagina<ForumView>(QStringLiteral("Discussões"));
+    if (!pagina)
+        return;
     // After the home panel is back: what was read on the page is news no more.
     connect(pagina, &ForumView::solicitarFechar, this, &MainWindow::verificarNovidades);
     botaoForum->hide();
@@ -225,6 +250,8 @@ void MainWindow::abrirAvisosEnviados()
 void MainWindow::abrirMeuCadastro()
 {
     auto* pagina = abrirPagina<MeuCadastro>(QStringLiteral("Configurações"));
+    if (!pagina)
+        return;
     // After the home panel is back: a first save has just drawn the ID Sistema.
     connect(pagina, &MeuCadastro::solicitarFechar, this, &MainWindow::atualizarIdSistemaNaStatusBar);
 }
@@ -265,6 +292,8 @@ void MainWindow::sair()
 void MainWindow::abrirSuporte(const QString& assuntoId)
 {
     auto* pagina = abrirPagina<SuporteView>(QStringLiteral("Fale conosco"));
+    if (!pagina)
+        return;
     // After the home panel is back: what was read on the page is news no more.
     connect(pagina, &SuporteView::solicitarFechar, this, &MainWindow::verificarNovidades);
     if (!assuntoId.isEmpty())

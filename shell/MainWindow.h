@@ -113,12 +113,19 @@ private:
     // Takes the page shown out of the content area (hidden now, deleted
     // later) and shows `novaPagina` with the focus in its first field.
     void limparConteudo(QWidget* novaPagina);
-    // Checks the menu button of `chave`; a key without a checkable button
-    // changes nothing.
+    // Checks the menu button of `chave` and remembers it as the page's; a
+    // key without a checkable button changes nothing else.
     void marcarBotaoMenu(const QString& chave);
+    // Whether the page shown may be replaced or closed: it holds no typed
+    // work, or the user agreed to discard it. On "Não" the page stays with
+    // its menu button checked.
+    bool podeTrocarDePagina();
     // Builds a page of type `Pagina` in the content area, marked under
-    // `chave`, that brings the home panel back when it asks to close.
+    // `chave`, that brings the home panel back when it asks to close. Null,
+    // with nothing changed, when the page shown may not be left.
     template <typename Pagina> Pagina* abrirPagina(const QString& chave);
+    // Shows the home panel without asking the page shown.
+    void exibirPainelInicial();
 
     // ---- Menu (MainWindowMenu.cpp) ----
     static QList<ItemMenu> tabelaMenu();
@@ -172,6 +179,7 @@ private:
     QList<QPushButton*> botoesMenu;
     QButtonGroup* grupoMenu = nullptr;
     QHash<QString, QPushButton*> botaoPorNome;
+    QString chaveDaPagina; // the menu key of the page shown
     QLabel* labelIdSistema = nullptr;
     QToolButton* botaoCopiarId = nullptr;
     QLabel* labelLembreteBackup = nullptr;

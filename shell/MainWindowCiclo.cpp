@@ -165,7 +165,8 @@ void MainWindow::closeEvent(QCloseEvent* evento)
         evento->ignore();
         return;
     }
-    if (!fecharComNotasNaFila()) {
+    // Typed work on the page shown goes only when the user says so.
+    if (!podeTrocarDePagina() || !fecharComNotasNaFila()) {
         evento->ignore();
         return;
     }

@@ -14,6 +14,12 @@ bool PerguntaDescartar::podeFechar(QWidget* pai, const QString& titulo, bool alt
     return !alterado || Caixa::perguntar(pai, titulo, QStringLiteral("Descartar as alterações?"), false);
 }
 
+bool PerguntaDescartar::podeSair(QWidget* pagina)
+{
+    auto* comTrabalho = dynamic_cast<Pagina*>(pagina);
+    return !comTrabalho || comTrabalho->podeSair();
+}
+
 QStringList PerguntaDescartar::retrato(const QWidget* raiz)
 {
     QStringList valores;

@@ -20,4 +20,19 @@ bool podeFechar(QWidget* pai, const QString& titulo, bool alterado);
 // not undo what was typed in it.
 QStringList retrato(const QWidget* raiz);
 
+// A page of the main window that may hold typed, unsaved work. The window
+// asks it before it shows another page or closes; the page's own way out
+// ("Fechar", "Voltar") asks the same before it requests to be closed.
+class Pagina {
+public:
+    virtual ~Pagina() = default;
+    // True when the page may go now: it holds nothing typed and unsaved, or
+    // the user answered Sim to the question above.
+    virtual bool podeSair() = 0;
+};
+
+// True when `pagina` may be replaced or closed: it is not a Pagina, or its
+// podeSair answers true.
+bool podeSair(QWidget* pagina);
+
 } // namespace PerguntaDescartar

@@ -48,18 +48,9 @@ void invocar(MainWindow& janela, const char* slot)
     QVERIFY2(QMetaObject::invokeMethod(&janela, slot), slot);
 }
 
-QPushButton* marcado(MainWindow& janela)
-{
-    for (QPushButton* b :
-        janela.findChild<QWidget*>(QStringLiteral("painelMenu"))->findChildren<QPushButton*>())
-        if (b->isCheckable() && b->isChecked())
-            return b;
-    return nullptr;
-}
-
 QString textoMarcado(MainWindow& janela)
 {
-    QPushButton* b = marcado(janela);
+    QPushButton* b = Telas::entradaMarcada(&janela);
     return b ? b->text() : QString();
 }
 

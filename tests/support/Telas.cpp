@@ -22,6 +22,15 @@ QPushButton* botao(QWidget* tela, const QString& texto)
     return nullptr;
 }
 
+QPushButton* entradaMarcada(QWidget* janela)
+{
+    for (QPushButton* b :
+        janela->findChild<QWidget*>(QStringLiteral("painelMenu"))->findChildren<QPushButton*>())
+        if (b->isCheckable() && b->isChecked())
+            return b;
+    return nullptr;
+}
+
 void fecharModal(std::function<void(QWidget*)> ver)
 {
     QTimer::singleShot(0, [ver] {

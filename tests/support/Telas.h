@@ -19,6 +19,10 @@ QString textoSimples(const QString& html);
 // when there is none.
 QPushButton* botao(QWidget* tela, const QString& texto);
 
+// The checked entry of the main window's left menu ("painelMenu"); null
+// when none is.
+QPushButton* entradaMarcada(QWidget* janela);
+
 // Once the event loop next runs (inside the modal loop of the dialog the
 // caller is about to open), hands the active modal widget to `ver` and closes
 // it; does nothing when no modal widget is open by then.

@@ -102,8 +102,10 @@ void AvisosEquipeDialog::carregar()
                 return;
             }
             if (status != 200) {
-                eu->rotuloSituacao->setText(
-                    QStringLiteral("Não foi possível buscar os avisos (código %1).").arg(status));
+                const QString semAcesso = ApiHttp::textoSemAcesso(status, corpo);
+                eu->rotuloSituacao->setText(semAcesso.isEmpty()
+                        ? QStringLiteral("Não foi possível buscar os avisos (código %1).").arg(status)
+                        : semAcesso);
                 return;
             }
             eu->avisos = corpo.value(QStringLiteral("avisos")).toArray();

@@ -1,6 +1,7 @@
 #include "community/SuporteDados.h"
 
 #include "community/ForumApi.h"
+#include "server/ApiHttp.h"
 
 #include <QJsonValue>
 
@@ -21,6 +22,9 @@ QString textoDeErro(int status, const QJsonObject& corpo, const QString& erroRed
 {
     if (status == 0)
         return QStringLiteral("Sem conexão com o servidor do Orvela da Dolvek (%1).").arg(erroRede);
+    const QString semAcesso = ApiHttp::textoSemAcesso(status, corpo);
+    if (!semAcesso.isEmpty())
+        return semAcesso;
     const QString codigo = corpo.value(QStringLiteral("erro")).toString();
     // A limit of another type than a number counts as absent.
     const auto limite = [&corpo](int padrao) {

@@ -184,6 +184,9 @@ QString textoDeErro(int status, const QJsonObject& corpo, const QString& erroRed
     const QString erro = corpo.value(QStringLiteral("erro")).toString();
     if (status == 0)
         return QStringLiteral("Sem conexão com o servidor do Orvela da Dolvek (") + erroRede + QStringLiteral(").");
+    const QString semAcesso = ApiHttp::textoSemAcesso(status, corpo);
+    if (!semAcesso.isEmpty())
+        return semAcesso;
     if (erro == QLatin1String("limite_celulares"))
         return QStringLiteral("O limite de %1 celulares conectados foi atingido. Desconecte algum antes.")
             .arg(corpo.value(QStringLiteral("limite")).toInt(5));

@@ -39,6 +39,14 @@ void definirTempoLimiteMs(int ms)
     tempoLimite() = ms;
 }
 
+QString textoSemAcesso(int status, const QJsonObject& corpo)
+{
+    if (status != 401 || corpo.value(QStringLiteral("erro")).toString() != QLatin1String("token_ausente"))
+        return QString();
+    return QStringLiteral(
+        "Este computador ainda não tem acesso ao servidor do Orvela da Dolvek (sem token).");
+}
+
 bool montarPedido(const QString& caminho, QNetworkRequest* pedido, QString* erro)
 {
     const QUrl url(urlBase() + caminho, QUrl::TolerantMode);

@@ -52,6 +52,14 @@ PedidoHttp::Limites limites();
 void requisitar(QNetworkAccessManager* nam, const QByteArray& metodo, const QString& caminho,
     const QJsonObject* corpo, Retorno retorno);
 
+// What a screen shows for a reply saying that this computer has no access to
+// the server yet: status 401 with "erro" "token_ausente" (requisitar's own
+// answer without a token, or a server saying the same) gives "Este
+// computador ainda não tem acesso ao servidor do Orvela da Dolvek (sem
+// token)."; every other reply gives an empty text, left to the screen's own
+// table of error texts.
+QString textoSemAcesso(int status, const QJsonObject& corpo);
+
 // `prefixo` followed by `id` percent-encoded as one path segment, in
 // `caminho`. An id taken from a reply or typed by the user could otherwise
 // change the request's path; an empty id, "." or ".." is refused (false) and

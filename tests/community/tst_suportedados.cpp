@@ -37,8 +37,11 @@ private Q_SLOTS:
                                   "resposta do outro lado).";
         QTest::newRow("equipe") << 403 << QJsonObject { { "erro", "nao_e_equipe" } }
                                 << "Só a equipe do Orvela pode fazer isso.";
-        QTest::newRow("401") << 401 << QJsonObject { { "erro", "token_ausente" } }
-                             << "Erro no servidor (código 401).";
+        QTest::newRow("sem acesso")
+            << 401 << QJsonObject { { "erro", "token_ausente" } }
+            << "Este computador ainda não tem acesso ao servidor do Orvela da Dolvek (sem token).";
+        QTest::newRow("outro 401") << 401 << QJsonObject { { "erro", "token_invalido" } }
+                                   << "Erro no servidor (código 401).";
         QTest::newRow("500 outro codigo")
             << 500 << QJsonObject { { "erro", "qualquer" } } << "Erro no servidor (código 500).";
         QTest::newRow("codigo nao texto")

@@ -185,6 +185,21 @@ bool migrar(QSqlDatabase& db, int v, const QString& copia, QString* erro)
     return true;
 }
 
+// A file created by this opening gets at once what the upgrade steps give an
+// old file whose tables were empty (the first receiving accounts), with the
+// current version, in one transaction: after a failure it stays unversioned,
+// and the next opening upgrades it through every step instead.
+bool prepararBancoNovo(QSqlDatabase& db, QString* erro)
+{
+    Transacao inicio(db, true);
+    QString erroInicio;
+    if (DbLocal::semearContasRecebimento(db, &erroInicio)
+        && definirVersao(db, DbLocal::kVersaoEsquema, &erroInicio) && inicio.confirmar(&erroInicio))
+        return true;
+    definirErro(erro, erroInicio);
+    return false;
+}
+
 } // namespace
 
 namespace DbLocal {
@@ -267,7 +282,7 @@ bool abrir(QString* erro)
 
     int v = versaoEsquema(db);
     if (!existia)
-        return definirVersao(db, kVersaoEsquema, erro);
+        return prepararBancoNovo(db, erro);
     if (v == kVersaoEsquema)
         return true;
     if (v == 0) {

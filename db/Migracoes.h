@@ -40,6 +40,13 @@ QSet<QString> colunas(QSqlDatabase& db, const QString& tabela);
 bool adicionarColunaSeFaltar(
     QSqlDatabase& db, const QString& tabela, const QString& coluna, const QString& definicao, QString* erro);
 
+// The first receiving accounts of a practice without any: "Minha chave PIX"
+// from the registration's Pix key when there is one (the default account),
+// then always the 'Caixa do consultório' cash box (the default when no key
+// made an account). A table that holds accounts is left alone. Step 10 runs
+// it on an upgraded file, the opening on a file it has just created.
+bool semearContasRecebimento(QSqlDatabase& db, QString* erro);
+
 bool migrarV2(QSqlDatabase& db, QString* erro);
 bool migrarV3(QSqlDatabase& db, QString* erro);
 bool migrarV4(QSqlDatabase& db, QString* erro);

@@ -30,6 +30,12 @@ bool migrarV10(QSqlDatabase& db, QString* erro)
     if (!adicionarColunaSeFaltar(db, QStringLiteral("meus_pacientes"), QStringLiteral("id_conta_recebimento"),
             QStringLiteral("INT DEFAULT 0"), erro))
         return false;
+    return semearContasRecebimento(db, erro);
+}
+
+bool semearContasRecebimento(QSqlDatabase& db, QString* erro)
+{
+    QSqlQuery q(db);
     if (q.exec(QStringLiteral("SELECT COUNT(*) FROM contas_recebimento")) && q.next()
         && q.value(0).toInt() > 0)
         return true;

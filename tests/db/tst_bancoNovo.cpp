@@ -217,9 +217,10 @@ private Q_SLOTS:
                "VALUES (1, 'paciente', 'a.pdf', 'pdf', 1, x'00')"
             << "SELECT COALESCE(data, 'nulo') || COALESCE(horario, 'nulo') || cifrado FROM documentos"
             << "nulonulo0";
-        QTest::newRow("conta só com nome") << "INSERT INTO contas_recebimento (nome) VALUES ('X')"
-                                           << "SELECT tipo || padrao || ativo FROM contas_recebimento"
-                                           << "pessoal01";
+        QTest::newRow("conta só com nome")
+            << "INSERT INTO contas_recebimento (nome) VALUES ('X')"
+            << "SELECT tipo || padrao || ativo FROM contas_recebimento WHERE nome = 'X'"
+            << "pessoal01";
     }
     void padroes()
     {

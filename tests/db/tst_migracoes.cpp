@@ -281,6 +281,30 @@ private Q_SLOTS:
             contas);
     }
 
+    // A file created by the program starts with the accounts an upgraded file
+    // gets: without a registration, the cash box alone, as the default.
+    void bancoNovoTemAsContasDeUmAtualizado()
+    {
+        const QString sql = QStringLiteral(
+            "SELECT nome, tipo, pix_tipo_chave, pix_chave, recebedor, cidade, padrao, ativo, api "
+            "FROM contas_recebimento ORDER BY id");
+        QString erro;
+        QVERIFY2(DbLocal::abrir(&erro), qPrintable(erro));
+        const QStringList novo = consultar(sql);
+        QCOMPARE(DbLocal::versaoAtual(), DbLocal::kVersaoEsquema);
+        fechar();
+        // Opening it again adds nothing.
+        QVERIFY2(DbLocal::abrir(&erro), qPrintable(erro));
+        QCOMPARE(consultar(sql), novo);
+        fechar();
+        AmbienteTeste::limparDados();
+
+        QVERIFY2(BancoAntigo::criar(banco(), 9, {}, &erro), qPrintable(erro));
+        QVERIFY2(DbLocal::abrir(&erro), qPrintable(erro));
+        QCOMPARE(novo, consultar(sql));
+        QCOMPARE(novo, QStringList { "Caixa do consultório|caixa|||||1|1|" });
+    }
+
     void logotipoDaNota_data()
     {
         QTest::addColumn<QStringList>("antes");

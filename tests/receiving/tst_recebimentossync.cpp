@@ -84,6 +84,7 @@ class TesteRecebimentosSync : public QObject {
     QNetworkAccessManager* nam = nullptr;
     int ana = 0;
     int consulta = 0;
+    int sicoob = 0; // the account with automatic settlement (number "17" on the server)
 
     // One poll, until its last page was handled.
     void sincronizar(int pedidos = 1)
@@ -121,8 +122,9 @@ private Q_SLOTS:
         consulta = BancoTeste::inserir(QStringLiteral(
             "INSERT INTO agenda_realizada (data, horario, id_paciente, cobrar, valor_cobrado, valor_pago, "
             "fechamento_dia) VALUES ('2026-03-20', '10h00', 1, 1, 150, 0, 1)"));
-        QVERIFY(BancoTeste::executar(QStringLiteral(
-            "INSERT INTO contas_recebimento (nome, tipo, conta_id) VALUES ('Sicoob PJ', 'empresa', '17')")));
+        sicoob = BancoTeste::inserir(QStringLiteral(
+            "INSERT INTO contas_recebimento (nome, tipo, conta_id) VALUES ('Sicoob PJ', 'empresa', '17')"));
+        QVERIFY(sicoob > 0);
         QVERIFY(BancoTeste::executar(QStringLiteral(
             "INSERT INTO recebimento_cobrancas (id_paciente, valor_centavos, idempotencia, cobranca_id, status) "
             "VALUES (1, 15000, 'k', 'c1', 'ATIVA')")));
@@ -157,10 +159,11 @@ private Q_SLOTS:
                 QStringLiteral("cur-2")));
         sincronizar();
         QCOMPARE(desdeDe(servidor->pedidosPara(kPagamentos).at(0)), kInicio);
-        QCOMPARE(texto(QStringLiteral("SELECT group_concat(id_paciente || '|' || data || '|' || valor_pago || '|' || "
-                                      "origem || '|' || id_conta_recebimento || '|' || estornado, ' ') FROM "
-                                      "(SELECT * FROM mp_pagamentos ORDER BY id)")),
-            QStringLiteral("1|2026-03-31|150|pix|1|0 2|2026-04-02|50|pix|0|0"));
+        QCOMPARE(texto(QStringLiteral(
+                     "SELECT group_concat(id_paciente || '|' || data || '|' || valor_pago || '|' || "
+                     "origem || '|' || id_conta_recebimento || '|' || estornado, ' ') FROM "
+                     "(SELECT * FROM mp_pagamentos ORDER BY id)")),
+            QStringLiteral("1|2026-03-31|150|pix|%1|0 2|2026-04-02|50|pix|0|0").arg(sicoob));
         QCOMPARE(texto(QStringLiteral("SELECT status FROM recebimento_cobrancas WHERE cobranca_id = 'c1'")),
             QStringLiteral("CONCLUIDA"));
         QCOMPARE(texto(QStringLiteral("SELECT group_concat(pagamento_id || '|' || situacao || '|' || id_mp_pagamento "

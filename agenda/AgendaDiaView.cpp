@@ -10,6 +10,7 @@
 #include "reminders/RegistroEnvios.h"
 #include "server/Sessao.h"
 #include "ui/Caixa.h"
+#include "ui/ColunasTabela.h"
 #include "ui/Fmt.h"
 #include "ui/TituloPagina.h"
 
@@ -27,6 +28,7 @@ using AgendaDiaDados::Linha;
 using Tipo = Agenda::HorarioDia::Tipo;
 
 const QString kTitulo = QStringLiteral("Agenda do Dia");
+constexpr int kColunaSituacao = 5;
 constexpr int kColunaConfirmacao = 6;
 
 QString dinheiro(double valor)
@@ -62,6 +64,23 @@ QString situacao(const Linha& l)
     return l.marcada() ? textoMarca(l.marca) : QStringLiteral("Agendada");
 }
 
+// The box's own hint measures the first and the last date of its range only;
+// the longest weekday name ("segunda-feira") is wider than both, and a
+// Monday would lose the end of its year.
+void caberQualquerDia(QDateEdit* campo)
+{
+    campo->ensurePolished();
+    const QFontMetrics medidas = campo->fontMetrics();
+    const auto largura = [&](const QDate& dia) {
+        return medidas.horizontalAdvance(campo->locale().toString(dia, campo->displayFormat()));
+    };
+    const int medida = qMax(largura(campo->minimumDate()), largura(campo->maximumDate()));
+    int maior = medida;
+    for (int i = 0; i < 7; ++i)
+        maior = qMax(maior, largura(campo->minimumDate().addDays(i)));
+    campo->setMinimumWidth(campo->sizeHint().width() + maior - medida);
+}
+
 } // namespace
 
 AgendaDiaView::AgendaDiaView(QWidget* parent)
@@ -74,6 +93,7 @@ AgendaDiaView::AgendaDiaView(QWidget* parent)
     m_dataEdit->setCalendarPopup(true);
     m_dataEdit->setDisplayFormat(QStringLiteral("dddd, dd/MM/yyyy"));
     m_dataEdit->setDateRange(QDate(2000, 1, 1), QDate(2100, 12, 31));
+    caberQualquerDia(m_dataEdit);
     auto* proximo = new QPushButton(QStringLiteral("▶"), this);
     proximo->setToolTip(QStringLiteral("Próximo dia"));
     auto* hoje = new QPushButton(QStringLiteral("Hoje"), this);
@@ -93,6 +113,9 @@ AgendaDiaView::AgendaDiaView(QWidget* parent)
                                   QStringLiteral("Situação"), QStringLiteral("Confirmação") },
             this);
     m_tabela->setObjectName(QStringLiteral("tabela"));
+    // A day seen first with its sessions still "Agendada" must not cut the
+    // longer marks ("Compareceu (sem cobrar)") that come later.
+    ColunasTabela::semCortar(m_tabela, { kColunaSituacao });
     connect(m_tabela, &QTableWidget::itemSelectionChanged, this, &AgendaDiaView::atualizarBotoes);
 
     const auto botao = [this](const QString& texto, const char* nome) {
@@ -230,7 +253,7 @@ void AgendaDiaView::carregar()
         TabelaAgenda::definir(m_tabela, i, 2, paciente);
         TabelaAgenda::definir(m_tabela, i, 3, descricao);
         TabelaAgenda::definir(m_tabela, i, 4, valor);
-        TabelaAgenda::definir(m_tabela, i, 5, situacao(l));
+        TabelaAgenda::definir(m_tabela, i, kColunaSituacao, situacao(l));
     }
     mostrarConfirmacoes();
     if (linhaAntes >= 0 && linhaAntes < m_tabela->rowCount())

@@ -160,6 +160,10 @@ void AgendaSemanalView::carregar()
             topo->setFont(negrito);
         }
         m_grade->setHorizontalHeaderItem(c, topo);
+        // A day without attendance takes the width its reason needs ("Feriado:
+        // Confraternização Universal"); the other days share what is left.
+        m_grade->horizontalHeader()->setSectionResizeMode(
+            c, d.semAtendimento.sim ? QHeaderView::ResizeToContents : QHeaderView::Stretch);
 
         // Free and closed quarter hours first; appointments are laid over them.
         for (int r = 0; r < linhas; ++r) {

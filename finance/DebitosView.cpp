@@ -185,7 +185,9 @@ void DebitosView::montarInterface()
     QFrame* recebido = novoCartao(QStringLiteral("RECEBIDO"), this, &corpo);
     caixaPeriodo = new QWidget(recebido);
     caixaPeriodo->setObjectName(QStringLiteral("caixaPeriodo"));
-    caixaPeriodo->setStyleSheet(QStringLiteral("background: transparent;"));
+    // The box alone: a rule without a selector reaches the date fields and
+    // "Consultar" as well, which then lose their own background.
+    caixaPeriodo->setStyleSheet(QStringLiteral("QWidget#caixaPeriodo { background: transparent; }"));
     auto* linhaPeriodo = new QHBoxLayout(caixaPeriodo);
     linhaPeriodo->setContentsMargins(0, 0, 0, 0);
     editDe = campoData("editDe", caixaPeriodo);

@@ -464,8 +464,9 @@ QWidget* MeuCadastro::montarRodape()
         h->setContentsMargins(0, 0, 0, 0);
         h->setSpacing(20);
         h->addStretch();
+        // 150 px each, or what the text needs ("Reconectar este computador").
         for (QPushButton* b : botoes) {
-            b->setFixedWidth(150);
+            b->setMinimumWidth(qMax(150, b->sizeHint().width()));
             h->addWidget(b);
         }
         h->addStretch();

@@ -60,8 +60,16 @@ MainWindow::MainWindow(QWidget* parent)
     areaConteudo->setObjectName(QStringLiteral("areaConteudo"));
     layoutConteudo = new QVBoxLayout(areaConteudo);
     layoutConteudo->setContentsMargins(0, 0, 0, 0);
+    // A page wider or taller than the window scrolls inside it: the window
+    // keeps the size the user gave it (a row of fixed-width buttons would
+    // otherwise widen it, and move every button, when the page opens).
+    auto* rolagemConteudo = new QScrollArea(central);
+    rolagemConteudo->setObjectName(QStringLiteral("rolagemConteudo"));
+    rolagemConteudo->setWidget(areaConteudo);
+    rolagemConteudo->setWidgetResizable(true);
+    rolagemConteudo->setFrameShape(QFrame::NoFrame);
     linhas->addWidget(rolagem, 0);
-    linhas->addWidget(areaConteudo, 1);
+    linhas->addWidget(rolagemConteudo, 1);
     setCentralWidget(central);
 
     aplicarTema(tema);

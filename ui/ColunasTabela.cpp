@@ -3,6 +3,7 @@
 #include <QAbstractItemModel>
 #include <QCryptographicHash>
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QSettings>
 #include <QStringList>
 #include <QTableView>
@@ -14,6 +15,7 @@ namespace {
 
 const char* const kAgendadas = "colunasAgendadas";
 const char* const kProntas = "colunasProntas";
+const char* const kAjusteAgendado = "colunasAjusteAgendado";
 
 // The application's default store: widths are per computer and per user,
 // and kept apart from the program's own settings. One object for the whole
@@ -101,6 +103,45 @@ void restaurar(QTableView* tabela, const QList<int>& colunas)
     tabela->setProperty(kProntas, true);
     QObject::connect(
         cabecalho, &QHeaderView::sectionResized, tabela, [tabela, chave] { salvar(tabela, chave); });
+}
+
+void semCortar(QTableView* tabela, const QList<int>& colunas)
+{
+    if (!tabela || !tabela->model())
+        return;
+    // Posted after the restore that lembrarLarguras asks for on the same
+    // signals, so it measures the widths that restore put back.
+    const auto agendar = [tabela, colunas] {
+        if (tabela->property(kAjusteAgendado).toBool())
+            return;
+        tabela->setProperty(kAjusteAgendado, true);
+        QTimer::singleShot(0, tabela, [tabela, colunas] {
+            tabela->setProperty(kAjusteAgendado, false);
+            if (!tabela->property(kProntas).toBool())
+                return;
+            QHeaderView* cabecalho = tabela->horizontalHeader();
+            // On screen only the rows shown are measured (a long list costs
+            // no more than a short one); a scroll brings a pass of its own.
+            const int precisao = cabecalho->resizeContentsPrecision();
+            if (tabela->isVisible())
+                cabecalho->setResizeContentsPrecision(0);
+            for (const int c : colunas) {
+                // Public on the base class only.
+                const QAbstractItemView* vista = tabela;
+                const int preciso = qMax(vista->sizeHintForColumn(c), cabecalho->sectionSizeHint(c));
+                if (!tabela->isColumnHidden(c) && cabecalho->sectionSize(c) < preciso)
+                    cabecalho->resizeSection(c, preciso);
+            }
+            cabecalho->setResizeContentsPrecision(precisao);
+        });
+    };
+    QAbstractItemModel* modelo = tabela->model();
+    QObject::connect(modelo, &QAbstractItemModel::rowsInserted, tabela, agendar);
+    QObject::connect(modelo, &QAbstractItemModel::modelReset, tabela, agendar);
+    QObject::connect(modelo, &QAbstractItemModel::dataChanged, tabela, agendar);
+    QObject::connect(modelo, &QAbstractItemModel::layoutChanged, tabela, agendar);
+    QObject::connect(tabela->verticalScrollBar(), &QScrollBar::valueChanged, tabela, agendar);
+    agendar();
 }
 
 void salvar(QTableView* tabela, const QString& chave)

@@ -26,5 +26,12 @@ void agendarRestauracao(QTableView* tabela, const QList<int>& colunas);
 void restaurar(QTableView* tabela, const QList<int>& colunas);
 // Stores the width of every section of the view under `chave`.
 void salvar(QTableView* tabela, const QString& chave);
+// Keeps `colunas` of a view already given to lembrarLarguras never narrower
+// than what they show: once the widths are in place, and again after every
+// change of rows and every scroll, a column narrower than its title or the
+// cells on screen grows to fit them (and the widths are stored as after a
+// drag). Widths sized on a first visit to an empty list, or to shorter
+// texts, thus follow the texts that come later; no column is ever narrowed.
+void semCortar(QTableView* tabela, const QList<int>& colunas);
 
 } // namespace ColunasTabela

@@ -5,6 +5,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSqlDatabase>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -60,6 +63,23 @@ void preparar()
     definir("APPIMAGE", r + QStringLiteral("/Orvela.AppImage"));
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
+void usarTela(int largura, int altura)
+{
+    if (largura <= 0 || altura <= 0)
+        return;
+    const QString caminho = raiz() + QStringLiteral("/tela.json");
+    QFile arquivo(caminho);
+    if (!arquivo.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        qFatal("tela.json não gravado");
+    const QJsonObject tela { { QStringLiteral("name"), QStringLiteral("tela") }, { QStringLiteral("x"), 0 },
+        { QStringLiteral("y"), 0 }, { QStringLiteral("width"), largura },
+        { QStringLiteral("height"), altura }, { QStringLiteral("logicalDpi"), 96 },
+        { QStringLiteral("logicalBaseDpi"), 96 }, { QStringLiteral("dpr"), 1 } };
+    arquivo.write(QJsonDocument(QJsonObject { { QStringLiteral("screens"), QJsonArray { tela } } }).toJson());
+    arquivo.close();
+    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(caminho));
 }
 
 void aposCriarAplicacao()

@@ -30,19 +30,27 @@ void limparDados();
 // Like QTEST_MAIN, with the isolated environment and a widgets application
 // (offscreen unless QT_QPA_PLATFORM says otherwise). Message boxes go through
 // Caixa in test mode, so none ever waits for a click.
-#define ORVELA_TESTE_MAIN(Classe)                                  \
-    int main(int argc, char** argv)                                \
-    {                                                              \
-        AmbienteTeste::preparar();                                 \
-        QApplication app(argc, argv);                              \
-        app.setAttribute(Qt::AA_Use96Dpi, true);                   \
-        AmbienteTeste::aposCriarAplicacao();                       \
-        Classe tc;                                                 \
-        QTEST_SET_MAIN_SOURCE_PATH                                 \
-        return QTest::qExec(&tc, argc, argv);                      \
+#define ORVELA_TESTE_MAIN(Classe) ORVELA_TESTE_MAIN_NA_TELA(Classe, 0, 0)
+
+// The same on an offscreen screen of `largura` x `altura` pixels at 96 dpi
+// (0 x 0: the platform's own screen).
+#define ORVELA_TESTE_MAIN_NA_TELA(Classe, largura, altura)                                                   \
+    int main(int argc, char** argv)                                                                          \
+    {                                                                                                        \
+        AmbienteTeste::preparar();                                                                           \
+        AmbienteTeste::usarTela(largura, altura);                                                            \
+        QApplication app(argc, argv);                                                                        \
+        app.setAttribute(Qt::AA_Use96Dpi, true);                                                             \
+        AmbienteTeste::aposCriarAplicacao();                                                                 \
+        Classe tc;                                                                                           \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                           \
+        return QTest::qExec(&tc, argc, argv);                                                                \
     }
 
 namespace AmbienteTeste {
+// Before the application object: the offscreen screen becomes `largura` x
+// `altura` pixels at 96 dpi. With 0 x 0 nothing changes.
+void usarTela(int largura, int altura);
 // Application-level set-up that needs the application object (test mode of
 // the message boxes, and the like). Called by ORVELA_TESTE_MAIN.
 void aposCriarAplicacao();

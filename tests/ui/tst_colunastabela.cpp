@@ -191,6 +191,41 @@ private Q_SLOTS:
         delete t;
         QTest::qWait(20);
     }
+
+    // A column kept whole grows to texts longer than those it was sized to,
+    // whether sized on this visit or stored by an earlier one, and stores
+    // its new width; a column wider than its texts stays as the user left it.
+    void semCortarCresceENuncaEstreita_data()
+    {
+        QTest::addColumn<int>("guardada"); // the stored width of "Telefone"; 0 for none
+        QTest::newRow("primeira visita") << 0;
+        QTest::newRow("largura guardada estreita") << 40;
+        QTest::newRow("largura guardada larga") << 400;
+    }
+    void semCortarCresceENuncaEstreita()
+    {
+        QFETCH(int, guardada);
+        const QString chave = chaveDe({ "Nome", "Telefone", "Obs" });
+        if (guardada > 0)
+            QSettings().setValue(chave, QVariantList { 100, guardada, 50 });
+        Tabela t;
+        t.vista.resize(800, 300);
+        t.vista.show();
+        ColunasTabela::lembrarLarguras(&t.vista);
+        ColunasTabela::semCortar(&t.vista, { 1 });
+        // What the list shows first is short; longer texts come later.
+        t.modelo.appendRow({ new QStandardItem(QStringLiteral("Ana")), new QStandardItem(QStringLiteral("1")),
+            new QStandardItem(QStringLiteral("x")) });
+        QTRY_VERIFY(t.pronta());
+        const int antes = t.cabecalho()->sectionSize(1);
+        t.linha();
+        QTRY_VERIFY(t.cabecalho()->sectionSize(1) >= t.conteudo(1));
+        if (guardada == 400)
+            QCOMPARE(t.cabecalho()->sectionSize(1), 400);
+        else
+            QVERIFY(t.cabecalho()->sectionSize(1) > antes);
+        QCOMPARE(guardado(chave).value(1).toInt(), t.cabecalho()->sectionSize(1));
+    }
 };
 
 ORVELA_TESTE_MAIN(TesteColunasTabela)

@@ -1,0 +1,206 @@
+// The pages on a 1366 x 768 screen, the smallest the program is made for:
+// the window keeps the size it was given whatever page opens, and the texts
+// that were seen cut there show whole.
+#include "support/AgendaTeste.h"
+#include "support/AmbienteTeste.h"
+#include "support/BancoTeste.h"
+#include "support/Telas.h"
+
+#include "app/Relogio.h"
+#include "db/DbLocal.h"
+#include "shell/MainWindow.h"
+#include "ui/Caixa.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QTableWidget>
+
+namespace {
+
+// What a column needs to show its title and its cells whole.
+int larguraPedida(QTableWidget* tabela, int coluna)
+{
+    const QAbstractItemView* vista = tabela;
+    return qMax(vista->sizeHintForColumn(coluna), tabela->horizontalHeader()->sectionSizeHint(coluna));
+}
+
+// The pixel in the middle of a button's left inside edge, away from its text.
+QColor fundoDoBotao(QPushButton* botao)
+{
+    return botao->grab().toImage().pixelColor(6, botao->height() / 2);
+}
+
+} // namespace
+
+class TesteTelaPequena : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<MainWindow> janela;
+    QSize tamanho; // the window's size before any page opened
+
+    // Shows `slot`'s page and lets its deferred sizing run.
+    QWidget* abrir(const char* slot)
+    {
+        if (!QMetaObject::invokeMethod(janela.get(), slot))
+            return nullptr;
+        QTest::qWait(50);
+        return janela->telaAtual();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QCOMPARE(QGuiApplication::primaryScreen()->size(), QSize(1366, 768));
+        QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    }
+
+    void init()
+    {
+        QVERIFY(DbLocal::abrir());
+        Caixa::limpar();
+        // A Monday, whose name is the longest weekday name.
+        Relogio::fixar(QDateTime(QDate(2020, 12, 28), QTime(9, 0)));
+        janela = std::make_unique<MainWindow>();
+        janela->show();
+        QVERIFY(QTest::qWaitForWindowExposed(janela.get()));
+        tamanho = janela->size();
+    }
+
+    void cleanup()
+    {
+        janela.reset();
+        Relogio::liberar();
+        AmbienteTeste::limparDados();
+        QSettings().clear(); // no column width carries over
+    }
+
+    // A page wider than the window (the patients' row of fixed-width
+    // buttons) scrolls inside it instead of widening it.
+    void janelaMantemOTamanho_data()
+    {
+        QTest::addColumn<QByteArray>("slot");
+        for (const char* slot : { "abrirPacientes", "abrirAgendaDia", "abrirAgendaSemanal", "abrirFinanceiro",
+                 "abrirMeuCadastro", "mostrarConfiguracoes", "abrirCfgAgenda", "abrirAtendimentos" })
+            QTest::newRow(slot) << QByteArray(slot);
+    }
+    void janelaMantemOTamanho()
+    {
+        QFETCH(QByteArray, slot);
+        QVERIFY(abrir(slot.constData()));
+        QCOMPARE(janela->size(), tamanho);
+        QVERIFY(abrir("mostrarPainelInicial"));
+        QCOMPARE(janela->size(), tamanho);
+    }
+
+    void rodapeDoCadastroInteiro()
+    {
+        QWidget* pagina = abrir("abrirMeuCadastro");
+        QVERIFY(pagina);
+        for (const char* texto : { "Salvar", "Alterar", "Já possuo um ID", "Reconectar este computador",
+                 "Minha Empresa", "Backup na nuvem", "Agenda no celular", "Fechar" }) {
+            QPushButton* b = Telas::botao(pagina, QString::fromUtf8(texto));
+            QVERIFY2(b, texto);
+            QVERIFY2(b->width() >= b->sizeHint().width(), texto);
+            QVERIFY2(b->width() >= 150, texto);
+        }
+    }
+
+    void dataDoDiaInteira()
+    {
+        QWidget* pagina = abrir("abrirAgendaDia");
+        auto* data = pagina->findChild<QDateEdit*>(QStringLiteral("data"));
+        QVERIFY(data);
+        QCOMPARE(data->text(), QStringLiteral("segunda-feira, 28/12/2020"));
+        auto* linha = data->findChild<QLineEdit*>();
+        // The line edit keeps 2 px on each side of its text.
+        QVERIFY(linha->fontMetrics().horizontalAdvance(data->text()) <= linha->width() - 4);
+    }
+
+    // Sized when the day was first seen with its sessions still "Agendada",
+    // the column then shows the longer marks whole.
+    void situacaoDoDiaInteira()
+    {
+        AgendaTeste::gravarExpediente(2, QStringLiteral("08h00-12h00|"));
+        AgendaTeste::gravarSemanal(2, QStringLiteral("08h00-08h50 Ana"));
+        AgendaTeste::gravarSemanal(2, QStringLiteral("09h00-09h50 Bia"));
+        QWidget* pagina = abrir("abrirAgendaDia");
+        auto* tabela = pagina->findChild<QTableWidget*>(QStringLiteral("tabela"));
+        QVERIFY(tabela && tabela->rowCount() > 0);
+        tabela->selectRow(0);
+        Telas::botao(pagina, QStringLiteral("Não cobrar"))->click();
+        QCOMPARE(tabela->item(0, 5)->text(), QStringLiteral("Compareceu (sem cobrar)"));
+        QTRY_VERIFY(tabela->horizontalHeader()->sectionSize(5) >= larguraPedida(tabela, 5));
+        QCOMPARE(janela->size(), tamanho);
+    }
+
+    // A first visit to an empty register, then patients: their mobile
+    // numbers and ages show whole.
+    void celularEIdadeInteiros()
+    {
+        QWidget* pagina = abrir("abrirPacientes");
+        auto* tabela = pagina->findChild<QTableWidget*>();
+        QVERIFY(tabela);
+        for (const QString nome : { "Ana Souza", "Bia Lima" })
+            QVERIFY(BancoTeste::executar(
+                QStringLiteral("INSERT INTO meus_pacientes (nome, apelido, estado, celular, data_nascimento) "
+                               "VALUES (?, ?, 'Ativo', '(11) 98765-4321', '1980-02-03')"),
+                { nome, nome.section(QLatin1Char(' '), 0, 0) }));
+        // The check box reloads the list, as a save does.
+        pagina->findChild<QCheckBox*>()->toggle();
+        QCOMPARE(tabela->item(0, 5)->text(), QStringLiteral("(11) 98765-4321"));
+        for (const int coluna : { 5, 6 })
+            QTRY_VERIFY2(tabela->horizontalHeader()->sectionSize(coluna) >= larguraPedida(tabela, coluna),
+                qPrintable(tabela->horizontalHeaderItem(coluna)->text()));
+    }
+
+    void feriadoDaSemanaInteiro()
+    {
+        Relogio::fixar(QDateTime(QDate(2021, 1, 1), QTime(9, 0)));
+        QWidget* pagina = abrir("abrirAgendaSemanal");
+        auto* grade = pagina->findChild<QTableWidget*>(QStringLiteral("grade"));
+        QVERIFY(grade);
+        int feriado = -1;
+        for (int c = 0; c < grade->columnCount(); ++c)
+            if (grade->horizontalHeaderItem(c)->text().contains(QStringLiteral("Confraternização Universal")))
+                feriado = c;
+        QVERIFY(feriado >= 0);
+        QHeaderView* cabecalho = grade->horizontalHeader();
+        QVERIFY(cabecalho->sectionSize(feriado) >= cabecalho->sectionSizeHint(feriado));
+        // The week still fits the page.
+        int total = 0;
+        for (int c = 0; c < grade->columnCount(); ++c)
+            total += cabecalho->sectionSize(c);
+        QVERIFY(total <= grade->viewport()->width());
+    }
+
+    // The period box's own background rule stays on the box: its fields and
+    // its button look like any other.
+    void periodoDoFinanceiroComoOsOutros()
+    {
+        QWidget* pagina = abrir("abrirFinanceiro");
+        Telas::botao(pagina, QStringLiteral("Todos em aberto"))->click();
+        auto* caixa = pagina->findChild<QWidget*>(QStringLiteral("caixaPeriodo"));
+        QVERIFY(caixa && caixa->isVisible());
+        QPushButton* consultar = Telas::botao(caixa, QStringLiteral("Consultar"));
+        QPushButton referencia(QStringLiteral("Consultar"), pagina);
+        referencia.resize(consultar->size());
+        referencia.show();
+        QCOMPARE(fundoDoBotao(consultar), fundoDoBotao(&referencia));
+        auto* de = caixa->findChild<QLineEdit*>(QStringLiteral("editDe"));
+        QLineEdit outro(pagina);
+        outro.resize(de->size());
+        outro.show();
+        const auto fundo = [](QLineEdit* campo) {
+            return campo->grab().toImage().pixelColor(campo->width() - 6, campo->height() / 2);
+        };
+        QCOMPARE(fundo(de), fundo(&outro));
+    }
+};
+
+ORVELA_TESTE_MAIN_NA_TELA(TesteTelaPequena, 1366, 768)
+#include "tst_telapequena.moc"

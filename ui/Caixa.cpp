@@ -1,7 +1,9 @@
 #include "ui/Caixa.h"
 
 #include <QAbstractButton>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
@@ -94,6 +96,19 @@ QString caminhoEmTeste(const QString& titulo, const QString& caminho, const QStr
     return proximaResposta(&r) ? r.texto : QString();
 }
 
+// A file dialog given a path in a folder that does not exist opens in the
+// program's working folder; a fresh account often has no documents folder
+// yet. The name then goes to the home folder, and no folder is made.
+QString caminhoParaPropor(const QString& caminho)
+{
+    if (caminho.isEmpty())
+        return caminho;
+    const QFileInfo arquivo(caminho);
+    if (arquivo.isAbsolute() && QFileInfo(arquivo.absolutePath()).isDir())
+        return caminho;
+    return QDir::home().filePath(arquivo.fileName());
+}
+
 } // namespace
 
 QAbstractButton* executar(QMessageBox& caixa)
@@ -180,9 +195,10 @@ QStringList arquivosParaAbrir(
 QString arquivoParaSalvar(
     QWidget* pai, const QString& titulo, const QString& caminhoSugerido, const QString& filtro)
 {
+    const QString proposto = caminhoParaPropor(caminhoSugerido);
     if (estado().teste)
-        return caminhoEmTeste(titulo, caminhoSugerido, filtro);
-    return QFileDialog::getSaveFileName(pai, titulo, caminhoSugerido, filtro);
+        return caminhoEmTeste(titulo, proposto, filtro);
+    return QFileDialog::getSaveFileName(pai, titulo, proposto, filtro);
 }
 
 void ativarModoTeste()

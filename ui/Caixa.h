@@ -45,6 +45,8 @@ QString arquivoParaAbrir(QWidget* pai, const QString& titulo, const QString& pas
 // answer holds the paths separated by line feeds.
 QStringList arquivosParaAbrir(QWidget* pai, const QString& titulo, const QString& pasta,
                               const QString& filtro);
+// The dialog proposes `caminhoSugerido`, or, when its folder does not exist
+// (or the path is not absolute), the home folder with the same file name.
 QString arquivoParaSalvar(QWidget* pai, const QString& titulo, const QString& caminhoSugerido,
                           const QString& filtro);
 

@@ -46,8 +46,10 @@ void preparar()
     const QString home = r + QStringLiteral("/home");
     const QString runtime = r + QStringLiteral("/runtime");
     const QString tmp = r + QStringLiteral("/tmp");
+    // The documents and desktop folders too, as on a usual desktop account.
     for (const QString& p : { home, home + QStringLiteral("/.local/share"), home + QStringLiteral("/.config"),
-             home + QStringLiteral("/.cache"), runtime, tmp })
+             home + QStringLiteral("/.cache"), home + QStringLiteral("/Documents"),
+             home + QStringLiteral("/Desktop"), runtime, tmp })
         QDir().mkpath(p);
     QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 

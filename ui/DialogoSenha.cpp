@@ -94,6 +94,8 @@ DialogoSenha::DialogoSenha(int minutos, QWidget* parent)
     connect(esqueci, &QPushButton::clicked, this, [this] {
         if (SenhaDesktopDialog::abrir(this))
             accept();
+        else
+            m_senha->setFocus(Qt::OtherFocusReason); // the password is what is typed next
     });
     connect(fechar, &QPushButton::clicked, this, &DialogoSenha::perguntarFechar);
 

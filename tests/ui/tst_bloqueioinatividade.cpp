@@ -363,6 +363,34 @@ private slots:
                 "Fechar o Orvela agora?\n\nO que não tiver sido salvo nas janelas abertas será perdido."));
     }
 
+    // Back from a cancelled "Esqueci minha senha", the keyboard is in the
+    // password field again, not on the button.
+    void esqueciCanceladoVoltaASenha()
+    {
+        DolvekAcesso::Configuracao c = DolvekAcesso::configuracao();
+        c.tokenServidor = [] { return QStringLiteral("tok"); };
+        c.gravarSenha = [](const QString&, const QString&, QString*) { return true; };
+        c.chamarServidor = [](QNetworkAccessManager*, const QString&, const QJsonObject&,
+                               const DolvekAcesso::Configuracao::Pronto&) {};
+        DolvekAcesso::configurar(c);
+        DialogoSenha d(0, nullptr);
+        d.show();
+        QVERIFY(QTest::qWaitForWindowActive(&d));
+        QPushButton* esqueci = botao(&d, QStringLiteral("Esqueci minha senha"));
+        esqueci->setFocus();
+        bool abriu = false;
+        aoAbrirModal(
+            [&](QWidget* redefinir) {
+                abriu = true;
+                static_cast<QDialog*>(redefinir)->reject();
+            },
+            10000, &d);
+        QTest::keyClick(esqueci, Qt::Key_Space);
+        QVERIFY(abriu);
+        QVERIFY(d.isVisible());
+        QCOMPARE(d.focusWidget(), d.findChild<QLineEdit*>(QStringLiteral("senha")));
+    }
+
     void capas_data()
     {
         QTest::addColumn<QSize>("tamanho");

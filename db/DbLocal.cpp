@@ -281,15 +281,23 @@ bool abrir(QString* erro)
         return false;
 
     int v = versaoEsquema(db);
-    if (!existia)
-        return prepararBancoNovo(db, erro);
-    if (v == kVersaoEsquema)
-        return true;
-    if (v == 0) {
-        definirVersaoEsquema(db, 1);
-        v = 1;
+    if (!existia) {
+        if (!prepararBancoNovo(db, erro))
+            return false;
+    } else if (v != kVersaoEsquema) {
+        if (v == 0) {
+            definirVersaoEsquema(db, 1);
+            v = 1;
+        }
+        if (!migrar(db, v, copia, erro))
+            return false;
     }
-    return migrar(db, v, copia, erro);
+    // Without them every read still gives the same answer, only slower: a
+    // file that cannot take them now (a full disk) still opens.
+    QString erroIndice;
+    if (!criarIndicesDeLeitura(db, &erroIndice))
+        qWarning().noquote() << "[DbLocal]" << erroIndice;
+    return true;
 }
 
 bool executarAParte(const QString& caminho, const QString& sql, QString* erro)

@@ -27,8 +27,9 @@ void removerComDiarios(const QString& caminho);
 // (which may write). False with the database's error text in `erro`.
 bool executarAParte(const QString& caminho, const QString& sql, QString* erro = nullptr);
 
-// Opens the default connection, creates missing tables and migrates the file
-// to the current version. On false, `erro` says why.
+// Opens the default connection, creates missing tables, migrates the file to
+// the current version and makes the indexes that only speed reads (a file
+// that cannot take them still opens). On false, `erro` says why.
 bool abrir(QString* erro = nullptr);
 
 // "PRAGMA user_version" of `db` (0 when it cannot be read) / sets it.

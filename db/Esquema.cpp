@@ -65,6 +65,17 @@ QVector<DbLocal::TabelaEsquema> montar()
     return lista;
 }
 
+// The closed, charged appointments that are not settled: a settled one adds
+// nothing to its patient's total, so the amounts receivable of the home
+// panel and the overdue charges of the reminder scan read only these (a
+// practice's history is mostly settled). The index holds every column those
+// reads need, and keeps a patient's rows in the order of their row numbers,
+// as the patient index does, so the totals add up in the same order.
+const char* const kIndicesDeLeitura[] = {
+    "CREATE INDEX IF NOT EXISTS ar_em_aberto ON agenda_realizada(id_paciente, id, data, valor_cobrado, "
+    "valor_pago) WHERE cobrar = 1 AND fechamento_dia = 1 AND valor_cobrado <> valor_pago",
+};
+
 void definirErro(QString* erro, const QString& texto)
 {
     if (erro)
@@ -119,6 +130,17 @@ bool criarTabelas(QSqlDatabase& db, QString* erro)
         definirErro(erro, QStringLiteral("Erro ao confirmar criação das tabelas: %1").arg(erroConfirmar));
         return false;
     }
+    return true;
+}
+
+bool criarIndicesDeLeitura(QSqlDatabase& db, QString* erro)
+{
+    QSqlQuery q(db);
+    for (const char* indice : kIndicesDeLeitura)
+        if (!q.exec(QString::fromLatin1(indice))) {
+            definirErro(erro, QStringLiteral("Erro ao criar índice: %1").arg(q.lastError().text()));
+            return false;
+        }
     return true;
 }
 

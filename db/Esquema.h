@@ -28,6 +28,12 @@ TabelaEsquema tabelaEsquema(const QString& tabela);
 // index failed and why, and nothing of this call is kept.
 bool criarTabelas(QSqlDatabase& db, QString* erro);
 
+// Indexes that only make reads cheaper, kept apart from the table list: they
+// are made on every opening once the file is at the current version, so new,
+// upgraded and restored files all get them without a schema version of their
+// own. On false `erro` says which one failed and why.
+bool criarIndicesDeLeitura(QSqlDatabase& db, QString* erro);
+
 // The table groups, each kept in a file of its own.
 QVector<TabelaEsquema> tabelasCadastro(); // registration, patients, services, settings
 QVector<TabelaEsquema> tabelasAgenda(); // agenda, clinical record, documents, payments

@@ -263,6 +263,9 @@ Item itemDeCobranca(const QSqlQuery& q, TipoItem tipo)
     return item;
 }
 
+// A settled appointment adds nothing to the total and is never open: only
+// the others are read, through the index that holds just them, so the scan
+// reads a patient's open history instead of all of it.
 void cobrancasEmAtraso(const Contexto& c, QList<Item>& itens)
 {
     const QStringList mods = modificadoresDeVencimento(c.cp);
@@ -275,7 +278,8 @@ void cobrancasEmAtraso(const Contexto& c, QList<Item>& itens)
         "END) AS venc_antigo "
         "FROM agenda_realizada ar JOIN meus_pacientes mp ON mp.id = ar.id_paciente "
         "LEFT JOIN avisos_cobranca ac ON ac.id_paciente = ar.id_paciente "
-        "WHERE ar.cobrar = 1 AND ar.fechamento_dia = 1 AND date(ar.data, 'start of month', ?, ?, ?) <= ? "
+        "WHERE ar.cobrar = 1 AND ar.fechamento_dia = 1 AND ar.valor_cobrado <> ar.valor_pago "
+        "AND date(ar.data, 'start of month', ?, ?, ?) <= ? "
         "AND (mp.avisar_cobranca_email = 1 OR mp.avisar_cobranca_whats = 1) "
         "AND NOT EXISTS (SELECT 1 FROM avisos_reenvio r WHERE r.tipo = 'cobranca' AND r.id_paciente = "
         "ar.id_paciente) "

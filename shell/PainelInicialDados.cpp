@@ -50,8 +50,11 @@ ConsultasDoDia consultasDoDia(const QDate& dia)
             break;
         }
     }
+    // The day's answers in two reads, not two per consultation.
+    const Confirmacoes::EstadosDoPeriodo estados(dia, dia);
+    const QString data = dia.toString(Qt::ISODate);
     for (Consulta& c : d.consultas)
-        c.confirmacao = Confirmacoes::estadoDaConsulta(c.idPaciente, dia, c.inicio);
+        c.confirmacao = estados.estado(c.idPaciente, data, c.inicio);
     d.semAtendimento = Feriados::semAtendimento(dia);
     return d;
 }
@@ -87,10 +90,14 @@ QString resumo(const ConsultasDoDia& dia)
 
 bool aReceber(AReceber* out, QString* erro)
 {
+    // A settled appointment adds nothing to its patient's total: only the
+    // others are read (the index of open amounts holds just them), and a
+    // patient with nothing open is left out as before.
     QSqlQuery q;
     if (!q.exec(QStringLiteral("SELECT COUNT(*), COALESCE(SUM(total), 0) FROM (  SELECT SUM(valor_cobrado - "
                                "valor_pago) AS total FROM agenda_realizada  WHERE cobrar = 1 AND "
-                               "fechamento_dia = 1  GROUP BY id_paciente HAVING total > 0.001)"))) {
+                               "fechamento_dia = 1 AND valor_cobrado <> valor_pago  GROUP BY id_paciente "
+                               "HAVING total > 0.001)"))) {
         if (erro)
             *erro = q.lastError().text();
         return false;

@@ -97,6 +97,8 @@ private Q_SLOTS:
         const QStringList indicesEsperados = {
             "agenda_excecoes índice ae_data_horario único=1 origem=c parcial=0 (data,inicio_atendimento)",
             "agenda_realizada índice ar_data_horario único=1 origem=c parcial=0 (data,horario)",
+            "agenda_realizada índice ar_em_aberto único=0 origem=c parcial=1 "
+            "(id_paciente,id,data,valor_cobrado,valor_pago)",
             "agenda_realizada índice ar_id_paciente único=0 origem=c parcial=0 (id_paciente)",
             "agenda_semanal índice as_dia_horario único=0 origem=c parcial=0 "
             "(dia_da_semana,inicio_atendimento,fim_atendimento)",

@@ -3,6 +3,7 @@
 
 #include "app/Relogio.h"
 #include "db/DbLocal.h"
+#include "db/Esquema.h"
 #include "db/Migracoes.h"
 
 #include <QApplication>
@@ -100,6 +101,15 @@ QStringList esperadoDeNovo()
     const QString ref = AmbienteTeste::raiz() + QStringLiteral("/referencia.db");
     QFile::remove(ref);
     BancoAntigo::criar(ref, DbLocal::kVersaoEsquema);
+    // Every opening adds the indexes that only make reads cheaper.
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("referencia"));
+        db.setDatabaseName(ref);
+        if (db.open())
+            DbLocal::criarIndicesDeLeitura(db, nullptr);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("referencia"));
     return BancoAntigo::descreverEsquema(ref);
 }
 
@@ -168,12 +178,28 @@ private Q_SLOTS:
         QCOMPARE(modo(banco()), 0600);
     }
 
+    // A file of this version written before the read indexes existed gets
+    // them at its opening, with no copy and no upgrade step.
     void arquivoAtualNaoFazCopiaNemRegistro()
     {
         QVERIFY(BancoAntigo::criar(banco(), DbLocal::kVersaoEsquema));
         QVERIFY(DbLocal::abrir());
         QVERIFY(registrosDb.isEmpty());
         QVERIFY(!QFileInfo::exists(pastaCopias()));
+        QCOMPARE(BancoAntigo::descreverEsquema(banco()), esperadoDeNovo());
+    }
+
+    // A file whose table cannot take a read index opens all the same: the
+    // reads give the same answers without it.
+    void indiceDeLeituraQueFalhaNaoImpede()
+    {
+        QVERIFY(BancoAntigo::criar(banco(), DbLocal::kVersaoEsquema,
+            { "DROP TABLE agenda_realizada", "CREATE TABLE agenda_realizada (id INTEGER PRIMARY KEY)" }));
+        QString erro;
+        QVERIFY2(DbLocal::abrir(&erro), qPrintable(erro));
+        QCOMPARE(registrosDb.size(), 1);
+        QVERIFY(registrosDb.first().startsWith(QStringLiteral("[DbLocal] Erro ao criar índice:")));
+        QCOMPARE(consultar("SELECT COUNT(*) FROM agenda_realizada"), QStringList { "0" });
     }
 
     // The professional's own holidays survive the new holiday table; the

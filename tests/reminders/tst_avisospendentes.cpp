@@ -6,6 +6,7 @@
 
 #include "app/Relogio.h"
 #include "notices/ApiAvisosPostar.h"
+#include "notices/AvisoDados.h"
 #include "notices/AvisosFalhas.h"
 #include "reminders/AvisosPendentes.h"
 #include "reminders/ConfigAvisos.h"
@@ -19,6 +20,7 @@
 #include <QElapsedTimer>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QSqlQuery>
 #include <QTimer>
 
@@ -93,6 +95,51 @@ QStringList tiposPostados(const ServidorHttpTeste& s)
             r << p.caminho.section(QLatin1Char('/'), -1) + QLatin1Char(':')
                     + p.json().value("tipo").toString();
     return r;
+}
+
+// Sixty more patients taking charges by e-mail (every seventh by none),
+// with six months of closed appointments each: settled, open, paid in part
+// or in credit, in whole reais or with cents; some charged before, a few with
+// a charge waiting to be resent.
+void semearPratica()
+{
+    QRandomGenerator g(57);
+    const double cobrados[] = { 150, 150.35, 80.1, 99.99, 0 };
+    int horario = 0;
+    for (int p = 5; p < 65; ++p) {
+        const int flag = p % 7 == 0 ? 0 : 1;
+        QVERIFY(BancoTeste::executar(
+            QStringLiteral(
+                "INSERT INTO meus_pacientes (id, nome, email, avisar_cobranca_email) VALUES (?, ?, ?, ?)"),
+            { p, QStringLiteral("Paciente %1").arg(p), QStringLiteral("p%1@exemplo.com").arg(p), flag }));
+        for (int mes = 0; mes < 6; ++mes) {
+            const QDate dia = QDate(2024, 12, 1).addMonths(mes).addDays(g.bounded(28));
+            for (int k = int(g.bounded(3)); k > 0; --k) {
+                const double cobrado = cobrados[g.bounded(5)];
+                const double pagos[] = { cobrado, 0, cobrado / 2, cobrado + 20, cobrado - 0.01 };
+                QVERIFY(BancoTeste::executar(
+                    QStringLiteral("INSERT INTO agenda_realizada (data, horario, id_paciente, cobrar, "
+                                   "fechamento_dia, valor_cobrado, valor_pago) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+                    { dia.toString(Qt::ISODate), QStringLiteral("h%1").arg(++horario), p,
+                        g.bounded(10) == 0 ? 0 : 1, g.bounded(12) == 0 ? 0 : 1, cobrado,
+                        pagos[g.bounded(5)] }));
+            }
+        }
+        const QString avisos[]
+            = { QString(), QString(), QStringLiteral(""), QStringLiteral("2025-06-02 10:00:00"),
+                  QStringLiteral("2025-05-20 10:00:00"), QStringLiteral("2025-03-01 10:00:00") };
+        const QString& ultimo = avisos[g.bounded(6)];
+        if (!ultimo.isNull())
+            QVERIFY(BancoTeste::executar(
+                QStringLiteral("INSERT INTO avisos_cobranca (id_paciente, data_ultimo_aviso) VALUES (?, ?)"),
+                { p, ultimo }));
+        if (p % 11 == 0)
+            QVERIFY(BancoTeste::executar(
+                QStringLiteral(
+                    "INSERT INTO avisos_reenvio (tipo, canal, id_paciente, reenviar_a_partir) VALUES "
+                    "('cobranca', 'email', ?, '2099-01-01 00:00:00')"),
+                { p }));
+    }
 }
 
 struct Fim {
@@ -470,6 +517,86 @@ private Q_SLOTS:
         if (cobra)
             QCOMPARE(
                 pedidos.first().json().value("dados").toObject().value("valor_centavos").toInteger(), 10000);
+    }
+
+    // On a varied practice the scan charges exactly whom, how much and since
+    // when the statement that read every closed appointment did (kept here
+    // as the reference): settled, open, paid in part and in credit, over
+    // several months, charged before or not, with a resend waiting or not.
+    void atrasosComoAntes_data()
+    {
+        QTest::addColumn<int>("diaVencimento");
+        QTest::addColumn<bool>("ultimoDia");
+        QTest::addColumn<int>("diasDepois");
+        QTest::addColumn<int>("repetir");
+        QTest::newRow("due on the 10th, a day after, every week") << 10 << false << 1 << 7;
+        QTest::newRow("due on the last day, no repeat") << 10 << true << 5 << 0;
+        QTest::newRow("due on the 28th, a month after, every 3 days") << 28 << false << 30 << 3;
+    }
+    void atrasosComoAntes()
+    {
+        QFETCH(int, diaVencimento);
+        QFETCH(bool, ultimoDia);
+        QFETCH(int, diasDepois);
+        QFETCH(int, repetir);
+        QVERIFY(BancoTeste::executar(
+            QStringLiteral("UPDATE meu_cadastro SET dia_vencimento = ? WHERE id = 1"), { diaVencimento }));
+        ConfigPagamento cp;
+        cp.vencimentoUltimoDia = ultimoDia;
+        cp.atrasoDiasDepois = diasDepois;
+        cp.atrasoRepetirDias = repetir;
+        QVERIFY(gravarConfigPagamento(cp));
+        cp = lerConfigPagamento();
+        semearPratica();
+        Relogio::parar(em(5, 11));
+
+        const QStringList mods = ultimoDia
+            ? QStringList { "+2 months", "-1 day" }
+            : QStringList { "+1 month", QStringLiteral("+%1 days").arg(cp.diaVencimento - 1) };
+        const QString dias = QStringLiteral("+%1 days").arg(cp.atrasoDiasDepois);
+        QSqlQuery q;
+        q.prepare(QStringLiteral(
+            "SELECT mp.nome, SUM(ar.valor_cobrado - ar.valor_pago) AS total, MIN(CASE WHEN ar.valor_cobrado "
+            "- "
+            "ar.valor_pago > 0.001 THEN date(ar.data, 'start of month', ?, ?) END) AS venc_antigo FROM "
+            "agenda_realizada ar JOIN meus_pacientes mp ON mp.id = ar.id_paciente LEFT JOIN avisos_cobranca "
+            "ac "
+            "ON ac.id_paciente = ar.id_paciente WHERE ar.cobrar = 1 AND ar.fechamento_dia = 1 AND "
+            "date(ar.data, "
+            "'start of month', ?, ?, ?) <= ? AND (mp.avisar_cobranca_email = 1 OR mp.avisar_cobranca_whats = "
+            "1) "
+            "AND NOT EXISTS (SELECT 1 FROM avisos_reenvio r WHERE r.tipo = 'cobranca' AND r.id_paciente = "
+            "ar.id_paciente) GROUP BY ar.id_paciente HAVING total > 0.001 AND (ac.data_ultimo_aviso IS NULL "
+            "OR "
+            "ac.data_ultimo_aviso = '' OR (? > 0 AND date(ac.data_ultimo_aviso) <= ?) OR MAX(CASE WHEN "
+            "ar.valor_cobrado - ar.valor_pago > 0.001 THEN date(ar.data, 'start of month', ?, ?, ?) END) > "
+            "date(ac.data_ultimo_aviso))"));
+        for (const QVariant& v :
+            QVariantList { mods[0], mods[1], mods[0], mods[1], dias, "2025-06-05", cp.atrasoRepetirDias,
+                junho(5).addDays(-cp.atrasoRepetirDias).toString(Qt::ISODate), mods[0], mods[1], dias })
+            q.addBindValue(v);
+        QVERIFY(q.exec());
+        QStringList esperadas;
+        while (q.next())
+            esperadas << QStringLiteral("%1|%2|%3")
+                             .arg(q.value(0).toString(),
+                                 QString::number(ApiAvisos::centavos(q.value(1).toDouble())),
+                                 q.value(2).toString());
+        QVERIFY(esperadas.size() > 5);
+
+        varrer();
+        QStringList enviadas;
+        for (const ServidorHttpTeste::Pedido& p : servidor->pedidosPara(ServidorApiTeste::kAvisosEmail)) {
+            const QJsonObject dados = p.json().value("dados").toObject();
+            if (p.json().value("tipo").toString() == QLatin1String("inadimplencia"))
+                enviadas << QStringLiteral("%1|%2|%3")
+                                .arg(dados.value("paciente").toString(),
+                                    QString::number(dados.value("valor_centavos").toInteger()),
+                                    dados.value("vencimento_iso").toString());
+        }
+        esperadas.sort();
+        enviadas.sort();
+        QCOMPARE(enviadas, esperadas);
     }
 
     // The month statement waits for last month's days to be closed and is

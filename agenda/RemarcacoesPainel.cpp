@@ -5,9 +5,9 @@
 #include "agenda/RemarcarDialog.h"
 #include "server/Sessao.h"
 #include "ui/Caixa.h"
+#include "ui/RotuloNome.h"
 
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -29,13 +29,15 @@ void RemarcacoesPainel::atualizar()
     QuadroAviso::esvaziar(m_linhas);
     const QList<AgendaDiaDados::Remarcacao> lista = AgendaDiaDados::remarcacoes();
     for (const AgendaDiaDados::Remarcacao& r : lista) {
-        QString descricao = QStringLiteral("%1 %2 - %3")
-                                .arg(r.data.toString(QStringLiteral("dd/MM/yyyy")), r.inicio, r.nomePaciente);
-        if (!r.descricao.trimmed().isEmpty())
-            descricao += QStringLiteral(" (%1)").arg(r.descricao.trimmed());
+        const QString quando = r.data.toString(QStringLiteral("dd/MM/yyyy")) + QLatin1Char(' ') + r.inicio
+            + QStringLiteral(" - ");
+        const QString servico = r.descricao.trimmed().isEmpty()
+            ? QString()
+            : QStringLiteral(" (") + r.descricao.trimmed() + QLatin1Char(')');
+        const QString descricao = quando + RotuloNome::cortar(r.nomePaciente) + servico;
         auto* linha = new QWidget(this);
-        auto* texto = new QLabel(descricao, linha);
-        texto->setTextFormat(Qt::PlainText);
+        // The patient's name is elided to what fits, whatever its length.
+        auto* texto = new RotuloNome(quando, r.nomePaciente, servico, linha);
         auto* remarcar = new QPushButton(QStringLiteral("Remarcar"), linha);
         remarcar->setObjectName(QStringLiteral("remarcar_%1").arg(r.idExcecao));
         auto* dispensar = new QPushButton(QStringLiteral("Não remarcar"), linha);

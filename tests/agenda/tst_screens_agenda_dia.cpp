@@ -15,6 +15,7 @@
 #include "server/Sessao.h"
 #include "server/SessaoEstado.h"
 #include "ui/Caixa.h"
+#include "ui/RotuloNome.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -348,11 +349,10 @@ private Q_SLOTS:
 
         remarcacoes.atualizar();
         QVERIFY(!remarcacoes.isHidden());
-        QList<QLabel*> textos = remarcacoes.findChildren<QLabel*>();
+        // Names are drawn as plain text, whatever they look like.
         bool nomeComoTexto = false;
-        for (QLabel* l : textos)
-            nomeComoTexto = nomeComoTexto
-                || (l->text().contains(QStringLiteral("<b>Ana</b>")) && l->textFormat() == Qt::PlainText);
+        for (RotuloNome* l : remarcacoes.findChildren<RotuloNome*>())
+            nomeComoTexto = nomeComoTexto || l->texto().contains(QStringLiteral(" - <b>Ana</b>"));
         QVERIFY(nomeComoTexto);
 
         // Rebook Ana a week later at 11h00, take Caio off the list.

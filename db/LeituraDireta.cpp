@@ -12,7 +12,12 @@ namespace DbLocal {
 
 sqlite3* conexaoSqlite()
 {
-    const QVariant v = QSqlDatabase::database().driver()->handle();
+    return conexaoSqlite(QSqlDatabase::database());
+}
+
+sqlite3* conexaoSqlite(const QSqlDatabase& db)
+{
+    const QVariant v = db.driver()->handle();
     if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
         return nullptr;
     return *static_cast<sqlite3* const*>(v.constData());
@@ -96,6 +101,12 @@ QString LeituraDireta::texto(int coluna) const
         m.texto = QString::fromUtf8(utf8, tamanho);
     }
     return m.texto;
+}
+
+QByteArrayView LeituraDireta::bytes(int coluna) const
+{
+    const auto* utf8 = reinterpret_cast<const char*>(sqlite3_column_text(m_comando, coluna));
+    return utf8 ? QByteArrayView(utf8, sqlite3_column_bytes(m_comando, coluna)) : QByteArrayView();
 }
 
 void LeituraDireta::falhou(const char* etapa)

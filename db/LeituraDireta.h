@@ -1,16 +1,20 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QVarLengthArray>
 
+class QSqlDatabase;
 struct sqlite3;
 struct sqlite3_stmt;
 
 namespace DbLocal {
 
-// SQLite's own handle of the default connection; null when there is none.
+// SQLite's own handle of the default connection, or of `db`; null when there
+// is none.
 sqlite3* conexaoSqlite();
+sqlite3* conexaoSqlite(const QSqlDatabase& db);
 
 // A read statement run through SQLite's own interface on the default
 // connection. QtSql turns every column of every row into a QVariant holding
@@ -44,6 +48,9 @@ public:
     qint64 inteiroLongo(int coluna) const;
     double real(int coluna) const;
     QString texto(int coluna) const;
+    // The stored UTF-8 bytes of a column, valid until the next step; empty
+    // for NULL.
+    QByteArrayView bytes(int coluna) const;
 
 private:
     void falhou(const char* etapa);

@@ -1,10 +1,17 @@
 #include "shell/AniversariantesPainel.h"
 
 #include "app/Relogio.h"
+#include "ui/RotuloNome.h"
 
 #include <QLabel>
 #include <QLocale>
 #include <QVBoxLayout>
+
+namespace {
+
+constexpr int kPixelsHoje = 14; // today's group stands out
+
+} // namespace
 
 AniversariantesPainel::AniversariantesPainel(QWidget* parent)
     : QFrame(parent)
@@ -20,51 +27,55 @@ AniversariantesPainel::AniversariantesPainel(QWidget* parent)
     m_cabecalho->setTextFormat(Qt::PlainText);
     m_cabecalho->setStyleSheet(QStringLiteral("font-weight: bold;"));
     layout->addWidget(m_cabecalho);
-    m_linhas = new QVBoxLayout;
-    m_linhas->setSpacing(2);
-    layout->addLayout(m_linhas);
     atualizar();
 }
 
 void AniversariantesPainel::atualizar()
 {
-    while (QLayoutItem* item = m_linhas->takeAt(0)) {
-        if (QWidget* w = item->widget())
-            w->deleteLater();
-        delete item;
+    if (m_entradas) {
+        layout()->removeWidget(m_entradas);
+        m_entradas->hide();
+        m_entradas->deleteLater();
+        m_entradas = nullptr;
     }
 
     const QDate hoje = Relogio::hoje();
     const AniversariantesDados::Grupos g
         = AniversariantesDados::grupos(hoje, AniversariantesDados::aberturaAnterior(hoje));
-    const bool alguem = !g.hoje.isEmpty() || !g.passados.isEmpty() || !g.emBreve.isEmpty();
-    setVisible(alguem);
-    if (!alguem)
+    if (g.hoje.isEmpty() && g.passados.isEmpty() && g.emBreve.isEmpty()) {
+        hide();
         return;
+    }
 
     m_cabecalho->setText(g.hoje.isEmpty()
             ? QStringLiteral("🎂 Aniversariantes")
             : QStringLiteral("🎂 Aniversariantes — hoje: %1").arg(g.hoje.size()));
-    for (const AniversariantesDados::Aniversariante& a : g.hoje)
-        adicionarLinha(QStringLiteral("🎉 Hoje:"), a, true);
-    for (const AniversariantesDados::Aniversariante& a : g.passados)
-        adicionarLinha(QStringLiteral("⏪ Passou:"), a, false);
-    for (const AniversariantesDados::Aniversariante& a : g.emBreve)
-        adicionarLinha(QStringLiteral("📅 Em breve:"), a, false);
+    m_entradas = montarEntradas(g);
+    layout()->addWidget(m_entradas);
+    m_entradas->show();
+    if (parentWidget())
+        show();
 }
 
-void AniversariantesPainel::adicionarLinha(
-    const QString& prefixo, const AniversariantesDados::Aniversariante& a, bool destaque)
+RotuloNome* AniversariantesPainel::montarEntradas(const AniversariantesDados::Grupos& g)
 {
     static const QLocale br(QLocale::Portuguese, QLocale::Brazil);
-    auto* linha = new QLabel(this);
-    linha->setTextFormat(Qt::RichText);
-    linha->setWordWrap(true);
-    linha->setText(
-        QStringLiteral("%1 <b>%2</b> — %3 (%4 anos)")
-            .arg(prefixo.toHtmlEscaped(), a.nome.toHtmlEscaped(),
-                br.toString(a.data, QStringLiteral("ddd dd/MM")).toHtmlEscaped(), QString::number(a.idade)));
-    if (destaque)
-        linha->setStyleSheet(QStringLiteral("font-size: 14px;"));
-    m_linhas->addWidget(linha);
+    QList<RotuloNome::Linha> linhas;
+    linhas.reserve(g.hoje.size() + g.passados.size() + g.emBreve.size());
+    const auto adicionar
+        = [&](const QString& prefixo, const QList<AniversariantesDados::Aniversariante>& grupo, int pixels) {
+              for (const AniversariantesDados::Aniversariante& a : grupo)
+                  linhas.append({ prefixo + QLatin1Char(' '), a.nome,
+                      QStringLiteral(" — %1 (%2 anos)")
+                          .arg(br.toString(a.data, QStringLiteral("ddd dd/MM")), QString::number(a.idade)),
+                      pixels });
+          };
+    adicionar(QStringLiteral("🎉 Hoje:"), g.hoje, kPixelsHoje);
+    adicionar(QStringLiteral("⏪ Passou:"), g.passados, 0);
+    adicionar(QStringLiteral("📅 Em breve:"), g.emBreve, 0);
+    // Made in place but not shown yet: nothing of it is laid out or drawn
+    // before it is whole, and nothing is moved to another parent afterwards.
+    auto* entradas = new RotuloNome(linhas, true, this);
+    entradas->setObjectName(QStringLiteral("entradasAniversarios"));
+    return entradas;
 }

@@ -8,6 +8,7 @@
 #include "shell/AniversariantesPainel.h"
 #include "shell/PainelInicialDados.h"
 #include "ui/Fmt.h"
+#include "ui/RotuloNome.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -97,7 +98,10 @@ PainelInicial::PainelInicial(QWidget* parent)
     auto* externo = new QVBoxLayout(this);
     externo->setContentsMargins(0, 0, 0, 0);
     externo->addWidget(rolagem);
+    // Placed before it is filled: moving a filled page into the scroll area
+    // would style every widget in it again.
     auto* conteudo = new QWidget;
+    rolagem->setWidget(conteudo);
     auto* layout = new QVBoxLayout(conteudo);
     layout->setContentsMargins(28, 24, 28, 24);
     layout->setSpacing(18);
@@ -110,16 +114,19 @@ PainelInicial::PainelInicial(QWidget* parent)
 
     criarQuadrosOcultos(layout);
 
-    m_feriadosProximos = new FeriadosProximosPainel;
+    // The notice boxes are built inside the page: a box that finds something
+    // to say shows itself, and without a parent it would be a window of its
+    // own on the screen until placed.
+    m_feriadosProximos = new FeriadosProximosPainel(conteudo);
     layout->addWidget(m_feriadosProximos);
     // Sending a day's appointments to the rescheduling list changes the
     // rescheduling frame and today's consultations too.
     connect(m_feriadosProximos, &FeriadosProximosPainel::mudou, this, &PainelInicial::atualizar);
     connect(&Confirmacoes::Notificador::instancia(), &Confirmacoes::Notificador::atualizadas, this,
         &PainelInicial::atualizar);
-    m_remarcacoes = new RemarcacoesPainel;
+    m_remarcacoes = new RemarcacoesPainel(conteudo);
     layout->addWidget(m_remarcacoes);
-    m_aniversarios = new AniversariantesPainel;
+    m_aniversarios = new AniversariantesPainel(conteudo);
     layout->addWidget(m_aniversarios);
 
     auto* cartoes = new QHBoxLayout;
@@ -166,18 +173,24 @@ PainelInicial::PainelInicial(QWidget* parent)
 
     layout->addLayout(cartoes);
     layout->addStretch();
-    rolagem->setWidget(conteudo);
 
-    atualizar();
+    // The three notice boxes filled themselves as they were made: filling
+    // them again at once would read and build everything twice.
+    montarProprios();
 }
 
 void PainelInicial::atualizar()
 {
-    montarFalhas();
-    montarCabecalho();
     m_feriadosProximos->atualizar();
     m_remarcacoes->atualizar();
     m_aniversarios->atualizar();
+    montarProprios();
+}
+
+void PainelInicial::montarProprios()
+{
+    montarFalhas();
+    montarCabecalho();
     montarFecharDias();
     montarConsultasDeHoje();
     montarAReceber();
@@ -289,7 +302,7 @@ void PainelInicial::montarFecharDias()
 void PainelInicial::montarCabecalho()
 {
     const QDateTime agora = Relogio::agora();
-    const QString nome = PainelInicialDados::primeiroNome();
+    const QString nome = RotuloNome::cortar(PainelInicialDados::primeiroNome());
     QString saudacao = PainelInicialDados::saudacao(agora.time());
     if (!nome.isEmpty())
         saudacao += QStringLiteral(", ") + nome;
@@ -318,7 +331,7 @@ void PainelInicial::montarConsultasDeHoje()
         horario->setStyleSheet(QStringLiteral("font-weight: 600;"));
         horario->setWordWrap(false);
         linhas->addWidget(horario, k, 0);
-        linhas->addWidget(rotuloSimples(c.nome, grade), k, 1);
+        linhas->addWidget(new RotuloNome(QString(), c.nome, QString(), grade), k, 1);
         QLabel* servico = rotuloSimples(c.servico, grade);
         servico->setStyleSheet(QStringLiteral("color: gray;"));
         linhas->addWidget(servico, k, 2);

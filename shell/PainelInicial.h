@@ -37,6 +37,8 @@ private:
     std::pair<QFrame*, QVBoxLayout*> criarCartao(const QString& titulo);
     // The notice frames, hidden while they have nothing to say.
     void criarQuadrosOcultos(QVBoxLayout* layout);
+    // Everything but the three notice boxes, which refresh themselves.
+    void montarProprios();
     // The failure frame: failed notices and the WhatsApp line.
     void montarFalhas();
     void montarFecharDias();

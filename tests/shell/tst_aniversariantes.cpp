@@ -2,7 +2,6 @@
 // the previous opening kept in the settings store and the lines the box shows.
 #include "support/AmbienteTeste.h"
 #include "support/BancoTeste.h"
-#include "support/Telas.h"
 
 #include "app/Preferencias.h"
 #include "app/Relogio.h"
@@ -10,11 +9,15 @@
 #include "shell/AniversariantesDados.h"
 #include "shell/AniversariantesPainel.h"
 #include "ui/Caixa.h"
+#include "ui/RotuloNome.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QRegularExpression>
 #include <QSettings>
+#include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -45,13 +48,20 @@ QStringList descrever(const QList<AniversariantesDados::Aniversariante>& lista)
     return s;
 }
 
-// The entry labels of the box, in the order shown (the header left out).
-QList<QLabel*> linhas(AniversariantesPainel& painel)
+RotuloNome* entradas(AniversariantesPainel& painel)
 {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QList<QLabel*> l = painel.findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly);
-    l.removeAll(painel.findChild<QLabel*>(QStringLiteral("cabecalhoAniversarios")));
-    return l;
+    return painel.findChild<RotuloNome*>(QStringLiteral("entradasAniversarios"));
+}
+
+// The entries of the box as they read, in the order shown.
+QStringList linhas(AniversariantesPainel& painel)
+{
+    QStringList textos;
+    if (RotuloNome* e = entradas(painel))
+        for (qsizetype i = 0; i < e->quantidade(); ++i)
+            textos << e->texto(i);
+    return textos;
 }
 
 // The lines of one group (by its prefix) as their "dd/MM" days.
@@ -59,12 +69,33 @@ QStringList diasDoGrupo(AniversariantesPainel& painel, const QString& prefixo)
 {
     static const QRegularExpression dia(QStringLiteral("(\\d\\d/\\d\\d) \\("));
     QStringList dias;
-    for (QLabel* l : linhas(painel)) {
-        const QString texto = Telas::textoSimples(l->text());
+    for (const QString& texto : linhas(painel))
         if (texto.startsWith(prefixo))
             dias << dia.match(texto).captured(1);
-    }
     return dias;
+}
+
+// A shown page the panel is placed in, as wide as the home panel's.
+struct Pagina {
+    QWidget janela;
+    AniversariantesPainel* painel = nullptr;
+    Pagina()
+    {
+        auto* layout = new QVBoxLayout(&janela);
+        painel = new AniversariantesPainel(&janela);
+        layout->addWidget(painel);
+        layout->addStretch();
+        janela.resize(900, 600);
+        janela.show();
+        QCoreApplication::sendPostedEvents();
+    }
+};
+
+// Whether any window of the program is on the screen.
+bool algumaJanela()
+{
+    const QWidgetList janelas = QApplication::topLevelWidgets();
+    return std::any_of(janelas.cbegin(), janelas.cend(), [](QWidget* w) { return w->isVisible(); });
 }
 
 // One patient born in 1990 on every day from 20 February to 31 March, named
@@ -284,25 +315,24 @@ private slots:
         gravarUmPorDia();
         Preferencias::loja().setValue(kDiaVisto, QStringLiteral("2025-03-11"));
         fixarHoje(QDate(2025, 3, 13));
-        AniversariantesPainel painel;
-        QVERIFY(!painel.isHidden());
+        Pagina p;
+        AniversariantesPainel& painel = *p.painel;
+        QVERIFY(painel.isVisible());
         QCOMPARE(painel.findChild<QLabel*>(QStringLiteral("cabecalhoAniversarios"))->text(),
             QStringLiteral("🎂 Aniversariantes — hoje: 1"));
 
-        QStringList vistas;
-        QStringList estilos;
-        for (QLabel* l : linhas(painel)) {
-            vistas << Telas::textoSimples(l->text());
-            estilos << l->styleSheet();
-        }
+        const QStringList vistas = linhas(painel);
         const QStringList esperadas = { "🎉 Hoje: Dia 03-13 — qui. 13/03 (35 anos)",
             "⏪ Passou: Dia 03-12 — qua. 12/03 (35 anos)", "📅 Em breve: Dia 03-14 — sex. 14/03 (35 anos)",
             "📅 Em breve: Dia 03-15 — sáb. 15/03 (35 anos)", "📅 Em breve: Dia 03-16 — dom. 16/03 (35 anos)",
             "📅 Em breve: Dia 03-17 — seg. 17/03 (35 anos)", "📅 Em breve: Dia 03-18 — ter. 18/03 (35 anos)",
             "📅 Em breve: Dia 03-19 — qua. 19/03 (35 anos)", "📅 Em breve: Dia 03-20 — qui. 20/03 (35 anos)" };
         QCOMPARE(vistas, esperadas);
-        QCOMPARE(estilos.first(), QStringLiteral("font-size: 14px;"));
-        QCOMPARE(estilos.mid(1), QStringList(esperadas.size() - 1, QString()));
+        // Today's group in the larger letters, the others in the box's own.
+        RotuloNome* e = entradas(painel);
+        QCOMPARE(e->fonte(0).pixelSize(), 14);
+        for (qsizetype i = 1; i < e->quantidade(); ++i)
+            QCOMPARE(e->fonte(i), e->font());
     }
 
     // Today's group heads the list whatever the names; without a birthday
@@ -313,7 +343,7 @@ private slots:
         Preferencias::loja().setValue(kDiaVisto, QStringLiteral("2025-03-11"));
         fixarHoje(QDate(2025, 3, 13));
         AniversariantesPainel painel;
-        QVERIFY(Telas::textoSimples(linhas(painel).first()->text()).startsWith(QStringLiteral("🎉 Hoje: Zé")));
+        QVERIFY(linhas(painel).first().startsWith(QStringLiteral("🎉 Hoje: Zé")));
 
         fixarHoje(QDate(2025, 3, 14).addDays(1)); // the 15th: Ana is past, nobody today
         painel.atualizar();
@@ -327,12 +357,59 @@ private slots:
         const QString nome = QStringLiteral("<b>Zé</b> & <img src=x> 🎉 Lua");
         gravarPacientes({ nome + QStringLiteral("|1990-03-13") });
         fixarHoje(QDate(2025, 3, 13));
-        AniversariantesPainel painel;
-        const QList<QLabel*> l = linhas(painel);
-        QCOMPARE(l.size(), qsizetype(1));
-        QCOMPARE(Telas::textoSimples(l.first()->text()),
-            QStringLiteral("🎉 Hoje: ") + nome + QStringLiteral(" — qui. 13/03 (35 anos)"));
-        QVERIFY(!l.first()->text().contains(QStringLiteral("<img")));
+        Pagina p;
+        QCOMPARE(linhas(*p.painel),
+            QStringList { QStringLiteral("🎉 Hoje: ") + nome + QStringLiteral(" — qui. 13/03 (35 anos)") });
+    }
+
+    // A name of any length shows cut to what fits its line, the day and age
+    // whole, and never widens the page.
+    void nomeLongo_data()
+    {
+        QTest::addColumn<QString>("nome");
+        QTest::newRow("32,767 characters") << QString(32767, QLatin1Char('M'));
+        QTest::newRow("a megabyte with blanks")
+            << QStringLiteral("Maria ").repeated((1 << 20) / 6) + QStringLiteral("Silva");
+    }
+    void nomeLongo()
+    {
+        QFETCH(QString, nome);
+        gravarPacientes({ nome + QStringLiteral("|1990-03-13"), QStringLiteral("Ana|1990-03-14") });
+        fixarHoje(QDate(2025, 3, 13));
+        Pagina p;
+        const QStringList l = linhas(*p.painel);
+        QCOMPARE(l.size(), qsizetype(2));
+        QVERIFY(l.first().startsWith(QStringLiteral("🎉 Hoje: M")));
+        QVERIFY(l.first().endsWith(QStringLiteral("… — qui. 13/03 (35 anos)")));
+        QVERIFY(l.first().size() < RotuloNome::kMaximo + 40);
+        QCOMPARE(l.last(), QStringLiteral("📅 Em breve: Ana — sex. 14/03 (35 anos)"));
+        QVERIFY(p.janela.minimumSizeHint().width() < 600);
+    }
+
+    // Built without a parent the box puts no window of its own on the screen;
+    // placed in a page it shows with it, its entries already made.
+    void semPaiNaoApareceSozinho_data()
+    {
+        QTest::addColumn<QStringList>("pacientes");
+        QTest::addColumn<bool>("visivel");
+        QTest::newRow("birthdays") << QStringList { "Ana|1990-03-13", "Bia|1990-03-15" } << true;
+        QTest::newRow("nobody") << QStringList { "Ana|1990-08-01" } << false;
+    }
+    void semPaiNaoApareceSozinho()
+    {
+        QFETCH(QStringList, pacientes);
+        QFETCH(bool, visivel);
+        gravarPacientes(pacientes);
+        fixarHoje(QDate(2025, 3, 13));
+        auto* painel = new AniversariantesPainel;
+        painel->atualizar();
+        QVERIFY(!algumaJanela());
+        QWidget pagina;
+        auto* layout = new QVBoxLayout(&pagina);
+        layout->addWidget(painel);
+        pagina.show();
+        QCOMPARE(painel->isVisible(), visivel);
+        QCOMPARE(linhas(*painel).size(), visivel ? qsizetype(2) : qsizetype(0));
     }
 
     void nadaParaMostrarEsconde_data()
@@ -349,11 +426,9 @@ private slots:
             gravarPacientes({ "Caio|1990-03-13" });
             QVERIFY(
                 BancoTeste::executar(QStringLiteral("ALTER TABLE meus_pacientes RENAME TO pacientes_fora")));
-            // Today's window and the coming one; the first opening has no past one.
-            for (int i = 0; i < 2; ++i)
-                QTest::ignoreMessage(QtWarningMsg,
-                    QRegularExpression(
-                        QStringLiteral("^\\[Aniversariantes\\] leitura dos pacientes falhou")));
+            // One read serves every window.
+            QTest::ignoreMessage(QtWarningMsg,
+                QRegularExpression(QStringLiteral("^\\[Aniversariantes\\] leitura dos pacientes falhou")));
         }
         fixarHoje(QDate(2025, 3, 13));
         QWidget pai;

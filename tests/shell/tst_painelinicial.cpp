@@ -12,6 +12,7 @@
 #include "reminders/Confirmacoes.h"
 #include "shell/PainelInicial.h"
 #include "ui/Caixa.h"
+#include "ui/RotuloNome.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -23,6 +24,9 @@
 #include <QScreen>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QVBoxLayout>
+
+#include <algorithm>
 
 // Days are Monday 10 March 2025, described in the small texts of
 // support/AgendaTeste.h, plus the day without attendance: "feriado <name>"
@@ -77,8 +81,11 @@ QStringList consultas(PainelInicial& painel)
         QStringList colunas;
         for (int c = 0; c < 3; ++c) {
             QLayoutItem* item = layout->itemAtPosition(r, c);
-            if (auto* l = item ? qobject_cast<QLabel*>(item->widget()) : nullptr)
+            QWidget* w = item ? item->widget() : nullptr;
+            if (auto* l = qobject_cast<QLabel*>(w))
                 colunas << l->text();
+            else if (auto* nome = qobject_cast<RotuloNome*>(w))
+                colunas << nome->texto();
         }
         if (!colunas.isEmpty())
             linhas << colunas.join(QLatin1Char(' '));
@@ -492,6 +499,62 @@ private slots:
         QCOMPARE(consultas(*painel), QStringList());
         QCOMPARE(rotulo(*painel, QStringLiteral("resumoConsultas")),
             QStringLiteral("🚫 Feriado: Dia da Cidade: não há atendimento hoje."));
+    }
+
+    // Building the panel puts no window of its own on the screen, whatever
+    // its notice boxes have to say; they show with the page.
+    void construirNaoAbreJanelas()
+    {
+        gravarExpediente(2, QStringLiteral("08h00-12h00|"));
+        gravarSemanal(2, QStringLiteral("08h00-08h50 Ana"));
+        gravarSemAtendimento(QStringLiteral("feriado Dia da Cidade"));
+        gravarExcecao(kSegunda.addDays(-7), QStringLiteral("08h00-08h50 Ana>"));
+        QVERIFY(BancoTeste::executar(QStringLiteral("UPDATE agenda_excecoes SET remarcar = 1")));
+        QVERIFY(BancoTeste::executar(QStringLiteral(
+            "INSERT INTO meus_pacientes (nome, data_nascimento) VALUES ('Zé', '1990-03-11')")));
+        QWidget janela;
+        auto* layout = new QVBoxLayout(&janela);
+        janela.show();
+        auto* painel = new PainelInicial(&janela);
+        const QWidgetList janelas = QApplication::topLevelWidgets();
+        QCOMPARE(
+            std::count_if(janelas.cbegin(), janelas.cend(), [](QWidget* w) { return w->isVisible(); }), 1);
+        layout->addWidget(painel);
+        painel->show();
+        for (const char* nome : { "feriadosProximos", "remarcacoes", "aniversarios" }) {
+            auto* quadro = painel->findChild<QFrame*>(QString::fromLatin1(nome));
+            QVERIFY2(quadro && quadro->isVisible(), nome);
+        }
+    }
+
+    // Names of any length cost what short ones do: each shows cut to what
+    // fits its place, and the page asks for no more width.
+    void nomesLongos()
+    {
+        const QString longo = QString(1 << 20, QLatin1Char('W'));
+        gravarExpediente(2, QStringLiteral("08h00-12h00|"));
+        gravarSemanal(2, QStringLiteral("08h00-08h50 Ana"));
+        QVERIFY(
+            BancoTeste::executar(QStringLiteral("UPDATE agenda_semanal SET nome_paciente = ?"), { longo }));
+        QVERIFY(BancoTeste::executar(
+            QStringLiteral("INSERT INTO meus_pacientes (nome, data_nascimento) VALUES (?, '1990-03-10')"),
+            { longo }));
+        gravarNome(longo);
+        QWidget janela;
+        auto* painel = new PainelInicial(&janela);
+        auto* layout = new QVBoxLayout(&janela);
+        layout->addWidget(painel);
+        janela.resize(1166, 700);
+        janela.show();
+        const QStringList linhas = consultas(*painel);
+        QCOMPARE(linhas.size(), qsizetype(1));
+        QVERIFY(linhas.first().startsWith(QStringLiteral("08h00-08h50 WWW")));
+        QVERIFY(linhas.first().size() < RotuloNome::kMaximo + 20);
+        auto* aniversario = painel->findChild<RotuloNome*>(QStringLiteral("entradasAniversarios"));
+        QVERIFY(aniversario && aniversario->texto(0).size() < RotuloNome::kMaximo + 40);
+        QVERIFY(Telas::textoSimples(rotulo(*painel, QStringLiteral("cabecalho"))).size()
+            < RotuloNome::kMaximo + 60);
+        QVERIFY(janela.minimumSizeHint().width() < 1166);
     }
 
     // A busy day scrolls inside the panel: the window can stay inside the

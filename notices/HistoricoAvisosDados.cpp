@@ -1,5 +1,7 @@
 #include "notices/HistoricoAvisosDados.h"
 
+#include "db/LeituraDireta.h"
+
 #include <QJsonArray>
 #include <QSet>
 #include <QSqlError>
@@ -96,6 +98,71 @@ void julgar(LinhaFalha& l, const QDateTime& agora, bool whatsAppDisponivel)
 
 } // namespace
 
+ChavesDeMomento::ChavesDeMomento()
+    : m_fuso(QTimeZone::systemTimeZone())
+{
+}
+
+ChavesDeMomento::Dia ChavesDeMomento::dia(const QDate& d)
+{
+    const qint64 juliano = d.toJulianDay();
+    if (juliano == m_ultimoDia && m_ultimoDia != 0)
+        return m_ultimo;
+    auto achado = m_dias.constFind(juliano);
+    if (achado == m_dias.constEnd()) {
+        Dia novo;
+        if (m_fuso.isValid()) {
+            // A day's local hours lie within 14 hours of its UTC hours: with
+            // no change of offset from the day before to the day after, one
+            // offset holds for every local time of the day.
+            const QDateTime antes(d.addDays(-1), QTime(0, 0), Qt::UTC);
+            const QDateTime depois(d.addDays(2), QTime(0, 0), Qt::UTC);
+            novo.fixo = !m_fuso.hasTransitions() || m_fuso.transitions(antes, depois).isEmpty();
+            novo.deslocamento = m_fuso.offsetFromUtc(QDateTime(d, QTime(12, 0), Qt::UTC));
+        }
+        achado = m_dias.insert(juliano, novo);
+    }
+    m_ultimoDia = juliano;
+    m_ultimo = *achado;
+    return m_ultimo;
+}
+
+qint64 ChavesDeMomento::chave(const QDate& d, const QTime& hora)
+{
+    const Dia de = dia(d);
+    if (!de.fixo) {
+        const QDateTime local(d, hora);
+        return local.isValid() ? local.toMSecsSinceEpoch() : kSemMomento;
+    }
+    constexpr qint64 kDiaMs = 86400000;
+    const qint64 epoca = QDate(1970, 1, 1).toJulianDay();
+    return (d.toJulianDay() - epoca) * kDiaMs + hora.msecsSinceStartOfDay() - qint64(de.deslocamento) * 1000;
+}
+
+qint64 ChavesDeMomento::chave(const QString& texto)
+{
+    int p[6];
+    if (!partes(texto, p))
+        return kSemMomento;
+    return chave(QDate(p[0], p[1], p[2]), QTime(p[3], p[4], p[5]));
+}
+
+qint64 ChavesDeMomento::chave(const QDateTime& momento)
+{
+    return momento.isValid() ? chave(momento.date(), momento.time()) : kSemMomento;
+}
+
+QDateTime ChavesDeMomento::momento(const QString& texto)
+{
+    int p[6];
+    if (!partes(texto, p))
+        return QDateTime();
+    const QDate d(p[0], p[1], p[2]);
+    const QTime hora(p[3], p[4], p[5]);
+    const Dia de = dia(d);
+    return de.fixo ? QDateTime(d, hora, Qt::OffsetFromUTC, de.deslocamento) : QDateTime(d, hora);
+}
+
 QString rotuloTipo(const QString& tipo)
 {
     if (tipo == QLatin1String("nota_fiscal"))
@@ -118,14 +185,6 @@ QString rotuloCanal(const QString& canal)
     if (canal == QLatin1String("whatsapp"))
         return QStringLiteral("WhatsApp");
     return canal;
-}
-
-QDateTime lerDataHora(const QString& t)
-{
-    int p[6];
-    if (!partes(t, p))
-        return QDateTime();
-    return QDateTime(QDate(p[0], p[1], p[2]), QTime(p[3], p[4], p[5]));
 }
 
 QString textoDataHora(const QString& t)
@@ -182,35 +241,35 @@ Classe classificar(const QString& situacao, bool sucesso, const QString& canal, 
 
 QList<LinhaHistorico> lerHistorico(int idPaciente)
 {
-    QString sql = QStringLiteral(
-        "SELECT l.data_hora, l.nome_paciente, l.tipo, l.canal, l.sucesso, l.detalhe, l.aviso_id, s.situacao, "
-        "s.mensagem FROM avisos_log l LEFT JOIN avisos_situacao s ON s.aviso_id = l.aviso_id AND l.aviso_id "
-        "!= ''");
+    QByteArray sql
+        = "SELECT l.data_hora, l.nome_paciente, l.tipo, l.canal, l.sucesso, l.detalhe, l.aviso_id, "
+          "s.situacao, s.mensagem FROM avisos_log l LEFT JOIN avisos_situacao s ON s.aviso_id = "
+          "l.aviso_id AND l.aviso_id != ''";
     if (idPaciente >= 1)
-        sql += QStringLiteral(" WHERE l.id_paciente = ?");
-    sql += QStringLiteral(" ORDER BY l.data_hora DESC");
-    QSqlQuery q;
-    q.setForwardOnly(true);
-    q.prepare(sql);
+        sql += " WHERE l.id_paciente = ?";
+    sql += " ORDER BY l.data_hora DESC";
+    // The whole log may be tens of thousands of rows: its stored text is read
+    // as it is, with no value made for each column on the way.
+    DbLocal::LeituraDireta q(sql);
     if (idPaciente >= 1)
-        q.addBindValue(idPaciente);
+        q.ligar(idPaciente);
     QList<LinhaHistorico> linhas;
-    if (!q.exec()) {
-        qWarning().noquote() << "[HistoricoAvisos] histórico:" << q.lastError().text();
-        return linhas;
-    }
-    while (q.next()) {
+    while (q.proxima()) {
         LinhaHistorico l;
-        l.dataHora = texto(q, 0);
-        l.nomePaciente = texto(q, 1);
-        l.tipo = texto(q, 2);
-        l.canal = texto(q, 3);
-        l.sucesso = q.value(4).toInt() == 1;
-        l.detalhe = texto(q, 5);
-        l.avisoId = texto(q, 6);
-        l.situacao = texto(q, 7);
-        l.mensagem = texto(q, 8);
+        l.dataHora = q.texto(0);
+        l.nomePaciente = q.texto(1);
+        l.tipo = q.texto(2);
+        l.canal = q.texto(3);
+        l.sucesso = q.inteiro(4) == 1;
+        l.detalhe = q.texto(5);
+        l.avisoId = q.texto(6);
+        l.situacao = q.texto(7);
+        l.mensagem = q.texto(8);
         linhas.append(l);
+    }
+    if (!q.ok()) {
+        qWarning().noquote() << "[HistoricoAvisos] histórico:" << q.erro();
+        linhas.clear();
     }
     return linhas;
 }
@@ -236,10 +295,13 @@ QList<LinhaFalha> listarFalhas(int idPaciente, const QDateTime& agora, bool what
     }
     QSet<QString> resolvidas;
     QSet<QString> listadas;
+    // Each row is compared with the same instant, converted once.
+    const QDateTime agoraUtc = agora.toUTC();
+    ChavesDeMomento momentos;
     while (q.next()) {
         const qint64 idLog = q.value(0).toLongLong();
         LinhaFalha l;
-        l.dataHora = lerDataHora(texto(q, 1));
+        l.dataHora = momentos.momento(texto(q, 1));
         l.nomePaciente = texto(q, 2);
         l.tipo = texto(q, 3);
         l.canal = texto(q, 4);
@@ -260,7 +322,7 @@ QList<LinhaFalha> listarFalhas(int idPaciente, const QDateTime& agora, bool what
         if (l.tipo == QLatin1String("valor_mes") && l.competencia.isEmpty() && l.dataHora.isValid())
             l.competencia = l.dataHora.date().addMonths(-1).toString(QStringLiteral("yyyy-MM"));
 
-        const Classe classe = classificar(l.situacao, sucesso, l.canal, l.dataHora, agora);
+        const Classe classe = classificar(l.situacao, sucesso, l.canal, l.dataHora, agoraUtc);
         const QString chave = chaveReenvio(l, idLog);
         if (classe == Classe::Nenhuma) {
             resolvidas.insert(chave);
@@ -272,7 +334,7 @@ QList<LinhaFalha> listarFalhas(int idPaciente, const QDateTime& agora, bool what
         l.falhou = classe == Classe::Falhou;
         if (!l.falhou && l.detalhe.isEmpty())
             l.detalhe = kTextoNaoEntregue;
-        julgar(l, agora, whatsAppDisponivel);
+        julgar(l, agoraUtc, whatsAppDisponivel);
         lista.append(l);
     }
     return lista;

@@ -2,10 +2,14 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QHash>
 #include <QJsonObject>
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QTimeZone>
+
+#include <limits>
 
 // What the reminder history page reads and writes: the log of every send
 // attempt with the delivery state the server last reported for it, the list
@@ -14,11 +18,46 @@
 // runs on the default connection; a query that cannot run yields no rows.
 namespace HistoricoAvisosDados {
 
-// A log date-time "yyyy-MM-dd HH:mm:ss" in local time; invalid when the text
-// is not exactly in that form or names no real moment.
-QDateTime lerDataHora(const QString& texto);
-// The same text as "dd/MM/yyyy HH:mm"; empty when lerDataHora would not read it.
+// A log date-time "yyyy-MM-dd HH:mm:ss" (local time) as "dd/MM/yyyy HH:mm";
+// empty when the text is not exactly in that form or names no day and time.
 QString textoDataHora(const QString& texto);
+
+// The sort keys of the log's date-times for one showing of the page, with the
+// system time zone read once: a key orders as the moment the local text
+// names (milliseconds since the epoch, as a local QDateTime gives them), and
+// a text that names no moment (unreadable, or inside a daylight-saving gap)
+// keys below every other. Only the days around a change of offset are left
+// to the C library, text by text, as a local QDateTime does.
+class ChavesDeMomento {
+public:
+    ChavesDeMomento();
+    // The key of a stored "yyyy-MM-dd HH:mm:ss" text.
+    qint64 chave(const QString& texto);
+    // The key of a date-time read by `momento` (invalid keys lowest).
+    qint64 chave(const QDateTime& momento);
+    // The moment a stored text names, its date and time those of the text:
+    // invalid when the text is not exactly in that form or names no real
+    // moment (a daylight-saving gap).
+    QDateTime momento(const QString& texto);
+
+    static constexpr qint64 kSemMomento = std::numeric_limits<qint64>::min();
+
+private:
+    qint64 chave(const QDate& dia, const QTime& hora);
+
+    // A day's offset from UTC in seconds, or none when the offset changes
+    // within a day of it.
+    struct Dia {
+        bool fixo = false;
+        int deslocamento = 0;
+    };
+    Dia dia(const QDate& d);
+
+    QTimeZone m_fuso;
+    QHash<qint64, Dia> m_dias;
+    qint64 m_ultimoDia = 0;
+    Dia m_ultimo;
+};
 
 // The label of a notice kind ("Lembrete", "Cobrança"...); an unknown kind as it is.
 QString rotuloTipo(const QString& tipo);

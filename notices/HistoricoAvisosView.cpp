@@ -30,14 +30,90 @@ constexpr int kChaveLinha = Qt::UserRole + 1;
 constexpr int kTipoData = QTableWidgetItem::UserType + 1;
 constexpr int kTipoNumero = QTableWidgetItem::UserType + 2;
 
-// A cell that sorts by its date-time; the comparison key is taken once, so
-// that sorting a long log does not convert every date again.
-class ItemOrdenavel : public QTableWidgetItem {
+// A cell that keeps its text, tool tip, colour and alignment in itself, not
+// as one stored value each: a long log has hundreds of thousands of cells,
+// and each stored value would be one more allocation. Other roles (check
+// marks, row data) are stored as in any cell.
+class Celula : public QTableWidgetItem {
 public:
-    ItemOrdenavel(const QString& texto, const QDateTime& momento)
-        : QTableWidgetItem(texto, kTipoData)
-        , momento(momento)
-        , chave(momento.isValid() ? momento.toMSecsSinceEpoch() : std::numeric_limits<qint64>::min())
+    explicit Celula(const QString& texto, int tipo = Type)
+        : QTableWidgetItem(tipo)
+        , m_texto(texto)
+    {
+    }
+
+    Celula* comDica(const QString& dica)
+    {
+        m_dica = dica;
+        return this;
+    }
+    Celula* comCor(const QVariant& cor)
+    {
+        m_cor = cor;
+        return this;
+    }
+    Celula* alinhada(int alinhamento)
+    {
+        m_alinhamento = alinhamento;
+        return this;
+    }
+
+    QVariant data(int papel) const override
+    {
+        switch (papel) {
+        case Qt::DisplayRole:
+        case Qt::EditRole:
+            return m_texto;
+        case Qt::ToolTipRole:
+            return m_dica;
+        case Qt::ForegroundRole:
+            return m_cor;
+        case Qt::TextAlignmentRole:
+            return m_alinhamento ? QVariant(m_alinhamento) : QVariant();
+        default:
+            return QTableWidgetItem::data(papel);
+        }
+    }
+
+    void setData(int papel, const QVariant& valor) override
+    {
+        switch (papel) {
+        case Qt::DisplayRole:
+        case Qt::EditRole:
+            m_texto = valor.toString();
+            break;
+        case Qt::ToolTipRole:
+            m_dica = valor.toString();
+            break;
+        case Qt::ForegroundRole:
+            m_cor = valor;
+            break;
+        case Qt::TextAlignmentRole:
+            m_alinhamento = valor.toInt();
+            break;
+        default:
+            break;
+        }
+        // The base tells the table (a copy of a role kept here is never read
+        // back; only later changes go this way).
+        QTableWidgetItem::setData(papel, valor);
+    }
+
+private:
+    QString m_texto;
+    QString m_dica;
+    QVariant m_cor;
+    int m_alinhamento = 0;
+};
+
+// A cell that sorts by the moment of its date-time, keyed once for the page
+// (see HistoricoAvisosDados::ChavesDeMomento), so that sorting a long log
+// converts no date again.
+class ItemOrdenavel : public Celula {
+public:
+    ItemOrdenavel(const QString& texto, qint64 chave)
+        : Celula(texto, kTipoData)
+        , chave(chave)
     {
     }
 
@@ -48,17 +124,15 @@ public:
         return QTableWidgetItem::operator<(outro);
     }
 
-    const QDateTime momento;
-
 private:
     const qint64 chave;
 };
 
 // A cell that sorts by the number its text reads as (0 when it is none).
-class ItemNumero : public QTableWidgetItem {
+class ItemNumero : public Celula {
 public:
     explicit ItemNumero(const QString& texto)
-        : QTableWidgetItem(texto, kTipoNumero)
+        : Celula(texto, kTipoNumero)
         , numero(texto.toLongLong(nullptr, 10))
     {
     }
@@ -90,33 +164,28 @@ const QVariant& corFalha()
 void preencherResto(QTableWidget* tabela, int linha, const QString& tipo, const QString& canal,
     const QString& avisoId, const QString& detalhe)
 {
-    tabela->setItem(linha, 2, new QTableWidgetItem(HistoricoAvisosDados::rotuloTipo(tipo)));
-    tabela->setItem(linha, 3, new QTableWidgetItem(HistoricoAvisosDados::rotuloCanal(canal)));
-    auto* numero = new ItemNumero(avisoId);
-    numero->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    tabela->setItem(linha, 5, numero);
-    auto* item = new QTableWidgetItem(detalhe);
+    tabela->setItem(linha, 2, new Celula(HistoricoAvisosDados::rotuloTipo(tipo)));
+    tabela->setItem(linha, 3, new Celula(HistoricoAvisosDados::rotuloCanal(canal)));
+    tabela->setItem(linha, 5, (new ItemNumero(avisoId))->alinhada(Qt::AlignRight | Qt::AlignVCenter));
+    auto* item = new Celula(detalhe);
     // The detail often comes from the server: a tool tip would read it as markup.
     if (!detalhe.isEmpty())
-        item->setToolTip(TextoRico::dePlano(detalhe));
+        item->comDica(TextoRico::dePlano(detalhe));
     tabela->setItem(linha, 6, item);
 }
 
 // A patient cell; a table item is user-checkable unless told otherwise, and
 // only resendable rows may count as markable.
-QTableWidgetItem* itemPaciente(const QString& nome)
+Celula* itemPaciente(const QString& nome)
 {
-    auto* item = new QTableWidgetItem(nome);
+    auto* item = new Celula(nome);
     item->setFlags(item->flags() & ~Qt::ItemIsUserCheckable);
     return item;
 }
 
-QTableWidgetItem* itemStatus(const QString& texto, const QVariant& cor, const QString& dica)
+Celula* itemStatus(const QString& texto, const QVariant& cor, const QString& dica)
 {
-    auto* item = new QTableWidgetItem(texto);
-    item->setData(Qt::ForegroundRole, cor);
-    item->setToolTip(dica);
-    return item;
+    return (new Celula(texto))->comCor(cor)->comDica(dica);
 }
 
 } // namespace
@@ -281,9 +350,10 @@ void HistoricoAvisosView::carregar()
         adicionarFalhas(marcadas);
     else
         adicionarHistorico(idPaciente);
-    tabela->setSortingEnabled(true);
-    tabela->sortItems(coluna, ordem);
+    // Switching sorting on sorts by the header's indicator: set first, the
+    // rows are sorted once.
     tabela->horizontalHeader()->setSortIndicator(coluna, ordem);
+    tabela->setSortingEnabled(true);
     atualizarBotoes();
     tabela->blockSignals(sinais);
 }
@@ -291,14 +361,18 @@ void HistoricoAvisosView::carregar()
 void HistoricoAvisosView::adicionarHistorico(int idPaciente)
 {
     const QList<HistoricoAvisosDados::LinhaHistorico> linhas = HistoricoAvisosDados::lerHistorico(idPaciente);
+    HistoricoAvisosDados::ChavesDeMomento chaves;
     // The rows are counted before filling: one change of size instead of one per
     // row.
     tabela->setRowCount(linhas.size());
+    // The cells are set with the model quiet (a long log has hundreds of
+    // thousands): the view learns of them all at once from the sort that
+    // follows.
+    const QSignalBlocker modelo(tabela->model());
     int linha = 0;
     for (const HistoricoAvisosDados::LinhaHistorico& l : linhas) {
         tabela->setItem(linha, 0,
-            new ItemOrdenavel(HistoricoAvisosDados::textoDataHora(l.dataHora),
-                HistoricoAvisosDados::lerDataHora(l.dataHora)));
+            new ItemOrdenavel(HistoricoAvisosDados::textoDataHora(l.dataHora), chaves.chave(l.dataHora)));
         tabela->setItem(linha, 1, itemPaciente(l.nomePaciente));
         const HistoricoAvisosDados::Desfecho d
             = HistoricoAvisosDados::desfecho(l.situacao, l.sucesso, l.mensagem, l.detalhe);
@@ -313,12 +387,15 @@ void HistoricoAvisosView::adicionarFalhas(const QSet<QString>& marcadas)
     static const QString kFalhou = QStringLiteral("❌ Falhou");
     static const QString kNaoEntregue = QStringLiteral("⚠️ Não entregue");
     tabela->setRowCount(falhas.size());
+    const QSignalBlocker modelo(tabela->model());
+    HistoricoAvisosDados::ChavesDeMomento chaves;
     for (int i = 0; i < falhas.size(); ++i) {
         const LinhaFalha& f = falhas.at(i);
         const QString iso = f.dataHora.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
-        tabela->setItem(
-            i, 0, new ItemOrdenavel(f.dataHora.toString(QStringLiteral("dd/MM/yyyy HH:mm")), f.dataHora));
-        QTableWidgetItem* paciente = itemPaciente(f.nomePaciente);
+        tabela->setItem(i, 0,
+            new ItemOrdenavel(
+                f.dataHora.toString(QStringLiteral("dd/MM/yyyy HH:mm")), chaves.chave(f.dataHora)));
+        Celula* paciente = itemPaciente(f.nomePaciente);
         paciente->setData(Qt::UserRole, i);
         const QString chave = iso + QLatin1Char('|') + f.canal + QLatin1Char('|')
             + QString::number(f.idPaciente) + QLatin1Char('|') + f.tipo;

@@ -28,6 +28,8 @@
 #include <QSqlQuery>
 #include <QTableWidget>
 
+#include <algorithm>
+#include <ctime>
 #include <memory>
 
 using namespace HistoricoAvisosDados;
@@ -133,6 +135,33 @@ QStringList resumo(const QList<LinhaFalha>& falhas)
         r << QStringLiteral("%1|%2|%3|%4").arg(f.nomePaciente, f.falhou ? "F" : "N", f.motivo, f.detalhe);
     return r;
 }
+
+// The system time zone set to `nome` while it lives, for the C library as
+// for the toolkit, then put back.
+class Fuso {
+public:
+    explicit Fuso(const char* nome)
+        : m_anterior(qgetenv("TZ"))
+        , m_havia(qEnvironmentVariableIsSet("TZ"))
+    {
+        qputenv("TZ", nome);
+        tzset();
+    }
+    ~Fuso()
+    {
+        if (m_havia)
+            qputenv("TZ", m_anterior);
+        else
+            qunsetenv("TZ");
+        tzset();
+    }
+    Fuso(const Fuso&) = delete;
+    Fuso& operator=(const Fuso&) = delete;
+
+private:
+    const QByteArray m_anterior;
+    const bool m_havia;
+};
 
 const QString kNaoEntregue
     = QStringLiteral("O WhatsApp não confirmou a entrega (celular desligado, sem WhatsApp ou bloqueio?).");
@@ -357,9 +386,83 @@ private Q_SLOTS:
         QFETCH(QString, texto);
         QFETCH(QString, mostrado);
         QCOMPARE(textoDataHora(texto), mostrado);
-        QCOMPARE(lerDataHora(texto).isValid(), !mostrado.isEmpty());
+        ChavesDeMomento momentos;
+        QCOMPARE(momentos.momento(texto).isValid(), !mostrado.isEmpty());
         if (!mostrado.isEmpty())
-            QCOMPARE(lerDataHora(texto), QDateTime::fromString(texto, QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+            QCOMPARE(momentos.momento(texto), QDateTime::fromString(texto, QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    }
+
+    // Under a zone with daylight saving the page's keys order every text as
+    // its local date-time does, the hour skipped in spring naming no moment
+    // and the hour lived twice in autumn included.
+    void chavesDeMomento()
+    {
+        const Fuso fuso("America/Sao_Paulo");
+        ChavesDeMomento chaves;
+        for (QDateTime t(QDate(2018, 10, 20), QTime(0, 0)); t.date() < QDate(2019, 3, 1);
+             t = t.addSecs(1800)) {
+            const QString texto = t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+            const QDateTime local(t.date(), t.time());
+            const qint64 esperada
+                = local.isValid() ? local.toMSecsSinceEpoch() : ChavesDeMomento::kSemMomento;
+            QCOMPARE(chaves.chave(texto), esperada);
+            QCOMPARE(chaves.momento(texto).isValid(), local.isValid());
+            if (local.isValid()) {
+                QCOMPARE(chaves.momento(texto).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), texto);
+                QCOMPARE(chaves.momento(texto), local);
+            }
+        }
+        QCOMPARE(chaves.chave(QStringLiteral("2025-02-30 10:00:00")), ChavesDeMomento::kSemMomento);
+    }
+
+    // The page shows rows of those two hours with the texts and in the order
+    // it always did: the skipped one with its stored text (or none in the
+    // failures list) and below every other, the repeated one by its clock.
+    void horarioDeVerao_data()
+    {
+        QTest::addColumn<QDateTime>("agora");
+        QTest::addColumn<bool>("soFalhas");
+        QTest::addColumn<QStringList>("esperado");
+        const QDateTime depois(QDate(2019, 3, 10), QTime(9, 0));
+        QTest::newRow("full history")
+            << depois << false
+            << QStringList { "17/02/2019 00:30", "16/02/2019 23:30", "16/02/2019 22:30", "04/11/2018 01:30",
+                   "03/11/2018 23:30", "04/11/2018 00:30" };
+        QTest::newRow("failures after the autumn change")
+            << depois << true << QStringList { "17/02/2019 00:30", "16/02/2019 23:30", "16/02/2019 22:30" };
+        // Rows after the clock are listed too.
+        QTest::newRow("failures after the spring change")
+            << QDateTime(QDate(2018, 11, 20), QTime(9, 0)) << true
+            << QStringList { "17/02/2019 00:30", "16/02/2019 23:30", "16/02/2019 22:30", "04/11/2018 01:30",
+                   "03/11/2018 23:30", "" };
+    }
+    void horarioDeVerao()
+    {
+        QFETCH(QDateTime, agora);
+        QFETCH(bool, soFalhas);
+        QFETCH(QStringList, esperado);
+        const Fuso fuso("America/Sao_Paulo");
+        const QStringList momentos = { "2018-11-03 23:30:00", "2018-11-04 00:30:00", "2018-11-04 01:30:00",
+            "2019-02-16 22:30:00", "2019-02-16 23:30:00", "2019-02-17 00:30:00" };
+        for (int i = 0; i < momentos.size(); ++i) {
+            Log l = Log().de(QStringLiteral("P%1").arg(i), i + 1).falha("x");
+            l.dataHora = momentos.at(i);
+            QVERIFY(gravar(l));
+        }
+        Relogio::parar(agora);
+        Pagina p;
+        p.soFalhas()->setChecked(soFalhas);
+        QTableWidget* t = p.tabela();
+        QStringList vistas;
+        for (int r = 0; r < t->rowCount(); ++r)
+            vistas << t->item(r, 0)->text();
+        QCOMPARE(vistas, esperado);
+        t->sortByColumn(0, Qt::AscendingOrder);
+        QStringList crescentes;
+        for (int r = 0; r < t->rowCount(); ++r)
+            crescentes << t->item(r, 0)->text();
+        std::reverse(esperado.begin(), esperado.end());
+        QCOMPARE(crescentes, esperado);
     }
 
     // The notices still asked about: numbered, of the last 7 days, not final.

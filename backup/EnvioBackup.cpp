@@ -1,5 +1,6 @@
 #include "backup/EnvioBackup.h"
 
+#include "app/Resumo.h"
 #include "app/Segredos.h"
 #include "backup/ArquivoBackup.h"
 #include "backup/ChavesBackup.h"
@@ -13,7 +14,6 @@
 #include "server/PedidoHttp.h"
 #include "server/Sessao.h"
 
-#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDebug>
 #include <QFile>
@@ -127,8 +127,7 @@ void enviarAgora(QNetworkAccessManager* gerenciador, bool forcar, const AoTermin
     }
     pedido.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/octet-stream"));
     pedido.setHeader(QNetworkRequest::ContentLengthHeader, corpo.size());
-    pedido.setRawHeader(
-        "X-Backup-Sha256", QCryptographicHash::hash(corpo, QCryptographicHash::Sha256).toHex());
+    pedido.setRawHeader("X-Backup-Sha256", Resumo::sha256(corpo).toHex());
     bool numero = false;
     const int versao = lerCampoCadastro("backup_chaveiro_versao").toInt(&numero);
     if (numero && versao > 0)

@@ -51,18 +51,24 @@ inline Tempos medir(int vezes, const std::function<void()>& trabalho, const std:
 }
 
 // The program's work and the bare work, `vezes` times each, taking turns, so
-// a stretch in which the machine runs slower weighs on both alike.
+// a stretch in which the machine runs slower weighs on both alike; `antes`,
+// when given, runs untimed before each timed run of either.
 struct Par {
     Tempos produto;
     Tempos limite;
 };
-inline Par medirAlternando(int vezes, const std::function<void()>& produto, const std::function<void()>& limite)
+inline Par medirAlternando(int vezes, const std::function<void()>& produto,
+    const std::function<void()>& limite, const std::function<void()>& antes = {})
 {
     std::vector<double> p, l;
     p.reserve(size_t(vezes));
     l.reserve(size_t(vezes));
     for (int i = 0; i < vezes; ++i) {
+        if (antes)
+            antes();
         l.push_back(detalhe::cronometrar(limite));
+        if (antes)
+            antes();
         p.push_back(detalhe::cronometrar(produto));
     }
     return { detalhe::resumir(p), detalhe::resumir(l) };

@@ -3,8 +3,13 @@
 // slots, two years of closed appointments, a filled bookkeeping). Times
 // AvisosAutomaticos::enviarPendentes up to the run's first step (no relay is
 // contacted) next to the bare reads through SQLite's C API: the day's agenda
-// of the examined days and the overdue and month aggregates.
+// of the examined days and the overdue and month aggregates. Then the same
+// silent scan on a practice at scale (bench/PraticaGrande.h: 50,000 patients,
+// 1,000,000 closed appointments), whose one stretch on the GUI thread must
+// stay under 200 ms, next to its own reads replayed bare.
 #include "Medida.h"
+#include "PraticaGrande.h"
+#include "RastroNu.h"
 #include "Semeadura.h"
 #include "SqliteNu.h"
 
@@ -23,6 +28,9 @@
 #include <QApplication>
 #include <QSqlQuery>
 #include <QVariant>
+
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -167,6 +175,36 @@ void consultasPuras(SqliteNu& banco)
     SqliteNu::executar(mes, { QStringLiteral("2025-05-01"), QStringLiteral("2025-05-31") });
 }
 
+// The silent scan of a practice at scale: its longest run against 200 ms.
+bool emEscala()
+{
+    AmbienteTeste::limparDados();
+    Relogio::parar(PraticaGrande::kAgora);
+    if (!Semeadura::abrirBanco() || !PraticaGrande::semear(50000, 1000000))
+        return false;
+    const auto semRun = [] { AvisosAutomaticos::definirEnvioAutomatico(false); };
+    const auto varrer = [] { AvisosAutomaticos::enviarPendentes(nullptr, true, {}); };
+    semRun();
+    QList<QByteArray> leituras;
+    {
+        RastroNu rastro;
+        varrer();
+        leituras = rastro.leituras();
+    }
+    SqliteNu banco(DbLocal::caminhoBanco());
+    const Medida::Par t = Medida::medirAlternando(
+        9, varrer, [&] { RastroNu::repetir(banco, leituras); }, semRun);
+    Medida::linha("enviarPendentes (1.000.000 consultas)", t.produto, t.limite, "-");
+    std::vector<double> vezes;
+    for (int i = 0; i < 9; ++i) {
+        semRun();
+        vezes.push_back(Medida::detalhe::cronometrar(varrer));
+    }
+    const double maior = *std::max_element(vezes.begin(), vezes.end());
+    const Medida::Tempos trecho { maior, maior };
+    return Medida::imprimirAbsoluto("  o trecho mais longo", trecho, t.limite, 200);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -196,7 +234,8 @@ int main(int argc, char** argv)
     constexpr int kRodadas = 15;
     const Medida::Tempos puras = Medida::medir(kRodadas, [&] { consultasPuras(banco); });
     const Medida::Tempos scan = Medida::medir(kRodadas, varrer, semRun);
-    const bool dentro = Medida::imprimir("enviarPendentes (3 dias, 3.000 pacientes)", scan, puras, 3);
+    bool dentro = Medida::imprimir("enviarPendentes (3 dias, 3.000 pacientes)", scan, puras, 3);
+    dentro = emEscala() && dentro;
     AmbienteTeste::limparDados();
     return dentro ? 0 : 2;
 }

@@ -2,10 +2,13 @@
 // the loopback backup service's 201, step by step and in total, next to the
 // bare lower bound of the same steps on the same data: VACUUM INTO through
 // sqlite3's C API, a bare scan of every row, raw compression and secret
-// stream, SHA-256 and a bare POST of the same bytes. Then the path of a send
+// stream, one call of OpenSSL's SHA-256 and a bare POST of the same bytes
+// (the target: the whole send under 1.5 times the bound). Both sides wait
+// for replies in an event loop, as the program does. Then the path of a send
 // that finds nothing changed, which every close runs.
 #include "BancoBackup.h"
 #include "Medida.h"
+#include "app/Resumo.h"
 #include "backup/ArquivoBackup.h"
 #include "backup/EnvioBackup.h"
 #include "backup/ImpressaoBanco.h"
@@ -18,11 +21,16 @@
 #include "support/EstadoBackupTeste.h"
 #include "support/ServidorBackupTeste.h"
 
-#include <QCryptographicHash>
+#include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QTimer>
 #include <QtTest>
+
+#include <functional>
+
+#include <openssl/evp.h>
 
 using namespace BancoBackup;
 
@@ -30,19 +38,47 @@ namespace {
 
 const QByteArray kChave(32, '\x42');
 
+// Waits in an event loop of its own, as the program does, until `fim` is
+// set by the work's callback (which calls `sair`): a loop that checked now
+// and then would time its own sleeps.
+bool esperar(const std::function<void(const std::function<void()>& sair)>& trabalho)
+{
+    QEventLoop laco;
+    bool fim = false;
+    QTimer prazo;
+    prazo.setSingleShot(true);
+    QObject::connect(&prazo, &QTimer::timeout, &laco, &QEventLoop::quit);
+    prazo.start(600000);
+    trabalho([&] {
+        fim = true;
+        laco.quit();
+    });
+    if (!fim)
+        laco.exec();
+    return fim;
+}
+
 bool enviarEsperando(QNetworkAccessManager* nam, BackupNuvem::ResultadoEnvio esperado)
 {
-    bool fim = false;
     bool certo = false;
-    BackupNuvem::enviar(nam, false, [&](BackupNuvem::ResultadoEnvio r, const QString& m) {
-        fim = true;
-        certo = r == esperado;
-        if (!certo)
-            std::printf("envio: %s\n", qPrintable(m));
+    const bool fim = esperar([&](const std::function<void()>& sair) {
+        BackupNuvem::enviar(nam, false, [&, sair](BackupNuvem::ResultadoEnvio r, const QString& m) {
+            certo = r == esperado;
+            if (!certo)
+                std::printf("envio: %s\n", qPrintable(m));
+            sair();
+        });
     });
-    if (!QTest::qWaitFor([&] { return fim; }, 600000))
-        return false;
-    return certo;
+    return fim && certo;
+}
+
+// One call of OpenSSL's digest, the fastest SHA-256 on this machine.
+QByteArray sha256Nu(const QByteArray& dados)
+{
+    unsigned char resumo[EVP_MAX_MD_SIZE];
+    unsigned int tamanho = 0;
+    EVP_Digest(dados.constData(), size_t(dados.size()), resumo, &tamanho, EVP_sha256(), nullptr);
+    return QByteArray(reinterpret_cast<const char*>(resumo), int(tamanho));
 }
 
 void vacuoNu(const QString& destino)
@@ -65,9 +101,12 @@ void postarNu(QNetworkAccessManager* nam, const QString& url, const QByteArray& 
     QNetworkRequest r { QUrl(url) };
     r.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/octet-stream"));
     r.setRawHeader("Authorization", "Bearer tok-teste");
-    r.setRawHeader("X-Backup-Sha256", QCryptographicHash::hash(corpo, QCryptographicHash::Sha256).toHex());
-    QNetworkReply* resposta = nam->post(r, corpo);
-    if (!QTest::qWaitFor([resposta] { return resposta->isFinished(); }, 600000))
+    r.setRawHeader("X-Backup-Sha256", sha256Nu(corpo).toHex());
+    QNetworkReply* resposta = nullptr;
+    if (!esperar([&](const std::function<void()>& sair) {
+            resposta = nam->post(r, corpo);
+            QObject::connect(resposta, &QNetworkReply::finished, sair);
+        }))
         std::printf("POST nu: sem resposta\n");
     if (resposta->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 201)
         std::printf("POST nu: %s\n", resposta->readAll().constData());
@@ -119,19 +158,17 @@ int main(int argc, char** argv)
     const Medida::Tempos cifraP = Medida::medir(vezes, [&] { ok = BackupNuvem::cifrarArquivo(copia, cifrado, kChave) && ok; });
     const Medida::Tempos cifraN = Medida::medir(vezes, [&] { ok = cifrarNu(copia, nu, kChave) && ok; });
     const QByteArray corpo = lerTudo(cifrado);
-    const Medida::Tempos shaP = Medida::medir(vezes, [&] { QCryptographicHash::hash(corpo, QCryptographicHash::Sha256); });
-    const Medida::Tempos shaN = Medida::medir(vezes, [&] {
-        unsigned char d[crypto_hash_sha256_BYTES];
-        crypto_hash_sha256(d, reinterpret_cast<const unsigned char*>(corpo.constData()), quint64(corpo.size()));
-    });
+    const Medida::Tempos shaP = Medida::medir(vezes, [&] { Resumo::sha256(corpo); });
+    const Medida::Tempos shaN = Medida::medir(vezes, [&] { sha256Nu(corpo); });
     const Medida::Tempos postP = Medida::medir(vezes, [&] {
         QNetworkRequest r;
         ApiHttp::montarPedido(QStringLiteral("/v1/backup/versoes"), &r);
         r.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/octet-stream"));
-        r.setRawHeader("X-Backup-Sha256", QCryptographicHash::hash(corpo, QCryptographicHash::Sha256).toHex());
-        bool fim = false;
-        PedidoHttp::enviar(&nam, r, "POST", corpo, ApiHttp::limites(), [&](const PedidoHttp::Resposta&) { fim = true; });
-        if (!QTest::qWaitFor([&] { return fim; }, 600000))
+        r.setRawHeader("X-Backup-Sha256", Resumo::sha256(corpo).toHex());
+        if (!esperar([&](const std::function<void()>& sair) {
+                PedidoHttp::enviar(&nam, r, "POST", corpo, ApiHttp::limites(),
+                    [sair](const PedidoHttp::Resposta&) { sair(); });
+            }))
             std::printf("envio nu: sem resposta\n");
     });
     const Medida::Tempos postN = Medida::medir(vezes, [&] { postarNu(&nam, servidor.url() + ServidorBackupTeste::kVersoes, corpo); });
@@ -143,7 +180,7 @@ int main(int argc, char** argv)
     Medida::linha("POST", postP, postN, "-");
     const Medida::Tempos nuTotal { copiaN.minimo + impressaoN.minimo + cifraN.minimo + shaN.minimo + postN.minimo,
         copiaN.mediana + impressaoN.mediana + cifraN.mediana + shaN.mediana + postN.mediana };
-    const bool dentro = Medida::imprimir("envio inteiro até o 201", total, nuTotal, 2.0);
+    const bool dentro = Medida::imprimir("envio inteiro até o 201", total, nuTotal, 1.5);
 
     // Nothing changed: the copy and the fingerprint, no upload.
     const Medida::Tempos igual = Medida::medir(vezes, [&] { ok = enviarEsperando(&nam, BackupNuvem::ResultadoEnvio::SemMudanca) && ok; });

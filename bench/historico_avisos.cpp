@@ -72,17 +72,16 @@ int main(int argc, char** argv)
     SqliteNu banco(DbLocal::caminhoBanco());
     sqlite3_stmt* historico = banco.preparar(kHistorico);
     SqliteNu::executar(historico); // warms the page cache
-    const Medida::Tempos nua = Medida::medir(7, [historico] { SqliteNu::executar(historico); });
 
     std::unique_ptr<HistoricoAvisosView> pagina;
     int linhas = 0;
-    const Medida::Tempos aberta = Medida::medir(
-        7,
+    const Medida::Par t = Medida::medirAlternando(
+        9,
         [&] {
             pagina = std::make_unique<HistoricoAvisosView>();
             linhas = pagina->findChild<QTableWidget*>()->rowCount();
         },
-        [&pagina] { pagina.reset(); });
+        [historico] { SqliteNu::executar(historico); }, [&pagina] { pagina.reset(); });
     pagina.reset();
     if (linhas != n) {
         std::fprintf(stderr, "a página mostrou %d linhas de %d\n", linhas, n);
@@ -90,5 +89,5 @@ int main(int argc, char** argv)
     }
     char figura[64];
     std::snprintf(figura, sizeof figura, "%6d avisos: histórico completo aberto", n);
-    return Medida::imprimir(figura, aberta, nua, 10) ? 0 : 1;
+    return Medida::imprimir(figura, t.produto, t.limite, 6) ? 0 : 1;
 }

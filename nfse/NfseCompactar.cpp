@@ -1,30 +1,11 @@
 #include "nfse/NfseCompactar.h"
 
+#include "nfse/NfseInflar.h"
+
 #include <cstdint>
 
 namespace Nfse {
 namespace {
-
-// CRC-32 of RFC 1952 with a table built on the first call; the documents
-// sent can be large enough for the table to pay.
-std::uint32_t crc32(const QByteArray& dados)
-{
-    static std::uint32_t tabela[256];
-    static bool montada = false;
-    if (!montada) {
-        for (std::uint32_t n = 0; n < 256; ++n) {
-            std::uint32_t c = n;
-            for (int k = 0; k < 8; ++k)
-                c = (c & 1u) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            tabela[n] = c;
-        }
-        montada = true;
-    }
-    std::uint32_t crc = 0xFFFFFFFFu;
-    for (const char b : dados)
-        crc = tabela[(crc ^ static_cast<unsigned char>(b)) & 0xFFu] ^ (crc >> 8);
-    return ~crc;
-}
 
 void acrescentar32(QByteArray& saida, std::uint32_t v)
 {
@@ -44,7 +25,9 @@ QByteArray compactarGzip(const QByteArray& dados)
     static const char cabecalho[] = { '\x1f', '\x8b', '\x08', 0, 0, 0, 0, 0, 0, '\xff' };
     QByteArray saida(cabecalho, sizeof cabecalho);
     saida += QByteArrayView(z).sliced(6, z.size() - 10);
-    acrescentar32(saida, crc32(dados));
+    acrescentar32(saida,
+        NfseCore::crc32(
+            reinterpret_cast<const unsigned char*>(dados.constData()), std::size_t(dados.size())));
     acrescentar32(saida, std::uint32_t(quint64(dados.size()) & 0xFFFFFFFFu));
     return saida;
 }

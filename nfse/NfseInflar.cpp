@@ -1,6 +1,7 @@
 #include "nfse/NfseInflar.h"
 
-#include <cstdint>
+#include <algorithm>
+#include <cstring>
 
 namespace NfseCore {
 
@@ -10,53 +11,124 @@ namespace {
 // kilobytes, and this bounds what a hostile stream can make us allocate.
 constexpr std::size_t limiteSaida = 64u * 1024u * 1024u;
 constexpr int bitsMaximos = 15;
+// Codes of up to this many bits (nearly every code of a real stream) are
+// decoded by one look-up; longer ones are walked bit by bit.
+constexpr int bitsRapidos = 10;
+constexpr unsigned tamanhoRapido = 1u << bitsRapidos;
 
-} // namespace
-
+// The bit reader and the output of one stream being decoded. The output
+// string is grown ahead (its reserved room first) and cut to the bytes
+// written at the end, so that a byte written costs one store.
 struct EstadoInflar {
     const unsigned char* dados;
     std::size_t tamanho;
     std::size_t posicao = 0;
-    std::uint32_t buffer = 0;
+    std::uint64_t buffer = 0;
     int nosBits = 0;
     std::string& saida;
     std::size_t inicio; // where this stream's bytes begin in `saida`
+    std::size_t usados; // bytes of `saida` written
 
     EstadoInflar(const unsigned char* d, std::size_t t, std::string& s)
         : dados(d)
         , tamanho(t)
         , saida(s)
         , inicio(s.size())
+        , usados(s.size())
     {
+        saida.resize(std::max(saida.capacity(), usados + 64));
+    }
+    ~EstadoInflar() { saida.resize(usados); }
+    EstadoInflar(const EstadoInflar&) = delete;
+    EstadoInflar& operator=(const EstadoInflar&) = delete;
+
+    // Room for `n` more bytes, at the end of what was written.
+    char* espaco(std::size_t n)
+    {
+        if (usados + n > saida.size())
+            saida.resize(std::max(usados + n, saida.size() * 2));
+        return &saida[usados];
+    }
+
+    // Whole bytes into the buffer while they fit and the input lasts. With
+    // eight bytes ahead they go in at once: the bits above those counted are
+    // the next bytes' own, which the next fill puts in again unchanged.
+    void encher()
+    {
+        if (tamanho - posicao >= 8) {
+            std::uint64_t proximos = 0;
+            for (int i = 7; i >= 0; --i)
+                proximos = proximos << 8 | dados[posicao + std::size_t(i)];
+            buffer |= proximos << nosBits;
+            posicao += std::size_t(63 - nosBits) >> 3;
+            nosBits |= 56;
+            return;
+        }
+        while (nosBits <= 56 && posicao < tamanho) {
+            buffer |= std::uint64_t(dados[posicao++]) << nosBits;
+            nosBits += 8;
+        }
     }
 
     // `n` bits (at most 16), least significant first; false when the input
     // has ended.
     bool ler(int n, unsigned& valor)
     {
-        while (nosBits < n) {
-            if (posicao >= tamanho)
+        if (nosBits < n) {
+            encher();
+            if (nosBits < n)
                 return false;
-            buffer |= std::uint32_t(dados[posicao++]) << nosBits;
-            nosBits += 8;
         }
-        valor = buffer & ((1u << n) - 1u);
+        valor = unsigned(buffer & ((std::uint64_t(1) << n) - 1u));
         buffer >>= n;
         nosBits -= n;
         return true;
     }
 
-    std::size_t produzidos() const { return saida.size() - inicio; }
+    // Drops the rest of the current byte and gives back the whole bytes read
+    // ahead, so that the input continues at a byte boundary.
+    void alinhar()
+    {
+        posicao -= std::size_t(nosBits / 8);
+        buffer = 0;
+        nosBits = 0;
+    }
+
+    std::size_t produzidos() const { return usados - inicio; }
+    bool cabe(std::size_t mais) const { return produzidos() + mais <= limiteSaida; }
 };
 
 // A canonical code kept as the number of codes of each length and the
-// symbols in code order; decoding walks the lengths one bit at a time.
+// symbols in code order, plus the look-up of its short codes: indexed by the
+// next `bitsRapidos` bits of the stream, the symbol with its length in the
+// bits above 9, or 0 for a pattern that starts a longer (or unused) code.
 struct CodigoHuffman {
     unsigned quantos[bitsMaximos + 1] = {};
     unsigned simbolos[288] = {};
+    std::uint16_t rapido[tamanhoRapido] = {};
 };
 
-namespace {
+unsigned inverter(unsigned codigo, int bits)
+{
+    unsigned r = 0;
+    for (int i = 0; i < bits; ++i, codigo >>= 1)
+        r = (r << 1) | (codigo & 1u);
+    return r;
+}
+
+void montarRapido(CodigoHuffman& c)
+{
+    unsigned codigo = 0;
+    unsigned indice = 0;
+    for (int len = 1; len <= bitsMaximos; ++len, codigo <<= 1)
+        for (unsigned i = 0; i < c.quantos[len]; ++i, ++indice, ++codigo) {
+            if (len > bitsRapidos)
+                continue;
+            const auto entrada = static_cast<std::uint16_t>(c.simbolos[indice] | unsigned(len) << 9);
+            for (unsigned k = inverter(codigo, len); k < tamanhoRapido; k += 1u << len)
+                c.rapido[k] = entrada;
+        }
+}
 
 // False when the lengths over-subscribe the code space; an incomplete code
 // is accepted, and a pattern that it leaves unused fails when it is read.
@@ -77,10 +149,11 @@ bool construir(CodigoHuffman& c, const unsigned char* comprimentos, unsigned n)
     for (unsigned s = 0; s < n; ++s)
         if (comprimentos[s] != 0)
             c.simbolos[deslocamento[comprimentos[s]]++] = s;
+    montarRapido(c);
     return true;
 }
 
-bool decodificar(EstadoInflar& e, const CodigoHuffman& c, unsigned& simbolo)
+bool decodificarLento(EstadoInflar& e, const CodigoHuffman& c, unsigned& simbolo)
 {
     long codigo = 0;
     long primeiro = 0;
@@ -102,53 +175,120 @@ bool decodificar(EstadoInflar& e, const CodigoHuffman& c, unsigned& simbolo)
     return false;
 }
 
+bool decodificar(EstadoInflar& e, const CodigoHuffman& c, unsigned& simbolo)
+{
+    if (e.nosBits < bitsMaximos)
+        e.encher();
+    const unsigned entrada = c.rapido[e.buffer & (tamanhoRapido - 1u)];
+    const int len = int(entrada >> 9);
+    // Near the end of the input the buffer may hold fewer bits than the
+    // pattern looked up: only the walk can tell a short input from a code.
+    if (entrada == 0 || len > e.nosBits)
+        return decodificarLento(e, c, simbolo);
+    simbolo = entrada & 511u;
+    e.buffer >>= len;
+    e.nosBits -= len;
+    return true;
+}
+
+bool inflarBloco(EstadoInflar& e, const CodigoHuffman& literais, const CodigoHuffman& distancias)
+{
+    static const unsigned baseComprimento[29] = { 3, 4, 5, 6, 7, 8, 9, 10, 11, 13, 15, 17, 19, 23, 27, 31, 35,
+        43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258 };
+    static const unsigned extraComprimento[29]
+        = { 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0 };
+    static const unsigned baseDistancia[30] = { 1, 2, 3, 4, 5, 7, 9, 13, 17, 25, 33, 49, 65, 97, 129, 193,
+        257, 385, 513, 769, 1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577 };
+    static const unsigned extraDistancia[30] = { 0, 0, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7, 8, 8,
+        9, 9, 10, 10, 11, 11, 12, 12, 13, 13 };
+    for (;;) {
+        unsigned simbolo;
+        if (!decodificar(e, literais, simbolo))
+            return false;
+        if (simbolo < 256) {
+            if (!e.cabe(1))
+                return false;
+            *e.espaco(1) = static_cast<char>(simbolo);
+            ++e.usados;
+            continue;
+        }
+        if (simbolo == 256)
+            return true;
+        simbolo -= 257;
+        if (simbolo >= 29)
+            return false;
+        unsigned extra;
+        if (!e.ler(int(extraComprimento[simbolo]), extra))
+            return false;
+        const unsigned comprimento = baseComprimento[simbolo] + extra;
+
+        unsigned codigoDistancia;
+        if (!decodificar(e, distancias, codigoDistancia) || codigoDistancia >= 30)
+            return false;
+        if (!e.ler(int(extraDistancia[codigoDistancia]), extra))
+            return false;
+        const std::size_t distancia = baseDistancia[codigoDistancia] + extra;
+        if (distancia > e.produzidos() || !e.cabe(comprimento))
+            return false;
+        // Forwards, byte by byte: a distance shorter than the length repeats
+        // what this same copy has just written.
+        char* destino = e.espaco(comprimento);
+        const char* origem = destino - distancia;
+        for (unsigned i = 0; i < comprimento; ++i)
+            destino[i] = origem[i];
+        e.usados += comprimento;
+    }
+}
+
 bool blocoGuardado(EstadoInflar& e)
 {
-    e.buffer = 0; // the rest of the current byte is padding
-    e.nosBits = 0;
+    e.alinhar();
     if (e.tamanho - e.posicao < 4)
         return false;
     const unsigned char* p = e.dados + e.posicao;
     const unsigned len = unsigned(p[0]) | unsigned(p[1]) << 8;
     const unsigned nlen = unsigned(p[2]) | unsigned(p[3]) << 8;
     e.posicao += 4;
-    if (len != (~nlen & 0xFFFFu) || e.tamanho - e.posicao < len)
+    if (len != (~nlen & 0xFFFFu) || e.tamanho - e.posicao < len || !e.cabe(len))
         return false;
-    e.saida.append(reinterpret_cast<const char*>(e.dados + e.posicao), len);
+    std::memcpy(e.espaco(len), e.dados + e.posicao, len);
+    e.usados += len;
     e.posicao += len;
     return true;
 }
 
 bool blocoFixo(EstadoInflar& e)
 {
-    unsigned char comprimentos[288];
-    for (unsigned s = 0; s < 288; ++s)
-        comprimentos[s] = s < 144 ? 8 : s < 256 ? 9 : s < 280 ? 7 : 8;
-    // All 32 distance patterns exist in this code, so that 30 and 31 are read
-    // and refused rather than taken for a broken pattern.
-    unsigned char distancias[32];
-    for (unsigned char& d : distancias)
-        d = 5;
-    CodigoHuffman literais;
-    CodigoHuffman dist;
-    construir(literais, comprimentos, 288);
-    construir(dist, distancias, 32);
-    return inflarBloco(e, literais, dist);
+    // Built once: every fixed block of every stream uses the same two codes.
+    static const struct Fixos {
+        CodigoHuffman literais;
+        CodigoHuffman distancias;
+        Fixos()
+        {
+            unsigned char comprimentos[288];
+            for (unsigned s = 0; s < 288; ++s)
+                comprimentos[s] = s < 144 ? 8 : s < 256 ? 9 : s < 280 ? 7 : 8;
+            // All 32 distance patterns exist in this code, so that 30 and 31
+            // are read and refused rather than taken for a broken pattern.
+            unsigned char d[32];
+            std::fill(d, d + 32, static_cast<unsigned char>(5));
+            construir(literais, comprimentos, 288);
+            construir(distancias, d, 32);
+        }
+    } fixos;
+    return inflarBloco(e, fixos.literais, fixos.distancias);
 }
 
-bool blocoDinamico(EstadoInflar& e)
+// The literal/length and distance code lengths of a dynamic block; false when
+// they are not well formed.
+bool lerComprimentos(EstadoInflar& e, unsigned char* lista, unsigned total)
 {
     static const unsigned char ordem[19]
         = { 16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15 };
-    unsigned hlit, hdist, hclen;
-    if (!e.ler(5, hlit) || !e.ler(5, hdist) || !e.ler(4, hclen))
+    unsigned hclen;
+    if (!e.ler(4, hclen))
         return false;
-    hlit += 257;
-    hdist += 1;
     hclen += 4;
-    if (hlit > 286 || hdist > 30)
-        return false;
-
     unsigned char comprimentosDosComprimentos[19] = {};
     for (unsigned i = 0; i < hclen; ++i) {
         unsigned v;
@@ -160,9 +300,7 @@ bool blocoDinamico(EstadoInflar& e)
     if (!construir(codigoComprimentos, comprimentosDosComprimentos, 19))
         return false;
 
-    const unsigned total = hlit + hdist;
     unsigned lidos = 0;
-    unsigned char lista[286 + 30] = {};
     while (lidos < total) {
         unsigned simbolo;
         if (!decodificar(e, codigoComprimentos, simbolo))
@@ -192,7 +330,19 @@ bool blocoDinamico(EstadoInflar& e)
         while (repetir-- > 0)
             lista[lidos++] = valor;
     }
+    return true;
+}
 
+bool blocoDinamico(EstadoInflar& e)
+{
+    unsigned hlit, hdist;
+    if (!e.ler(5, hlit) || !e.ler(5, hdist))
+        return false;
+    hlit += 257;
+    hdist += 1;
+    unsigned char lista[286 + 30] = {};
+    if (hlit > 286 || hdist > 30 || !lerComprimentos(e, lista, hlit + hdist))
+        return false;
     CodigoHuffman literais;
     CodigoHuffman distancias;
     if (!construir(literais, lista, hlit) || !construir(distancias, lista + hlit, hdist))
@@ -201,52 +351,6 @@ bool blocoDinamico(EstadoInflar& e)
 }
 
 } // namespace
-
-bool inflarBloco(EstadoInflar& e, const CodigoHuffman& literais, const CodigoHuffman& distancias)
-{
-    static const unsigned baseComprimento[29] = { 3, 4, 5, 6, 7, 8, 9, 10, 11, 13, 15, 17, 19, 23, 27, 31, 35,
-        43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258 };
-    static const unsigned extraComprimento[29]
-        = { 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0 };
-    static const unsigned baseDistancia[30] = { 1, 2, 3, 4, 5, 7, 9, 13, 17, 25, 33, 49, 65, 97, 129, 193,
-        257, 385, 513, 769, 1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577 };
-    static const unsigned extraDistancia[30] = { 0, 0, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7, 8, 8,
-        9, 9, 10, 10, 11, 11, 12, 12, 13, 13 };
-    for (;;) {
-        unsigned simbolo;
-        if (!decodificar(e, literais, simbolo))
-            return false;
-        if (simbolo < 256) {
-            e.saida += static_cast<char>(simbolo);
-            continue;
-        }
-        if (simbolo == 256)
-            return true;
-        simbolo -= 257;
-        if (simbolo >= 29)
-            return false;
-        unsigned extra;
-        if (!e.ler(int(extraComprimento[simbolo]), extra))
-            return false;
-        const unsigned comprimento = baseComprimento[simbolo] + extra;
-
-        unsigned codigoDistancia;
-        if (!decodificar(e, distancias, codigoDistancia) || codigoDistancia >= 30)
-            return false;
-        if (!e.ler(int(extraDistancia[codigoDistancia]), extra))
-            return false;
-        const std::size_t distancia = baseDistancia[codigoDistancia] + extra;
-        if (distancia > e.produzidos())
-            return false;
-        // Byte by byte: a distance shorter than the length repeats what this
-        // same copy has just written.
-        std::size_t origem = e.saida.size() - distancia;
-        for (unsigned i = 0; i < comprimento; ++i)
-            e.saida += e.saida[origem++];
-        if (e.produzidos() > limiteSaida)
-            return false;
-    }
-}
 
 bool inflar(const unsigned char* dados, std::size_t tamanho, std::string& saida)
 {
@@ -268,17 +372,23 @@ bool inflar(const unsigned char* dados, std::size_t tamanho, std::string& saida)
 
 namespace {
 
-// CRC-32 of RFC 1952, bit by bit: the reader's documents are small.
-std::uint32_t crc32(const std::string& dados)
-{
-    std::uint32_t crc = 0xFFFFFFFFu;
-    for (const char c : dados) {
-        crc ^= static_cast<unsigned char>(c);
-        for (int k = 0; k < 8; ++k)
-            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+// Eight tables, so that the loop takes eight bytes per step (the documents
+// read back can reach the decoder's limit).
+struct TabelasCrc {
+    std::uint32_t t[8][256];
+    TabelasCrc()
+    {
+        for (std::uint32_t n = 0; n < 256; ++n) {
+            std::uint32_t c = n;
+            for (int k = 0; k < 8; ++k)
+                c = (c & 1u) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            t[0][n] = c;
+        }
+        for (std::uint32_t n = 0; n < 256; ++n)
+            for (int k = 1; k < 8; ++k)
+                t[k][n] = (t[k - 1][n] >> 8) ^ t[0][t[k - 1][n] & 0xFFu];
     }
-    return ~crc;
-}
+};
 
 std::uint32_t le32(const unsigned char* p)
 {
@@ -303,6 +413,22 @@ bool falhar(std::string* erro, const char* mensagem)
 
 } // namespace
 
+std::uint32_t crc32(const unsigned char* p, std::size_t n)
+{
+    static const TabelasCrc tabelas;
+    const auto& t = tabelas.t;
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (; n >= 8; n -= 8, p += 8) {
+        const std::uint32_t a = crc ^ le32(p);
+        const std::uint32_t b = le32(p + 4);
+        crc = t[7][a & 0xFFu] ^ t[6][(a >> 8) & 0xFFu] ^ t[5][(a >> 16) & 0xFFu] ^ t[4][a >> 24]
+            ^ t[3][b & 0xFFu] ^ t[2][(b >> 8) & 0xFFu] ^ t[1][(b >> 16) & 0xFFu] ^ t[0][b >> 24];
+    }
+    for (; n > 0; --n, ++p)
+        crc = t[0][(crc ^ *p) & 0xFFu] ^ (crc >> 8);
+    return ~crc;
+}
+
 bool descompactarGzip(const std::string& g, std::string& saida, std::string* erro)
 {
     const auto* bytes = reinterpret_cast<const unsigned char*>(g.data());
@@ -322,12 +448,17 @@ bool descompactarGzip(const std::string& g, std::string& saida, std::string* err
     if (pos > g.size() || g.size() - pos < 8)
         return falhar(erro, "GZip incompleto.");
 
+    const unsigned char* trailer = bytes + g.size() - 8;
     std::string decodificado;
+    // The trailer's length, taken only as a hint within the limit, spares
+    // the copies of a growing output.
+    decodificado.reserve(std::min<std::size_t>(le32(trailer + 4), limiteSaida));
     if (!inflar(bytes + pos, g.size() - pos - 8, decodificado))
         return falhar(erro, "Conteúdo compactado estragado.");
 
-    const unsigned char* trailer = bytes + g.size() - 8;
-    if (crc32(decodificado) != le32(trailer) || std::uint32_t(decodificado.size()) != le32(trailer + 4))
+    const auto* claro = reinterpret_cast<const unsigned char*>(decodificado.data());
+    if (crc32(claro, decodificado.size()) != le32(trailer)
+        || std::uint32_t(decodificado.size()) != le32(trailer + 4))
         return falhar(erro, "Conteúdo compactado não confere (CRC).");
     saida.swap(decodificado);
     return true;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace NfseCore {
@@ -16,16 +17,10 @@ bool descompactarGzip(const std::string& gzip, std::string& saida, std::string* 
 // Decodes raw DEFLATE data up to and including its final block and appends
 // the bytes to `saida`; whatever follows the final block is ignored. False on
 // any departure from the format, on input that ends too soon and when the
-// decoded bytes pass 64 MiB; `saida` may then hold a partial result.
+// decoded bytes would pass 64 MiB; `saida` may then hold a partial result.
 bool inflar(const unsigned char* dados, std::size_t tamanho, std::string& saida);
 
-// The bit reader and the output of one stream being decoded, and one
-// canonical Huffman code; both live in the decoder's source.
-struct EstadoInflar;
-struct CodigoHuffman;
-
-// Decodes one Huffman-coded block with the given literal/length and distance
-// codes for inflar; true when the block's end code was reached.
-bool inflarBloco(EstadoInflar& estado, const CodigoHuffman& literais, const CodigoHuffman& distancias);
+// The CRC-32 of RFC 1952 (the one gzip keeps in its trailer).
+std::uint32_t crc32(const unsigned char* dados, std::size_t tamanho);
 
 } // namespace NfseCore

@@ -280,6 +280,38 @@ private Q_SLOTS:
             QCOMPARE(erro, kEstragado);
     }
 
+    // Literals count towards the limit too: with a one-bit code every input
+    // bit is a byte of output, so 9 MiB of input would give 72 MiB.
+    void literaisContamNoLimite_data()
+    {
+        QTest::addColumn<int>("zeros");
+        QTest::addColumn<bool>("aceito");
+        QTest::newRow("1 KiB") << 1024 << true;
+        QTest::newRow("9 MiB") << 9 * 1024 * 1024 << false;
+    }
+    void literaisContamNoLimite()
+    {
+        QFETCH(int, zeros);
+        QFETCH(bool, aceito);
+        // A dynamic block whose literal/length code gives one bit to 'a' (0)
+        // and one to the end of the block (1); code-length code: 18 -> 0,
+        // 0 -> 10, 1 -> 11.
+        Bits cabecalho;
+        cabecalho.valor(1, 1).valor(2, 2).valor(0, 5).valor(0, 5).valor(14, 4);
+        for (unsigned c : { 0u, 0u, 1u, 2u, 0u, 0u, 0u, 0u, 0u, 0u, 0u, 0u, 0u, 0u, 0u, 0u, 0u, 2u })
+            cabecalho.valor(c, 3);
+        cabecalho.codigo(0, 1).valor(97 - 11, 7).codigo(3, 2); // 'a'
+        cabecalho.codigo(0, 1).valor(127, 7).codigo(0, 1).valor(20 - 11, 7).codigo(3, 2); // 256
+        cabecalho.codigo(2, 2); // no distance code
+        const QByteArray raw = cabecalho.dados() + QByteArray(zeros, '\0') + '\x01';
+        QByteArray saida;
+        QCOMPARE(inflarBits(raw, &saida), aceito);
+        if (aceito) {
+            QVERIFY(saida.size() >= 8 * zeros && saida.size() < 8 * zeros + 8);
+            QCOMPARE(saida.count('a'), saida.size());
+        }
+    }
+
     void deflateForaDoFormato_data()
     {
         QTest::addColumn<QByteArray>("raw");
@@ -384,6 +416,32 @@ private Q_SLOTS:
         QFETCH(QByteArray, texto);
         const auto* bytes = reinterpret_cast<const unsigned char*>(dados.constData());
         QCOMPARE(QByteArray::fromStdString(NfseCore::base64(bytes, std::size_t(dados.size()))), texto);
+    }
+
+    // The stored notes are decoded as Qt's reader decodes them: every
+    // character outside the alphabet skipped, padding anywhere included.
+    void deBase64_data()
+    {
+        QTest::addColumn<QByteArray>("texto");
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("padded") << QByteArray("YWI=");
+        QTest::newRow("line breaks and blanks") << QByteArray(" YW\nJj\r\nZA== ");
+        QTest::newRow("padding in the middle") << QByteArray("YW=JjZA");
+        QTest::newRow("not the alphabet") << QByteArray("%%%!!!***");
+        QTest::newRow("url alphabet skipped") << QByteArray("a-b_cd");
+        QTest::newRow("latin-1 and utf-8") << QByteArray("YW\xe9Jj\xc3\xa9ZA");
+        QTest::newRow("one char") << QByteArray("Y");
+        QTest::newRow("long") << aleatorio(100000).toBase64();
+        QByteArray salpicado = aleatorio(3000).toBase64();
+        for (int i = 0; i < salpicado.size(); i += 7)
+            salpicado[i] = i % 2 ? '\n' : '.';
+        QTest::newRow("long, salted") << salpicado;
+    }
+    void deBase64()
+    {
+        QFETCH(QByteArray, texto);
+        QCOMPARE(QByteArray::fromStdString(NfseCore::deBase64(texto.constData(), std::size_t(texto.size()))),
+            QByteArray::fromBase64(texto));
     }
 };
 

@@ -1,7 +1,10 @@
 #include "nfse/NfseDanfseDados.h"
 
+#include "db/LeituraDireta.h"
+#include "nfse/NfseBase64.h"
 #include "nfse/NfseInflar.h"
 #include "nfse/NfseTabelas.h"
+#include "ui/Fmt.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -19,26 +22,38 @@ using Mapa = QHash<QString, QString>;
 
 const QString kPedido = QStringLiteral("infNFSe/DPS/infDPS/");
 
+// How much of a text is shown: the service description can be long, every
+// other field is a name, a code or a number. Cut here, a stored note of any
+// size prints in the time of an ordinary one.
+constexpr int kLimiteDescricao = 2000;
+constexpr int kLimiteCampo = 255;
+// The deepest element a field is read from (the root, then seven names, as
+// in infNFSe/DPS/infDPS/valores/trib/tribMun/tpRetISSQN); anything deeper is
+// walked past without being kept.
+constexpr int kProfundidade = 8;
+
 // Every text of the document under the path of its elements (the root left
-// out, prefixes ignored), the first text of a path winning; signature blocks
-// are skipped whole. Stops at the first XML error with what it had gathered.
-Mapa lerCaminhos(const QByteArray& xml, QString* idInfNfse)
+// out, prefixes ignored), the first text of a path winning, kept only as far
+// as the longest field shows it; signature blocks are skipped whole. False
+// when the document does not read to its end: a note cut short or damaged
+// would print with fields missing.
+bool lerCaminhos(const QByteArray& xml, Mapa* mapa, QString* idInfNfse)
 {
-    Mapa mapa;
     QXmlStreamReader leitor(xml);
     QStringList pilha;
     int pular = 0;
     while (!leitor.atEnd()) {
         const QXmlStreamReader::TokenType tipo = leitor.readNext();
         if (tipo == QXmlStreamReader::StartElement) {
-            const QString nome = leitor.name().toString();
-            if (pular > 0 || nome == QLatin1String("Signature")) {
+            const QStringView nome = leitor.name();
+            if (pular > 0 || nome == u"Signature" || pilha.size() == kProfundidade) {
                 ++pular;
                 continue;
             }
-            if (nome == QLatin1String("infNFSe"))
-                *idInfNfse = leitor.attributes().value(QLatin1String("Id")).toString();
-            pilha << nome;
+            if (nome == u"infNFSe")
+                *idInfNfse
+                    = Fmt::cortarTexto(leitor.attributes().value(QLatin1String("Id")), kLimiteDescricao + 1);
+            pilha << nome.toString();
         } else if (tipo == QXmlStreamReader::EndElement) {
             if (pular > 0)
                 --pular;
@@ -48,11 +63,11 @@ Mapa lerCaminhos(const QByteArray& xml, QString* idInfNfse)
             if (pular > 0 || leitor.isWhitespace() || pilha.size() < 2)
                 continue;
             const QString chave = pilha.mid(1).join(QLatin1Char('/'));
-            if (!mapa.contains(chave))
-                mapa.insert(chave, leitor.text().toString().trimmed());
+            if (!mapa->contains(chave))
+                mapa->insert(chave, Fmt::cortarTexto(leitor.text().trimmed(), kLimiteDescricao + 1));
         }
     }
-    return mapa;
+    return !leitor.hasError();
 }
 
 double numero(const QString& texto)
@@ -74,7 +89,8 @@ QString dataHora(const QString& texto)
 QString endereco(const Mapa& m, const QString& localEmissao)
 {
     const auto v = [&m](const char* campo) {
-        return m.value(QStringLiteral("infNFSe/emit/enderNac/") + QLatin1String(campo));
+        return Fmt::cortarTexto(
+            m.value(QStringLiteral("infNFSe/emit/enderNac/") + QLatin1String(campo)), kLimiteCampo);
     };
     QStringList partes;
     QString rua = v("xLgr");
@@ -115,47 +131,58 @@ bool falhar(QString* erro, const QString& mensagem)
 bool carregarDanfse(int idNota, DadosDanfse* dados, QString* erro)
 {
     garantirTabelas();
-    QSqlQuery q;
-    q.prepare(QStringLiteral(
+    // Read directly: the stored document can be megabytes of Base64, and is
+    // decoded from its bytes as stored.
+    DbLocal::LeituraDireta q(QByteArrayLiteral(
         "SELECT id_paciente, competencia, ambiente, chave_acesso, n_dps, serie, nfse_xml_gz_b64, situacao, "
         "COALESCE(cancelada_em, '') FROM nfse_notas WHERE id = ?"));
-    q.addBindValue(idNota);
-    if (!q.exec() || !q.next())
+    q.ligar(idNota);
+    if (!q.proxima())
         return falhar(erro, QStringLiteral("Nota não encontrada."));
 
     DadosDanfse d;
     d.idNota = idNota;
-    d.idPaciente = q.value(0).toInt();
-    d.competencia = q.value(1).toString();
-    d.teste = q.value(2).toString() != QLatin1String("1");
-    d.chaveAcesso = q.value(3).toString();
-    d.nDps = q.value(4).toString();
-    d.serie = q.value(5).toString();
-    const QString situacao = q.value(7).toString();
+    d.idPaciente = q.inteiro(0);
+    d.competencia = q.texto(1);
+    d.teste = q.texto(2) != QLatin1String("1");
+    // The columns hold what the national API answered: shown within the same
+    // bound as the document's own texts.
+    d.chaveAcesso = Fmt::cortarTexto(q.texto(3), kLimiteCampo);
+    d.nDps = Fmt::cortarTexto(q.texto(4), kLimiteCampo);
+    d.serie = Fmt::cortarTexto(q.texto(5), kLimiteCampo);
+    const QString situacao = q.texto(7);
     d.substituida = situacao == QLatin1String("substituida");
     d.cancelada = situacao == QLatin1String("cancelada") || d.substituida;
-    d.canceladaEm = formatarData(q.value(8).toString().left(10));
+    d.canceladaEm = formatarData(q.texto(8).left(10));
 
-    const QString guardado = q.value(6).toString().trimmed();
+    const QByteArray guardado = q.bytes(6).toByteArray().trimmed();
     if (guardado.isEmpty())
         return falhar(erro,
             QStringLiteral("Esta nota não tem o arquivo da Sefin guardado no sistema (ex.: emitida por outro "
                            "programa ou recuperada sem ele)."));
-    const QByteArray gz = QByteArray::fromBase64(guardado.toLatin1());
+    const std::string gz = NfseCore::deBase64(guardado.constData(), std::size_t(guardado.size()));
     std::string xml;
     std::string erroGzip;
-    if (!NfseCore::descompactarGzip(gz.toStdString(), xml, &erroGzip))
+    if (!NfseCore::descompactarGzip(gz, xml, &erroGzip))
         return falhar(erro,
             QStringLiteral("Não foi possível abrir a nota guardada: ") + QString::fromStdString(erroGzip));
 
     QString idInf;
-    const Mapa m = lerCaminhos(QByteArray::fromStdString(xml), &idInf);
-    const auto nota = [&m](const char* caminho) { return m.value(QLatin1String(caminho)); };
-    const auto pedido = [&m](const char* caminho) { return m.value(kPedido + QLatin1String(caminho)); };
+    Mapa m;
+    if (!lerCaminhos(QByteArray::fromRawData(xml.data(), qsizetype(xml.size())), &m, &idInf))
+        return falhar(erro,
+            QStringLiteral(
+                "Não foi possível abrir a nota guardada: o arquivo está incompleto ou danificado."));
+    const auto nota = [&m](const char* caminho) {
+        return Fmt::cortarTexto(m.value(QLatin1String(caminho)), kLimiteCampo);
+    };
+    const auto pedido = [&m](const char* caminho) {
+        return Fmt::cortarTexto(m.value(kPedido + QLatin1String(caminho)), kLimiteCampo);
+    };
     const auto primeiro = [](const QString& a, const QString& b) { return a.isEmpty() ? b : a; };
 
     if (d.chaveAcesso.isEmpty() && idInf.startsWith(QLatin1String("NFS")))
-        d.chaveAcesso = idInf.mid(3);
+        d.chaveAcesso = Fmt::cortarTexto(QStringView(idInf).mid(3), kLimiteCampo);
     const QString tpAmb = pedido("tpAmb");
     if (tpAmb == QLatin1String("1"))
         d.teste = false;
@@ -181,7 +208,8 @@ bool carregarDanfse(int idNota, DadosDanfse* dados, QString* erro)
     d.descricaoTributacao = nota("infNFSe/xTribNac");
     d.codigoNbs = pedido("serv/cServ/cNBS");
     d.localPrestacao = nota("infNFSe/xLocPrestacao");
-    d.descricao = pedido("serv/cServ/xDescServ");
+    d.descricao
+        = Fmt::cortarTexto(m.value(kPedido + QLatin1String("serv/cServ/xDescServ")), kLimiteDescricao);
     d.valorServico = numero(pedido("valores/vServPrest/vServ"));
     const QString vLiq = nota("infNFSe/valores/vLiq");
     d.valorLiquido = vLiq.isEmpty() ? d.valorServico : numero(vLiq);

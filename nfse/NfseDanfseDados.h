@@ -46,8 +46,12 @@ struct DadosDanfse {
     QString tributosSimples; // as stored
 };
 
-// Fills `dados` from the note `idNota`. On failure `dados` is left as it was
-// and `erro` (when given) gets a message for the user.
+// Fills `dados` from the note `idNota`. Every text is cut for display (the
+// description at 2000 characters, any other field at 255, then "…"), so a
+// stored note of any size prints like an ordinary one; a stored document
+// that does not read to its end is refused, never shown with fields missing.
+// On failure `dados` is left as it was and `erro` (when given) gets a
+// message for the user.
 bool carregarDanfse(int idNota, DadosDanfse* dados, QString* erro = nullptr);
 
 // The note's NFS-e number, kept in `numero_nfse` once the stored document has

@@ -156,6 +156,13 @@ QLabel* criarRotulo(const QString& texto, bool negrito = false, int largura = 0)
 // calendar pop-up.
 QDateEdit* criarCampoData(const QDate& data);
 
+// ---- Texts from outside -----------------------------------------------------
+
+// `texto` whole when it has at most `limite` characters (`limite` above 0),
+// else its first ones, never half of a surrogate pair, and "…": what a
+// screen or a document shows of a text that may come in any length.
+QString cortarTexto(QStringView texto, int limite);
+
 // ---- Ordering ---------------------------------------------------------------
 
 // The one process-wide collator for texts shown in lists: Brazilian

@@ -254,9 +254,16 @@ private Q_SLOTS:
             << guardado(QByteArray(65 * 1024 * 1024, ' ')) << abrir + QStringLiteral("Conteúdo compactado estragado.");
         QTest::newRow("não é NFS-e") << guardado("<NFSe><infNFSe Id=\"X\"><outro>1</outro></infNFSe></NFSe>")
                                      << QStringLiteral("O arquivo guardado não parece ser uma NFS-e.");
+        // A document that does not read to its end is no note to print with
+        // fields missing.
+        const QString danificado = abrir + QStringLiteral("o arquivo está incompleto ou danificado.");
         QTest::newRow("XML quebrado antes do número")
             << guardado("<NFSe><infNFSe><xLocEmi>A</xLocEmi><<nNFSe>1</nNFSe></infNFSe></NFSe>")
-            << QStringLiteral("O arquivo guardado não parece ser uma NFS-e.");
+            << danificado;
+        QTest::newRow("XML quebrado depois do número")
+            << guardado(trocado("<xTribNac>", "<xTribNac><<")) << danificado;
+        QTest::newRow("XML cortado") << guardado(xml().left(xml().indexOf("<toma>"))) << danificado;
+        QTest::newRow("lixo depois da raiz") << guardado(xml() + "<NFSe/>") << danificado;
         QTest::newRow("DOCTYPE com entidade externa")
             << guardado("<?xml version=\"1.0\"?><!DOCTYPE NFSe [<!ENTITY x SYSTEM \"file:///etc/passwd\">]>"
                         "<NFSe><infNFSe><nNFSe>&x;</nNFSe></infNFSe></NFSe>")
@@ -279,13 +286,56 @@ private Q_SLOTS:
         QCOMPARE(recebido, QStringLiteral("Nota não encontrada."));
     }
 
-    void xmlQuebradoNoMeioGuardaOQueLeu()
+    // Texts from the document are cut for display, so a note of any size
+    // prints like an ordinary one: 2000 characters of description, 255 of
+    // any other field, then "…"; a text at the limit stays whole.
+    void textosLongosSaoCortados_data()
     {
+        QTest::addColumn<QByteArray>("de");
+        QTest::addColumn<QString>("para");
+        QTest::addColumn<QString>("campo");
+        QTest::addColumn<QString>("esperado");
+        const QString x255(255, QLatin1Char('x'));
+        const QString d2000(2000, QLatin1Char('d'));
+        const QString emoji = QStringLiteral("😀");
+        QTest::newRow("descrição no limite")
+            << QByteArray("Sessões de psicoterapia\nMarço") << d2000 << "descricao" << d2000;
+        QTest::newRow("descrição longa") << QByteArray("Sessões de psicoterapia\nMarço") << d2000 + "d2001"
+                                         << "descricao" << d2000 + QChar(0x2026);
+        QTest::newRow("descrição de 1 MiB")
+            << QByteArray("Sessões de psicoterapia\nMarço") << QString(1 << 20, QLatin1Char('d'))
+            << "descricao" << d2000 + QChar(0x2026);
+        QTest::newRow("campo no limite")
+            << QByteArray("Maria &amp; Filhos &lt;b&gt;") << x255 << "tomadorNome" << x255;
+        QTest::newRow("campo longo") << QByteArray("Maria &amp; Filhos &lt;b&gt;") << x255 + "y"
+                                     << "tomadorNome" << x255 + QChar(0x2026);
+        QTest::newRow("sem meio emoji")
+            << QByteArray("Maria &amp; Filhos &lt;b&gt;") << QString(254, QLatin1Char('x')) + emoji
+            << "tomadorNome" << QString(254, QLatin1Char('x')) + QChar(0x2026);
+        QTest::newRow("parte do endereço")
+            << QByteArray("Sala 2") << x255 + "y"
+            << "emitenteEndereco"
+            << "Rua das Flores, 100 — " + x255 + QChar(0x2026) + " — Centro — São Paulo/SP — CEP 01001-000";
+        QTest::newRow("chave tirada do Id")
+            << QByteArray("NFS35503082212345678000199000000000012325031234567890") << "NFS" + x255 + "y"
+            << "chaveAcesso" << x255 + QChar(0x2026);
+    }
+    void textosLongosSaoCortados()
+    {
+        QFETCH(QByteArray, de);
+        QFETCH(QString, para);
+        QFETCH(QString, campo);
+        QFETCH(QString, esperado);
         Nfse::DadosDanfse d;
-        QVERIFY(carregar(trocado("<xTribNac>", "<xTribNac><<"), &d));
-        QCOMPARE(d.numeroNfse, QStringLiteral("123"));
-        QCOMPARE(d.localEmissao, QStringLiteral("São Paulo"));
-        QVERIFY(d.emitenteNome.isEmpty());
+        QString erro;
+        QVERIFY2(carregar(trocado(de, para.toUtf8()), &d, &erro), qPrintable(erro));
+        const QHash<QString, QString> valores {
+            { QStringLiteral("descricao"), d.descricao },
+            { QStringLiteral("tomadorNome"), d.tomadorNome },
+            { QStringLiteral("emitenteEndereco"), d.emitenteEndereco },
+            { QStringLiteral("chaveAcesso"), d.chaveAcesso },
+        };
+        QCOMPARE(valores.value(campo), esperado);
     }
 
     void numeroDecodificaUmaVezEDepoisLeAColuna()

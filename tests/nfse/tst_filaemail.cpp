@@ -297,6 +297,9 @@ private Q_SLOTS:
         QTest::newRow("sem documento") << "UPDATE nfse_notas SET nfse_xml_gz_b64 = NULL"
                                        << "Esta nota não tem o arquivo da Sefin guardado no sistema (ex.: emitida "
                                           "por outro programa ou recuperada sem ele).";
+        QTest::newRow("documento cortado")
+            << "UPDATE nfse_notas SET nfse_xml_gz_b64 = '" + guardado(xml().left(xml().size() / 2)) + "'"
+            << "Não foi possível abrir a nota guardada: o arquivo está incompleto ou danificado.";
         QTest::newRow("paciente apagado") << "DELETE FROM meus_pacientes" << "Paciente não encontrado.";
         QTest::newRow("e-mail apagado") << "UPDATE meus_pacientes SET email = NULL"
                                         << "O paciente não tem e-mail no cadastro (campo Email).";

@@ -26,6 +26,17 @@ const QString kFormatoData = QStringLiteral("yyyy-MM-dd");
 // The phones' copy proposes free starts of one hour; the day is read the same way.
 const QString kDuracao = QStringLiteral("01h00");
 
+// What a written change leaves for after its commit: the reminders to close
+// (and to reopen at a new time), and the refusal's text should the commit
+// not go through.
+struct Depois {
+    QString falha;
+    Referencias::Consulta encerrar;
+    QString motivo;
+    bool reabre = false;
+    Referencias::Consulta reabrir;
+};
+
 Resultado recusa(const char* motivo, const QString& descricao)
 {
     return Resultado { false, QString::fromLatin1(motivo), descricao };
@@ -207,17 +218,20 @@ Referencias::Consulta referencia(int idPaciente, const QDate& data, const QStrin
     return r;
 }
 
-Resultado cancelar(const QJsonObject& pedido, const HorarioDia& h, const QDate& data, const QString& base)
+Resultado cancelar(
+    const QJsonObject& pedido, const HorarioDia& h, const QDate& data, const QString& base, Depois* depois)
 {
     const Consulta c = consultaDa(h);
+    depois->encerrar = referencia(c.idPaciente, data, h.semanal.inicio);
+    depois->motivo = QStringLiteral("desmarcado");
     const bool cobrar = pedido.value(QStringLiteral("cobrar")).toBool(false);
     if (!cobrar) {
+        depois->falha = QStringLiteral("Cancelar ") + base;
         QString erro;
         if (!desmarcar(h, data, &erro)) {
             qWarning().noquote() << "[CelularPedidos] desmarcar:" << erro;
-            return recusa(kOutro, QStringLiteral("Cancelar ") + base);
+            return recusa(kOutro, depois->falha);
         }
-        Referencias::encerrar({ referencia(c.idPaciente, data, h.semanal.inicio) }, QStringLiteral("desmarcado"));
         return aplicado(QStringLiteral("Cancelada (sem cobrar): ") + base);
     }
 
@@ -225,6 +239,7 @@ Resultado cancelar(const QJsonObject& pedido, const HorarioDia& h, const QDate& 
     double valor = preco;
     if (!lerValor(pedido.value(QStringLiteral("valor")), preco, &valor))
         return recusa(kInvalido, base);
+    depois->falha = QStringLiteral("Falta cobrada: ") + base;
     QSqlQuery q;
     q.prepare(QStringLiteral(
         "INSERT INTO agenda_realizada (data, horario, id_atendimento, descricao_atendimento, tempo_atendimento, "
@@ -242,9 +257,8 @@ Resultado cancelar(const QJsonObject& pedido, const HorarioDia& h, const QDate& 
     QString erro;
     if (!executar(q, &erro)) {
         qWarning().noquote() << "[CelularPedidos] falta:" << erro;
-        return recusa(kOutro, QStringLiteral("Falta cobrada: ") + base);
+        return recusa(kOutro, depois->falha);
     }
-    Referencias::encerrar({ referencia(c.idPaciente, data, h.semanal.inicio) }, QStringLiteral("desmarcado"));
     return aplicado(QStringLiteral("Falta cobrada (R$ %1): %2")
                         .arg(Fmt::centavosParaValor(ApiAvisos::centavos(valor)), base));
 }
@@ -258,7 +272,7 @@ bool pacienteExiste(int idPaciente)
 }
 
 Resultado remarcar(const QJsonObject& pedido, const HorarioDia& h, const QDate& data, const QString& inicio,
-    const QString& base)
+    const QString& base, Depois* depois)
 {
     const QJsonObject nova = pedido.value(QStringLiteral("nova")).toObject();
     const QDate novaData = QDate::fromString(nova.value(QStringLiteral("data")).toString(), kFormatoData);
@@ -290,27 +304,24 @@ Resultado remarcar(const QJsonObject& pedido, const HorarioDia& h, const QDate& 
     if (!alvo || ehConsulta(*alvo) || horarioRegistrado(novaData, alvo->semanal.inicio))
         return recusa(kHorarioOcupado, movida);
 
-    const double preco = Agenda::valorDaSessao(h);
+    // Both writes belong to the request's one transaction: a failed second
+    // one takes the first back with it.
+    depois->falha = movida;
+    depois->encerrar = referencia(c.idPaciente, data, h.semanal.inicio);
+    depois->motivo = QStringLiteral("remarcado");
+    depois->reabre = true;
+    depois->reabrir = referencia(c.idPaciente, novaData, alvo->semanal.inicio);
     QString erro;
-    {
-        Transacao t;
-        if (!t.ativa() || !desmarcar(h, data, &erro) || !encaixar(*alvo, novaData, c, preco, &erro)) {
-            if (erro.isEmpty())
-                erro = t.erro();
-            qWarning().noquote() << "[CelularPedidos] remarcar:" << erro;
-            return recusa(kOutro, movida);
-        }
-        if (!t.confirmar())
-            return recusa(kOutro, movida);
+    if (!desmarcar(h, data, &erro) || !encaixar(*alvo, novaData, c, Agenda::valorDaSessao(h), &erro)) {
+        qWarning().noquote() << "[CelularPedidos] remarcar:" << erro;
+        return recusa(kOutro, movida);
     }
-    Referencias::encerrar({ referencia(c.idPaciente, data, h.semanal.inicio) }, QStringLiteral("remarcado"));
-    Referencias::reabrir({ referencia(c.idPaciente, novaData, alvo->semanal.inicio) });
     return aplicado(movida);
 }
 
-} // namespace
-
-Resultado aplicar(const QJsonObject& pedido)
+// The tests of a request and, when they pass, its agenda writes, within the
+// caller's transaction.
+Resultado conferirEEscrever(const QJsonObject& pedido, Depois* depois)
 {
     const QString tipo = pedido.value(QStringLiteral("tipo")).toString();
     const QJsonObject sessao = pedido.value(QStringLiteral("sessao")).toObject();
@@ -348,8 +359,36 @@ Resultado aplicar(const QJsonObject& pedido)
         return recusa(kSessaoMudou, base);
 
     if (tipo == QLatin1String("cancelar"))
-        return cancelar(pedido, h, data, base);
-    return remarcar(pedido, h, data, inicio, base);
+        return cancelar(pedido, h, data, base, depois);
+    return remarcar(pedido, h, data, inicio, base, depois);
+}
+
+} // namespace
+
+Resultado aplicar(const QJsonObject& pedido, const Registro& registrar)
+{
+    Depois depois;
+    Resultado r;
+    {
+        Transacao t;
+        if (!t.ativa()) {
+            qWarning().noquote() << "[CelularPedidos] transação:" << t.erro();
+            r = recusa(kOutro, QString());
+        } else {
+            r = conferirEEscrever(pedido, &depois);
+            if (r.aplicado && ((registrar && !registrar(r)) || !t.confirmar()))
+                r = recusa(kOutro, depois.falha);
+        }
+    } // a refusal's writes, if any, are rolled back here
+    if (!r.aplicado) {
+        if (registrar)
+            registrar(r);
+        return r;
+    }
+    Referencias::encerrar({ depois.encerrar }, depois.motivo);
+    if (depois.reabre)
+        Referencias::reabrir({ depois.reabrir });
+    return r;
 }
 
 } // namespace CelularPedidos

@@ -10,6 +10,7 @@
 #include "server/ApiHttp.h"
 #include "server/Sessao.h"
 
+#include <QDebug>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -17,6 +18,7 @@
 #include <QNetworkAccessManager>
 #include <QPointer>
 #include <QSet>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTimer>
 #include <QVariant>
@@ -128,7 +130,9 @@ QString naoNulo(const QString& texto)
     return texto.isNull() ? QStringLiteral("") : texto;
 }
 
-void registrar(const QJsonObject& registro, const QString& tipo, const QByteArray& claro, const Resultado& r)
+// False (with a warning line) when the row was not written: an applied
+// change is then taken back with it.
+bool registrar(const QJsonObject& registro, const QString& tipo, const QByteArray& claro, const Resultado& r)
 {
     const QString agora = Relogio::agora().toString(kFormatoMomento);
     QSqlQuery q;
@@ -147,7 +151,10 @@ void registrar(const QJsonObject& registro, const QString& tipo, const QByteArra
     q.addBindValue(r.aplicado ? QStringLiteral("aplicado") : QStringLiteral("recusado"));
     q.addBindValue(naoNulo(r.aplicado ? QString() : r.motivo));
     q.addBindValue(agora);
-    q.exec();
+    if (q.exec())
+        return true;
+    qWarning().noquote() << "[CelularPedidos] registrar:" << q.lastError().text();
+    return false;
 }
 
 void marcarResultadoEnviado(const QString& pedidoUuid, const QString& observacao)
@@ -228,19 +235,24 @@ void tratarLote(QPointer<QNetworkAccessManager> nam, const QJsonArray& pedidos, 
         const QString celularId = textoDoId(registro.value(QStringLiteral("celular_id")));
         QByteArray claro;
         QString tipo;
+        const auto registrarAqui = [&](const Resultado& x) { return registrar(registro, tipo, claro, x); };
         if (!chaves.contains(celularId)
             || !abrir(registro.value(QStringLiteral("cifrado")).toString(), chaves.value(celularId), celularId, uuid,
                 &claro)) {
             r = Resultado { false, QString::fromLatin1(kInvalido), kNaoAbre };
+            registrarAqui(r);
         } else {
             const QJsonObject documento = QJsonDocument::fromJson(claro).object();
             tipo = documento.value(QStringLiteral("tipo")).toString();
-            if (documento.value(QStringLiteral("pedido_uuid")).toString() == uuid)
-                r = aplicar(documento);
-            else
+            if (documento.value(QStringLiteral("pedido_uuid")).toString() == uuid) {
+                // The change and its log row are one commit: a request logged
+                // is applied, and is answered from the log ever after.
+                r = aplicar(documento, registrarAqui);
+            } else {
                 r = Resultado { false, QString::fromLatin1(kInvalido), kOutraIdentificacao };
+                registrarAqui(r);
+            }
         }
-        registrar(registro, tipo, claro, r);
         Segredos::apagar(claro);
         if (r.aplicado)
             ++lote.aplicados;

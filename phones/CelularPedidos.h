@@ -9,9 +9,10 @@ class QNetworkAccessManager;
 
 // The change requests that paired phones leave on the maker's server, sealed
 // with each phone's key: fetched in batches, opened, applied to the agenda
-// (CelularPedidos::aplicar), logged in celular_pedidos_local and answered one
-// by one. A run that handled anything sends the agenda copy again and tells
-// the agenda screens and the status bar.
+// (CelularPedidos::aplicar) and logged in celular_pedidos_local in the same
+// commit, and answered one by one; a request the log holds is answered from
+// it, never applied again. A run that handled anything sends the agenda copy
+// again and tells the agenda screens and the status bar.
 namespace CelularPedidos {
 
 // Associated data of every request: this text, the phone id, ":" and the

@@ -11,6 +11,8 @@
 //   recuperar senha|chave <id> <segredo>
 //                          takes the practice over, restores its latest
 //                          version and hands over to a new start (last step)
+//   pedidos                applies the phones' change requests waiting on
+//                          the server (one run), with its totals
 #include "backup/ChaveRecuperacao.h"
 #include "app/Segredos.h"
 #include "backup/EnvioBackup.h"
@@ -19,6 +21,7 @@
 #include "backup/ServidorBackup.h"
 #include "db/DbLocal.h"
 #include "db/Restauracao.h"
+#include "phones/CelularPedidos.h"
 #include "server/CofreToken.h"
 
 #include <QApplication>
@@ -100,6 +103,11 @@ struct Computador {
         } else if (passo == QLatin1String("reconectar")) {
             BackupNuvem::reconectar(&rede, true, tomar(), [this](bool ok, const QString& erro) {
                 saida() << "reconectar " << (ok ? QStringLiteral("ok") : erro) << Qt::endl;
+                seguir();
+            });
+        } else if (passo == QLatin1String("pedidos")) {
+            CelularPedidos::processar(&rede, [this](int aplicados, int recusados) {
+                saida() << "pedidos " << aplicados << " " << recusados << Qt::endl;
                 seguir();
             });
         } else if (passo == QLatin1String("recuperar")) {

@@ -40,8 +40,9 @@ QByteArray chaveFixa(char c)
     return QByteArray(32, c);
 }
 
-// A document that cancels Ana's Wednesday appointment as the agenda stands.
-QByteArray cancelarAna(const QString& uuid)
+// A document that cancels Ana's Wednesday appointment as the agenda stands,
+// with the keys of `extra` on top.
+QByteArray cancelarAna(const QString& uuid, const QJsonObject& extra = {})
 {
     QJsonObject sessao { { "data", "2025-03-12" }, { "inicio", "14:00" } };
     for (const Agenda::HorarioDia& h : Agenda::horariosDoDia(kQuarta, QStringLiteral("01h00")))
@@ -49,8 +50,11 @@ QByteArray cancelarAna(const QString& uuid)
             sessao["id"] = AgendaCelular::chaveDoItem(h, kQuarta);
             sessao["v"] = AgendaCelular::versaoDoItem(h, kQuarta);
         }
-    return QJsonDocument(QJsonObject { { "pedido_uuid", uuid }, { "v", 1 }, { "tipo", "cancelar" }, { "sessao", sessao } })
-        .toJson(QJsonDocument::Compact);
+    QJsonObject documento { { "pedido_uuid", uuid }, { "v", 1 }, { "tipo", "cancelar" },
+        { "sessao", sessao } };
+    for (auto it = extra.begin(); it != extra.end(); ++it)
+        documento.insert(it.key(), it.value());
+    return QJsonDocument(documento).toJson(QJsonDocument::Compact);
 }
 
 // A document that names a session that does not exist: refused, nothing written.
@@ -238,6 +242,61 @@ private Q_SLOTS:
         QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT COUNT(*) FROM agenda_excecoes")).toInt(), 1);
         QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT acao || ' ' || motivo FROM referencias_fila")).toString(),
             QStringLiteral("encerrar desmarcado"));
+    }
+
+    // A log row that cannot be written takes its agenda change back: the
+    // request is refused, nothing of it stays in the agenda or the reminder
+    // queue, and a later run may still apply it.
+    void logRecusadoDesfazAMudanca_data()
+    {
+        QTest::addColumn<QJsonObject>("extra"); // on top of the cancel of Ana's appointment
+        QTest::addColumn<QString>("quando"); // the trigger's condition
+        QTest::addColumn<QString>("descricao"); // of the refusal, when it could be logged
+        QTest::newRow("cancelar") << QJsonObject() << "NEW.resultado = 'aplicado'"
+                                  << "Cancelar Ana, qua 12/03 14h00";
+        QTest::newRow("cobrar") << QJsonObject { { "cobrar", true } } << "NEW.resultado = 'aplicado'"
+                                << "Falta cobrada: Ana, qua 12/03 14h00";
+        QTest::newRow("remarcar") << QJsonObject { { "tipo", "remarcar" },
+            { "nova", QJsonObject { { "data", "2025-03-12" }, { "inicio", "15:00" } } } }
+                                  << "NEW.resultado = 'aplicado'"
+                                  << "Remarcada: Ana, qua 12/03 14h00 → qua 12/03 15h00";
+        QTest::newRow("nenhuma linha") << QJsonObject() << "1"
+                                       << "";
+    }
+    void logRecusadoDesfazAMudanca()
+    {
+        QFETCH(QJsonObject, extra);
+        QFETCH(QString, quando);
+        QFETCH(QString, descricao);
+        const QByteArray documento = cancelarAna("p-1", extra);
+        CelularPedidos::criarTabelaLog();
+        QVERIFY(BancoTeste::executar(QStringLiteral("CREATE TRIGGER disco_cheio BEFORE INSERT ON "
+                                                    "celular_pedidos_local WHEN %1 BEGIN SELECT RAISE(ABORT, "
+                                                    "'disco cheio'); END")
+                                         .arg(quando)));
+        servidor->quandoLotes({ ServidorApiTeste::lote(
+            { ServidorApiTeste::pedidoSelado("p-1", kCelular, chaveFixa('k'), documento) }) });
+        Fim fim;
+        rodar(fim);
+        QCOMPARE(fim.aplicados, 0);
+        QCOMPARE(fim.recusados, 1);
+        QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT COUNT(*) FROM agenda_excecoes")).toInt(), 0);
+        QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT COUNT(*) FROM agenda_realizada")).toInt(), 0);
+        QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT COUNT(*) FROM referencias_fila")).toInt(), 0);
+        QCOMPARE(servidor->resultadosPedidos().size(), 1);
+        QCOMPARE(servidor->resultadosPedidos().at(0).second,
+            QJsonObject({ { "resultado", "recusado" }, { "motivo", "outro" } }));
+        if (descricao.isEmpty())
+            QCOMPARE(linhasDoLog(), 0);
+        else
+            QCOMPARE(linhaDoLog("p-1").section(QLatin1Char('|'), 2, 4), "recusado|outro|" + descricao);
+
+        // Once the log takes rows again, the request comes back and applies.
+        QVERIFY(BancoTeste::executar(QStringLiteral("DROP TRIGGER disco_cheio")));
+        QVERIFY(BancoTeste::executar(QStringLiteral("DELETE FROM celular_pedidos_local")));
+        Fim outra;
+        rodar(outra);
+        QCOMPARE(outra.aplicados, 1);
     }
 
     // The server's word on each answer decides whether the log row counts as

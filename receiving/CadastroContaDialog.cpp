@@ -4,6 +4,7 @@
 #include "receiving/RecebimentosApi.h"
 #include "ui/Caixa.h"
 #include "ui/PerguntaDescartar.h"
+#include "ui/TextoRico.h"
 
 #include <QComboBox>
 #include <QDateTime>
@@ -296,8 +297,8 @@ void CadastroContaDialog::aoTrocarBanco()
 
     const QString portal = m_bancoLiberado ? m_banco->currentData(kPortal).toString() : QString();
     if (!portal.isEmpty()) {
-        m_portal->setText(QStringLiteral("O aplicativo da API PIX é criado em <a href=\"%1\">%1</a>.")
-                              .arg(portal.toHtmlEscaped()));
+        m_portal->setText(QStringLiteral("O aplicativo da API PIX é criado em ") + TextoRico::link(portal)
+            + QLatin1Char('.'));
         m_portal->show();
     } else {
         m_portal->clear();

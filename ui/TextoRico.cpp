@@ -1,5 +1,7 @@
 #include "ui/TextoRico.h"
 
+#include <QUrl>
+
 namespace TextoRico {
 
 QString dePlano(const QString& texto)
@@ -8,6 +10,16 @@ QString dePlano(const QString& texto)
     // it looks like a tag.
     return QStringLiteral("<qt>") + texto.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>"))
         + QStringLiteral("</qt>");
+}
+
+QString link(const QString& endereco)
+{
+    const QUrl url(endereco.trimmed());
+    const QString visto = endereco.toHtmlEscaped();
+    if (!url.isValid() || url.scheme() != QLatin1String("https") || url.host().isEmpty())
+        return visto;
+    return QStringLiteral("<a href=\"") + url.toString(QUrl::FullyEncoded).toHtmlEscaped()
+        + QStringLiteral("\">") + visto + QStringLiteral("</a>");
 }
 
 } // namespace TextoRico

@@ -11,4 +11,9 @@ namespace TextoRico {
 // `texto` (plain, with "\n" line breaks) as rich text that shows it literally.
 QString dePlano(const QString& texto);
 
+// An address from outside for a rich-text label that opens its links: a link
+// to it when it is an https address with a host, else the address shown as
+// plain text (a file:, javascript: or any other address opens nothing).
+QString link(const QString& endereco);
+
 } // namespace TextoRico

@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
+#include <QTextDocument>
 
 #include <memory>
 
@@ -185,6 +186,59 @@ private Q_SLOTS:
         if (resposta.isEmpty())
             QVERIFY(status(d.get())->text().endsWith(
                 QStringLiteral("\n\nFeche esta janela e abra de novo para tentar outra vez.")));
+    }
+
+    // The bank's portal comes from the server: a link only when it is an https
+    // address, otherwise plain text that opens nothing.
+    void portalSoHttpsViraLink_data()
+    {
+        QTest::addColumn<QString>("portal");
+        QTest::addColumn<QString>("href"); // empty: no link
+        QTest::newRow("https") << "https://dev.exemplo/?a=1&b=<2>"
+                               << "https://dev.exemplo/?a=1&amp;b=%3C2%3E";
+        QTest::newRow("HTTPS maiúsculo") << "HTTPS://Dev.Exemplo/x"
+                                         << "https://dev.exemplo/x";
+        QTest::newRow("http") << "http://dev.exemplo/"
+                              << "";
+        QTest::newRow("arquivo") << "file:///etc/passwd"
+                                 << "";
+        QTest::newRow("javascript") << "javascript:alert(1)"
+                                    << "";
+        QTest::newRow("https sem servidor") << "https:///etc/passwd"
+                                            << "";
+        QTest::newRow("sem esquema") << "dev.exemplo/portal"
+                                     << "";
+        QTest::newRow("marcação") << "<a href=\"file:///x\">banco</a>"
+                                  << "";
+    }
+    void portalSoHttpsViraLink()
+    {
+        QFETCH(QString, portal);
+        QFETCH(QString, href);
+        QJsonObject resposta = QJsonDocument::fromJson(kSicoob).object();
+        QJsonArray lista = resposta.value(QStringLiteral("bancos")).toArray();
+        QJsonObject banco = lista.at(0).toObject();
+        banco.insert(QStringLiteral("portal"), portal);
+        lista.replace(0, banco);
+        resposta.insert(QStringLiteral("bancos"), lista);
+        servidor->quando("GET", kBancos, Resposta::json(200, resposta));
+        auto d = abrir(QStringLiteral("producao"));
+        QLabel* rotulo = nullptr;
+        QTRY_VERIFY((rotulo = [&]() -> QLabel* {
+            for (auto* l : d->findChildren<QLabel*>())
+                if (l->openExternalLinks() && !l->isHidden())
+                    return l;
+            return nullptr;
+        }()));
+        const QString texto = rotulo->text();
+        QCOMPARE(texto.contains(QStringLiteral("<a ")), !href.isEmpty());
+        if (!href.isEmpty())
+            QVERIFY2(texto.contains(QStringLiteral("<a href=\"") + href + QStringLiteral("\">")),
+                qPrintable(texto));
+        QTextDocument visto;
+        visto.setHtml(texto);
+        QCOMPARE(visto.toPlainText(),
+            QStringLiteral("O aplicativo da API PIX é criado em ") + portal + QLatin1Char('.'));
     }
 
     // A whole registration: what the server opens from the seal is exactly the

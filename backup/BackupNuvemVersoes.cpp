@@ -132,9 +132,11 @@ void BackupNuvemDialog::carregarPlano()
         }
         const QJsonObject atual = plano.value(QLatin1String("plano_atual")).toObject();
         guarda->m_planoAtual = atual.value(QLatin1String("codigo")).toString();
-        guarda->m_textoPlano->setText(QStringLiteral("Plano atual: <b>%1</b> — dá para voltar até <b>%2 dias</b>.")
-                                          .arg(atual.value(QLatin1String("nome")).toString().toHtmlEscaped())
-                                          .arg(atual.value(QLatin1String("dias_retencao")).toInt()));
+        // One pass each: a plan named "%2" by the server stays as named.
+        guarda->m_textoPlano->setText(
+            QStringLiteral("Plano atual: <b>%1</b> — dá para voltar até <b>%2 dias</b>.")
+                .arg(atual.value(QLatin1String("nome")).toString().toHtmlEscaped(),
+                    QString::number(atual.value(QLatin1String("dias_retencao")).toInt())));
         QComboBox* escolha = guarda->m_planos;
         escolha->blockSignals(true);
         escolha->clear();
@@ -142,8 +144,8 @@ void BackupNuvemDialog::carregarPlano()
             const QJsonObject opcao = valor.toObject();
             const QString codigo = opcao.value(QLatin1String("codigo")).toString();
             QString texto = QStringLiteral("%1 — volta até %2 dias")
-                                .arg(opcao.value(QLatin1String("nome")).toString())
-                                .arg(opcao.value(QLatin1String("dias_retencao")).toInt());
+                                .arg(opcao.value(QLatin1String("nome")).toString(),
+                                    QString::number(opcao.value(QLatin1String("dias_retencao")).toInt()));
             if (codigo == guarda->m_planoAtual)
                 texto += QStringLiteral("  (atual)");
             escolha->addItem(texto, codigo);

@@ -88,11 +88,11 @@ QString textoItemAssunto(const QJsonObject& assunto)
         primeira += QStringLiteral("★ ");
     primeira += texto(assunto, "titulo") + textoNovas(inteiro(assunto, "nao_lidas"));
     const int total = inteiro(assunto, "total_mensagens");
+    // One pass: a name holding "%2" stays as typed.
     const QString segunda = QStringLiteral("%1 · %2 mensage%3 · %4")
-                                .arg(texto(objeto(assunto, "autor"), "nome"))
-                                .arg(total)
-                                .arg(total == 1 ? QStringLiteral("m") : QStringLiteral("ns"))
-                                .arg(ForumApi::textoDataHora(texto(assunto, "ultima_atividade_em")));
+                                .arg(texto(objeto(assunto, "autor"), "nome"), QString::number(total),
+                                    total == 1 ? QStringLiteral("m") : QStringLiteral("ns"),
+                                    ForumApi::textoDataHora(texto(assunto, "ultima_atividade_em")));
     return primeira + QLatin1Char('\n') + segunda;
 }
 

@@ -58,10 +58,10 @@ QString lerForum(const QJsonObject& r, Resumo& resumo)
                 continue;
             if (linhas == kLinhasMax)
                 break;
-            dica += QStringLiteral("<br>• 👥 %1 (%2)")
-                        .arg(nome(
-                            grupo.value(QStringLiteral("grupo")).toObject().value(QStringLiteral("nome"))))
-                        .arg(n);
+            // One pass: a group named "%2" stays as named.
+            const QJsonValue nomeGrupo
+                = grupo.value(QStringLiteral("grupo")).toObject().value(QStringLiteral("nome"));
+            dica += QStringLiteral("<br>• 👥 %1 (%2)").arg(nome(nomeGrupo), QString::number(n));
             ++linhas;
         }
         for (const QJsonValue& a : forum.value(QStringLiteral("assuntos")).toArray()) {
@@ -71,8 +71,8 @@ QString lerForum(const QJsonObject& r, Resumo& resumo)
             }
             const QJsonObject assunto = a.toObject();
             dica += QStringLiteral("<br>• %1 (%2)")
-                        .arg(nome(assunto.value(QStringLiteral("titulo"))))
-                        .arg(contagem(assunto.value(QStringLiteral("nao_lidas"))));
+                        .arg(nome(assunto.value(QStringLiteral("titulo"))),
+                            QString::number(contagem(assunto.value(QStringLiteral("nao_lidas")))));
             ++linhas;
         }
     }

@@ -365,15 +365,17 @@ private Q_SLOTS:
     void plano()
     {
         QVERIFY(ligarAqui());
-        servidor->descricaoDePlano[QStringLiteral("basico")].first = QStringLiteral("<i>Básico</i>");
+        // Markup and "%1" in a plan's name show as the server wrote them.
+        servidor->descricaoDePlano[QStringLiteral("basico")].first = QStringLiteral("<i>Básico %1</i>");
         BackupNuvemDialog d;
         auto* texto = d.findChild<QLabel*>(QStringLiteral("textoPlano"));
         auto* escolha = d.findChild<QComboBox*>();
         QPushButton* trocar = botao(&d, QStringLiteral("Trocar plano"));
         QTRY_COMPARE(escolha->count(), 2);
         QCOMPARE(texto->text(),
-            QStringLiteral("Plano atual: <b>&lt;i&gt;Básico&lt;/i&gt;</b> — dá para voltar até <b>7 dias</b>."));
-        QCOMPARE(escolha->itemText(0), QStringLiteral("<i>Básico</i> — volta até 7 dias  (atual)"));
+            QStringLiteral(
+                "Plano atual: <b>&lt;i&gt;Básico %1&lt;/i&gt;</b> — dá para voltar até <b>7 dias</b>."));
+        QCOMPARE(escolha->itemText(0), QStringLiteral("<i>Básico %1</i> — volta até 7 dias  (atual)"));
         QCOMPARE(escolha->itemText(1), QStringLiteral("Mais — volta até 30 dias"));
         QCOMPARE(escolha->currentIndex(), 0);
         QVERIFY(!trocar->isEnabled());

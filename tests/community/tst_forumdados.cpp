@@ -69,6 +69,16 @@ private Q_SLOTS:
         QTest::newRow("topic, plain, 0 messages") << "assunto"
                                                   << R"({"titulo": "T", "total_mensagens": 0})"
                                                   << "T\n · 0 mensagens · ";
+        // Outside text holding "%n" is put in once, never read as a place
+        // for what comes after it.
+        QTest::newRow("topic, author named %4")
+            << "assunto"
+            << R"({"titulo": "%1", "autor": {"nome": "%4"}, "total_mensagens": 2, "ultima_atividade_em": "nada"})"
+            << "%1\n%4 · 2 mensagens · ";
+        QTest::newRow("topic, author named %3%3")
+            << "assunto"
+            << R"({"titulo": "T", "autor": {"nome": "%3%3"}, "total_mensagens": 1})"
+            << "T\n%3%3 · 1 mensagem · ";
         QTest::newRow("attachment, ampersand, pdf, 12345 bytes")
             << "anexo"
             << R"({"nome": "a&b.pdf", "tipo": "pdf", "tamanho": 12345.7})"

@@ -88,6 +88,11 @@ private slots:
             << "<b>1 mensagem nova</b> em assuntos que você segue:<br>• 👥 &lt;img src=x&gt;&amp; (1)<br>• "
                "&lt;b&gt;oi&lt;/b&gt; (2)"
                 + kCliqueForum;
+        QTest::newRow("nomes com %n aparecem como são")
+            << json(R"({"grupos": [{"nao_lidas_total": 1, "grupo": {"nome": "%2%2"}}],
+                        "forum": {"assuntos": [{"titulo": "%1", "nao_lidas": 2}]}})")
+            << "<b>1 mensagem nova</b> em assuntos que você segue:<br>• 👥 %2%2 (1)<br>• %1 (2)"
+                + kCliqueForum;
         // A negative count says nothing: it neither hides the others nor lists.
         QTest::newRow("contagem negativa")
             << json(R"({"forum": {"nao_lidas_total": 2},

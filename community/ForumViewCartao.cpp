@@ -5,6 +5,8 @@
 #include "app/Relogio.h"
 #include "community/ForumApi.h"
 #include "community/ForumDados.h"
+#include "community/LimitePagina.h"
+#include "ui/RotuloTexto.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -24,9 +26,7 @@ constexpr qint64 kMaxEdicaoMs = 901000;
 
 QLabel* rotuloTexto(const QString& t, const QString& estilo, bool selecionavel, QWidget* pai)
 {
-    auto* rotulo = new QLabel(t, pai);
-    rotulo->setTextFormat(Qt::PlainText);
-    rotulo->setWordWrap(true);
+    auto* rotulo = new RotuloTexto(t, pai);
     if (!estilo.isEmpty())
         rotulo->setStyleSheet(estilo);
     if (selecionavel)
@@ -63,10 +63,10 @@ QWidget* ForumView::criarCartaoMensagem(const QJsonObject& m)
 
     const bool oculta = logico(m, "oculta");
     const QJsonObject moderacao = objeto(m, "moderacao");
-    const QString corpoTexto = texto(m, "texto");
+    const QString corpoTexto = LimitePagina::textoDaMensagem(texto(m, "texto"));
     if (oculta) {
-        layout->addWidget(rotuloTexto(
-            texto(m, "aviso"), QStringLiteral("color: palette(mid); font-style: italic;"), false, cartao));
+        layout->addWidget(rotuloTexto(LimitePagina::textoDaMensagem(texto(m, "aviso")),
+            QStringLiteral("color: palette(mid); font-style: italic;"), false, cartao));
         if (podeModerar && texto(moderacao, "ocultada_por") == QLatin1String("moderacao")
             && !corpoTexto.isEmpty())
             layout->addWidget(rotuloTexto(corpoTexto, QStringLiteral("color: palette(mid);"), true, cartao));

@@ -7,6 +7,7 @@
 #include "community/DialogoMensagem.h"
 #include "community/ForumApi.h"
 #include "community/ForumDados.h"
+#include "community/LimitePagina.h"
 #include "ui/Caixa.h"
 
 #include <QHBoxLayout>
@@ -153,8 +154,10 @@ void ForumView::esvaziarColuna()
     marcadorNovas = nullptr;
     while (layoutMensagens->count() > 1) {
         QLayoutItem* item = layoutMensagens->takeAt(0);
-        if (QWidget* w = item->widget())
+        if (QWidget* w = item->widget()) {
+            w->hide();
             w->deleteLater();
+        }
         delete item;
     }
 }
@@ -253,11 +256,17 @@ void ForumView::mostrarMensagens(const QJsonObject& corpo)
     rotuloPagina->setText(QStringLiteral("Página %1 de %2").arg(paginaMensagens).arg(totalPaginasMensagens));
 
     const QString primeiraNaoLida = texto(corpo, "primeira_nao_lida_id");
+    // The column is filled hidden and shown once, laid out once: a card
+    // added to a column on screen is laid out and shown on its own.
+    painelMensagens->hide();
+    LimitePagina::Contagem contagem;
     for (const QJsonValue& v : corpo.value(QStringLiteral("mensagens")).toArray()) {
         // Anything but a message object would make an empty card.
         if (!v.isObject())
             continue;
         const QJsonObject m = v.toObject();
+        if (!contagem.cabe(texto(m, "texto").size() + texto(m, "aviso").size()))
+            continue;
         if (!primeiraNaoLida.isEmpty() && texto(m, "id") == primeiraNaoLida) {
             auto* marcador = new QLabel(QStringLiteral("—— novas mensagens ——"), painelMensagens);
             marcador->setAlignment(Qt::AlignCenter);
@@ -267,9 +276,16 @@ void ForumView::mostrarMensagens(const QJsonObject& corpo)
         }
         layoutMensagens->insertWidget(layoutMensagens->count() - 1, criarCartaoMensagem(m));
     }
+    if (contagem.deixadas() > 0)
+        layoutMensagens->insertWidget(layoutMensagens->count() - 1,
+            LimitePagina::rotuloDeixadas(
+                contagem.deixadas(), QStringLiteral("Esta página"), painelMensagens));
+    painelMensagens->show();
     aplicarPermissao(logico(corpo, "pode_escrever"), texto(corpo, "motivo"), QString());
     QTimer::singleShot(50, this, &ForumView::rolarParaNovas);
-    carregarAssuntos(1);
+    // Only a page with new messages changes the list: they are read now.
+    if (!primeiraNaoLida.isEmpty())
+        carregarAssuntos(1);
 }
 
 void ForumView::rolarParaNovas()

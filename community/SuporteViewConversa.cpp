@@ -3,9 +3,11 @@
 #include "community/SuporteView.h"
 
 #include "community/ForumApi.h"
+#include "community/LimitePagina.h"
 #include "community/SuporteDados.h"
 #include "server/ApiHttp.h"
 #include "ui/Caixa.h"
+#include "ui/RotuloTexto.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -111,8 +113,21 @@ void SuporteView::mostrarConversa(const QJsonObject& resposta)
         }
         delete item;
     }
-    for (const QJsonValue& m : resposta.value(QStringLiteral("mensagens")).toArray())
-        layoutMensagens->insertWidget(layoutMensagens->count() - 1, criarMensagem(m.toObject(), equipe));
+    // The column is filled hidden and shown once, laid out once; a
+    // conversation of more messages than it shows ends with a line saying
+    // how many.
+    QWidget* coluna = layoutMensagens->parentWidget();
+    coluna->hide();
+    LimitePagina::Contagem contagem;
+    for (const QJsonValue& v : resposta.value(QStringLiteral("mensagens")).toArray()) {
+        const QJsonObject m = v.toObject();
+        if (contagem.cabe(m.value(QStringLiteral("texto")).toString().size()))
+            layoutMensagens->insertWidget(layoutMensagens->count() - 1, criarMensagem(m, equipe));
+    }
+    if (contagem.deixadas() > 0)
+        layoutMensagens->insertWidget(layoutMensagens->count() - 1,
+            LimitePagina::rotuloDeixadas(contagem.deixadas(), QStringLiteral("Esta conversa"), coluna));
+    coluna->show();
 
     const bool resolvido = situacaoAtual == QLatin1String("resolvido");
     areaResposta->show();
@@ -170,10 +185,8 @@ QWidget* SuporteView::criarMensagem(const QJsonObject& m, bool equipe)
     layout->addWidget(autor);
 
     const QString texto = m.value(QStringLiteral("texto")).toString();
-    auto* corpo = new QLabel(texto, quadro);
+    auto* corpo = new RotuloTexto(LimitePagina::textoDaMensagem(texto), quadro);
     corpo->setObjectName(QStringLiteral("texto"));
-    corpo->setTextFormat(Qt::PlainText);
-    corpo->setWordWrap(true);
     corpo->setTextInteractionFlags(Qt::TextSelectableByMouse);
     if (lado == QLatin1String("sistema"))
         corpo->setStyleSheet(QStringLiteral("font-style: italic; color: gray;"));

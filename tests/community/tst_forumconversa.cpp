@@ -7,6 +7,7 @@
 #include "support/DesktopTeste.h"
 #include "support/Digitar.h"
 #include "support/ForumPaginaTeste.h"
+#include "support/MemoriaTeste.h"
 #include "support/Modal.h"
 #include "support/Telas.h"
 
@@ -134,6 +135,70 @@ private Q_SLOTS:
         QVERIFY(esperar(*servidor, caminhoMensagens("t1"), 2));
         QCOMPARE(servidor->pedidosPara(caminhoMensagens("t1")).last().consulta, QStringLiteral("pagina=3"));
         QVERIFY(servidor->pedidosPara(caminhoMensagens("t1")).first().consulta.isEmpty());
+    }
+
+    // A page far longer than a person reads shows its first messages (at
+    // most 100 cards and about 100,000 characters, each card at most 20,000)
+    // and says how many it left out, within a bounded memory.
+    void paginaLongaMostraOComeco_data()
+    {
+        QTest::addColumn<int>("quantas");
+        QTest::addColumn<int>("tamanho");
+        QTest::addColumn<int>("enorme"); // the one message of 1 MB, -1 for none
+        QTest::addColumn<int>("cartoes");
+        QTest::addColumn<QString>("linha"); // empty: the page is shown whole
+        QTest::newRow("100 short") << 100 << 10 << -1 << 100 << "";
+        QTest::newRow("10,000 short")
+            << 10000 << 10 << -1 << 100 << "Esta página tem mais 9900 mensagens, que não foram mostradas.";
+        QTest::newRow("101 short") << 101 << 10 << -1 << 100
+                                   << "Esta página tem mais 1 mensagem, que não foi mostrada.";
+        QTest::newRow("30 of 5,000") << 30 << 5000 << -1 << 20
+                                     << "Esta página tem mais 10 mensagens, que não foram mostradas.";
+        // It counts with what its card shows, and leaves the rest in.
+        QTest::newRow("one of 1 MB among short") << 3 << 10 << 1 << 3 << "";
+    }
+    void paginaLongaMostraOComeco()
+    {
+        QFETCH(int, quantas);
+        QFETCH(int, tamanho);
+        QFETCH(int, enorme);
+        QFETCH(int, cartoes);
+        QFETCH(QString, linha);
+        QJsonArray lista;
+        for (int i = 0; i < quantas; ++i)
+            lista.append(mensagem(QStringLiteral("m%1").arg(i),
+                i == enorme ? QString(1 << 20, QLatin1Char('y'))
+                            : QString(tamanho, QLatin1Char('a' + i % 26))));
+        QVERIFY(MemoriaTeste::zerarPico());
+        const qint64 antes = MemoriaTeste::pico();
+        auto pagina = abrirT1(mensagens(kAssunto, lista));
+        // The cards of a page are built in one go: a count is never partial.
+        QTRY_COMPARE_WITH_TIMEOUT(
+            botoesVisiveis(pagina.get()).count(QStringLiteral("Denunciar")), cartoes, 30000);
+        QVERIFY(MemoriaTeste::pico() - antes < 300 * 1024 * 1024);
+        QCOMPARE(rotuloQueComeca(pagina.get(), QStringLiteral("Esta página tem mais ")), linha);
+        if (enorme >= 0)
+            QVERIFY(rotulo(pagina.get(), QString(20000, QLatin1Char('y')) + QChar(0x2026)));
+    }
+
+    // Opening a page with new messages marks them read: the topic list is
+    // asked again to show it; any other page leaves the list alone.
+    void listaSoRecarregaComNovas_data()
+    {
+        QTest::addColumn<QString>("primeiraNaoLida");
+        QTest::addColumn<int>("listas");
+        QTest::newRow("sem novas") << "" << 1;
+        QTest::newRow("com novas") << "m2" << 2;
+    }
+    void listaSoRecarregaComNovas()
+    {
+        QFETCH(QString, primeiraNaoLida);
+        QFETCH(int, listas);
+        auto pagina = abrirT1(mensagens(kAssunto, { mensagem("m1", "um"), mensagem("m2", "dois") },
+            { { "primeira_nao_lida_id", primeiraNaoLida } }));
+        QTRY_VERIFY(rotulo(pagina.get(), QStringLiteral("dois")));
+        QTest::qWait(200);
+        QCOMPARE(servidor->pedidosPara(ServidorForumTeste::kAssuntos).size(), listas);
     }
 
     void paginaAntigaDescartada()
@@ -353,7 +418,7 @@ private Q_SLOTS:
         confirmarModeracao(QStringLiteral("fora do tema"), QString(), &recusou);
         Telas::botao(pagina.get(), QStringLiteral("Ocultar assunto"))->click();
         QVERIFY(esperar(*servidor, caminhoMensagens("t1"), 2));
-        QVERIFY(esperar(*servidor, ServidorForumTeste::kAssuntos, listas + 2));
+        QVERIFY(esperar(*servidor, ServidorForumTeste::kAssuntos, listas + 1));
         QCOMPARE(servidor->pedidosPara(QStringLiteral("/v1/forum/moderacao/assuntos/t1/ocultar"))[0].json(),
             (QJsonObject { { "motivo", "fora do tema" } }));
     }
@@ -374,7 +439,8 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, corpo);
         auto pagina = abrirT1(Resposta::texto(200, corpo));
-        QVERIFY(esperar(*servidor, ServidorForumTeste::kAssuntos, 2));
+        // Shown: the title is no longer the hint of no topic open.
+        QTRY_VERIFY(!rotulo(pagina.get(), QStringLiteral("Escolha um assunto na lista ao lado")));
         QVERIFY(Caixa::mostradas().isEmpty());
         const QStringList botoes = botoesVisiveis(pagina.get());
         QVERIFY(!botoes.contains(QStringLiteral("Mensagens seguintes ▶")));

@@ -8,6 +8,7 @@
 #include "support/CaixasVistas.h"
 #include "support/DesktopTeste.h"
 #include "support/Digitar.h"
+#include "support/MemoriaTeste.h"
 #include "support/Modal.h"
 #include "support/PedidosAbertos.h"
 #include "support/ServidorForumTeste.h"
@@ -346,6 +347,55 @@ private Q_SLOTS:
             QStringList {
                 "Corrigir mensagem | O prazo para corrigir esta mensagem terminou (15 minutos, e só antes da "
                 "resposta do outro lado)." });
+    }
+
+    // A conversation far longer than a person reads shows its first messages
+    // (at most 100 and about 100,000 characters, each at most 20,000) and a
+    // line saying how many it left out, within a bounded memory.
+    void conversaLongaMostraOComeco_data()
+    {
+        QTest::addColumn<int>("quantas");
+        QTest::addColumn<int>("tamanho");
+        QTest::addColumn<int>("quadros");
+        QTest::addColumn<QString>("linha"); // empty: shown whole
+        QTest::newRow("10,000 short")
+            << 10000 << 10 << 100 << "Esta conversa tem mais 9900 mensagens, que não foram mostradas.";
+        QTest::newRow("30 of 5,000") << 30 << 5000 << 20
+                                     << "Esta conversa tem mais 10 mensagens, que não foram mostradas.";
+        QTest::newRow("one of 1 MB") << 1 << (1 << 20) << 1 << "";
+    }
+    void conversaLongaMostraOComeco()
+    {
+        QFETCH(int, quantas);
+        QFETCH(int, tamanho);
+        QFETCH(int, quadros);
+        QFETCH(QString, linha);
+        servidor->quando("GET", kLista, lista({ assunto("t1", "Longo") }));
+        QJsonArray mensagens;
+        for (int i = 0; i < quantas; ++i) {
+            QJsonObject m = mensagem(QStringLiteral("m%1").arg(i), "equipe", false);
+            m.insert("texto", QString(tamanho, QLatin1Char('a' + i % 26)));
+            mensagens.append(m);
+        }
+        servidor->quando("GET", "/v1/suporte/assuntos/t1/mensagens",
+            Resposta::json(
+                200, { { "assunto", QJsonObject { { "titulo", "Longo" } } }, { "mensagens", mensagens } }));
+        auto p = abrir();
+        QTRY_COMPARE(p->findChild<QListWidget*>()->count(), 1);
+        QVERIFY(MemoriaTeste::zerarPico());
+        const qint64 antes = MemoriaTeste::pico();
+        p->findChild<QListWidget*>()->setCurrentRow(0);
+        // The frames of a conversation are built in one go: a count is never partial.
+        QTRY_COMPARE_WITH_TIMEOUT(p->findChildren<QFrame*>("mensagem").size(), quadros, 30000);
+        QVERIFY(MemoriaTeste::pico() - antes < 300 * 1024 * 1024);
+        QString visto;
+        for (QLabel* l : p->findChildren<QLabel*>())
+            if (l->text().startsWith(QStringLiteral("Esta conversa tem mais ")))
+                visto = l->text();
+        QCOMPARE(visto, linha);
+        if (quantas == 1)
+            QCOMPARE(p->findChildren<QFrame*>("mensagem").at(0)->findChild<QLabel*>("texto")->text(),
+                QString(20000, QLatin1Char('a')) + QChar(0x2026));
     }
 
     void respostaLimites_data()

@@ -1,6 +1,7 @@
 #include "support/AmbienteTeste.h"
 #include "support/BancoTeste.h"
 #include "support/FerramentasTeste.h"
+#include "support/MemoriaTeste.h"
 #include "support/ServidorApiTeste.h"
 
 #include "app/Relogio.h"
@@ -302,6 +303,45 @@ private Q_SLOTS:
         QCOMPARE(totais->horizontalHeader()->sectionResizeMode(1), QHeaderView::Interactive);
         QCOMPARE(pagamentos->horizontalHeader()->sectionResizeMode(1), QHeaderView::Stretch);
         QCOMPARE(pagamentos->horizontalHeader()->sectionResizeMode(0), QHeaderView::Interactive);
+    }
+
+    // A statement of 10,000 rows opens whole, its columns sized once after
+    // the filling (never row by row), within a bounded memory.
+    void extratoLongo()
+    {
+        QJsonObject resposta = abril();
+        QJsonArray totais;
+        QJsonArray pagamentos;
+        for (int i = 0; i < 10000; ++i) {
+            totais.append(QJsonObject { { "membro", QStringLiteral("Profissional %1").arg(i) },
+                { "quantidade", 1 }, { "total_centavos", 15000 } });
+            pagamentos.append(QJsonObject { { "data", "2025-04-04" },
+                { "membro", QStringLiteral("Profissional %1").arg(i) }, { "valor_centavos", 15000 + i },
+                { "numero_cobranca", i }, { "txid", QStringLiteral("TX%1").arg(i) } });
+        }
+        resposta.insert(QStringLiteral("totais_por_membro"), totais);
+        resposta.insert(QStringLiteral("pagamentos"), pagamentos);
+        m_servidor->quando("GET", kRepasse, Resposta::json(200, resposta));
+        QVERIFY(MemoriaTeste::zerarPico());
+        const qint64 antes = MemoriaTeste::pico();
+        RepasseView v;
+        v.show();
+        QHash<int, int> redimensionadas;
+        connect(tabela(v, "pagamentos")->horizontalHeader(), &QHeaderView::sectionResized, this,
+            [&redimensionadas](int coluna) { ++redimensionadas[coluna]; });
+        QVERIFY(esperarRepasse(v, 1));
+        QTRY_COMPARE(tabela(v, "pagamentos")->rowCount(), 10000);
+        QCOMPARE(tabela(v, "totais")->rowCount(), 10000);
+        QCOMPARE(linha(tabela(v, "pagamentos"), 9999),
+            QStringList({ "2025-04-04", "Profissional 9999", "249,99", "-", "9999", "TX9999" }));
+        QTest::qWait(100);
+        // Sized to the titles when the empty table opens, then once to the
+        // rows; the stretched column follows the window.
+        for (auto it = redimensionadas.cbegin(); it != redimensionadas.cend(); ++it)
+            if (it.key() != 1)
+                QVERIFY2(it.value() <= 2,
+                    qPrintable(QString::number(it.key()) + QLatin1Char(' ') + QString::number(it.value())));
+        QVERIFY(MemoriaTeste::pico() - antes < 300 * 1024 * 1024);
     }
 
     void respostasDoServidor_data()

@@ -1,0 +1,260 @@
+// Server-fed screens opening a reply far longer than any real one: a forum
+// page and a support conversation of 10,000 messages (and of 3,000 long
+// ones), a transfer statement of 10,000 rows. For each, the longest stretch the event loop went without
+// turning, from the click to the screen shown, next to the bare bound of
+// parsing the same reply, against the 1 s a window may freeze at most; then
+// the growth of peak memory.
+#include "Medida.h"
+#include "community/ForumView.h"
+#include "community/SuporteView.h"
+#include "receiving/RepasseView.h"
+#include "support/AmbienteTeste.h"
+#include "support/BancoTeste.h"
+#include "support/ForumPaginaTeste.h"
+#include "support/MemoriaTeste.h"
+#include "support/ServidorForumTeste.h"
+#include "support/Telas.h"
+
+#include "app/Relogio.h"
+#include "server/SessaoEstado.h"
+
+#include <QApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QListWidget>
+#include <QTableWidget>
+#include <QTimer>
+#include <QtTest>
+
+namespace {
+
+constexpr int kLinhas = 10000;
+constexpr int kRodadas = 5;
+
+// Peak memory of this process in MB since the last MemoriaTeste::zerarPico.
+double picoMb()
+{
+    return double(MemoriaTeste::pico()) / 1048576.0;
+}
+
+// The longest time between two turns of the event loop from `comecar` until
+// `pronto` holds (and a little after, for deferred deletions and painting).
+double maiorLacunaMs(const std::function<void()>& comecar, const std::function<bool()>& pronto)
+{
+    QElapsedTimer relogio;
+    relogio.start();
+    qint64 ultimo = 0;
+    qint64 maior = 0;
+    QTimer pulso;
+    pulso.setInterval(0);
+    QObject::connect(&pulso, &QTimer::timeout, [&] {
+        const qint64 agora = relogio.nsecsElapsed();
+        maior = std::max(maior, agora - ultimo);
+        ultimo = agora;
+    });
+    pulso.start();
+    ultimo = relogio.nsecsElapsed();
+    comecar();
+    if (!QTest::qWaitFor(pronto, 300000))
+        std::printf("a tela não ficou pronta\n");
+    QTest::qWait(200);
+    return double(maior) / 1e6;
+}
+
+void analisar(const QByteArray& corpo)
+{
+    if (QJsonDocument::fromJson(corpo).isNull())
+        std::printf("JSON inválido\n");
+}
+
+QByteArray corpoDe(const QJsonObject& o)
+{
+    return QJsonDocument(o).toJson(QJsonDocument::Compact);
+}
+
+// The text of message `i`: a question of a line, or the same repeated up to
+// `tamanho` characters (the longest the composers let anyone write is 5000).
+QString texto(int i, int tamanho = 0)
+{
+    QString t
+        = QStringLiteral("Mensagem %1: como vocês conduzem a primeira sessão com adolescentes que chegam "
+                         "trazidos pelos pais?")
+              .arg(i);
+    while (t.size() < tamanho)
+        t += QStringLiteral(" Como vocês conduzem a primeira sessão com adolescentes?");
+    return tamanho > 0 ? t.left(tamanho) : t;
+}
+
+// The pages served: 10,000 short messages, or 3,000 of 5,000 characters
+// (15 MB, just under the size a reply may have).
+struct Pagina {
+    const char* figura;
+    int mensagens;
+    int tamanho;
+};
+
+void linhaDaTela(const char* figura, const std::vector<double>& lacunas, const std::vector<double>& limites)
+{
+    std::vector<double> p = lacunas;
+    std::vector<double> l = limites;
+    const Medida::Tempos produto = Medida::detalhe::resumir(p);
+    const Medida::Tempos limite = Medida::detalhe::resumir(l);
+    Medida::imprimirAbsoluto(figura, produto, limite, 1000);
+}
+
+void forum(const Pagina& p)
+{
+    QJsonArray lista;
+    for (int i = 0; i < p.mensagens; ++i)
+        lista.append(ForumPaginaTeste::mensagem(QStringLiteral("m%1").arg(i), texto(i, p.tamanho)));
+    const QJsonObject assunto
+        = ForumPaginaTeste::assunto(QStringLiteral("t1"), QStringLiteral("Adolescentes"));
+    const QJsonObject pagina { { "assunto", assunto }, { "mensagens", lista }, { "pagina", 1 },
+        { "total_paginas", 1 }, { "pode_escrever", true } };
+    const QByteArray corpo = corpoDe(pagina);
+    std::vector<double> lacunas, limites;
+    double pico = 0;
+    for (int r = 0; r < kRodadas; ++r) {
+        std::unique_ptr<ServidorForumTeste> servidor(ForumPaginaTeste::preparar());
+        servidor->quando("GET", ForumPaginaTeste::caminhoMensagens(QStringLiteral("t1")),
+            ServidorHttpTeste::Resposta::texto(200, corpo));
+        auto view = ForumPaginaTeste::abrir(*servidor);
+        view->resize(1366, 768);
+        QTest::qWait(100);
+        MemoriaTeste::zerarPico();
+        const double antes = picoMb();
+        lacunas.push_back(maiorLacunaMs([&] { view->findChild<QListWidget*>()->setCurrentRow(0); },
+            [&] { return ForumPaginaTeste::rotulo(view.get(), texto(0, p.tamanho)) != nullptr; }));
+        pico = std::max(pico, picoMb() - antes);
+        limites.push_back(Medida::medir(1, [&] { analisar(corpo); }).mediana);
+    }
+    linhaDaTela((QByteArray("fórum: ") + p.figura).constData(), lacunas, limites);
+    std::printf("  aumento do pico de memória: %.0f MB (meta < 300 MB)\n", pico);
+}
+
+void suporte(const Pagina& p)
+{
+    QJsonArray lista;
+    for (int i = 0; i < p.mensagens; ++i)
+        lista.append(QJsonObject { { "id", QStringLiteral("m%1").arg(i) },
+            { "lado", i % 2 ? "equipe" : "cliente" }, { "autor", "Ana Lima" },
+            { "texto", texto(i, p.tamanho) }, { "criado_em", "2025-03-05T17:30:00Z" } });
+    const QByteArray corpo
+        = corpoDe({ { "assunto", QJsonObject { { "titulo", "A" }, { "situacao", "respondido" } } },
+            { "mensagens", lista } });
+    std::vector<double> lacunas, limites;
+    double pico = 0;
+    for (int r = 0; r < kRodadas; ++r) {
+        Sessao::detalhe::zerar();
+        ServidorForumTeste servidor;
+        if (!servidor.ligar())
+            return;
+        ServidorApiTeste::usarToken(QStringLiteral("tok-suporte"));
+        servidor.concederCracha();
+        servidor.quando("GET", QStringLiteral("/v1/suporte/assuntos"),
+            ServidorHttpTeste::Resposta::json(
+                200, { { "assuntos", QJsonArray { QJsonObject { { "id", "t1" }, { "titulo", "A" } } } } }));
+        servidor.quando("GET", QStringLiteral("/v1/suporte/equipe/assuntos"),
+            ServidorHttpTeste::Resposta::json(403, { { "erro", "nao_e_equipe" } }));
+        servidor.quando("GET", QStringLiteral("/v1/suporte/assuntos/t1/mensagens"),
+            ServidorHttpTeste::Resposta::texto(200, corpo));
+        SuporteView view;
+        view.resize(1366, 768);
+        view.show();
+        if (!QTest::qWaitFor([&] { return view.findChild<QListWidget*>()->count() > 0; }, 10000))
+            std::printf("a lista do suporte não chegou\n");
+        QTest::qWait(100);
+        MemoriaTeste::zerarPico();
+        const double antes = picoMb();
+        lacunas.push_back(maiorLacunaMs([&] { view.findChild<QListWidget*>()->setCurrentRow(0); },
+            [&] { return ForumPaginaTeste::rotulo(&view, texto(0, p.tamanho)) != nullptr; }));
+        pico = std::max(pico, picoMb() - antes);
+        limites.push_back(Medida::medir(1, [&] { analisar(corpo); }).mediana);
+    }
+    linhaDaTela((QByteArray("suporte: ") + p.figura).constData(), lacunas, limites);
+    std::printf("  aumento do pico de memória: %.0f MB (meta < 300 MB)\n", pico);
+}
+
+void repasse()
+{
+    QJsonArray pagamentos;
+    QJsonArray totais;
+    for (int i = 0; i < kLinhas; ++i) {
+        pagamentos.append(QJsonObject { { "pago_em", "2025-04-03T13:05:09.250Z" },
+            { "membro", QStringLiteral("Profissional %1").arg(i % 40) }, { "valor_centavos", 15000 + i },
+            { "devolvido_centavos", 0 }, { "numero_cobranca", i },
+            { "txid", QStringLiteral("TX%1").arg(i) } });
+        totais.append(QJsonObject { { "membro", QStringLiteral("Profissional %1").arg(i) },
+            { "id_sistema", QStringLiteral("ID%1").arg(i) }, { "situacao", "ativo" }, { "quantidade", 250 },
+            { "total_centavos", 3750000 }, { "devolvido_centavos", 0 } });
+    }
+    const QByteArray corpo = corpoDe({ { "conta_id", 11 }, { "conta", "empresa" }, { "ambiente", "producao" },
+        { "periodo", QJsonObject { { "de", "2025-04-01" }, { "ate", "2025-04-30" } } },
+        { "total_geral_centavos", 150000000 }, { "totais_por_membro", totais },
+        { "pagamentos", pagamentos } });
+    std::vector<double> lacunas, limites;
+    double pico = 0;
+    for (int r = 0; r < kRodadas; ++r) {
+        if (!BancoTeste::abrirNovo()
+            || !BancoTeste::executar(
+                QStringLiteral("INSERT INTO contas_recebimento (nome, tipo, conta_id, padrao, "
+                               "ativo) VALUES ('Clínica PJ', 'empresa', '11', 1, 1)")))
+            return;
+        Sessao::detalhe::zerar();
+        ServidorApiTeste servidor;
+        if (!servidor.ligar())
+            return;
+        servidor.concederCracha();
+        ServidorApiTeste::usarToken(QStringLiteral("tok-repasse"));
+        servidor.quando("GET", QStringLiteral("/v1/recebimentos/repasse"),
+            ServidorHttpTeste::Resposta::texto(200, corpo));
+        MemoriaTeste::zerarPico();
+        const double antes = picoMb();
+        std::unique_ptr<RepasseView> view;
+        QTableWidget* tabela = nullptr;
+        lacunas.push_back(maiorLacunaMs(
+            [&] {
+                view = std::make_unique<RepasseView>();
+                view->resize(1366, 768);
+                view->show();
+                tabela = view->findChild<QTableWidget*>(QStringLiteral("repasse_pagamentos"));
+            },
+            [&] { return tabela->rowCount() == kLinhas; }));
+        pico = std::max(pico, picoMb() - antes);
+        limites.push_back(Medida::medir(1, [&] { analisar(corpo); }).mediana);
+    }
+    linhaDaTela("repasse: 10.000 pagamentos", lacunas, limites);
+    std::printf("  aumento do pico de memória: %.0f MB (meta < 300 MB)\n", pico);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    AmbienteTeste::preparar();
+    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    QApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    AmbienteTeste::aposCriarAplicacao();
+    if (!BancoTeste::abrirNovo())
+        return 1;
+    Relogio::fixar(QDateTime(QDate(2025, 4, 30), QTime(10, 0)));
+    // One screen when named on the command line ("forum", "suporte", "repasse").
+    const QString so = app.arguments().value(1);
+    const Pagina paginas[]
+        = { { "10.000 mensagens", kLinhas, 0 }, { "3.000 mensagens de 5.000 letras", 3000, 5000 } };
+    const bool soLongas = app.arguments().value(2) == QLatin1String("longas");
+    for (const Pagina& p : paginas) {
+        if (soLongas && p.tamanho == 0)
+            continue;
+        if (so.isEmpty() || so == QLatin1String("forum"))
+            forum(p);
+        if (so.isEmpty() || so == QLatin1String("suporte"))
+            suporte(p);
+    }
+    if (so.isEmpty() || so == QLatin1String("repasse"))
+        repasse();
+    AmbienteTeste::limparDados();
+    return 0;
+}

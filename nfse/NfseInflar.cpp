@@ -42,11 +42,13 @@ struct EstadoInflar {
     EstadoInflar(const EstadoInflar&) = delete;
     EstadoInflar& operator=(const EstadoInflar&) = delete;
 
-    // Room for `n` more bytes, at the end of what was written.
+    // Room for `n` more bytes, at the end of what was written; the caller
+    // has checked that they fit in the limit, and the output never grows
+    // past it.
     char* espaco(std::size_t n)
     {
         if (usados + n > saida.size())
-            saida.resize(std::max(usados + n, saida.size() * 2));
+            saida.resize(std::min(std::max(usados + n, saida.size() * 2), inicio + limiteSaida));
         return &saida[usados];
     }
 

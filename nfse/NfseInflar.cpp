@@ -36,7 +36,7 @@ struct EstadoInflar {
         , inicio(s.size())
         , usados(s.size())
     {
-        saida.resize(std::max(saida.capacity(), usados + 64));
+        saida.resize(std::min(std::max(saida.capacity(), usados + 64), inicio + limiteSaida));
     }
     ~EstadoInflar() { saida.resize(usados); }
     EstadoInflar(const EstadoInflar&) = delete;
@@ -50,6 +50,19 @@ struct EstadoInflar {
         if (usados + n > saida.size())
             saida.resize(std::min(std::max(usados + n, saida.size() * 2), inicio + limiteSaida));
         return &saida[usados];
+    }
+
+    // One byte more; false when the limit is reached. The output's room
+    // never passes the limit, so only a full room asks.
+    bool escrever(char c)
+    {
+        if (usados == saida.size()) {
+            if (!cabe(1))
+                return false;
+            espaco(1);
+        }
+        saida[usados++] = c;
+        return true;
     }
 
     // Whole bytes into the buffer while they fit and the input lasts. With
@@ -208,10 +221,8 @@ bool inflarBloco(EstadoInflar& e, const CodigoHuffman& literais, const CodigoHuf
         if (!decodificar(e, literais, simbolo))
             return false;
         if (simbolo < 256) {
-            if (!e.cabe(1))
+            if (!e.escrever(static_cast<char>(simbolo)))
                 return false;
-            *e.espaco(1) = static_cast<char>(simbolo);
-            ++e.usados;
             continue;
         }
         if (simbolo == 256)

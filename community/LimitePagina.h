@@ -13,9 +13,10 @@ class QWidget;
 namespace LimitePagina {
 
 // The most message cards one page shows, and the most characters of text
-// they hold together: past either, the rest of the page is left out.
+// they hold together (a dozen messages as long as the composers allow):
+// past either, the rest of the page is left out.
 constexpr int kMensagens = 100;
-constexpr int kCaracteres = 100000;
+constexpr int kCaracteres = 60000;
 // The most characters one card shows of its text (four times what the
 // composers let anyone write); a longer text ends in "…".
 constexpr int kTextoMensagem = 20000;

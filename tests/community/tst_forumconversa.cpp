@@ -138,7 +138,7 @@ private Q_SLOTS:
     }
 
     // A page far longer than a person reads shows its first messages (at
-    // most 100 cards and about 100,000 characters, each card at most 20,000)
+    // most 100 cards and about 60,000 characters, each card at most 20,000)
     // and says how many it left out, within a bounded memory.
     void paginaLongaMostraOComeco_data()
     {
@@ -152,8 +152,8 @@ private Q_SLOTS:
             << 10000 << 10 << -1 << 100 << "Esta página tem mais 9900 mensagens, que não foram mostradas.";
         QTest::newRow("101 short") << 101 << 10 << -1 << 100
                                    << "Esta página tem mais 1 mensagem, que não foi mostrada.";
-        QTest::newRow("30 of 5,000") << 30 << 5000 << -1 << 20
-                                     << "Esta página tem mais 10 mensagens, que não foram mostradas.";
+        QTest::newRow("30 of 5,000") << 30 << 5000 << -1 << 12
+                                     << "Esta página tem mais 18 mensagens, que não foram mostradas.";
         // It counts with what its card shows, and leaves the rest in.
         QTest::newRow("one of 1 MB among short") << 3 << 10 << 1 << 3 << "";
     }

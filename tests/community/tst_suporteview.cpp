@@ -350,7 +350,7 @@ private Q_SLOTS:
     }
 
     // A conversation far longer than a person reads shows its first messages
-    // (at most 100 and about 100,000 characters, each at most 20,000) and a
+    // (at most 100 and about 60,000 characters, each at most 20,000) and a
     // line saying how many it left out, within a bounded memory.
     void conversaLongaMostraOComeco_data()
     {
@@ -360,8 +360,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("linha"); // empty: shown whole
         QTest::newRow("10,000 short")
             << 10000 << 10 << 100 << "Esta conversa tem mais 9900 mensagens, que não foram mostradas.";
-        QTest::newRow("30 of 5,000") << 30 << 5000 << 20
-                                     << "Esta conversa tem mais 10 mensagens, que não foram mostradas.";
+        QTest::newRow("30 of 5,000") << 30 << 5000 << 12
+                                     << "Esta conversa tem mais 18 mensagens, que não foram mostradas.";
         QTest::newRow("one of 1 MB") << 1 << (1 << 20) << 1 << "";
     }
     void conversaLongaMostraOComeco()

@@ -11,7 +11,7 @@
 #include "support/AmbienteTeste.h"
 #include "support/BancoTeste.h"
 #include "support/ForumPaginaTeste.h"
-#include "support/MemoriaTeste.h"
+#include "support/MedidaTeste.h"
 #include "support/ServidorForumTeste.h"
 #include "support/Telas.h"
 
@@ -32,34 +32,22 @@ namespace {
 constexpr int kLinhas = 10000;
 constexpr int kRodadas = 5;
 
-// Peak memory of this process in MB since the last MemoriaTeste::zerarPico.
+// Peak memory of this process in MB since the last MedidaTeste::zerarPicoMemoria.
 double picoMb()
 {
-    return double(MemoriaTeste::pico()) / 1048576.0;
+    return double(MedidaTeste::picoMemoria()) / 1048576.0;
 }
 
 // The longest time between two turns of the event loop from `comecar` until
 // `pronto` holds (and a little after, for deferred deletions and painting).
 double maiorLacunaMs(const std::function<void()>& comecar, const std::function<bool()>& pronto)
 {
-    QElapsedTimer relogio;
-    relogio.start();
-    qint64 ultimo = 0;
-    qint64 maior = 0;
-    QTimer pulso;
-    pulso.setInterval(0);
-    QObject::connect(&pulso, &QTimer::timeout, [&] {
-        const qint64 agora = relogio.nsecsElapsed();
-        maior = std::max(maior, agora - ultimo);
-        ultimo = agora;
-    });
-    pulso.start();
-    ultimo = relogio.nsecsElapsed();
+    const MedidaTeste::Laco laco;
     comecar();
     if (!QTest::qWaitFor(pronto, 300000))
         std::printf("a tela não ficou pronta\n");
     QTest::qWait(200);
-    return double(maior) / 1e6;
+    return double(laco.maiorIntervaloMs());
 }
 
 void analisar(const QByteArray& corpo)
@@ -122,7 +110,7 @@ void forum(const Pagina& p)
         auto view = ForumPaginaTeste::abrir(*servidor);
         view->resize(1366, 768);
         QTest::qWait(100);
-        MemoriaTeste::zerarPico();
+        MedidaTeste::zerarPicoMemoria();
         const double antes = picoMb();
         lacunas.push_back(maiorLacunaMs([&] { view->findChild<QListWidget*>()->setCurrentRow(0); },
             [&] { return ForumPaginaTeste::rotulo(view.get(), texto(0, p.tamanho)) != nullptr; }));
@@ -165,7 +153,7 @@ void suporte(const Pagina& p)
         if (!QTest::qWaitFor([&] { return view.findChild<QListWidget*>()->count() > 0; }, 10000))
             std::printf("a lista do suporte não chegou\n");
         QTest::qWait(100);
-        MemoriaTeste::zerarPico();
+        MedidaTeste::zerarPicoMemoria();
         const double antes = picoMb();
         lacunas.push_back(maiorLacunaMs([&] { view.findChild<QListWidget*>()->setCurrentRow(0); },
             [&] { return ForumPaginaTeste::rotulo(&view, texto(0, p.tamanho)) != nullptr; }));
@@ -209,7 +197,7 @@ void repasse()
         ServidorApiTeste::usarToken(QStringLiteral("tok-repasse"));
         servidor.quando("GET", QStringLiteral("/v1/recebimentos/repasse"),
             ServidorHttpTeste::Resposta::texto(200, corpo));
-        MemoriaTeste::zerarPico();
+        MedidaTeste::zerarPicoMemoria();
         const double antes = picoMb();
         std::unique_ptr<RepasseView> view;
         QTableWidget* tabela = nullptr;

@@ -1,5 +1,6 @@
 #include "ui/RotuloNome.h"
 
+#include "ui/Fmt.h"
 #include "ui/TextoRico.h"
 
 #include <QEvent>
@@ -62,12 +63,8 @@ RotuloNome::RotuloNome(QList<Linha> linhas, bool negrito, QWidget* parent)
 
 QString RotuloNome::cortar(const QString& nome)
 {
-    if (nome.size() <= kMaximo)
-        return nome;
-    qsizetype n = kMaximo - 1;
-    if (nome.at(n - 1).isHighSurrogate())
-        --n;
-    return nome.left(n) + kReticencias;
+    // The "…" counts among the kMaximo characters shown.
+    return nome.size() <= kMaximo ? nome : Fmt::cortarTexto(nome, kMaximo - 1);
 }
 
 QFont RotuloNome::fonte(qsizetype linha) const

@@ -7,7 +7,7 @@
 #include "support/DesktopTeste.h"
 #include "support/Digitar.h"
 #include "support/ForumPaginaTeste.h"
-#include "support/MemoriaTeste.h"
+#include "support/MedidaTeste.h"
 #include "support/Modal.h"
 #include "support/Telas.h"
 
@@ -169,13 +169,13 @@ private Q_SLOTS:
             lista.append(mensagem(QStringLiteral("m%1").arg(i),
                 i == enorme ? QString(1 << 20, QLatin1Char('y'))
                             : QString(tamanho, QLatin1Char('a' + i % 26))));
-        QVERIFY(MemoriaTeste::zerarPico());
-        const qint64 antes = MemoriaTeste::pico();
+        QVERIFY(MedidaTeste::zerarPicoMemoria());
+        const qint64 antes = MedidaTeste::picoMemoria();
         auto pagina = abrirT1(mensagens(kAssunto, lista));
         // The cards of a page are built in one go: a count is never partial.
         QTRY_COMPARE_WITH_TIMEOUT(
             botoesVisiveis(pagina.get()).count(QStringLiteral("Denunciar")), cartoes, 30000);
-        QVERIFY(MemoriaTeste::pico() - antes < 300 * 1024 * 1024);
+        QVERIFY(MedidaTeste::picoMemoria() - antes < 300 * 1024 * 1024);
         QCOMPARE(rotuloQueComeca(pagina.get(), QStringLiteral("Esta página tem mais ")), linha);
         if (enorme >= 0)
             QVERIFY(rotulo(pagina.get(), QString(20000, QLatin1Char('y')) + QChar(0x2026)));

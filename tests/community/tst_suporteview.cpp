@@ -8,7 +8,7 @@
 #include "support/CaixasVistas.h"
 #include "support/DesktopTeste.h"
 #include "support/Digitar.h"
-#include "support/MemoriaTeste.h"
+#include "support/MedidaTeste.h"
 #include "support/Modal.h"
 #include "support/PedidosAbertos.h"
 #include "support/ServidorForumTeste.h"
@@ -382,12 +382,12 @@ private Q_SLOTS:
                 200, { { "assunto", QJsonObject { { "titulo", "Longo" } } }, { "mensagens", mensagens } }));
         auto p = abrir();
         QTRY_COMPARE(p->findChild<QListWidget*>()->count(), 1);
-        QVERIFY(MemoriaTeste::zerarPico());
-        const qint64 antes = MemoriaTeste::pico();
+        QVERIFY(MedidaTeste::zerarPicoMemoria());
+        const qint64 antes = MedidaTeste::picoMemoria();
         p->findChild<QListWidget*>()->setCurrentRow(0);
         // The frames of a conversation are built in one go: a count is never partial.
         QTRY_COMPARE_WITH_TIMEOUT(p->findChildren<QFrame*>("mensagem").size(), quadros, 30000);
-        QVERIFY(MemoriaTeste::pico() - antes < 300 * 1024 * 1024);
+        QVERIFY(MedidaTeste::picoMemoria() - antes < 300 * 1024 * 1024);
         QString visto;
         for (QLabel* l : p->findChildren<QLabel*>())
             if (l->text().startsWith(QStringLiteral("Esta conversa tem mais ")))

@@ -1,7 +1,7 @@
 #include "support/AmbienteTeste.h"
 #include "support/BancoTeste.h"
 #include "support/FerramentasTeste.h"
-#include "support/MemoriaTeste.h"
+#include "support/MedidaTeste.h"
 #include "support/ServidorApiTeste.h"
 
 #include "app/Relogio.h"
@@ -322,8 +322,8 @@ private Q_SLOTS:
         resposta.insert(QStringLiteral("totais_por_membro"), totais);
         resposta.insert(QStringLiteral("pagamentos"), pagamentos);
         m_servidor->quando("GET", kRepasse, Resposta::json(200, resposta));
-        QVERIFY(MemoriaTeste::zerarPico());
-        const qint64 antes = MemoriaTeste::pico();
+        QVERIFY(MedidaTeste::zerarPicoMemoria());
+        const qint64 antes = MedidaTeste::picoMemoria();
         RepasseView v;
         v.show();
         QHash<int, int> redimensionadas;
@@ -341,7 +341,7 @@ private Q_SLOTS:
             if (it.key() != 1)
                 QVERIFY2(it.value() <= 2,
                     qPrintable(QString::number(it.key()) + QLatin1Char(' ') + QString::number(it.value())));
-        QVERIFY(MemoriaTeste::pico() - antes < 300 * 1024 * 1024);
+        QVERIFY(MedidaTeste::picoMemoria() - antes < 300 * 1024 * 1024);
     }
 
     void respostasDoServidor_data()

@@ -15,11 +15,10 @@ qint64 picoMemoria()
     return 0;
 }
 
-void zerarPicoMemoria()
+bool zerarPicoMemoria()
 {
     QFile f(QStringLiteral("/proc/self/clear_refs"));
-    if (f.open(QIODevice::WriteOnly))
-        f.write("5");
+    return f.open(QIODevice::WriteOnly) && f.write("5") == 1;
 }
 
 Laco::Laco()

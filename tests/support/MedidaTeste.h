@@ -14,10 +14,10 @@ namespace MedidaTeste {
 qint64 picoMemoria();
 
 // Brings the peak back down to the memory resident now (/proc/self/clear_refs),
-// so that a later picoMemoria shows what came after. Where the system does
-// not allow it the peak stays the earlier one, which only hides growth
-// below it.
-void zerarPicoMemoria();
+// so that a later picoMemoria shows what came after. False where the system
+// does not allow it: the peak then stays the earlier one, which only hides
+// growth below it.
+bool zerarPicoMemoria();
 
 // While it lives, a timer on the event loop notes the longest time between
 // two of its turns.

@@ -68,7 +68,7 @@ void ServidorApiTeste::encerrar(ServidorHttpTeste* servidor, QNetworkAccessManag
     delete nam;
     delete servidor;
     Sessao::detalhe::zerar();
-    ApiHttp::definirTempoLimiteMs(30000);
+    ApiHttp::definirTempoLimiteMs(PrazosTeste::kLongoMs);
 }
 
 ServidorHttpTeste::Resposta ServidorApiTeste::cracha(int renovarACadaS)

@@ -240,8 +240,23 @@ void ServidorHttpTeste::atender(QTcpSocket* s, const Pedido& p)
         });
         gota->start(r.gotejarMs);
     };
+    auto liberar = [this, enviar, quando = r.liberarQuando] {
+        if (!quando || quando()) {
+            enviar();
+            return;
+        }
+        auto* espera = new QTimer(this);
+        QObject::connect(espera, &QTimer::timeout, this, [espera, enviar, quando] {
+            if (!quando())
+                return;
+            espera->stop();
+            espera->deleteLater();
+            enviar();
+        });
+        espera->start(10);
+    };
     if (r.atrasoMs > 0)
-        QTimer::singleShot(r.atrasoMs, this, enviar);
+        QTimer::singleShot(r.atrasoMs, this, liberar);
     else
-        enviar();
+        liberar();
 }

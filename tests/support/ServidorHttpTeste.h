@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PrazosTeste.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QJsonObject>
@@ -45,6 +47,14 @@ public:
         // stays open, silent: a peer that stalls mid-body.
         int pararApos = -1;
         QList<QPair<QByteArray, QByteArray>> cabecalhos;
+        // When set, the answer is held (after its delay) until this returns
+        // true: a test orders answers by what happened, not by how long
+        // the machine took.
+        std::function<bool()> liberarQuando;
+
+        // Whether the client can only end this one by its own deadline:
+        // nothing, or only part of the body, ever comes.
+        bool calada() const { return semResposta || pararApos >= 0; }
 
         static Resposta json(int status, const QJsonObject& corpo, int atrasoMs = 0);
         static Resposta texto(int status, const QByteArray& corpo, int atrasoMs = 0);

@@ -1,0 +1,13 @@
+#pragma once
+
+// Request deadlines that hold on a loaded machine.
+namespace PrazosTeste {
+
+// No answer of a loaded machine misses it: only a hung case waits it out.
+constexpr int kLongoMs = 30000;
+
+// For a case that waits out a silent stand-in while its other requests still
+// get their real answers, which a loaded machine gives well within it.
+constexpr int kCaladoMs = 3000;
+
+} // namespace PrazosTeste

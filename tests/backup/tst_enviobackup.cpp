@@ -331,7 +331,10 @@ private Q_SLOTS:
     {
         QFETCH(Resposta, resposta);
         QFETCH(QString, mensagem);
-        BackupNuvem::definirPrazoParadoMs(300);
+        // Only the silent server waits the silence limit out; the others'
+        // answers end their sends however long a loaded machine takes.
+        if (resposta.calada())
+            BackupNuvem::definirPrazoParadoMs(300);
         const QVariantList antes = guardado();
         servidor->roteirizar("POST", ServidorBackupTeste::kVersoes, { resposta });
         const auto d = enviar(false);
@@ -350,11 +353,13 @@ private Q_SLOTS:
         QCOMPARE(p.cabecalho("Content-Length"), QByteArray::number(p.corpo.size()));
     }
 
-    // A line on which bytes keep moving is never cut by the silence limit.
+    // A line on which bytes keep moving is never cut by the silence limit,
+    // though the whole answer takes several times that limit.
     void linhaLenta()
     {
-        BackupNuvem::definirPrazoParadoMs(400);
-        Resposta lenta = Resposta::json(201, { { "id", 1 }, { "texto", "resposta que chega aos poucos" } });
+        BackupNuvem::definirPrazoParadoMs(1000);
+        Resposta lenta = Resposta::json(
+            201, { { "id", 1 }, { "texto", QStringLiteral("resposta que chega aos poucos ").repeated(4) } });
         lenta.gotejarMs = 25;
         servidor->roteirizar("POST", ServidorBackupTeste::kVersoes, { lenta });
         QCOMPARE(enviar(false)->resultado, ResultadoEnvio::Enviado);
@@ -372,7 +377,10 @@ private Q_SLOTS:
     void crachaPrimeiro()
     {
         QFETCH(bool, silencioso);
-        ApiHttp::definirTempoLimiteMs(300);
+        // Only the silent badge server waits a deadline out; the upload has
+        // a silence limit of its own that no loaded machine's answer misses.
+        ApiHttp::definirTempoLimiteMs(silencioso ? 300 : PrazosTeste::kLongoMs);
+        BackupNuvem::definirPrazoParadoMs(PrazosTeste::kLongoMs);
         Sessao::detalhe::prazos().esperaNovaTentativa = 50;
         if (silencioso)
             servidor->quandoAbrir(Resposta::nenhuma());

@@ -18,6 +18,7 @@
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 
+#include <algorithm>
 #include <memory>
 
 using Resposta = ServidorHttpTeste::Resposta;
@@ -63,7 +64,12 @@ class TesteRecuperacaoBackup : public QObject {
         return r;
     }
 
-    bool esperar(const std::shared_ptr<Recuperado>& r) { return QTest::qWaitFor([r] { return r->vezes > 0; }, 20000); }
+    // The limit only stops a hung recovery: the key derivations alone take
+    // seconds on a loaded machine.
+    bool esperar(const std::shared_ptr<Recuperado>& r)
+    {
+        return QTest::qWaitFor([r] { return r->vezes > 0; }, 2 * PrazosTeste::kLongoMs);
+    }
 
     // What recovery must never touch.
     QVariantList local() const
@@ -188,8 +194,9 @@ private Q_SLOTS:
         QTest::newRow("array") << false << QString() << nada << ok200(R"(["tok"])") << 2 << doServidor200;
         QTest::newRow("201") << false << QString() << nada << QList<Resposta> { Resposta::json(201, { { "token", "t" } }) } << 2
                              << "Erro no servidor (código 201).";
-        QTest::newRow("sem resposta") << false << QString() << nada << QList<Resposta> { Resposta::nenhuma() } << 2
-                                      << "Sem conexão com o servidor do Orvela da Dolvek (O servidor não respondeu em 0.4 s.).";
+        QTest::newRow("sem resposta")
+            << false << QString() << nada << QList<Resposta> { Resposta::nenhuma() } << 2
+            << "Sem conexão com o servidor do Orvela da Dolvek (O servidor não respondeu em 3 s.).";
     }
 
     void recusada()
@@ -202,7 +209,13 @@ private Q_SLOTS:
         QFETCH(QString, mensagem);
         if (segredo.isEmpty())
             segredo = textoChave;
-        ApiHttp::definirTempoLimiteMs(400);
+        // A silent server waits this out; the parameters' answer before it
+        // comes well within it.
+        const auto calada = [](const QList<Resposta>& rs) {
+            return std::any_of(rs.begin(), rs.end(), [](const Resposta& r) { return r.calada(); });
+        };
+        ApiHttp::definirTempoLimiteMs(
+            calada(parametros) || calada(recuperacao) ? PrazosTeste::kCaladoMs : PrazosTeste::kLongoMs);
         servidor->roteirizar("GET", ServidorBackupTeste::kParametros, parametros);
         servidor->roteirizar("POST", ServidorBackupTeste::kRecuperacao, recuperacao);
         const QVariantList antes = local();

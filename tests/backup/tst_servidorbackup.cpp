@@ -191,7 +191,9 @@ private Q_SLOTS:
     void pedidoDiretoSemResposta()
     {
         QFETCH(Resposta, resposta);
-        ApiHttp::definirTempoLimiteMs(400);
+        // The silent and dripping servers wait this out; the redirect's
+        // answer must be what ends its call.
+        ApiHttp::definirTempoLimiteMs(resposta.status == 302 ? PrazosTeste::kLongoMs : 400);
         // A badge that never answers must not hold these calls.
         servidor->quandoAbrir(Resposta::nenhuma());
         servidor->quandoRenovar(Resposta::nenhuma());
@@ -199,7 +201,7 @@ private Q_SLOTS:
         servidor->roteirizar("GET", ServidorBackupTeste::kVersoes, { resposta });
         auto versoes = std::make_shared<QString>();
         BackupNuvem::listarVersoes(nam, QString(), [versoes](const QJsonArray&, const QString& erro) { *versoes = erro; });
-        QVERIFY(QTest::qWaitFor([versoes] { return !versoes->isEmpty(); }, 3000));
+        QVERIFY(QTest::qWaitFor([versoes] { return !versoes->isEmpty(); }, PrazosTeste::kLongoMs));
         QVERIFY2(versoes->startsWith(QStringLiteral("Sem conexão com o servidor do Orvela da Dolvek (")), qPrintable(*versoes));
         QVERIFY(servidor->pedidosPara(ServidorApiTeste::kAbrir).isEmpty());
     }

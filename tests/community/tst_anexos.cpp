@@ -304,7 +304,7 @@ private Q_SLOTS:
         const QByteArray conteudo = pdf(tamanho);
         auto e = enviar(arquivo(nome, conteudo), api);
         QCOMPARE(e->vezes, 0);
-        QTRY_COMPARE_WITH_TIMEOUT(e->vezes, 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(e->vezes, 1, PrazosTeste::kLongoMs);
         QVERIFY2(e->ok, qPrintable(e->erro));
         QCOMPARE(e->anexo.value("id").toString(), QStringLiteral("a1"));
         QCOMPARE(e->anexo.value("nome").toString(), nome);
@@ -345,7 +345,7 @@ private Q_SLOTS:
 
         servidor->aceitarUploads(ServidorForumTeste::kAnexosForum);
         auto e = enviar(arquivo(nome, conteudo));
-        QTRY_COMPARE_WITH_TIMEOUT(e->vezes, 1, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(e->vezes, 1, PrazosTeste::kLongoMs);
         QVERIFY2(e->ok, qPrintable(e->erro));
         const auto p = servidor->pedidosPara(ServidorForumTeste::kAnexosForum).value(0);
         QCOMPARE(p.cabecalho("x-anexo-sha256"), sha(p.corpo));
@@ -382,10 +382,11 @@ private Q_SLOTS:
     {
         QFETCH(Resposta, resposta);
         QFETCH(QString, erro);
-        ApiHttp::definirTempoLimiteMs(400);
+        // Only the silent servers wait a deadline out.
+        ApiHttp::definirTempoLimiteMs(resposta.calada() ? 400 : PrazosTeste::kLongoMs);
         servidor->quando("POST", ServidorForumTeste::kAnexosForum, resposta);
         auto e = enviar(arquivo(QStringLiteral("a.pdf"), pdf(100)));
-        QTRY_COMPARE(e->vezes, 1);
+        QTRY_COMPARE_WITH_TIMEOUT(e->vezes, 1, PrazosTeste::kLongoMs);
         QVERIFY(!e->ok);
         QVERIFY(e->anexo.isEmpty());
         QVERIFY2(e->erro.startsWith(erro), qPrintable(e->erro));
@@ -422,10 +423,11 @@ private Q_SLOTS:
         QFETCH(Resposta, resposta);
         QFETCH(bool, bom);
         QFETCH(QString, erro);
-        ApiHttp::definirTempoLimiteMs(1500);
+        // Only the stalled body waits a deadline out.
+        ApiHttp::definirTempoLimiteMs(resposta.calada() ? 1500 : PrazosTeste::kLongoMs);
         servidor->quando("GET", ServidorForumTeste::kAnexosForum + "/a7", resposta);
         auto b = baixar(QStringLiteral("a7"));
-        QTRY_COMPARE_WITH_TIMEOUT(b->vezes, 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(b->vezes, 1, PrazosTeste::kLongoMs);
         if (bom) {
             QVERIFY(b->dados == resposta.corpo);
             QCOMPARE(b->erro, QString());

@@ -65,16 +65,20 @@ class TesteAnexosEditor : public QObject {
         faixa->anexar();
     }
 
-    // Upload replies held by name: "lento" waits `ms`, every other file answers at once.
-    void uploadsComAtraso(int ms)
+    // Upload replies held by name: "lento" waits `ms`, then until `liberar`
+    // holds (when given); every other file answers at once. Each upload's id
+    // is its file's name, whatever order the uploads reach the server in.
+    void uploadsComAtraso(int ms, std::function<bool()> liberar = {})
     {
-        auto proximo = std::make_shared<int>(1);
-        servidor->quandoTratar("POST", ServidorForumTeste::kAnexosForum, [proximo, ms](const Pedido& p) {
+        servidor->quandoTratar("POST", ServidorForumTeste::kAnexosForum, [ms, liberar](const Pedido& p) {
             const QString nome = ServidorForumTeste::nomeEnviado(p);
-            return Resposta::json(201,
-                { { "anexo",
-                    registro(QStringLiteral("a%1-%2").arg((*proximo)++).arg(nome), nome, p.corpo.size()) } },
-                nome.startsWith(QLatin1String("lento")) ? ms : 0);
+            const bool lento = nome.startsWith(QLatin1String("lento"));
+            Resposta r = Resposta::json(201,
+                { { "anexo", registro(QStringLiteral("id-") + nome, nome, p.corpo.size()) } },
+                lento ? ms : 0);
+            if (lento)
+                r.liberarQuando = liberar;
+            return r;
         });
     }
 
@@ -104,7 +108,9 @@ private Q_SLOTS:
     // the first goes, and the button waits until something leaves.
     void cincoContandoOsQueSobem()
     {
-        uploadsComAtraso(400);
+        // The slow one answers once a.pdf's chip is in, however long the
+        // machine takes over a.pdf.
+        uploadsComAtraso(0, [this] { return faixa->ids().contains(QStringLiteral("id-a.pdf")); });
         for (const char* id : { "c1", "c2", "c3" })
             faixa->adicionarChip(registro(id));
         faixa->atualizar();
@@ -132,8 +138,8 @@ private Q_SLOTS:
         QVERIFY(rotuloCom(faixa, QStringLiteral("Enviando 2 anexo(s)...")));
 
         // Chips in the order the uploads finished: a.pdf before the slow one.
-        QTRY_COMPARE(faixa->enviando(), 0);
-        QCOMPARE(faixa->ids().mid(3).join(','), QStringLiteral("a2-a.pdf,a1-lento.pdf"));
+        QTRY_COMPARE_WITH_TIMEOUT(faixa->enviando(), 0, PrazosTeste::kLongoMs);
+        QCOMPARE(faixa->ids().mid(3).join(','), QStringLiteral("id-a.pdf,id-lento.pdf"));
         QCOMPARE(servidor->pedidosPara(ServidorForumTeste::kAnexosForum).size(), 2);
         QVERIFY(!Telas::botao(faixa, QStringLiteral("📎 Anexar"))->isEnabled());
         QVERIFY(!rotuloCom(faixa, QStringLiteral("Enviando")));
@@ -157,7 +163,8 @@ private Q_SLOTS:
     // A refused file warns with its name and the count comes back down; the others go on.
     void falhaNaoPara()
     {
-        ApiHttp::definirTempoLimiteMs(400);
+        // The silent upload waits this out; the good one's answer comes well within it.
+        ApiHttp::definirTempoLimiteMs(PrazosTeste::kCaladoMs);
         uploadsComAtraso(0);
         servidor->quandoTratar("POST", ServidorForumTeste::kAnexosForum, [](const Pedido& p) {
             if (ServidorForumTeste::nomeEnviado(p).startsWith(QLatin1String("parado")))
@@ -165,7 +172,7 @@ private Q_SLOTS:
             return Resposta::json(201, { { "anexo", registro("ok1", ServidorForumTeste::nomeEnviado(p)) } });
         });
         escolher({ pasta.filePath("exame.gif"), pdf("parado.pdf"), pdf("bom.pdf") });
-        QTRY_COMPARE(faixa->enviando(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(faixa->enviando(), 0, PrazosTeste::kLongoMs);
         QCOMPARE(faixa->ids(), QStringList({ "ok1" }));
         const QStringList vistos = caixasVistas();
         QVERIFY(vistos.contains("Anexar | exame.gif:\nSó são aceitos arquivos PDF e imagens JPG ou PNG."));

@@ -2,6 +2,7 @@
 // from news replies, the important pop-ups across news checks with their
 // read marks, and the notices window that marks what it shows.
 #include "support/AmbienteTeste.h"
+#include "support/PedidosAbertos.h"
 #include "support/ServidorApiTeste.h"
 
 #include "community/AvisosEquipe.h"
@@ -150,7 +151,8 @@ private Q_SLOTS:
             d->reject();
         QTRY_COMPARE(servidor->pedidosPara("/v1/avisos-equipe/42/lido").size(), 1);
         QTRY_COMPARE(servidor->pedidosPara("/v1/avisos-equipe/sem-mais/lido").size(), 1);
-        QTest::qWait(100);
+        // What comes next depends on how the answers were dealt with.
+        QVERIFY(QTest::qWaitFor([this] { return !pedidoAberto(rede); }, PrazosTeste::kLongoMs));
         QVERIFY(servidor->pedidosPara("/v1/avisos-equipe/42/lido").at(0).corpo.isEmpty());
         QCOMPARE(servidor->pedidosPara("/v1/avisos-equipe/sem-mais/lido").size(), 1);
 
@@ -161,7 +163,7 @@ private Q_SLOTS:
         QCOMPARE(abertos.at(0)->findChild<QLabel*>("titulo")->text(), QStringLiteral("<i>Manutenção</i>"));
         abertos.at(0)->accept();
         QTRY_COMPARE(servidor->pedidosPara("/v1/avisos-equipe/42/lido").size(), 2);
-        QTest::qWait(100);
+        QVERIFY(QTest::qWaitFor([this] { return !pedidoAberto(rede); }, PrazosTeste::kLongoMs));
         AvisosEquipe::processarNovidades(&janela, rede, resposta, nullptr);
         QCOMPARE(popups(&janela).size(), 0);
     }
@@ -217,7 +219,12 @@ private Q_SLOTS:
         lista->setCurrentRow(2);
         QCOMPARE(texto->toPlainText(),
             QStringLiteral("t\n\n— Publicado em 01/03/2025 10h00 · válido até 10/01/2026 08h00"));
-        QTest::qWait(100);
+        // Every mark the window sent has been answered: the read one's would be among them.
+        QVERIFY(QTest::qWaitFor(
+            [this] {
+                return !servidor->pedidosPara("/v1/avisos-equipe/v/lido").isEmpty() && !pedidoAberto(rede);
+            },
+            PrazosTeste::kLongoMs));
         QStringList marcas;
         for (const auto& p : servidor->pedidos())
             if (p.caminho.startsWith(QStringLiteral("/v1/avisos-equipe/")))
@@ -248,7 +255,8 @@ private Q_SLOTS:
     {
         QFETCH(Resposta, resposta);
         QFETCH(QString, situacao);
-        ApiHttp::definirTempoLimiteMs(500);
+        // Only the silent server waits a deadline out.
+        ApiHttp::definirTempoLimiteMs(resposta.calada() ? 500 : PrazosTeste::kLongoMs);
         servidor->quando("GET", "/v1/avisos-equipe", resposta);
         AvisosEquipeDialog dialogo(rede);
         QLabel* rotulo = nullptr;
@@ -258,7 +266,7 @@ private Q_SLOTS:
                     rotulo = l;
             return rotulo != nullptr;
         }()),
-            3000);
+            PrazosTeste::kLongoMs);
         QCOMPARE(dialogo.findChild<QListWidget*>()->count() == 0,
             dialogo.findChild<QPlainTextEdit*>()->toPlainText().isEmpty());
     }

@@ -128,7 +128,7 @@ private Q_SLOTS:
         int ano = 0, mes = 0;
         QVERIFY(fila()->primeiroMes(&ano, &mes));
         QCOMPARE(qMakePair(ano, mes), qMakePair(2026, 10));
-        QVERIFY(QTest::qWaitFor([&] { return mudou.size() >= 2; }, 2000));
+        QVERIFY(QTest::qWaitFor([&] { return mudou.size() >= 2; }, PrazosTeste::kLongoMs));
         QCOMPARE(fila()->status(pacientes_[0], 2026, 10), QStringLiteral("⏳ Enviando..."));
         QCOMPARE(
             fila()->textoBarra(), QStringLiteral("🧾 Notas fiscais: 0 de 3 emitida(s) — enviando..."));

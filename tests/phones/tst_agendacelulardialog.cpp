@@ -80,8 +80,10 @@ class TesteJanelasCelular : public QObject {
     // The window once its list arrived.
     void esperarLista(AgendaCelularDialog& janela, int buscas = 1)
     {
-        QTRY_COMPARE(servidor->pedidosPara(ServidorApiTeste::kListaCelulares).size(), buscas);
-        QTRY_VERIFY(tabela(&janela)->rowCount() > 0 && tabela(&janela)->isEnabled());
+        QTRY_COMPARE_WITH_TIMEOUT(
+            servidor->pedidosPara(ServidorApiTeste::kListaCelulares).size(), buscas, PrazosTeste::kLongoMs);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            tabela(&janela)->rowCount() > 0 && tabela(&janela)->isEnabled(), PrazosTeste::kLongoMs);
     }
 
 private Q_SLOTS:
@@ -272,7 +274,8 @@ private Q_SLOTS:
         QFETCH(Resposta, resposta);
         QFETCH(bool, removido);
         QFETCH(int, avisos);
-        ApiHttp::definirTempoLimiteMs(300);
+        // The silent answer waits this out; the lists' answers come well within it.
+        ApiHttp::definirTempoLimiteMs(resposta.calada() ? PrazosTeste::kCaladoMs : PrazosTeste::kLongoMs);
         const QString id = QStringLiteral("cel/../x y");
         AgendaCelular::salvarCelular(id, "X", QByteArray(32, 'x'));
         servidor->quandoListaCelulares(ServidorApiTeste::listaCelulares(

@@ -108,7 +108,7 @@ class TesteCelularPedidos : public QObject {
     void rodar(Fim& fim)
     {
         CelularPedidos::processar(nam, fim.funcao());
-        QTRY_COMPARE_WITH_TIMEOUT(fim.vezes, 1, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(fim.vezes, 1, PrazosTeste::kLongoMs);
     }
 
 private Q_SLOTS:
@@ -326,7 +326,8 @@ private Q_SLOTS:
         QFETCH(bool, aplicado);
         QFETCH(int, enviado);
         QFETCH(QString, observacao);
-        ApiHttp::definirTempoLimiteMs(400);
+        // The silent answer waits this out; the batch's answer comes well within it.
+        ApiHttp::definirTempoLimiteMs(resposta.calada() ? PrazosTeste::kCaladoMs : PrazosTeste::kLongoMs);
         servidor->quandoResultadoPedido(resposta);
         servidor->quandoLotes({ ServidorApiTeste::lote({ ServidorApiTeste::pedidoSelado("p-1", kCelular, chaveFixa('k'),
             aplicado ? cancelarAna("p-1") : sessaoSumida("p-1")) }) });
@@ -427,7 +428,7 @@ private Q_SLOTS:
         QVERIFY(servidor->esperarPedidos(1));
         delete nam;
         nam = new QNetworkAccessManager;
-        QTRY_COMPARE_WITH_TIMEOUT(fim.vezes, 1, 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(fim.vezes, 1, PrazosTeste::kLongoMs);
         Fim outra;
         rodar(outra);
     }

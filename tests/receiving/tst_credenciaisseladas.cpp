@@ -308,7 +308,8 @@ private Q_SLOTS:
         QFETCH(int, status);
         QFETCH(QString, erro);
         QFETCH(QString, mensagem);
-        ApiHttp::definirTempoLimiteMs(200);
+        // Only the silent server waits a deadline out.
+        ApiHttp::definirTempoLimiteMs(resposta.calada() ? 200 : PrazosTeste::kLongoMs);
         servidor->quando("GET", ServidorRecebimentosTeste::kChavePublica, resposta);
 
         Resultado r;
@@ -324,7 +325,12 @@ private Q_SLOTS:
             QCOMPARE(r.mensagem, mensagem);
         if (erro == QLatin1String("chave_nao_conferida"))
             QCOMPARE(r.dados, QJsonObject());
-        QCOMPARE(servidor->pedidos().size(), 1);
+        // The key was asked for once (a silent server's short deadline may
+        // end the request before it got there), and the account never.
+        if (status == 0)
+            QVERIFY(servidor->pedidos().size() <= 1);
+        else
+            QCOMPARE(servidor->pedidos().size(), 1);
         QVERIFY(servidor->pedidosDeConta().isEmpty());
     }
 

@@ -4,6 +4,7 @@
 #include "support/Digitar.h"
 #include "support/FerramentasTeste.h"
 #include "support/Modal.h"
+#include "support/PedidosAbertos.h"
 #include "support/ServidorRecebimentosTeste.h"
 #include "support/Telas.h"
 
@@ -319,8 +320,12 @@ private Q_SLOTS:
             QCOMPARE(caixas.at(0).titulo, QStringLiteral("Cobrança em aberto"));
             QCOMPARE(caixas.at(0).texto, pergunta);
         }
-        QTest::qWait(100);
-        QCOMPARE(servidor->pedidosPara(kCobrancas).size(), pergunta.isEmpty() || sim ? 1 : 0);
+        // The dialog has dealt with every answer: none of its requests is open.
+        const int novas = pergunta.isEmpty() || sim ? 1 : 0;
+        QVERIFY(QTest::qWaitFor(
+            [&] { return servidor->pedidosPara(kCobrancas).size() >= novas && !pedidoAberto(&d); },
+            PrazosTeste::kLongoMs));
+        QCOMPARE(servidor->pedidosPara(kCobrancas).size(), novas);
         QCOMPARE(botao(&d, QStringLiteral("Gerar com este valor"))->isEnabled(), true);
     }
 
@@ -386,13 +391,16 @@ private Q_SLOTS:
     void servidorMudoMantemOBotaoDesligado()
     {
         contaDoBanco();
-        ApiHttp::definirTempoLimiteMs(400);
+        // Long enough to see the dialog while the request is out, short
+        // enough to wait it out.
+        ApiHttp::definirTempoLimiteMs(PrazosTeste::kCaladoMs);
         servidor->quando("POST", kCobrancas, Resposta::nenhuma());
         GerarPixDialog d(paciente, QStringLiteral("Bia"), 15000);
-        QTest::qWait(250);
+        QTRY_VERIFY_WITH_TIMEOUT(!servidor->pedidosPara(kCobrancas).isEmpty(), PrazosTeste::kLongoMs);
         QVERIFY(!botao(&d, QStringLiteral("Gerar com este valor"))->isEnabled());
         QCOMPARE(texto(&d, "qr"), QStringLiteral("Criando a cobrança\nno banco..."));
-        QTRY_VERIFY_WITH_TIMEOUT(botao(&d, QStringLiteral("Gerar com este valor"))->isEnabled(), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            botao(&d, QStringLiteral("Gerar com este valor"))->isEnabled(), PrazosTeste::kLongoMs);
         QVERIFY(texto(&d, "status").startsWith(QStringLiteral("❌ ")));
     }
 

@@ -1,5 +1,6 @@
 #include "support/AmbienteTeste.h"
 #include "support/BancoTeste.h"
+#include "support/PedidosAbertos.h"
 #include "support/RegistroLog.h"
 #include "support/ServidorRecebimentosTeste.h"
 
@@ -86,13 +87,19 @@ class TesteRecebimentosSync : public QObject {
     int consulta = 0;
     int sicoob = 0; // the account with automatic settlement (number "17" on the server)
 
-    // One poll, until its last page was handled.
+    // One poll, until its last page was handled: it asked for `pedidos`
+    // pages and none of its requests is still open, however loaded the
+    // machine.
     void sincronizar(int pedidos = 1)
     {
         const int antes = int(servidor->pedidosPara(kPagamentos).size());
         RecebimentosSync::sincronizar(nam);
-        QTRY_COMPARE_WITH_TIMEOUT(int(servidor->pedidosPara(kPagamentos).size()) - antes, pedidos, 5000);
-        QTest::qWait(150);
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                return int(servidor->pedidosPara(kPagamentos).size()) - antes >= pedidos
+                    && !pedidoAberto(nam);
+            },
+            PrazosTeste::kLongoMs));
         QCOMPARE(int(servidor->pedidosPara(kPagamentos).size()) - antes, pedidos);
     }
 
@@ -286,8 +293,7 @@ private Q_SLOTS:
         ApiHttp::definirTempoLimiteMs(300);
         RegistroLog log;
         sincronizar();
-        QTest::qWait(400);
-        ApiHttp::definirTempoLimiteMs(30000);
+        ApiHttp::definirTempoLimiteMs(PrazosTeste::kLongoMs);
         QVERIFY(!log.contem(QStringLiteral("falha ao buscar pagamentos")));
         // The poll ended: the next one asks again, from the same cursor.
         servidor->quando("GET", kPagamentos, pagina({}, kInicio));

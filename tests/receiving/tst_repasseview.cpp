@@ -386,7 +386,7 @@ private Q_SLOTS:
         m_servidor->quando("GET", kRepasse, Resposta::json(200, resposta));
         RepasseView v;
         QVERIFY(esperarRepasse(v, 1));
-        QVERIFY(QTest::qWaitFor([&v] { return botao(v, "consultar")->isEnabled(); }, 2000));
+        QVERIFY(QTest::qWaitFor([&v] { return botao(v, "consultar")->isEnabled(); }, PrazosTeste::kLongoMs));
         QCOMPARE(texto(v, "situacao"), situacao);
         QCOMPARE(texto(v, "total"), total);
         QCOMPARE(tabela(v, "totais")->rowCount() > 0 ? linha(tabela(v, "totais"), 0) : QStringList(), primeiroTotal);
@@ -432,7 +432,7 @@ private Q_SLOTS:
             ServidorApiTeste::erro(400, QStringLiteral("erro_desconhecido_x"), json("{'detalhes': 'período maior que um ano'}")));
         RepasseView v;
         QVERIFY(esperarRepasse(v, 1));
-        QVERIFY(QTest::qWaitFor([&v] { return botao(v, "consultar")->isEnabled(); }, 2000));
+        QVERIFY(QTest::qWaitFor([&v] { return botao(v, "consultar")->isEnabled(); }, PrazosTeste::kLongoMs));
         QVERIFY2(texto(v, "situacao").startsWith(QStringLiteral("❌ ")), qPrintable(texto(v, "situacao")));
         QVERIFY(texto(v, "situacao").size() > 3);
         QCOMPARE(tabela(v, "totais")->rowCount(), 0);

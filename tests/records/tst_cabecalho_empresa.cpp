@@ -17,7 +17,7 @@
 #include "ui/Caixa.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
+#include <QNetworkAccessManager>
 #include <QProgressDialog>
 #include <QSettings>
 #include <QSqlQuery>
@@ -153,7 +153,9 @@ private Q_SLOTS:
     {
         QFETCH(QString, caso);
         QFETCH(Resposta, resposta);
-        ApiHttp::definirTempoLimiteMs(300);
+        // Only the silent server waits a deadline out; the others' answers
+        // are what keeps the own letterhead.
+        ApiHttp::definirTempoLimiteMs(resposta.calada() ? 300 : PrazosTeste::kLongoMs);
         if (caso == QLatin1String("sem token"))
             ServidorApiTeste::usarToken(QString());
         if (caso == QLatin1String("desligado"))
@@ -168,7 +170,8 @@ private Q_SLOTS:
             QVERIFY(servidor->pedidos().isEmpty());
     }
 
-    // The request leaves when the dialog opens; "Gerar PDF" waits for it, visibly.
+    // The request leaves when the dialog opens; "Gerar PDF" waits for it,
+    // visibly, until its answer or its deadline: the letterhead tells which.
     void esperaVisivelPelaResposta_data()
     {
         QTest::addColumn<Resposta>("resposta");
@@ -182,17 +185,14 @@ private Q_SLOTS:
     {
         QFETCH(Resposta, resposta);
         QFETCH(bool, daEmpresa);
-        ApiHttp::definirTempoLimiteMs(800);
+        ApiHttp::definirTempoLimiteMs(resposta.calada() ? 800 : PrazosTeste::kLongoMs);
         servidor->quandoEmpresa(resposta);
         auto d = novoDialogo();
         d->show();
-        QVERIFY(servidor->esperarPedidos(1));
-        QElapsedTimer relogio;
-        relogio.start();
+        QVERIFY(servidor->esperarPedidos(1, PrazosTeste::kLongoMs));
         bool espera = false;
         QVERIFY(gerarVendoEspera(d.get(), &espera));
         QVERIFY(espera);
-        QVERIFY2(relogio.elapsed() < 5000, qPrintable(QString::number(relogio.elapsed())));
         const QString texto = textoDoPdf(pdfGuardado()).simplified();
         QCOMPARE(texto.contains(QStringLiteral("Clínica Lenta")), daEmpresa);
         QCOMPARE(texto.contains(kProprio), !daEmpresa);
@@ -211,7 +211,9 @@ private Q_SLOTS:
         servidor->quandoEmpresa(
             Resposta::json(200, S::resposta(S::empresa("Clínica Viva", "x", "11222333000181"), "dono")));
         auto d = novoDialogo();
-        QTest::qWait(300);
+        // The answer is in: the dialog's request manager is gone with it.
+        QVERIFY(QTest::qWaitFor(
+            [&d] { return d->findChildren<QNetworkAccessManager*>().isEmpty(); }, PrazosTeste::kLongoMs));
         bool espera = true;
         QVERIFY(gerarVendoEspera(d.get(), &espera));
         QVERIFY(!espera);

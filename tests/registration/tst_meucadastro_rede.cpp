@@ -166,6 +166,9 @@ private Q_SLOTS:
             botao(p.get(), QStringLiteral("Salvar"))->click();
             QTRY_COMPARE(quantos("PUT", ServidorApiTeste::kCadastro), vez);
         }
+        // The first save's copy may come after the second save's PUT; a
+        // second copy would come within the pause after it.
+        QTRY_VERIFY_WITH_TIMEOUT(!api->retratos().isEmpty(), PrazosTeste::kLongoMs);
         QTest::qWait(200);
         QCOMPARE(api->retratos().size(), 1);
         QCOMPARE(api->retratos().first().caminho, QStringLiteral("/v1/celulares/cel-1/retrato"));

@@ -384,7 +384,8 @@ private Q_SLOTS:
     {
         QFETCH(Resposta, resposta);
         QFETCH(int, naFila);
-        ApiHttp::definirTempoLimiteMs(300);
+        // The silent relay waits this out; Bia's answer comes well within it.
+        ApiHttp::definirTempoLimiteMs(resposta.calada() ? PrazosTeste::kCaladoMs : PrazosTeste::kLongoMs);
         AgendaTeste::gravarSemanal(6, QStringLiteral("09h00-09h50 Ana"));
         AgendaTeste::gravarSemanal(6, QStringLiteral("10h00-10h50 Bia"));
         servidor->quandoTratar(

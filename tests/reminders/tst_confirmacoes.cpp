@@ -1,5 +1,6 @@
 #include "support/AmbienteTeste.h"
 #include "support/BancoTeste.h"
+#include "support/PedidosAbertos.h"
 #include "support/ServidorApiTeste.h"
 
 #include "app/Relogio.h"
@@ -258,14 +259,9 @@ private Q_SLOTS:
         QFETCH(Resposta, r);
         QVERIFY(BancoTeste::executar(QStringLiteral("UPDATE meu_cadastro SET confirmacoes_desde = 'c0'")));
         servidor->quandoConfirmacoes({ r });
-        ApiHttp::definirTempoLimiteMs(1000);
         Confirmacoes::sincronizar(nam);
-        QTRY_COMPARE_WITH_TIMEOUT(servidor->pedidosPara(ServidorApiTeste::kConfirmacoes).size(), 1, 5000);
+        esperarPagina();
         QFETCH(bool, conferida);
-        if (conferida)
-            QTRY_COMPARE_WITH_TIMEOUT(conferidas->count(), 1, 5000);
-        else
-            QTest::qWait(300);
         QCOMPARE(conferidas->count(), conferida ? 1 : 0);
         QTEST(cursor(), "cursorDepois");
         QTEST(respostas(), "gravadas");
@@ -304,10 +300,10 @@ private Q_SLOTS:
             r.semResposta = true;
         QVERIFY(BancoTeste::executar(QStringLiteral("UPDATE meu_cadastro SET confirmacoes_desde = 'c0'")));
         servidor->quandoConfirmacoes({ r });
-        ApiHttp::definirTempoLimiteMs(400);
+        // Only the silent server waits a deadline out.
+        ApiHttp::definirTempoLimiteMs(r.calada() ? 400 : PrazosTeste::kLongoMs);
         Confirmacoes::sincronizar(nam);
-        QTRY_COMPARE_WITH_TIMEOUT(servidor->pedidosPara(ServidorApiTeste::kConfirmacoes).size(), 1, 5000);
-        QTest::qWait(1000);
+        esperarPagina();
         QCOMPARE(conferidas->count(), 0);
         QCOMPARE(cursor(), QStringLiteral("c0"));
         QCOMPARE(Confirmacoes::textoConferencia(),
@@ -381,6 +377,19 @@ private Q_SLOTS:
     }
 
 private:
+    // Runs the loop until the page was asked for and its answer, or its
+    // deadline, dealt with: no request of the sync is still open.
+    void esperarPagina()
+    {
+        QVERIFY(QTest::qWaitFor(
+            [this] {
+                return !servidor->pedidosPara(ServidorApiTeste::kConfirmacoes).isEmpty()
+                    && !pedidoAberto(nam);
+            },
+            PrazosTeste::kLongoMs));
+        QCOMPARE(servidor->pedidosPara(ServidorApiTeste::kConfirmacoes).size(), 1);
+    }
+
     ServidorApiTeste* servidor = nullptr;
     QNetworkAccessManager* nam = nullptr;
     QSignalSpy* atualizadas = nullptr;

@@ -250,7 +250,8 @@ private Q_SLOTS:
     {
         QFETCH(Resposta, resposta);
         QFETCH(bool, segue);
-        ApiHttp::definirTempoLimiteMs(300);
+        // The silent answer waits this out; the others come well within it.
+        ApiHttp::definirTempoLimiteMs(resposta.calada() ? PrazosTeste::kCaladoMs : PrazosTeste::kLongoMs);
         QVERIFY(semear(100, QStringLiteral("encerrar"), QStringLiteral("desmarcado")));
         QVERIFY(semear(2, QStringLiteral("reabrir"), QString(), 101));
         QVERIFY(semear(3, QStringLiteral("encerrar"), QStringLiteral("remarcado"), 103));
@@ -258,7 +259,7 @@ private Q_SLOTS:
         servidor->quandoReferencias({ ok, resposta, ok });
         RegistroLog log;
         Referencias::reenviar();
-        QTRY_VERIFY(!Referencias::enviando());
+        QTRY_VERIFY_WITH_TIMEOUT(!Referencias::enviando(), PrazosTeste::kLongoMs);
         QCOMPARE(
             log.contem(QStringLiteral("[Referencias] recusado pelo servidor: referencia_invalida")), segue);
         if (segue) {
@@ -281,7 +282,8 @@ private Q_SLOTS:
     // and rows in flight stay queued until their answer.
     void duranteUmDreno()
     {
-        ApiHttp::definirTempoLimiteMs(400);
+        // Long enough that the drain is still on when the call below comes.
+        ApiHttp::definirTempoLimiteMs(PrazosTeste::kCaladoMs);
         QVERIFY(semear(1, QStringLiteral("encerrar"), QStringLiteral("desmarcado")));
         servidor->quandoReferencias(
             { Resposta::nenhuma(), Resposta::json(200, { { QStringLiteral("ok"), true } }) });
@@ -293,6 +295,8 @@ private Q_SLOTS:
         QTRY_VERIFY(!Referencias::enviando());
         QCOMPARE(servidor->pedidosReferencias().size(), 1);
         QCOMPARE(naFila(), 2);
+        // The silent request is over: the next drain's answers get their time.
+        ApiHttp::definirTempoLimiteMs(PrazosTeste::kLongoMs);
         Referencias::reenviar();
         QTRY_VERIFY(!Referencias::enviando());
         QCOMPARE(resumo(servidor->pedidosReferencias()).mid(1),

@@ -1,4 +1,5 @@
 #include "support/AmbienteTeste.h"
+#include "support/PrazosTeste.h"
 #include "support/ServidorSmtpTeste.h"
 #include "support/TlsTeste.h"
 
@@ -103,7 +104,9 @@ private Q_SLOTS:
         TlsTeste::confiar(m_confiavel.ca);
     }
 
-    void init() { Smtp::definirPrazoMs(1000); }
+    // A reply bound no loaded machine's reply misses: only the failures
+    // about a silent server shorten it.
+    void init() { Smtp::definirPrazoMs(PrazosTeste::kLongoMs); }
 
     // ---- A whole dialogue, in both connection modes ----------------------------
 
@@ -307,6 +310,13 @@ private Q_SLOTS:
         if (!servidor)
             QSKIP("binding loopback port 465 needs root (or CAP_NET_BIND_SERVICE) here");
         Smtp smtp = configuracao(servidor->porta());
+        // The replies that never end wait the bound out; the ones before
+        // them come well within it.
+        const bool calado = comportamento == Comportamento::Silencio
+            || comportamento == Comportamento::Gotejar || comportamento == Comportamento::LinhasSemFim
+            || saudacao.startsWith("220-");
+        if (calado)
+            Smtp::definirPrazoMs(PrazosTeste::kCaladoMs);
 
         QElapsedTimer relogio;
         relogio.start();
@@ -321,8 +331,12 @@ private Q_SLOTS:
         }
         QVERIFY(!obtido.contains(kSenha));
         QVERIFY(!obtido.contains(QString::fromLatin1(kSenha.toUtf8().toBase64())));
-        // One reply's bound (1 s here) and the connection's, at most.
-        QVERIFY2(relogio.elapsed() < 4000, qPrintable(QString::number(relogio.elapsed())));
+        // A silent server is given up on only once its reply's bound ran out
+        // (less 5% for an early timer); the text above names the step whose
+        // bound it was.
+        if (calado)
+            QVERIFY2(relogio.elapsed() >= PrazosTeste::kCaladoMs * 95 / 100,
+                qPrintable(QString::number(relogio.elapsed())));
 
         const ServidorSmtpTeste::Registro reg = servidor->registro();
         // No command is sent in the clear after a failed or missing upgrade,

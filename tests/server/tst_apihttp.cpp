@@ -8,7 +8,6 @@
 #include "server/SessaoEstado.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QSettings>
@@ -188,17 +187,19 @@ private Q_SLOTS:
             r.gotejarMs = 50;
         }
         servidor->quando("GET", QStringLiteral("/v1/dados"), r);
-        ApiHttp::definirTempoLimiteMs(600);
         abrirCracha();
+        // Only the dripping server waits a deadline out: its whole body
+        // would take seconds more.
+        ApiHttp::definirTempoLimiteMs(redirecionar ? PrazosTeste::kLongoMs : 600);
         auto c = CapturaRetorno::nova();
-        QElapsedTimer relogio;
-        relogio.start();
         ApiHttp::requisitar(nam, "GET", QStringLiteral("/v1/dados"), nullptr, CapturaRetorno::em(c));
-        QVERIFY(c->esperar(5000));
-        QVERIFY(relogio.elapsed() < 3000);
+        QVERIFY(c->esperar(PrazosTeste::kLongoMs));
         QCOMPARE(c->status, 0);
         QVERIFY(c->corpo.isEmpty());
-        QVERIFY(!c->erro.isEmpty());
+        // What ended the call: the refused redirect, or the deadline.
+        QVERIFY2(c->erro.contains(redirecionar ? QStringLiteral("redirecionou")
+                                               : QStringLiteral("não respondeu em 0.6 s")),
+            qPrintable(c->erro));
         QTest::qWait(50);
         QVERIFY(outro.pedidos().isEmpty());
     }

@@ -126,7 +126,8 @@ private Q_SLOTS:
         QFETCH(QByteArray, corpo);
         origem.quando("GET", QStringLiteral("/a"),
             Resposta::redirecionar((paraOutro ? outro.url() : origem.url()) + QStringLiteral("/b")));
-        const Recebida x = enviar(PedidoHttp::Limites { 5000, 1024, soMesmaOrigem });
+        const Recebida x = enviar(
+            PedidoHttp::Limites { PrazosTeste::kLongoMs, 1024, soMesmaOrigem }, PrazosTeste::kLongoMs);
         QCOMPARE(x.vezes, 1);
         QCOMPARE(x.r.status, status);
         QCOMPARE(x.r.corpo, corpo);
@@ -136,32 +137,37 @@ private Q_SLOTS:
     }
 
     // The deadline counts from the sending, not from the last byte: a server
-    // that drips its body is cut off in time; a small body inside the limit
-    // arrives whole.
+    // that drips its body (20 s of it) is cut off by the deadline, never
+    // before it; a small body inside the limit arrives whole.
     void prazoETamanho_data()
     {
         QTest::addColumn<Resposta>("resposta");
+        QTest::addColumn<int>("prazoMs");
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("erro");
         Resposta gotejando = Resposta::texto(200, QByteArray(200, 'x'));
         gotejando.gotejarMs = 100;
-        QTest::newRow("gota a gota") << gotejando << 0 << QStringLiteral("não respondeu em 0.6 s");
-        QTest::newRow("mudo") << Resposta::nenhuma() << 0 << QStringLiteral("não respondeu");
-        QTest::newRow("grande demais") << Resposta::texto(200, QByteArray(4096, 'x')) << 200
-                                       << QStringLiteral("grande demais (mais de 1 KB)");
-        QTest::newRow("no limite") << Resposta::texto(200, QByteArray(1024, 'x')) << 200 << QString();
+        QTest::newRow("gota a gota") << gotejando << 600 << 0 << QStringLiteral("não respondeu em 0.6 s");
+        QTest::newRow("mudo") << Resposta::nenhuma() << 600 << 0 << QStringLiteral("não respondeu em 0.6 s");
+        // Answers that come: a deadline no loaded machine's answer misses.
+        QTest::newRow("grande demais") << Resposta::texto(200, QByteArray(4096, 'x')) << PrazosTeste::kLongoMs
+                                       << 200 << QStringLiteral("grande demais (mais de 1 KB)");
+        QTest::newRow("no limite") << Resposta::texto(200, QByteArray(1024, 'x')) << PrazosTeste::kLongoMs
+                                   << 200 << QString();
     }
     void prazoETamanho()
     {
         QFETCH(Resposta, resposta);
+        QFETCH(int, prazoMs);
         QFETCH(int, status);
         QFETCH(QString, erro);
         origem.quando("GET", QStringLiteral("/a"), resposta);
         QElapsedTimer relogio;
         relogio.start();
-        const Recebida x = enviar(PedidoHttp::Limites { 600, 1024, true });
+        const Recebida x = enviar(PedidoHttp::Limites { prazoMs, 1024, true }, 2 * PrazosTeste::kLongoMs);
         QCOMPARE(x.vezes, 1);
-        QVERIFY2(relogio.elapsed() < 3000, qPrintable(QString::number(relogio.elapsed())));
+        if (status == 0) // never before the deadline (less 5% for an early timer)
+            QVERIFY2(relogio.elapsed() >= prazoMs * 95 / 100, qPrintable(QString::number(relogio.elapsed())));
         QCOMPARE(x.r.status, status);
         QVERIFY2(erro.isEmpty() ? x.r.erro.isEmpty() : x.r.erro.contains(erro), qPrintable(x.r.erro));
         QCOMPARE(x.r.corpo.size(), erro.isEmpty() ? 1024 : 0);
@@ -174,7 +180,10 @@ private Q_SLOTS:
         Resposta gotejando = Resposta::texto(200, QByteArray(1000, 'x'));
         gotejando.gotejarMs = 50;
         origem.quando("GET", QStringLiteral("/a"), gotejando);
-        const Recebida x = enviar(PedidoHttp::Limites { 600, 64 * 1024, true, true, 1200, 1024 }, 20000);
+        // A silence deadline far beyond the window, so that only the window
+        // can end it, however the load spaces the drops.
+        const Recebida x
+            = enviar(PedidoHttp::Limites { 5000, 64 * 1024, true, true, 1200, 1024 }, PrazosTeste::kLongoMs);
         QCOMPARE(x.vezes, 1);
         QCOMPARE(x.r.status, 200);
         QVERIFY(x.r.interrompida);

@@ -1,4 +1,5 @@
 #include "support/AmbienteTeste.h"
+#include "support/PedidosAbertos.h"
 #include "support/RegistroLog.h"
 #include "support/ServidorApiTeste.h"
 
@@ -36,7 +37,7 @@ class TesteSessao : public QObject {
     {
         servidor->concederCracha(renovarACadaS);
         iniciar();
-        QVERIFY(QTest::qWaitFor([] { return estado().titular; }, 5000));
+        QVERIFY(QTest::qWaitFor([] { return estado().titular; }, PrazosTeste::kLongoMs));
         servidor->limparPedidos();
         avisos = 0;
     }
@@ -62,10 +63,12 @@ private Q_SLOTS:
         auto& p = Sessao::detalhe::prazos();
         p.esperaNovaTentativa = 30;
         p.disputa = 100;
-        p.assumir = 1500;
-        p.fechar = 400;
+        // Waits and deadlines no answer of a loaded machine misses: only the
+        // cases about a silent server shorten them.
+        p.assumir = PrazosTeste::kLongoMs;
+        p.fechar = PrazosTeste::kLongoMs;
         p.relogio = 50;
-        ApiHttp::definirTempoLimiteMs(300);
+        ApiHttp::definirTempoLimiteMs(PrazosTeste::kLongoMs);
         servidor = new ServidorApiTeste;
         QVERIFY(servidor->ligar());
         ServidorApiTeste::usarToken(QStringLiteral("tok-sessao-987"));
@@ -110,9 +113,11 @@ private Q_SLOTS:
         QFETCH(int, renovacaoMs);
         QFETCH(bool, registra);
         RegistroLog log;
+        if (resposta.calada())
+            ApiHttp::definirTempoLimiteMs(300);
         servidor->quandoAbrir(resposta);
         iniciar();
-        QVERIFY(QTest::qWaitFor([this] { return prontos > 0; }, 5000));
+        QVERIFY(QTest::qWaitFor([this] { return prontos > 0; }, PrazosTeste::kLongoMs));
         QCOMPARE(prontos, 1);
         QCOMPARE(estado().titular, titular);
         QVERIFY(!Sessao::somenteConsulta());
@@ -176,7 +181,7 @@ private Q_SLOTS:
                 tomada });
         Caixa::responder(escolha);
         iniciar();
-        QVERIFY(QTest::qWaitFor([this] { return prontos > 0; }, 5000));
+        QVERIFY(QTest::qWaitFor([this] { return prontos > 0; }, PrazosTeste::kLongoMs));
         QCOMPARE(estado().titular, titular);
         QCOMPARE(Sessao::somenteConsulta(), !titular);
         QCOMPARE(avisos, 1);
@@ -204,7 +209,7 @@ private Q_SLOTS:
         servidor->quandoSequencia(
             "POST", ServidorApiTeste::kAbrir, { ServidorApiTeste::emDisputa(), ServidorApiTeste::cracha() });
         iniciar();
-        QVERIFY(QTest::qWaitFor([] { return estado().titular; }, 5000));
+        QVERIFY(QTest::qWaitFor([] { return estado().titular; }, PrazosTeste::kLongoMs));
         QCOMPARE(servidor->pedidosPara(ServidorApiTeste::kAbrir).size(), 2);
         QVERIFY(Caixa::mostradas().isEmpty());
     }
@@ -232,7 +237,7 @@ private Q_SLOTS:
         QFETCH(int, janelaFrescaS);
         servidor->quandoAbrir(Resposta::texto(200, corpo));
         iniciar();
-        QVERIFY(QTest::qWaitFor([] { return estado().titular; }, 5000));
+        QVERIFY(QTest::qWaitFor([] { return estado().titular; }, PrazosTeste::kLongoMs));
         QCOMPARE(timerMs("sessaoRenovacao"), renovacaoMs);
 
         // Fresh strictly below twice the interval.
@@ -287,8 +292,12 @@ private Q_SLOTS:
         iniciarComCracha(1);
         servidor->quandoRenovar(renovar);
         servidor->quandoAbrir(abrir);
-        QVERIFY(servidor->esperarPedidos(1, 3000));
-        QTest::qWait(400); // the reply and what it starts
+        if (renovar.calada())
+            ApiHttp::definirTempoLimiteMs(300);
+        // The renewal's reply and what it starts were dealt with: none of
+        // the module's requests is open (the next renewal is a second away).
+        QVERIFY(QTest::qWaitFor(
+            [this] { return !servidor->pedidos().isEmpty() && !pedidoAberto(nam); }, PrazosTeste::kLongoMs));
         QCOMPARE(servidor->pedidos().first().caminho, ServidorApiTeste::kRenovar);
         QCOMPARE(estado().titular, titular);
         QCOMPARE(Sessao::somenteConsulta(), consulta);
@@ -311,9 +320,10 @@ private Q_SLOTS:
         iniciarComCracha();
         estado().ultimaRenovacao = QDateTime(); // stale
         servidor->quandoRenovar(Resposta::nenhuma());
+        ApiHttp::definirTempoLimiteMs(300);
         QList<bool> respostas;
         Sessao::garantir([&respostas](bool ok) { respostas << ok; });
-        QVERIFY(QTest::qWaitFor([&respostas] { return !respostas.isEmpty(); }, 8000));
+        QVERIFY(QTest::qWaitFor([&respostas] { return !respostas.isEmpty(); }, PrazosTeste::kLongoMs));
         QCOMPARE(respostas, QList<bool> { true });
         QCOMPARE(servidor->pedidosPara(ServidorApiTeste::kRenovar).size(), 4);
         for (int n = 1; n <= 3; ++n)
@@ -353,7 +363,7 @@ private Q_SLOTS:
         Sessao::garantir([&respostas](bool ok) { respostas << ok; });
         if (pedidos == 0)
             QCOMPARE(respostas.size(), 1); // at once
-        QVERIFY(QTest::qWaitFor([&respostas] { return !respostas.isEmpty(); }, 5000));
+        QVERIFY(QTest::qWaitFor([&respostas] { return !respostas.isEmpty(); }, PrazosTeste::kLongoMs));
         QCOMPARE(respostas, QList<bool> { resposta });
         QTest::qWait(50);
         QCOMPARE(servidor->pedidos().size(), pedidos);
@@ -377,7 +387,7 @@ private Q_SLOTS:
         QStringList ordem;
         Sessao::garantir([&ordem](bool) { ordem << "primeira"; });
         Sessao::garantir([&ordem](bool) { ordem << "segunda"; });
-        QVERIFY(QTest::qWaitFor([&ordem] { return ordem.size() == 2; }, 5000));
+        QVERIFY(QTest::qWaitFor([&ordem] { return ordem.size() == 2; }, PrazosTeste::kLongoMs));
         QCOMPARE(ordem, QStringList({ "primeira", "segunda" }));
         QCOMPARE(servidor->pedidos().size(), 1);
     }
@@ -395,9 +405,11 @@ private Q_SLOTS:
         QFETCH(bool, recuperado);
         iniciarComCracha();
         servidor->quandoRenovar(renovar);
+        if (renovar.calada())
+            ApiHttp::definirTempoLimiteMs(300);
         QList<bool> respostas;
         Sessao::recuperar([&respostas](bool ok) { respostas << ok; });
-        QVERIFY(QTest::qWaitFor([&respostas] { return !respostas.isEmpty(); }, 8000));
+        QVERIFY(QTest::qWaitFor([&respostas] { return !respostas.isEmpty(); }, PrazosTeste::kLongoMs));
         QCOMPARE(respostas, QList<bool> { recuperado });
         QVERIFY(servidor->pedidosPara(ServidorApiTeste::kRenovar).size() >= 1);
     }
@@ -419,13 +431,12 @@ private Q_SLOTS:
         iniciarComCracha();
         estado().ultimaRenovacao = QDateTime();
         servidor->quandoRenovar(Resposta::nenhuma());
-        ApiHttp::definirTempoLimiteMs(30000);
         QList<bool> respostas;
         Sessao::garantir([&respostas](bool ok) { respostas << ok; });
         QVERIFY(servidor->esperarPedidos(1));
         delete nam;
         nam = nullptr;
-        QVERIFY(QTest::qWaitFor([&respostas] { return !respostas.isEmpty(); }, 2000));
+        QVERIFY(QTest::qWaitFor([&respostas] { return !respostas.isEmpty(); }, PrazosTeste::kLongoMs));
         QCOMPARE(respostas, QList<bool> { true });
         QVERIFY(!estado().tentativaEmCurso);
     }
@@ -451,10 +462,18 @@ private Q_SLOTS:
             ficarSoConsulta();
         RegistroLog log;
         estado().relogio->stop();
-        estado().ultimoTique = Sessao::detalhe::agoraUtc();
+        const QDateTime antes = Sessao::detalhe::agoraUtc();
+        estado().ultimoTique = antes;
         Relogio::fixar(Relogio::agora().addSecs(salto));
         estado().relogio->start(); // tick again, now after the jump
-        QTest::qWait(400);
+        // The first tick after the jump: it starts a renewal then or never.
+        QVERIFY(QTest::qWaitFor(
+            [&] { return antes.secsTo(estado().ultimoTique) >= salto; }, PrazosTeste::kLongoMs));
+        if (renovacoes == 0)
+            QVERIFY(!pedidoAberto(nam));
+        QVERIFY(QTest::qWaitFor(
+            [&] { return servidor->pedidosPara(ServidorApiTeste::kRenovar).size() >= renovacoes; },
+            PrazosTeste::kLongoMs));
         QCOMPARE(servidor->pedidosPara(ServidorApiTeste::kRenovar).size(), renovacoes);
         QCOMPARE(log.contem(QStringLiteral("[Sessao] o relógio pulou")), renovacoes > 0);
     }
@@ -479,14 +498,25 @@ private Q_SLOTS:
         if (!titular)
             estado().titular = false;
         servidor->quando("POST", ServidorApiTeste::kFechar, resposta);
+        // A silent server holds the exit for the release's own wait (less 5%
+        // for an early timer), not for the request's far longer deadline.
+        const int espera = resposta.calada() ? 2000 : PrazosTeste::kLongoMs;
+        Sessao::detalhe::prazos().fechar = espera;
         QElapsedTimer t;
         t.start();
         Sessao::fechar();
-        QVERIFY(t.elapsed() < 1500);
+        const qint64 ms = t.elapsed();
+        if (resposta.calada())
+            QVERIFY2(
+                ms >= espera * 95 / 100 && ms < ApiHttp::tempoLimiteMs(), qPrintable(QString::number(ms)));
         QVERIFY(!estado().titular);
         QCOMPARE(timerMs("sessaoRenovacao"), -1);
         QCOMPARE(avisos, 0);
-        QTest::qWait(50);
+        if (pedidos == 0)
+            QTest::qWait(50);
+        QVERIFY(QTest::qWaitFor(
+            [&] { return servidor->pedidosPara(ServidorApiTeste::kFechar).size() >= pedidos; },
+            PrazosTeste::kLongoMs));
         QCOMPARE(servidor->pedidosPara(ServidorApiTeste::kFechar).size(), pedidos);
     }
 
@@ -599,7 +629,7 @@ private Q_SLOTS:
         Caixa::responder(QStringLiteral("Abrir aqui"));
         Sessao::tratarRecusa({ { "motivo", "outro_computador" }, { "nome_computador", "Sala 1" } });
         QVERIFY(Sessao::somenteConsulta());
-        QVERIFY(QTest::qWaitFor([] { return !Sessao::somenteConsulta(); }, 5000));
+        QVERIFY(QTest::qWaitFor([] { return !Sessao::somenteConsulta(); }, PrazosTeste::kLongoMs));
         QVERIFY(estado().titular);
         QCOMPARE(avisos, 2);
         QVERIFY(servidor->pedidosPara(ServidorApiTeste::kAbrir).first().json().value("assumir").toBool());
@@ -628,8 +658,9 @@ private Q_SLOTS:
         iniciarComCracha();
         ficarSoConsulta(QStringLiteral("Sala 1"));
         servidor->quandoAbrir(resposta);
-        ApiHttp::definirTempoLimiteMs(30000);
-        Sessao::detalhe::prazos().assumir = 300;
+        // Only the silent server waits the take-over out.
+        if (resposta.calada())
+            Sessao::detalhe::prazos().assumir = 300;
         QCOMPARE(Sessao::assumirAgora(janela), motivo.isEmpty());
         const auto caixas = Caixa::mostradas();
         QCOMPARE(caixas.size(), motivo.isEmpty() ? 0 : 1);

@@ -56,7 +56,8 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(servidor.ligar());
-        ApiHttp::definirTempoLimiteMs(300);
+        // Every answer here comes: a deadline no loaded machine's misses.
+        ApiHttp::definirTempoLimiteMs(PrazosTeste::kLongoMs);
     }
 
     void init()
@@ -128,7 +129,7 @@ private Q_SLOTS:
         {
             MainWindow janela;
             if (pareado)
-                QTRY_COMPARE_WITH_TIMEOUT(servidor.retratos().size(), 1, 3000);
+                QTRY_COMPARE_WITH_TIMEOUT(servidor.retratos().size(), 1, PrazosTeste::kLongoMs);
             else
                 QTest::qWait(200);
             QCOMPARE(servidor.retratos().size(), 0 + pareado);
@@ -145,9 +146,9 @@ private Q_SLOTS:
         MainWindow::intervalos().pedidosCelularMs = 700;
         MainWindow janela;
         const QString lotes = ServidorApiTeste::kPedidosCelular;
-        QTRY_COMPARE_WITH_TIMEOUT(pedidos(lotes), 1, 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(pedidos(lotes), 1, PrazosTeste::kLongoMs);
         QVERIFY(pedidos(ServidorApiTeste::kAbrir) >= 1);
-        QTRY_COMPARE_WITH_TIMEOUT(pedidos(lotes), 2, 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(pedidos(lotes), 2, PrazosTeste::kLongoMs);
     }
 
     void alteracoesCelularNaBarra_data()

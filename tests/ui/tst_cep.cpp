@@ -5,11 +5,12 @@
 #include "ui/Cep.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QNetworkAccessManager>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTimer>
+
+#include <memory>
 
 using Resposta = ServidorHttpTeste::Resposta;
 Q_DECLARE_METATYPE(ServidorHttpTeste::Resposta)
@@ -45,7 +46,7 @@ class TesteCep : public QObject {
     {
         QSignalSpy terminadas(&rede, &QNetworkAccessManager::finished);
         Cep::buscar(&rede, cep, guardar);
-        QTRY_COMPARE_WITH_TIMEOUT(terminadas.count(), 1, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(terminadas.count(), 1, PrazosTeste::kLongoMs);
     }
 
 private Q_SLOTS:
@@ -53,7 +54,7 @@ private Q_SLOTS:
     void init()
     {
         apontarPara(servidor.url());
-        Cep::definirPrazoMs(10000);
+        Cep::definirPrazoMs(PrazosTeste::kLongoMs);
         servidor.limparRotas();
         servidor.limparPedidos();
         recebidos.clear();
@@ -111,12 +112,15 @@ private Q_SLOTS:
         QFETCH(Resposta, resposta);
         QFETCH(int, tipo);
         servidor.quando("GET", kRota, resposta);
-        Cep::definirPrazoMs(600);
-        QTest::ignoreMessage(QtMsgType(tipo), QRegularExpression(QStringLiteral("^\\[Cep\\] ")));
-        QElapsedTimer relogio;
-        relogio.start();
+        // Only the dripping server waits a deadline out, and its line says
+        // that the deadline is what ended it.
+        const bool gotejando = resposta.gotejarMs > 0;
+        if (gotejando)
+            Cep::definirPrazoMs(600);
+        QTest::ignoreMessage(QtMsgType(tipo),
+            QRegularExpression(gotejando ? QStringLiteral("^\\[Cep\\] .*não respondeu em 0.6 s")
+                                         : QStringLiteral("^\\[Cep\\] ")));
         buscarEsperando(QStringLiteral("01001-000"));
-        QVERIFY(relogio.elapsed() < 3000);
         QCOMPARE(servidor.pedidos().size(), 1);
         QVERIFY(recebidos.isEmpty());
     }
@@ -138,24 +142,28 @@ private Q_SLOTS:
         QVERIFY(recebidos.isEmpty());
     }
 
+    // The lookup returns at once: the answer is held until after it has
+    // returned, and the event loop keeps turning meanwhile.
     void respostaLentaNaoTravaATela()
     {
-        servidor.quando("GET", kRota, Resposta::json(200, se(), 1200));
+        // Shared with the stand-in, which outlives this test.
+        const auto liberada = std::make_shared<bool>(false);
+        Resposta lenta = Resposta::json(200, se());
+        lenta.liberarQuando = [liberada] { return *liberada; };
+        servidor.quando("GET", kRota, lenta);
         int batidas = 0;
         QTimer relogio;
         connect(&relogio, &QTimer::timeout, this, [&batidas] { ++batidas; });
         relogio.start(50);
 
-        QElapsedTimer tempo;
-        tempo.start();
         Cep::buscar(&rede, QStringLiteral("01001-000"), guardar);
-        QVERIFY(tempo.elapsed() < 500);
         QVERIFY(recebidos.isEmpty());
+        QVERIFY(servidor.esperarPedidos(1, PrazosTeste::kLongoMs));
+        QTRY_VERIFY_WITH_TIMEOUT(batidas >= 3, PrazosTeste::kLongoMs);
+        QVERIFY(recebidos.isEmpty());
+        *liberada = true;
 
-        QTRY_COMPARE_WITH_TIMEOUT(recebidos.size(), 1, 5000);
-        QVERIFY(tempo.elapsed() >= 1000);
-        // The event loop kept turning while the answer was on its way.
-        QVERIFY(batidas >= 10);
+        QTRY_COMPARE_WITH_TIMEOUT(recebidos.size(), 1, PrazosTeste::kLongoMs);
         QCOMPARE(recebidos[0].value("uf").toString(), QStringLiteral("SP"));
     }
 

@@ -3,11 +3,11 @@
 // here against libsodium's own C API.
 #include "support/AbridorBackupTeste.h"
 #include "support/AmbienteTeste.h"
+#include "support/MedidaTeste.h"
 
 #include "backup/ChaveRecuperacao.h"
 #include "backup/ChavesBackup.h"
 
-#include <QElapsedTimer>
 #include <QJsonArray>
 
 #include <sodium.h>
@@ -228,9 +228,11 @@ private Q_SLOTS:
         QCOMPARE(lido, aceito);
         if (aceito)
             return;
-        // Nothing is derived from refused parameters: the answer comes at once.
-        QElapsedTimer t;
-        t.start();
+        // Nothing is derived from refused parameters: no key comes out, and
+        // none of the memory a derivation takes (the valid parameters'
+        // 256 MiB, which every row but the memory ones keeps) was used.
+        MedidaTeste::zerarPicoMemoria();
+        const qint64 antes = MedidaTeste::picoMemoria();
         if (chave != QLatin1String("alg")) // the algorithm is only a JSON field
             QVERIFY(BackupNuvem::chaveDaSenha(senha, r).isEmpty());
         QJsonObject c = novo.chaveiro;
@@ -238,7 +240,10 @@ private Q_SLOTS:
         const Aberto a = abrir(c, true, senha);
         QVERIFY(a.chave.isEmpty());
         QCOMPARE(a.erro, QStringLiteral("A senha de backup não abre este backup."));
-        QVERIFY2(t.elapsed() < 200, "no derivation for refused parameters");
+        const qint64 usada = MedidaTeste::picoMemoria() - antes;
+        QVERIFY2(usada < qint64(BackupNuvem::kMemLimitMinimo / 2),
+            qPrintable(QStringLiteral("no derivation for refused parameters, yet %1 MiB more memory")
+                           .arg(usada / (1024 * 1024))));
     }
 
     void parametrosIdaEVolta()

@@ -627,18 +627,30 @@ private Q_SLOTS:
     }
 
     // The program's own schedule: the first retry comes 10 s after an
-    // answer without a usable result.
+    // answer without a usable result, never before (less 5% for an early
+    // timer), and in that first slot rather than the second one's 20 s.
     void esperaReal()
     {
         Nfse::esperas() = Nfse::Esperas();
+        const int tentativa = Nfse::esperas().tentativaMs;
         servidor_.quandoSequencia(
             "POST", kEnvio, { Resposta::texto(503, ""), emitida(SefinTeste::chaveAcesso(9)) });
         servidor_.quando("GET", kConsulta, Resposta::texto(404, ""));
+        // When each send reached the service: the gap between the two is the
+        // wait, apart from the few steps of answering and sending again.
         QElapsedTimer t;
         t.start();
+        QList<qint64> envios;
+        connect(&servidor_, &ServidorHttpTeste::pedidoRecebido, this, [&] {
+            if (servidor_.pedidos().last().caminho == kEnvio)
+                envios << t.elapsed();
+        });
         QCOMPARE(emitir({ paciente_ }), qMakePair(1, 0));
-        QVERIFY(t.elapsed() >= 10000);
-        QVERIFY(t.elapsed() < 20000);
+        disconnect(&servidor_, &ServidorHttpTeste::pedidoRecebido, this, nullptr);
+        QCOMPARE(envios.size(), 2);
+        const qint64 espera = envios.at(1) - envios.at(0);
+        QVERIFY2(espera >= tentativa * 95 / 100 && espera < 2 * tentativa * 95 / 100,
+            qPrintable(QString::number(espera)));
         QCOMPARE(situacoes(), QStringList({ "enviando", "aguardando", "enviando", "emitida" }));
     }
 };

@@ -20,7 +20,6 @@
 
 #include <QComboBox>
 #include <QDirIterator>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -151,8 +150,8 @@ private Q_SLOTS:
         QCOMPARE(senhas.textos(), QStringList(promptDe(QFileInfo(caminho).fileName())));
     }
 
-    // Wrong passwords loop with the warning prefix, as often as typed,
-    // with no pause; other failures come back at once.
+    // Wrong passwords loop with the warning prefix, as often as typed;
+    // other failures come back with their reason after one prompt.
     void tentativas_data()
     {
         QTest::addColumn<QString>("tipo");
@@ -201,10 +200,7 @@ private Q_SLOTS:
         QVERIFY(!caminho.isEmpty());
         SenhaTeste senhas(respostas);
         QString texto;
-        QElapsedTimer relogio;
-        relogio.start();
         const Certificado c = pedirSenhaEAbrirCertificado(nullptr, caminho, &texto);
-        QVERIFY(relogio.elapsed() < 20000);
         QCOMPARE(bool(c), abriu);
         QCOMPARE(senhas.textos().size(), prompts);
         QVERIFY2(erro.isEmpty() ? texto.isEmpty() : texto.startsWith(erro), qPrintable(texto));

@@ -5,13 +5,13 @@
 #include "records/CryptoProntuario.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QThread>
 #include <QWidget>
 
 #include <sys/resource.h>
@@ -320,19 +320,19 @@ private Q_SLOTS:
         QSignalSpy travou(&cifra(), &CryptoProntuario::travado);
 
         // Keyboard and mouse activity anywhere in the application postpone it.
+        // No event loop runs while the test sleeps past the interval, so the
+        // lock can only fire where the test looks, right after the activity:
+        // it is due then unless the activity started the interval again.
         QWidget janela;
-        QElapsedTimer relogio;
-        relogio.start();
-        while (relogio.elapsed() < 2500) {
-            QKeyEvent tecla(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
-            QCoreApplication::sendEvent(&janela, &tecla);
-            QTest::qWait(100);
-            QMouseEvent mouse(
-                QEvent::MouseMove, QPointF(5, 5), QPointF(5, 5), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-            QCoreApplication::sendEvent(&janela, &mouse);
-            QTest::qWait(100);
+        QKeyEvent tecla(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+        QMouseEvent mouse(
+            QEvent::MouseMove, QPointF(5, 5), QPointF(5, 5), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        for (QEvent* atividade : { static_cast<QEvent*>(&tecla), static_cast<QEvent*>(&mouse) }) {
+            QThread::msleep(1200);
+            QCoreApplication::sendEvent(&janela, atividade);
+            QCoreApplication::processEvents();
+            QCOMPARE(travou.count(), 0);
         }
-        QCOMPARE(travou.count(), 0);
         QVERIFY(cifra().estaDesbloqueado());
 
         // Other events are not activity.

@@ -26,7 +26,6 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDesktopServices>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -259,15 +258,14 @@ private Q_SLOTS:
         ProntuarioEntradaDialog editor(ana, QStringLiteral("Ana"), kData, kHora);
         auto* texto = editor.findChild<QPlainTextEdit*>();
         editor.show();
-        QElapsedTimer tempo;
-        tempo.start();
         QApplication::clipboard()->setText(QString(CampoAnotacao::kLimite, QLatin1Char('a')));
         texto->paste();
         texto->repaint();
         QTest::keyClick(texto, Qt::Key_Backspace);
         texto->repaint();
-        // Laid out word by word this line takes the better part of a minute.
-        QVERIFY2(tempo.elapsed() < 10000, qPrintable(QString::number(tempo.elapsed())));
+        // Laid out word by word this line takes the better part of a minute:
+        // a run with no place to break is wrapped anywhere.
+        QCOMPARE(texto->wordWrapMode(), QTextOption::WrapAnywhere);
         QVERIFY(Caixa::mostradas().isEmpty());
 
         QApplication::clipboard()->setText(QStringLiteral("bc"));

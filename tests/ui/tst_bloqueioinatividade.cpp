@@ -166,12 +166,18 @@ private slots:
         minutos = 1;
         bloqueio()->instalar(&janela);
         // No event loop here: only the key press below can restart the timer.
-        // A period this long is timed to whole seconds, hence the long sleep.
-        QThread::msleep(2100);
-        QVERIFY(temporizador()->remainingTime() < 59000);
+        // A period this long is timed to whole seconds, hence the sleep until
+        // it has run down by a few of them.
+        while (temporizador()->remainingTime() > 57000)
+            QThread::msleep(100);
+        const int antes = temporizador()->remainingTime();
         QKeyEvent tecla(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
         QApplication::sendEvent(&janela, &tecla);
-        QVERIFY(temporizador()->remainingTime() > 59000);
+        // Restarted: the whole period lies ahead again.
+        QVERIFY2(temporizador()->remainingTime() > antes,
+            qPrintable(QStringLiteral("%1 ms left before the key, %2 after")
+                           .arg(antes)
+                           .arg(temporizador()->remainingTime())));
 
         // With the automatic lock switched off, activity starts nothing.
         DolvekAcesso::Configuracao c = DolvekAcesso::configuracao();

@@ -3,6 +3,7 @@
 // selection, the notifier before the box, and server text kept as text.
 #include "support/AmbienteTeste.h"
 #include "support/CaixasVistas.h"
+#include "support/PedidosAbertos.h"
 #include "support/ServidorForumTeste.h"
 
 #include "community/ConvitesGrupoDialog.h"
@@ -49,8 +50,11 @@ class TesteConvites : public QObject {
     {
         auto d = std::make_unique<ConvitesGrupoDialog>();
         d->show();
-        if (QTest::qWaitFor([this] { return !servidor->pedidosPara(kConvites).isEmpty(); }))
-            QTest::qWait(100);
+        // Its first list asked for and dealt with.
+        if (!QTest::qWaitFor(
+                [this, &d] { return !servidor->pedidosPara(kConvites).isEmpty() && !pedidoAberto(d.get()); },
+                PrazosTeste::kLongoMs))
+            qWarning("the dialog's first list was not answered");
         return d;
     }
 
@@ -134,14 +138,14 @@ private Q_SLOTS:
 
         d->responder(true);
         QTRY_COMPARE(servidor->pedidosPara(kConvites).size(), 2);
-        QTest::qWait(50);
+        QVERIFY(QTest::qWaitFor([&d] { return !pedidoAberto(d.get()); }, PrazosTeste::kLongoMs));
         QCOMPARE(d->findChild<QTableWidget*>()->item(0, 0)->text(), QStringLiteral("Luto"));
         d->responder(true);
         QTRY_COMPARE(servidor->pedidosPara(kConvites).size(), 3);
-        QTest::qWait(50);
+        QVERIFY(QTest::qWaitFor([&d] { return !pedidoAberto(d.get()); }, PrazosTeste::kLongoMs));
         d->responder(false);
         QTRY_COMPARE(servidor->pedidosPara(kConvites).size(), 4);
-        QTest::qWait(50);
+        QVERIFY(QTest::qWaitFor([&d] { return !pedidoAberto(d.get()); }, PrazosTeste::kLongoMs));
         disconnect(conexao);
 
         QCOMPARE(*ids, QStringList({ "g1", "g2", "" }));
@@ -173,7 +177,7 @@ private Q_SLOTS:
         QSignalSpy sinal(GruposForum::Notificador::instancia(), &GruposForum::Notificador::convitesMudaram);
         d->responder(true);
         QTRY_COMPARE(servidor->pedidosPara(kConvites).size(), 2);
-        QTest::qWait(50);
+        QVERIFY(QTest::qWaitFor([&d] { return !pedidoAberto(d.get()); }, PrazosTeste::kLongoMs));
         QCOMPARE(sinal.size(), 0);
         QCOMPARE(d->grupoAceito, QString());
         QCOMPARE(caixasVistas(),
@@ -187,7 +191,7 @@ private Q_SLOTS:
         auto d = abrir();
         d->carregar();
         QTRY_COMPARE(servidor->pedidosPara(kConvites).size(), 2);
-        QTest::qWait(50);
+        QVERIFY(QTest::qWaitFor([&d] { return !pedidoAberto(d.get()); }, PrazosTeste::kLongoMs));
         QCOMPARE(d->findChild<QTableWidget*>()->rowCount(), 1);
         QCOMPARE(caixasVistas(), QStringList({ "Convites de grupo | Erro no servidor (código 500)." }));
     }

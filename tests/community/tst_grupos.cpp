@@ -6,6 +6,7 @@
 #include "support/CaixasVistas.h"
 #include "support/Digitar.h"
 #include "support/Modal.h"
+#include "support/PedidosAbertos.h"
 #include "support/ServidorForumTeste.h"
 #include "support/Telas.h"
 
@@ -96,9 +97,11 @@ class TesteGrupos : public QObject {
         servidor->quando("GET", kGrupo, r);
         auto* d = new GrupoDialog(QStringLiteral("g1"));
         d->show();
-        if (!QTest::qWaitFor([this] { return !servidor->pedidosPara(kGrupo).isEmpty(); }))
-            return d;
-        QTest::qWait(100);
+        // Its first load asked for and dealt with.
+        if (!QTest::qWaitFor(
+                [this, d] { return !servidor->pedidosPara(kGrupo).isEmpty() && !pedidoAberto(d); },
+                PrazosTeste::kLongoMs))
+            qWarning("the group's first load was not answered");
         return d;
     }
 
@@ -252,7 +255,7 @@ private Q_SLOTS:
         });
         QVERIFY(servidor->esperarPedidos(1));
         QCOMPARE(servidor->pedidos()[0].corpo, corpo);
-        QTest::qWait(100);
+        QVERIFY(QTest::qWaitFor([this] { return !pedidoAberto(nam); }, PrazosTeste::kLongoMs));
         QCOMPARE(*vezes, criou ? 1 : 0);
         if (criou)
             QCOMPARE(criado->value("id").toString(), QStringLiteral("g9"));
@@ -507,7 +510,7 @@ private Q_SLOTS:
         Caixa::responder(QMessageBox::Yes);
         acao == "sair" ? d->sair() : d->encerrar();
         QTRY_COMPARE(servidor->pedidos().size(), 2);
-        QTest::qWait(100);
+        QVERIFY(QTest::qWaitFor([&d] { return !pedidoAberto(d.get()); }, PrazosTeste::kLongoMs));
         const QStringList vistos = caixasVistas();
         QCOMPARE(vistos.size(), 2); // the question, then the outcome
         QCOMPARE(vistos[1], caixa);

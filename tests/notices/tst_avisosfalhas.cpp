@@ -8,6 +8,7 @@
 #include "server/ApiHttp.h"
 #include "server/SessaoEstado.h"
 
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSignalSpy>
@@ -368,17 +369,20 @@ private Q_SLOTS:
     }
 
     // A finished notice post asks the list for one refresh 3 s after the
-    // last of a burst.
+    // last of a burst. The refresh may come late on a loaded machine, never
+    // before the last request's 3 s (less 5% for an early timer): the first
+    // one's would fall 2 s after the second.
     void atualizacaoAgendada()
     {
         Notificador::instancia();
         servidor->quandoFalhas({ Resposta::json(200, {}) });
         agendarAtualizacao();
         QTest::qWait(1000);
+        QElapsedTimer desdeOUltimo;
+        desdeOUltimo.start();
         agendarAtualizacao();
-        QTest::qWait(2500);
-        QVERIFY(buscas().isEmpty());
-        QVERIFY(QTest::qWaitFor([this] { return buscas().size() == 1; }, 3000));
+        QVERIFY(QTest::qWaitFor([this] { return !buscas().isEmpty(); }, PrazosTeste::kLongoMs));
+        QVERIFY2(desdeOUltimo.elapsed() >= 2850, qPrintable(QString::number(desdeOUltimo.elapsed())));
         QTest::qWait(100);
         QCOMPARE(buscas().size(), 1);
     }

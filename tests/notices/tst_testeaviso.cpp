@@ -29,6 +29,7 @@
 #include <QTextEdit>
 #include <QTimer>
 
+#include <algorithm>
 #include <memory>
 
 using Resposta = ServidorHttpTeste::Resposta;
@@ -115,7 +116,8 @@ class TesteTesteAviso : public QObject {
     // The requests to `caminho` once `n` have arrived.
     QList<Pedido> esperar(const QString& caminho, int n)
     {
-        if (!QTest::qWaitFor([&] { return servidor->pedidosPara(caminho).size() >= n; }, 5000))
+        if (!QTest::qWaitFor(
+                [&] { return servidor->pedidosPara(caminho).size() >= n; }, PrazosTeste::kLongoMs))
             qWarning("fewer requests than expected");
         return servidor->pedidosPara(caminho);
     }
@@ -376,8 +378,11 @@ private Q_SLOTS:
         nome->clear();
         digitar(nome, QStringLiteral("Conceição"));
         QVERIFY(!t.enviar()->isEnabled());
-        QTest::qWait(300);
-        QCOMPARE(servidor->pedidosPara(ServidorApiTeste::kAvisosWhatsApp).size(), 0);
+        // After the last key the preview waits for a half-second pause, on a
+        // timer of its own: nothing a loaded machine's delays can hurry.
+        const QList<QTimer*> timers = t.dialogo->findChildren<QTimer*>();
+        QVERIFY(std::any_of(timers.begin(), timers.end(),
+            [](const QTimer* x) { return x->isActive() && x->isSingleShot() && x->interval() == 500; }));
         const QList<Pedido> pedidos = esperar(ServidorApiTeste::kAvisosWhatsApp, 1);
         QTest::qWait(600);
         QCOMPARE(servidor->pedidosPara(ServidorApiTeste::kAvisosWhatsApp).size(), 1);

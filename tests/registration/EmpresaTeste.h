@@ -6,6 +6,7 @@
 
 #include "support/AmbienteTeste.h"
 #include "support/BancoTeste.h"
+#include "support/PedidosAbertos.h"
 #include "support/ServidorEmpresaTeste.h"
 #include "support/Telas.h"
 
@@ -137,12 +138,19 @@ template <typename F> bool esperar(F feito, int ms = 30000)
     return QTest::qWaitFor(feito, ms);
 }
 
-// Waits until the header no longer reads "Carregando..." and the requests
-// that follow a load have arrived.
+// Waits until the dialog has dealt with the answers to what it sent, and
+// with anything they set off: none of its requests is open.
+inline bool esperarRespostas(MinhaEmpresaDialog* d)
+{
+    return esperar([d] { return !pedidoAberto(d); });
+}
+
+// Waits until the header no longer reads "Carregando..." and the dialog has
+// dealt with the requests that follow a load: none of its own is open.
 inline bool esperarCarga(MinhaEmpresaDialog* d)
 {
     return esperar([d] { return cabecalho(d)->text() != QLatin1String("Carregando..."); })
-        && (QTest::qWait(30), true);
+        && esperarRespostas(d);
 }
 
 // The texts of the boxes shown since the last call, "title | text" each.

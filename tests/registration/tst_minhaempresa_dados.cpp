@@ -554,7 +554,7 @@ private Q_SLOTS:
         campo(d, "endereco/municipio_ibge")->setText("1234567");
         Caixa::limpar();
         Telas::botao(d, "Usar o endereço do Meu Cadastro")->click();
-        QTest::qWait(200);
+        QVERIFY(esperarRespostas(d));
         QCOMPARE(campo(d, "endereco/logradouro")->text(), rua);
         QCOMPARE(campo(d, "endereco/municipio_ibge")->text(), ibge);
         QCOMPARE(campo(d, "endereco/complemento")->text(), QStringLiteral("fundos"));

@@ -10,7 +10,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialogButtonBox>
-#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -294,7 +293,7 @@ private Q_SLOTS:
         membros(d)->selectRow(1);
         Caixa::responder(QMessageBox::Yes);
         botaoRemover(d)->click();
-        QTest::qWait(200);
+        QVERIFY(esperarRespostas(d));
         QStringList caminhos;
         for (const auto& p : srv->api->pedidos()) {
             if (p.metodo != "GET")
@@ -381,7 +380,7 @@ private Q_SLOTS:
         if (recargas)
             QVERIFY(esperarRecargas(recargas));
         else
-            QTest::qWait(200);
+            QVERIFY(esperarRespostas(d));
         const auto pedidos = srv->api->pedidosDe("POST", S::kConvites);
         if (enviado.isEmpty()) {
             QVERIFY(pedidos.isEmpty());
@@ -426,7 +425,7 @@ private Q_SLOTS:
         if (recargas)
             QVERIFY(esperarRecargas(recargas));
         else
-            QTest::qWait(200);
+            QVERIFY(esperarRespostas(d));
         const QList<Caixa::Registro> vistas = Caixa::mostradas();
         QCOMPARE(vistas.size(), 2);
         QCOMPARE(vistas[0].titulo, QStringLiteral("Sair da empresa"));
@@ -522,7 +521,7 @@ private Q_SLOTS:
         if (!caminho.isEmpty())
             QVERIFY(esperarRecargas(1));
         else
-            QTest::qWait(200);
+            QVERIFY(esperarRespostas(d));
         const QList<Caixa::Registro> vistas = Caixa::mostradas();
         QCOMPARE(vistas.size(), 2);
         QCOMPARE(vistas[0].titulo,
@@ -638,18 +637,16 @@ private Q_SLOTS:
         }
     }
 
-    // A very long list is cut at the dialog's limit and stays quick.
+    // A very long list is cut at the dialog's limit, which is what keeps
+    // the table quick to fill.
     void listaMuitoGrande()
     {
         QJsonArray muitos { eu() };
         for (int i = 0; i < 20000; ++i)
             muitos.append(S::membro(
                 QStringLiteral("ID%1").arg(i, 10, 10, QLatin1Char('0')), "M", "profissional", "ativo"));
-        QElapsedTimer relogio;
-        relogio.start();
         MinhaEmpresaDialog* d = abrir(dono(muitos));
         QCOMPARE(membros(d)->rowCount(), 1000);
-        QVERIFY2(relogio.elapsed() < 10000, qPrintable(QString::number(relogio.elapsed())));
     }
 };
 

@@ -14,6 +14,7 @@
 #include "shell/MainWindow.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
@@ -592,6 +593,18 @@ private Q_SLOTS:
         servidor->quandoEnviarCadastro(Resposta::json(200, QJsonObject()));
         servidor->quandoBuscarCadastro(Resposta::json(200, json(R"({"profissao":"nutricao"})")));
         Relogio::fixar(QDateTime(QDate(2025, 3, 10), QTime(9, 0)));
+        // When the resend reached the stand-in, in ms from before the window
+        // was built: it may come late on a loaded machine, never before its
+        // delay (less 5% for an early timer).
+        QObject contexto;
+        QElapsedTimer relogio;
+        qint64 envio = -1;
+        connect(servidor, &ServidorHttpTeste::pedidoRecebido, &contexto, [this, &relogio, &envio] {
+            const auto& p = servidor->pedidos().last();
+            if (envio < 0 && p.metodo == "PUT" && p.caminho == ServidorApiTeste::kCadastro)
+                envio = relogio.elapsed();
+        });
+        relogio.start();
         MainWindow janela;
         const auto contar = [this](const QByteArray& metodo) {
             int n = 0;
@@ -599,9 +612,9 @@ private Q_SLOTS:
                 n += p.metodo == metodo;
             return n;
         };
-        QTest::qWait(1000);
-        QCOMPARE(contar("PUT"), 0);
-        QVERIFY(QTest::qWaitFor([&] { return contar("PUT") == 1 && contar("GET") == 1; }, 5000));
+        QVERIFY(
+            QTest::qWaitFor([&] { return contar("PUT") == 1 && contar("GET") == 1; }, PrazosTeste::kLongoMs));
+        QVERIFY2(envio >= MainWindow::intervalos().cadastroMs * 95 / 100, qPrintable(QString::number(envio)));
         QVERIFY(QTest::qWaitFor([] { return !CadastroServidor::estaPendente(); }, 5000));
         QVERIFY(QTest::qWaitFor(
             [] {

@@ -1,9 +1,12 @@
 #include "ForumPaginaTeste.h"
+#include "PedidosAbertos.h"
+#include "PrazosTeste.h"
 
 #include "community/ForumView.h"
 #include "server/SessaoEstado.h"
 #include "ui/Caixa.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QtTest>
@@ -64,8 +67,15 @@ bool esperar(ServidorForumTeste& servidor, const QString& caminho, int n)
 {
     if (!QTest::qWaitFor([&] { return servidor.pedidosPara(caminho).size() >= n; }, 5000))
         return false;
-    QTest::qWait(80);
-    return true;
+    // Done once no window still holds the request open: its answer, however
+    // slowly a loaded machine gets to it, has been dealt with.
+    return QTest::qWaitFor(
+        [&] {
+            const QWidgetList janelas = QApplication::topLevelWidgets();
+            return std::none_of(janelas.begin(), janelas.end(),
+                [&caminho](const QWidget* janela) { return pedidoAberto(janela, caminho); });
+        },
+        PrazosTeste::kLongoMs);
 }
 
 Resposta assuntos(const QJsonArray& lista, int pagina, int total, const QJsonObject& mais)

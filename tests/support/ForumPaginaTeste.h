@@ -31,8 +31,9 @@ void roteirizar(ServidorForumTeste& servidor, const QJsonObject& regrasMais = QJ
 // Shows a new page and waits for its first topic list to arrive.
 std::unique_ptr<ForumView> abrir(ServidorForumTeste& servidor);
 
-// Runs the loop until `caminho` got `n` requests in all, then a little more
-// so that the replies land. False on time-out.
+// Runs the loop until `caminho` got `n` requests in all and no window holds
+// one of them open any more (their answers were dealt with). False on
+// time-out.
 bool esperar(ServidorForumTeste& servidor, const QString& caminho, int n);
 
 // A topic list reply of one page.

@@ -134,6 +134,7 @@ void Emissor::proximo()
         linha.chaveNota.clear();
         linha.mensagensNota.clear();
         linha.nDpsNota.clear();
+        linha.idDpsNota.clear();
     }
     if (linha.situacaoNota == QLatin1String("emitida")) {
         ++emitidas;
@@ -200,8 +201,12 @@ void Emissor::proximo()
 
     Q_EMIT progresso(idPaciente, QStringLiteral("enviando"), QStringLiteral("Enviando..."));
     if (pendente) {
-        const QString idDps
-            = QString::fromStdString(NfseCore::idDps(identificacao(config, *certificado, nDps)));
+        // The note is looked up under the Id it went out with: a series or
+        // municipality changed since then would name a declaration never
+        // sent, and the note would go out a second time.
+        const QString idDps = !linha.idDpsNota.isEmpty()
+            ? linha.idDpsNota
+            : QString::fromStdString(NfseCore::idDps(identificacao(config, *certificado, nDps)));
         consultar(idDps, [this, linha, idPaciente, idNota, nDps](const PedidoHttp::Resposta& r) {
             tratarConsultaDps(r, linha, idPaciente, idNota, nDps);
         });
@@ -397,8 +402,12 @@ void Emissor::tratarDpsDuplicada(
     QSqlQuery q;
     q.prepare(QStringLiteral("UPDATE nfse_notas SET n_dps = '' WHERE id = ?"));
     q.addBindValue(idNota);
-    if (!q.exec())
-        qWarning().noquote() << "[Nfse] liberar número da DPS:" << q.lastError().text();
+    // A number still on record would be posted again and refused again.
+    if (!q.exec()) {
+        gravarResultado(idPaciente, idNota, QStringLiteral("rejeitada"),
+            texto + QLatin1Char('\n') + kErroBanco + q.lastError().text(), QString(), QString());
+        return;
+    }
     gravarResultado(idPaciente, idNota, QStringLiteral("rejeitada"),
         texto
             + QStringLiteral(

@@ -26,6 +26,7 @@ struct ResumoMes {
     QString chaveNota;
     QString mensagensNota;
     QString nDpsNota;
+    QString idDpsNota; // the Id of the declaration signed for it; empty before it was signed
     double valorNota = 0;
     int emitidas = 0;
     double valorEmitido = 0;

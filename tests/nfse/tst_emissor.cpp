@@ -384,25 +384,39 @@ private Q_SLOTS:
         QTest::addColumn<Resposta>("consulta");
         QTest::addColumn<QString>("situacao");
         QTest::addColumn<QString>("nDps");
+        QTest::addColumn<bool>("liberarFalha");
         QTest::newRow("already there") << Resposta::json(
             200, QJsonObject { { QStringLiteral("chaveAcesso"), SefinTeste::chaveAcesso(5) } })
                                        << "emitida"
-                                       << "1";
+                                       << "1" << false;
         QTest::newRow("not found") << Resposta::texto(404, "") << "rejeitada"
-                                   << "";
+                                   << "" << false;
+        QTest::newRow("not found, number not freed") << Resposta::texto(404, "") << "rejeitada"
+                                                     << "1" << true;
     }
     void numeroDuplicado()
     {
         QFETCH(Resposta, consulta);
         QFETCH(QString, situacao);
         QFETCH(QString, nDps);
+        QFETCH(bool, liberarFalha);
+        if (liberarFalha)
+            QVERIFY(BancoTeste::executar(QStringLiteral("CREATE TRIGGER falha BEFORE UPDATE OF n_dps ON "
+                                                        "nfse_notas BEGIN SELECT RAISE(FAIL, 'disco cheio'); END")));
         servidor_.quando("POST", kEnvio, Resposta::texto(409, "DPS repetida"));
         servidor_.quando("GET", kConsulta, consulta);
         emitir({ paciente_ });
         const int id = ultimaNota();
         QCOMPARE(coluna(id, QStringLiteral("situacao")).toString(), situacao);
         QCOMPARE(coluna(id, QStringLiteral("n_dps")).toString(), nDps);
-        QCOMPARE(coluna(id, QStringLiteral("mensagens")).toString(),
+        const QString mensagens = coluna(id, QStringLiteral("mensagens")).toString();
+        if (liberarFalha) {
+            // A number still on record is never said to be replaced.
+            QVERIFY2(mensagens.startsWith(QLatin1String("DPS repetida\nErro ao gravar no banco: ")),
+                qPrintable(mensagens));
+            return;
+        }
+        QCOMPARE(mensagens,
             situacao == QLatin1String("emitida")
                 ? QStringLiteral("Emitida (já estava na Sefin).")
                 : QStringLiteral("DPS repetida\nO número da DPS já tinha sido usado; na próxima tentativa o "
@@ -503,6 +517,34 @@ private Q_SLOTS:
         QCOMPARE(servico.aceitas().size(), 1);
         QCOMPARE(servidor_.pedidosPara(kEnvio).size(), 2);
         QCOMPARE(Nfse::carregarConfig().proximo_teste, contador);
+    }
+
+    // A pending note is looked up under the Id it went out with, also when
+    // the series changed since: a look-up under the new series would find
+    // nothing, and the note would go out a second time.
+    void pendenteProcuradaComoFoi()
+    {
+        ServicoSefinTeste servico(servidor_);
+        bool perder = true;
+        servico.desviar([&](const ServicoSefinTeste::Pedido& p, const ServicoSefinTeste::Nota* aceita,
+                            const Resposta& normal) {
+            if (perder && (p.metodo == "GET" || (p.metodo == "POST" && aceita)))
+                return Resposta::texto(503, "");
+            return normal;
+        });
+        emitir({ paciente_ });
+        const int id = ultimaNota();
+        QCOMPARE(coluna(id, QStringLiteral("situacao")).toString(), QStringLiteral("pendente"));
+        QCOMPARE(servico.aceitas().size(), 1);
+
+        configurar([](Nfse::Config& c) { c.serie = QStringLiteral("7"); });
+        perder = false;
+        QCOMPARE(emitir({ paciente_ }), qMakePair(1, 0));
+        QCOMPARE(servico.aceitas().size(), 1);
+        QCOMPARE(servidor_.pedidosPara(kEnvio).size(), 1);
+        QCOMPARE(ultimaNota(), id);
+        QCOMPARE(coluna(id, QStringLiteral("situacao")).toString(), QStringLiteral("emitida"));
+        QCOMPARE(coluna(id, QStringLiteral("chave_acesso")).toString(), servico.aceitas().first().chave);
     }
 
     // A write that fails stops the note before anything is sent.

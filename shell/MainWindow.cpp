@@ -68,6 +68,9 @@ MainWindow::MainWindow(QWidget* parent)
     rolagemConteudo->setWidget(areaConteudo);
     rolagemConteudo->setWidgetResizable(true);
     rolagemConteudo->setFrameShape(QFrame::NoFrame);
+    // Only a frame: a click on a page's background or on a label leaves the
+    // focus in the field being typed in, and Tab never stops on it.
+    rolagemConteudo->setFocusPolicy(Qt::NoFocus);
     linhas->addWidget(rolagem, 0);
     linhas->addWidget(rolagemConteudo, 1);
     setCentralWidget(central);

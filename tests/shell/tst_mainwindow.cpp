@@ -24,6 +24,7 @@
 #include <QDir>
 #include <QJsonArray>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
@@ -343,6 +344,24 @@ private slots:
                      ->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)
                      .size(),
             1);
+    }
+
+    // The content area only holds the page: a click on the page's
+    // background keeps the focus in the field being typed in.
+    void cliqueNoFundoDaPaginaMantemOFoco()
+    {
+        MainWindow janela;
+        janela.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&janela));
+        QWidget* pagina = janela.telaAtual();
+        QVERIFY(pagina);
+        auto* campo = new QLineEdit(pagina);
+        campo->show();
+        campo->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), campo);
+        QWidget* fundo = janela.findChild<QWidget*>(QStringLiteral("areaConteudo"));
+        QTest::mouseClick(fundo, Qt::LeftButton, {}, QPoint(fundo->width() - 2, fundo->height() - 2));
+        QCOMPARE(QApplication::focusWidget(), campo);
     }
 
     // The settings' pages keep "Configurações" checked; leaving them brings

@@ -113,20 +113,24 @@ void SuporteView::mostrarConversa(const QJsonObject& resposta)
         }
         delete item;
     }
-    // The column is filled hidden and shown once, laid out once; a
-    // conversation of more messages than it shows ends with a line saying
-    // how many.
+    // The column is filled hidden and shown once, laid out once. A
+    // conversation of more messages than it shows keeps its latest ones, the
+    // answers it is opened for, under a line saying how many earlier ones
+    // were left out.
     QWidget* coluna = layoutMensagens->parentWidget();
     coluna->hide();
+    const QJsonArray mensagens = resposta.value(QStringLiteral("mensagens")).toArray();
     LimitePagina::Contagem contagem;
-    for (const QJsonValue& v : resposta.value(QStringLiteral("mensagens")).toArray()) {
-        const QJsonObject m = v.toObject();
-        if (contagem.cabe(m.value(QStringLiteral("texto")).toString().size()))
-            layoutMensagens->insertWidget(layoutMensagens->count() - 1, criarMensagem(m, equipe));
-    }
-    if (contagem.deixadas() > 0)
+    qsizetype primeira = mensagens.size();
+    while (primeira > 0
+        && contagem.cabe(mensagens.at(primeira - 1).toObject().value(QStringLiteral("texto")).toString().size()))
+        --primeira;
+    if (primeira > 0)
         layoutMensagens->insertWidget(layoutMensagens->count() - 1,
-            LimitePagina::rotuloDeixadas(contagem.deixadas(), QStringLiteral("Esta conversa"), coluna));
+            LimitePagina::rotuloDeixadas(int(primeira), QStringLiteral("Esta conversa"), coluna));
+    for (qsizetype i = primeira; i < mensagens.size(); ++i)
+        layoutMensagens->insertWidget(
+            layoutMensagens->count() - 1, criarMensagem(mensagens.at(i).toObject(), equipe));
     coluna->show();
 
     const bool resolvido = situacaoAtual == QLatin1String("resolvido");

@@ -24,6 +24,7 @@
 #include <QDesktopServices>
 #include <QDialog>
 #include <QDir>
+#include <QVBoxLayout>
 #include <QFile>
 #include <QJsonArray>
 #include <QLabel>
@@ -349,10 +350,11 @@ private Q_SLOTS:
                 "resposta do outro lado)." });
     }
 
-    // A conversation far longer than a person reads shows its first messages
-    // (at most 100 and about 60,000 characters, each at most 20,000) and a
-    // line saying how many it left out, within a bounded memory.
-    void conversaLongaMostraOComeco_data()
+    // A conversation far longer than a person reads shows its latest
+    // messages (at most 100 and about 60,000 characters, each at most
+    // 20,000) under a line saying how many earlier ones it left out, within
+    // a bounded memory.
+    void conversaLongaMostraOFim_data()
     {
         QTest::addColumn<int>("quantas");
         QTest::addColumn<int>("tamanho");
@@ -364,7 +366,7 @@ private Q_SLOTS:
                                      << "Esta conversa tem mais 18 mensagens, que não foram mostradas.";
         QTest::newRow("one of 1 MB") << 1 << (1 << 20) << 1 << "";
     }
-    void conversaLongaMostraOComeco()
+    void conversaLongaMostraOFim()
     {
         QFETCH(int, quantas);
         QFETCH(int, tamanho);
@@ -393,6 +395,24 @@ private Q_SLOTS:
             if (l->text().startsWith(QStringLiteral("Esta conversa tem mais ")))
                 visto = l->text();
         QCOMPARE(visto, linha);
+        // Top to bottom: the line, then the messages up to the latest.
+        QVBoxLayout* coluna = nullptr;
+        for (QVBoxLayout* l : p->findChildren<QVBoxLayout*>())
+            if (l->indexOf(p->findChildren<QFrame*>("mensagem").at(0)) >= 0)
+                coluna = l;
+        QVERIFY(coluna);
+        QStringList ordem;
+        for (int i = 0; i < coluna->count(); ++i)
+            if (QWidget* w = coluna->itemAt(i)->widget())
+                ordem << (w->objectName() == QLatin1String("mensagem")
+                        ? w->findChild<QLabel*>("texto")->text().left(1)
+                        : QStringLiteral("linha"));
+        QStringList esperada;
+        if (!linha.isEmpty())
+            esperada << QStringLiteral("linha");
+        for (int i = quantas - quadros; i < quantas; ++i)
+            esperada << QString(QLatin1Char('a' + i % 26));
+        QCOMPARE(ordem, esperada);
         if (quantas == 1)
             QCOMPARE(p->findChildren<QFrame*>("mensagem").at(0)->findChild<QLabel*>("texto")->text(),
                 QString(20000, QLatin1Char('a')) + QChar(0x2026));

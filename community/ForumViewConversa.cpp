@@ -324,6 +324,8 @@ void ForumView::enviarResposta()
             eu->campoResposta->clear();
             eu->anexosResposta->limpar(false);
             eu->abrirAssunto(eu->assuntoAtual, 0);
+            // The topic's count and last activity changed, and so may its place.
+            eu->carregarAssuntos(1);
         });
 }
 
@@ -356,6 +358,8 @@ ForumApi::Retorno ForumView::mostrarERecarregar()
             return;
         if (!mensagem.isEmpty())
             eu->mostrarErro(mensagem, codigo, resposta);
+        else
+            eu->carregarAssuntos(1);
         eu->recarregarAssunto();
     };
 }

@@ -251,15 +251,20 @@ private Q_SLOTS:
             (QJsonObject { { "texto", "" } }));
         QCOMPARE(Caixa::mostradas().size(), 1);
 
+        // A refused change leaves the topic list as it was; a deleted
+        // message changes its count.
+        const int listas = int(servidor->pedidosPara(ServidorForumTeste::kAssuntos).size());
         Caixa::responder(QMessageBox::Yes);
         Telas::botao(pagina.get(), QStringLiteral("Apagar"))->click();
         QVERIFY(esperar(*servidor, caminhoMensagens("t1"), 3));
+        QVERIFY(esperar(*servidor, ServidorForumTeste::kAssuntos, listas + 1));
         QCOMPARE(pedidosCom(servidor, "DELETE", QStringLiteral("/v1/forum/mensagens/m1")).size(), 1);
         QCOMPARE(servidor->pedidosPara(caminhoMensagens("t1")).last().consulta, QStringLiteral("pagina=1"));
     }
 
-    // The reply box keeps its text through a refusal; a sent reply clears it
-    // and reopens the topic where the server chooses.
+    // The reply box keeps its text through a refusal; a sent reply clears it,
+    // reopens the topic where the server chooses and brings the topic list
+    // up to date.
     void responder()
     {
         servidor->quandoSequencia("POST", caminhoMensagens("t1"),
@@ -277,8 +282,10 @@ private Q_SLOTS:
         QVERIFY(esperar(*servidor, caminhoMensagens("t1"), 2));
         QCOMPARE(campo->toPlainText(), QStringLiteral(" Olá ☺ "));
         QCOMPARE(caixasVistas().size(), 1);
+        const int listas = int(servidor->pedidosPara(ServidorForumTeste::kAssuntos).size());
         enviar->click();
         QVERIFY(esperar(*servidor, caminhoMensagens("t1"), 4));
+        QVERIFY(esperar(*servidor, ServidorForumTeste::kAssuntos, listas + 1));
         const QList<Pedido> posts = pedidosCom(servidor, "POST", caminhoMensagens("t1"));
         QCOMPARE(posts.size(), 2);
         QCOMPARE(posts[1].json(), (QJsonObject { { "texto", "Olá ☺" } }));

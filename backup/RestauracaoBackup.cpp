@@ -1,5 +1,6 @@
 #include "backup/RestauracaoBackup.h"
 
+#include "app/Resumo.h"
 #include "backup/ArquivoBackup.h"
 #include "backup/ChaveLocal.h"
 #include "backup/EstadoBackup.h"
@@ -11,7 +12,6 @@
 #include "ui/Caixa.h"
 
 #include <QCoreApplication>
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -53,7 +53,7 @@ struct Baixa {
     {
     }
     ArquivosPrivados::GravacaoEmPartes arquivo;
-    QCryptographicHash hash { QCryptographicHash::Sha256 };
+    Resumo::Sha256 hash;
     qint64 tamanho = 0;
 };
 
@@ -66,7 +66,8 @@ bool confere(const PedidoHttp::Resposta& r, Baixa& baixa)
         && anunciado.trimmed().toLongLong() != baixa.tamanho)
         return false;
     const QByteArray esperado = r.cabecalho("X-Backup-Sha256").trimmed().toLower();
-    return !esperado.isEmpty() && esperado == baixa.hash.result().toHex();
+    // A digest that failed is empty and matches nothing.
+    return !esperado.isEmpty() && esperado == baixa.hash.resultado().toHex();
 }
 
 void definir(QString* erro, const QString& texto)
@@ -182,7 +183,7 @@ void baixarVersao(QNetworkAccessManager* gerenciador, const QString& token, cons
             *motivo = kNaoGravou;
             return false;
         }
-        baixa->hash.addData(pedaco);
+        baixa->hash.adicionar(pedaco);
         baixa->tamanho += pedaco.size();
         return true;
     };

@@ -123,7 +123,8 @@ void SuporteView::mostrarConversa(const QJsonObject& resposta)
     LimitePagina::Contagem contagem;
     qsizetype primeira = mensagens.size();
     while (primeira > 0
-        && contagem.cabe(mensagens.at(primeira - 1).toObject().value(QStringLiteral("texto")).toString().size()))
+        && contagem.cabe(
+            mensagens.at(primeira - 1).toObject().value(QStringLiteral("texto")).toString().size()))
         --primeira;
     if (primeira > 0)
         layoutMensagens->insertWidget(layoutMensagens->count() - 1,

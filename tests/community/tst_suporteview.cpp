@@ -24,7 +24,6 @@
 #include <QDesktopServices>
 #include <QDialog>
 #include <QDir>
-#include <QVBoxLayout>
 #include <QFile>
 #include <QJsonArray>
 #include <QLabel>
@@ -37,6 +36,7 @@
 #include <QSysInfo>
 #include <QTemporaryDir>
 #include <QUrlQuery>
+#include <QVBoxLayout>
 
 using Resposta = ServidorHttpTeste::Resposta;
 using Pedido = ServidorHttpTeste::Pedido;

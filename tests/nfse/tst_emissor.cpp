@@ -401,8 +401,9 @@ private Q_SLOTS:
         QFETCH(QString, nDps);
         QFETCH(bool, liberarFalha);
         if (liberarFalha)
-            QVERIFY(BancoTeste::executar(QStringLiteral("CREATE TRIGGER falha BEFORE UPDATE OF n_dps ON "
-                                                        "nfse_notas BEGIN SELECT RAISE(FAIL, 'disco cheio'); END")));
+            QVERIFY(BancoTeste::executar(
+                QStringLiteral("CREATE TRIGGER falha BEFORE UPDATE OF n_dps ON "
+                               "nfse_notas BEGIN SELECT RAISE(FAIL, 'disco cheio'); END")));
         servidor_.quando("POST", kEnvio, Resposta::texto(409, "DPS repetida"));
         servidor_.quando("GET", kConsulta, consulta);
         emitir({ paciente_ });

@@ -197,7 +197,9 @@ private Q_SLOTS:
         auto pagina = abrirT1(mensagens(kAssunto, { mensagem("m1", "um"), mensagem("m2", "dois") },
             { { "primeira_nao_lida_id", primeiraNaoLida } }));
         QTRY_VERIFY(rotulo(pagina.get(), QStringLiteral("dois")));
-        QTest::qWait(200);
+        // A reload is asked for as the page is shown: once the lists asked
+        // for so far are answered, the count is final.
+        QVERIFY(esperar(*servidor, ServidorForumTeste::kAssuntos, listas));
         QCOMPARE(servidor->pedidosPara(ServidorForumTeste::kAssuntos).size(), listas);
     }
 

@@ -43,12 +43,15 @@ class TesteTelaPequena : public QObject {
     std::unique_ptr<MainWindow> janela;
     QSize tamanho; // the window's size before any page opened
 
-    // Shows `slot`'s page and lets its deferred sizing run.
+    // Shows `slot`'s page and lets its deferred sizing run: each step of it
+    // is a zero-time timer, run by one pass of the loop however slow the
+    // machine, so a few passes run the whole chain.
     QWidget* abrir(const char* slot)
     {
         if (!QMetaObject::invokeMethod(janela.get(), slot))
             return nullptr;
-        QTest::qWait(50);
+        for (int passo = 0; passo < 4; ++passo)
+            QCoreApplication::processEvents();
         return janela->telaAtual();
     }
 

@@ -394,7 +394,7 @@ private Q_SLOTS:
         QCOMPARE(dialogos.first().filtro, QStringLiteral("CSV (*.csv)"));
 
         QCOMPARE(lerArquivo(caminho),
-            lerArquivo(QFINDTESTDATA("esperados/receita-saude_2025-04-01_a_2025-04-30.csv")));
+            lerArquivo(QFINDTESTDATA("finance/esperados/receita-saude_2025-04-01_a_2025-04-30.csv")));
         QCOMPARE(QFile(caminho).permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
 
         const QList<Caixa::Registro> caixas = Caixa::mostradas();
@@ -524,7 +524,7 @@ private Q_SLOTS:
         Caixa::responder(m_pasta.filePath(QStringLiteral("de-novo.csv")));
         gerar(d)->click();
         QCOMPARE(lerArquivo(m_pasta.filePath(QStringLiteral("de-novo.csv"))),
-            lerArquivo(QFINDTESTDATA("esperados/receita-saude_2025-04-01_a_2025-04-30.csv")));
+            lerArquivo(QFINDTESTDATA("finance/esperados/receita-saude_2025-04-01_a_2025-04-30.csv")));
         QCOMPARE(BancoTeste::valor(
                      QStringLiteral("SELECT arquivo FROM recibo_saude_exportados WHERE id_pagamento = ?"),
                      { m_pagLia })
@@ -541,7 +541,7 @@ private Q_SLOTS:
         Caixa::responder(m_pasta.filePath(QStringLiteral("a.csv")));
         gerar(d)->click();
         QCOMPARE(lerArquivo(m_pasta.filePath(QStringLiteral("a.csv"))),
-            lerArquivo(QFINDTESTDATA("esperados/receita-saude_2025-04-01_a_2025-04-30.csv")));
+            lerArquivo(QFINDTESTDATA("finance/esperados/receita-saude_2025-04-01_a_2025-04-30.csv")));
     }
 
     void limiteDeRecibos_data()
@@ -624,7 +624,7 @@ private Q_SLOTS:
         gerar(d)->click();
         // The file is whole, but nothing says it was exported.
         QCOMPARE(lerArquivo(caminho),
-            lerArquivo(QFINDTESTDATA("esperados/receita-saude_2025-04-01_a_2025-04-30.csv")));
+            lerArquivo(QFINDTESTDATA("finance/esperados/receita-saude_2025-04-01_a_2025-04-30.csv")));
         QCOMPARE(exportados(), 0);
         const QList<Caixa::Registro> caixas = Caixa::mostradas();
         QCOMPARE(caixas.size(), 1);

@@ -382,7 +382,7 @@ private Q_SLOTS:
             QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
                 + QStringLiteral("/recebimentos_2025-04-01_a_2025-04-30.csv"));
         QCOMPARE(lerArquivo(caminho),
-            lerArquivo(QFINDTESTDATA("esperados/recebimentos_2025-04-01_a_2025-04-30.csv")));
+            lerArquivo(QFINDTESTDATA("finance/esperados/recebimentos_2025-04-01_a_2025-04-30.csv")));
         QCOMPARE(QFile(caminho).permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
         QCOMPARE(rotulo(d, "situacao"), QStringLiteral("✅ Planilha salva em: ") + caminho);
         QVERIFY(Caixa::mostradas().isEmpty());

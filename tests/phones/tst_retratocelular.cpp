@@ -381,7 +381,7 @@ private Q_SLOTS:
         const TextoDoRetrato texto = montarRetrato();
         const QByteArray obtido = texto.texto() + '\n' + texto.doCelular(QStringLiteral("2025-03-10T07:30:00-03:00"), c) + '\n';
         sincronizarCelulares({});
-        QFile esperado(QFINDTESTDATA("esperados/retrato.txt"));
+        QFile esperado(QFINDTESTDATA("phones/esperados/retrato.txt"));
         QVERIFY(esperado.open(QIODevice::ReadOnly));
         QCOMPARE(obtido, esperado.readAll());
     }

@@ -477,7 +477,7 @@ private Q_SLOTS:
         QCOMPARE(dialogos.first().filtro, QStringLiteral("Planilha CSV (*.csv)"));
         QCOMPARE(dialogos.first().caminho, QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
                 + QStringLiteral("/repasse_Cl_nica_Sol_PJ_2025-04-01_a_2025-04-30.csv"));
-        QCOMPARE(lerArquivo(caminho), lerArquivo(QFINDTESTDATA("esperados/repasse_2025-04.csv")));
+        QCOMPARE(lerArquivo(caminho), lerArquivo(QFINDTESTDATA("receiving/esperados/repasse_2025-04.csv")));
         QCOMPARE(QFile(caminho).permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
         QCOMPARE(texto(v, "situacao"), QStringLiteral("✅ Planilha salva em: ") + caminho);
         QVERIFY(Caixa::mostradas().isEmpty());

@@ -38,6 +38,8 @@ qint64 g_maxBytes = qint64(4) * 1024 * 1024 * 1024;
 // the silence deadline alone would wait for ever on a byte now and then.
 constexpr int kJanelaVazaoMs = 120000;
 constexpr qint64 kMinimoNaJanela = 64 * 1024;
+int g_janelaVazaoMs = kJanelaVazaoMs;
+qint64 g_minimoNaJanela = kMinimoNaJanela;
 
 const QString kNaoConfere
     = QStringLiteral("O arquivo baixado não confere (download incompleto ou corrompido). Tente de novo.");
@@ -122,9 +124,11 @@ bool prepararBanco(const QString& trabalho, const QByteArray& chaveDados, const 
                 }
                 const bool gravou
                     = (token.isEmpty()
-                          || umaLinha(QStringLiteral("UPDATE meu_cadastro SET token_api = ? WHERE id = 1"), { token }))
-                    && umaLinha(QStringLiteral("UPDATE meu_cadastro SET backup_nuvem_ativo = 1, backup_chave_dados = ?, "
-                                               "backup_chaveiro_versao = ?, backup_ultimo_hash = '' WHERE id = 1"),
+                          || umaLinha(QStringLiteral("UPDATE meu_cadastro SET token_api = ? WHERE id = 1"),
+                              { token }))
+                    && umaLinha(QStringLiteral(
+                                    "UPDATE meu_cadastro SET backup_nuvem_ativo = 1, backup_chave_dados = ?, "
+                                    "backup_chaveiro_versao = ?, backup_ultimo_hash = '' WHERE id = 1"),
                         { selada, versaoChaveiro });
                 if (!gravou || !db.commit()) {
                     db.rollback();
@@ -142,10 +146,22 @@ bool prepararBanco(const QString& trabalho, const QByteArray& chaveDados, const 
 
 } // namespace
 
-void definirLimitesDownload(int paradoMs, qint64 maxBytes)
+void definirLimitesDownload(int paradoMs, qint64 maxBytes, int janelaVazaoMs, qint64 minimoNaJanela)
 {
     g_paradoMs = paradoMs;
     g_maxBytes = maxBytes > 0 ? maxBytes : qint64(4) * 1024 * 1024 * 1024;
+    g_janelaVazaoMs = janelaVazaoMs > 0 ? janelaVazaoMs : kJanelaVazaoMs;
+    g_minimoNaJanela = minimoNaJanela > 0 ? minimoNaJanela : kMinimoNaJanela;
+}
+
+PedidoHttp::Limites limitesDownload()
+{
+    PedidoHttp::Limites limites = ApiHttp::limites();
+    limites.prazoMs = g_paradoMs > 0 ? g_paradoMs : ApiHttp::tempoLimiteMs();
+    limites.prazoSemProgresso = true;
+    limites.janelaVazaoMs = g_janelaVazaoMs;
+    limites.minimoNaJanela = g_minimoNaJanela;
+    return limites;
 }
 
 void baixarVersao(QNetworkAccessManager* gerenciador, const QString& token, const QString& idVersao,
@@ -173,11 +189,7 @@ void baixarVersao(QNetworkAccessManager* gerenciador, const QString& token, cons
         aoTerminar(false, kNaoGravou);
         return;
     }
-    PedidoHttp::Limites limites = ApiHttp::limites();
-    limites.prazoMs = g_paradoMs > 0 ? g_paradoMs : ApiHttp::tempoLimiteMs();
-    limites.prazoSemProgresso = true;
-    limites.janelaVazaoMs = kJanelaVazaoMs;
-    limites.minimoNaJanela = kMinimoNaJanela;
+    const PedidoHttp::Limites limites = limitesDownload();
     const auto receber = [baixa](const QByteArray& pedaco, QString* motivo) {
         if (!baixa->arquivo.escrever(pedaco)) {
             *motivo = kNaoGravou;
@@ -214,10 +226,12 @@ bool restaurar(const QString& arquivoCifrado, const QByteArray& chaveDados, cons
     // What an interrupted restore left goes first, its journal files too:
     // SQLite would take a journal beside the new work file for that file's
     // own and roll the other file's pages into it.
-    const QStringList sufixos { QString(), QStringLiteral("-journal"), QStringLiteral("-wal"), QStringLiteral("-shm") };
+    const QStringList sufixos { QString(), QStringLiteral("-journal"), QStringLiteral("-wal"),
+        QStringLiteral("-shm") };
     for (const QString& s : sufixos)
         QFile::remove(trabalho + s);
-    if (std::any_of(sufixos.cbegin(), sufixos.cend(), [&](const QString& s) { return QFileInfo::exists(trabalho + s); })) {
+    if (std::any_of(sufixos.cbegin(), sufixos.cend(),
+            [&](const QString& s) { return QFileInfo::exists(trabalho + s); })) {
         definir(erro, kNaoPreparou);
         return false;
     }
@@ -252,12 +266,13 @@ QStringList argumentosDoReinicio(const QStringList& atuais)
 void reiniciar()
 {
     marcarReiniciando();
-    const bool iniciou = QProcess::startDetached(
-        DbLocal::caminhoExecutavel(), argumentosDoReinicio(QCoreApplication::arguments()), QDir::currentPath());
+    const bool iniciou = QProcess::startDetached(DbLocal::caminhoExecutavel(),
+        argumentosDoReinicio(QCoreApplication::arguments()), QDir::currentPath());
     if (!iniciou)
         Caixa::aviso(nullptr, QStringLiteral("Restaurar backup"),
-            QStringLiteral("Não foi possível abrir o Orvela de novo sozinho. Abra o programa outra vez: o backup "
-                           "restaurado entra no lugar ao abrir."));
+            QStringLiteral(
+                "Não foi possível abrir o Orvela de novo sozinho. Abra o programa outra vez: o backup "
+                "restaurado entra no lugar ao abrir."));
     QCoreApplication::exit(0);
 }
 

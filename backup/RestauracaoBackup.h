@@ -1,5 +1,7 @@
 #pragma once
 
+#include "server/PedidoHttp.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -49,7 +51,12 @@ QStringList argumentosDoReinicio(const QStringList& atuais);
 // to open the program again (the restore goes in then) before it ends.
 void reiniciar();
 
-// The silence deadline and the size cap of the download. Tests shorten them.
-void definirLimitesDownload(int paradoMs, qint64 maxBytes);
+// The rules the download runs under: the silence deadline, and the
+// throughput window with the least it must bring in any such window.
+PedidoHttp::Limites limitesDownload();
+
+// The silence deadline, the size cap and the throughput rule of the
+// download; 0 keeps the program's own. Tests shorten them.
+void definirLimitesDownload(int paradoMs, qint64 maxBytes, int janelaVazaoMs = 0, qint64 minimoNaJanela = 0);
 
 } // namespace BackupNuvem

@@ -1,7 +1,8 @@
 // The download of a backup version at the sizes and speeds of real lines,
 // against a server streaming from a process of its own: 1 GiB goes to the
-// disk with little memory and without holding the GUI thread; a line that
-// drips ends with its own text, while slow but steady lines complete.
+// disk with little memory; a line that drips ends with its own text, while
+// slow but steady lines complete. How long the event loop stands still
+// during the download is measured by bench_baixa_backup.
 #include "support/AmbienteTeste.h"
 #include "support/MedidaTeste.h"
 #include "support/ProcessoFluxoTeste.h"
@@ -10,7 +11,6 @@
 #include "backup/RestauracaoBackup.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QNetworkAccessManager>
@@ -30,7 +30,6 @@ struct Fim {
     QString erro;
     qint64 recebidos = 0;
     qint64 total = 0;
-    qint64 ms = 0; // from the start of the download to its end
 };
 
 QString destino(const QString& id)
@@ -63,19 +62,16 @@ class TesteBaixaBackup : public QObject {
     std::shared_ptr<Fim> baixar(const QString& id)
     {
         auto f = std::make_shared<Fim>();
-        auto relogio = std::make_shared<QElapsedTimer>();
-        relogio->start();
         BackupNuvem::baixarVersao(
             &nam, QStringLiteral("tok"), id, destino(id),
             [f](qint64 r, qint64 t) {
                 f->recebidos = r;
                 f->total = t;
             },
-            [f, relogio](bool ok, const QString& erro) {
+            [f](bool ok, const QString& erro) {
                 ++f->vezes;
                 f->ok = ok;
                 f->erro = erro;
-                f->ms = relogio->elapsed();
             });
         return f;
     }
@@ -94,15 +90,14 @@ class TesteBaixaBackup : public QObject {
 private Q_SLOTS:
     void cleanup()
     {
+        BackupNuvem::definirLimitesDownload(0, 0);
         for (const QString& f :
             QDir(AmbienteTeste::raiz()).entryList({ QStringLiteral("baixado-*") }, QDir::Files))
             QFile::remove(AmbienteTeste::raiz() + QLatin1Char('/') + f);
     }
 
     // 1 GiB reaches the disk owner-only and whole, checked against its
-    // digest, with the memory of a few pieces and the event loop free
-    // throughout (the download's steps are each far under 100 ms; the bound
-    // leaves room for a loaded machine).
+    // digest, with the memory of a few pieces.
     void umGiB()
     {
         const qint64 tamanho = 1024 * kMiB;
@@ -110,50 +105,59 @@ private Q_SLOTS:
         QVERIFY(ligar(fluxo, { Rota { "/v1/backup/versoes/grande", 200, tamanho, true, 0, true } }));
         MedidaTeste::zerarPicoMemoria();
         const qint64 antes = MedidaTeste::picoMemoria();
-        MedidaTeste::Laco laco;
         const auto f = baixar(QStringLiteral("grande"));
         QVERIFY(QTest::qWaitFor([f] { return f->vezes > 0; }, 250000));
         const qint64 crescimento = MedidaTeste::picoMemoria() - antes;
-        qInfo("1 GiB em %lld ms; pico de memória +%lld MB; maior intervalo do laço de eventos %lld ms", f->ms,
-            crescimento / kMiB, laco.maiorIntervaloMs());
+        qInfo("1 GiB; pico de memória +%lld MB", crescimento / kMiB);
         QVERIFY2(f->ok, qPrintable(f->erro));
         QCOMPARE(f->recebidos, tamanho);
         QCOMPARE(f->total, tamanho);
         QVERIFY2(crescimento < 150 * kMiB, qPrintable(QString::number(crescimento)));
-        QVERIFY2(laco.maiorIntervaloMs() < 1000, qPrintable(QString::number(laco.maiorIntervaloMs())));
         QVERIFY(corpoConfere(destino(QStringLiteral("grande")), tamanho));
         QCOMPARE(QFile::permissions(destino(QStringLiteral("grande"))) & 0077, QFileDevice::Permissions());
         QVERIFY(!QFileInfo::exists(destino(QStringLiteral("grande")) + QStringLiteral(".parcial")));
     }
 
-    // Three lines at once, under the real limits: one that drips a byte a
-    // second (which the silence deadline alone would never end) ends with
-    // the throughput text within 3 minutes, while a steady 2 KiB/s line and
-    // 50 MB at 256 KiB/s, both longer than the throughput window and the
-    // silence deadline, complete.
+    // The program's rule for a slow line: the download ends when fewer than
+    // 64 KiB arrive in any 120 s, and nothing moving for the silence
+    // deadline ends it too.
+    void regraDaLinhaLenta()
+    {
+        const PedidoHttp::Limites limites = BackupNuvem::limitesDownload();
+        QCOMPARE(limites.janelaVazaoMs, 120000);
+        QCOMPARE(limites.minimoNaJanela, 64 * 1024);
+        QVERIFY(limites.prazoSemProgresso);
+    }
+
+    // Three lines at once, under that rule scaled down (a window of 6 s and
+    // 4 KiB, a silence deadline of 4 s) so it runs in seconds: one that
+    // drips ten bytes a second (which the silence deadline alone would never
+    // end) ends with the throughput text, while a steady 2 KiB/s line and
+    // 2.5 MiB at 256 KiB/s, both longer than the window and the silence
+    // deadline, complete. Each steady line brings several times the window's
+    // least, so a loaded machine's pauses do not end it.
     void linhasLentas()
     {
+        BackupNuvem::definirLimitesDownload(4000, 0, 6000, 4 * 1024);
         ProcessoFluxoTeste fluxo;
         QVERIFY(ligar(fluxo,
-            { Rota { "/v1/backup/versoes/gota", 200, kMiB, true, 1, true },
-                Rota { "/v1/backup/versoes/2k", 200, 400 * 1024, true, 2 * 1024, true },
-                Rota { "/v1/backup/versoes/256k", 200, 50 * kMiB, true, 256 * 1024, true } }));
+            { Rota { "/v1/backup/versoes/gota", 200, kMiB, true, 10, true },
+                Rota { "/v1/backup/versoes/2k", 200, 20 * 1024, true, 2 * 1024, true },
+                Rota { "/v1/backup/versoes/256k", 200, 5 * kMiB / 2, true, 256 * 1024, true } }));
         const auto gota = baixar(QStringLiteral("gota"));
         const auto lenta = baixar(QStringLiteral("2k"));
         const auto media = baixar(QStringLiteral("256k"));
         QVERIFY(QTest::qWaitFor([&] { return gota->vezes && lenta->vezes && media->vezes; }, 280000));
-        qInfo("gota: %lld ms; 2 KiB/s: %lld ms; 256 KiB/s: %lld ms", gota->ms, lenta->ms, media->ms);
         QVERIFY(!gota->ok);
         QVERIFY2(gota->erro.startsWith(
-                     QStringLiteral("A conexão está lenta demais: em 120 s chegaram menos de 64 KB.")),
+                     QStringLiteral("A conexão está lenta demais: em 6 s chegaram menos de 4 KB.")),
             qPrintable(gota->erro));
-        QVERIFY2(gota->ms < 180000, qPrintable(QString::number(gota->ms)));
         QVERIFY(!QFileInfo::exists(destino(QStringLiteral("gota"))));
         QVERIFY(!QFileInfo::exists(destino(QStringLiteral("gota")) + QStringLiteral(".parcial")));
         QVERIFY2(lenta->ok, qPrintable(lenta->erro));
-        QVERIFY(corpoConfere(destino(QStringLiteral("2k")), 400 * 1024));
+        QVERIFY(corpoConfere(destino(QStringLiteral("2k")), 20 * 1024));
         QVERIFY2(media->ok, qPrintable(media->erro));
-        QVERIFY(corpoConfere(destino(QStringLiteral("256k")), 50 * kMiB));
+        QVERIFY(corpoConfere(destino(QStringLiteral("256k")), 5 * kMiB / 2));
     }
 };
 

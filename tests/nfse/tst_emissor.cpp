@@ -17,6 +17,7 @@
 #include <QJsonArray>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 Q_DECLARE_METATYPE(ServidorHttpTeste::Resposta)
 using Resposta = ServidorHttpTeste::Resposta;
@@ -669,32 +670,51 @@ private Q_SLOTS:
         QVERIFY(passos_.last().mensagem.startsWith(QLatin1String("Sem resposta da Sefin Nacional: ")));
     }
 
-    // The program's own schedule: the first retry comes 10 s after an
-    // answer without a usable result, never before (less 5% for an early
-    // timer), and in that first slot rather than the second one's 20 s.
+    // The program's own schedule: the first retry is announced for 10 s, the
+    // wait of the first slot, and starts after that wait, never before it
+    // (less 5% for an early timer), and in that first slot rather than the
+    // second one's: before a mark armed with the retry for twice the wait
+    // (less 5%), which the event loop serves in the order they fall due,
+    // however loaded the machine. The slot is shortened to keep the test
+    // quick; its length in the program is checked apart.
     void esperaReal()
     {
         Nfse::esperas() = Nfse::Esperas();
-        const int tentativa = Nfse::esperas().tentativaMs;
+        QCOMPARE(Nfse::esperas().tentativaMs, 10000);
+        const int tentativa = 1000;
+        Nfse::esperas().tentativaMs = tentativa;
         servidor_.quandoSequencia(
             "POST", kEnvio, { Resposta::texto(503, ""), emitida(SefinTeste::chaveAcesso(9)) });
         servidor_.quando("GET", kConsulta, Resposta::texto(404, ""));
-        // When each send reached the service: the gap between the two is the
-        // wait, apart from the few steps of answering and sending again.
         QElapsedTimer t;
         t.start();
-        QList<qint64> envios;
-        connect(&servidor_, &ServidorHttpTeste::pedidoRecebido, this, [&] {
-            if (servidor_.pedidos().last().caminho == kEnvio)
-                envios << t.elapsed();
-        });
-        QCOMPARE(emitir({ paciente_ }), qMakePair(1, 0));
-        disconnect(&servidor_, &ServidorHttpTeste::pedidoRecebido, this, nullptr);
-        QCOMPARE(envios.size(), 2);
-        const qint64 espera = envios.at(1) - envios.at(0);
-        QVERIFY2(espera >= tentativa * 95 / 100 && espera < 2 * tentativa * 95 / 100,
-            qPrintable(QString::number(espera)));
+        qint64 aguardando = -1;
+        qint64 reenvio = -1;
+        QStringList ordem;
+        QTimer marca;
+        marca.setSingleShot(true);
+        connect(&marca, &QTimer::timeout, this, [&] { ordem << QStringLiteral("marca"); });
+        const auto acompanhar = [&](int, const QString& situacao) {
+            if (situacao == QLatin1String("aguardando")) {
+                aguardando = t.elapsed();
+                marca.start(2 * tentativa * 95 / 100);
+            } else if (situacao == QLatin1String("enviando") && aguardando >= 0) {
+                reenvio = t.elapsed();
+                ordem << QStringLiteral("nova tentativa");
+            }
+        };
+        QCOMPARE(emitir({ paciente_ },
+                     [&](Nfse::Emissor& e) { connect(&e, &Nfse::Emissor::progresso, this, acompanhar); }),
+            qMakePair(1, 0));
+        QTRY_VERIFY_WITH_TIMEOUT(ordem.contains(QStringLiteral("marca")), 60000);
+        QCOMPARE(ordem, QStringList({ "nova tentativa", "marca" }));
+        QVERIFY2(
+            reenvio - aguardando >= tentativa * 95 / 100, qPrintable(QString::number(reenvio - aguardando)));
         QCOMPARE(situacoes(), QStringList({ "enviando", "aguardando", "enviando", "emitida" }));
+        QVERIFY2(passos_.at(1).mensagem.startsWith(QStringLiteral(
+                     "A Sefin não respondeu direito; tentando de novo em 10 s (tentativa 2 de 5).")),
+            qPrintable(passos_.at(1).mensagem));
+        QCOMPARE(servidor_.pedidosPara(kEnvio).size(), 2);
     }
 };
 

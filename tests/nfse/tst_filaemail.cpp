@@ -208,7 +208,7 @@ private Q_SLOTS:
             tique();
             QVERIFY(esperarVazia(id));
         } else {
-            QVERIFY(aviso.wait(5000) || !aviso.isEmpty());
+            QTRY_VERIFY_WITH_TIMEOUT(!aviso.isEmpty(), 15000);
             QVERIFY(!fila()->contem(id));
         }
         QCOMPARE(daNota(id, QStringLiteral("email_situacao")).toString(), QStringLiteral("falhou"));

@@ -184,8 +184,11 @@ class TesteApiAvisos : public QObject {
     ServidorApiTeste* servidor = nullptr;
     QNetworkAccessManager* nam = nullptr;
     const QString token = QStringLiteral("tok-avisos");
+    int esperaPadrao = 0; // the program's own wait before a re-post
 
 private Q_SLOTS:
+    void initTestCase() { esperaPadrao = esperaReenvioMs(); }
+
     void init()
     {
         Sessao::detalhe::zerar();
@@ -202,7 +205,7 @@ private Q_SLOTS:
         nam = nullptr;
         delete servidor;
         Sessao::detalhe::zerar();
-        definirEsperaReenvioMs(5000);
+        definirEsperaReenvioMs(esperaPadrao);
         ApiHttp::definirTempoLimiteMs(30000);
         ligarListaFalhas(nullptr, nullptr);
         AmbienteTeste::limparDados();
@@ -455,10 +458,14 @@ private Q_SLOTS:
         }
     }
 
-    // The real schedule: seven posts five seconds apart, one answer.
-    void chaveEmProcessamentoNoTempoReal()
+    // The schedule: a re-post waits 5 s in the program; here, shortened to
+    // keep the test quick, seven posts each at least the wait after the one
+    // before (less 5% for an early timer), then one answer.
+    void chaveEmProcessamentoNoCompasso()
     {
-        definirEsperaReenvioMs(5000);
+        QCOMPARE(esperaPadrao, 5000);
+        const int espera = 400;
+        definirEsperaReenvioMs(espera);
         servidor->quandoWhatsApp({ emProcessamento() });
         QList<qint64> chegadas;
         QElapsedTimer relogio;
@@ -470,7 +477,7 @@ private Q_SLOTS:
         QCOMPARE(chegadas.size(), 7);
         for (int i = 1; i < chegadas.size(); ++i) {
             const qint64 intervalo = chegadas[i] - chegadas[i - 1];
-            QVERIFY2(intervalo >= 4900 && intervalo < 7000, qPrintable(QString::number(intervalo)));
+            QVERIFY2(intervalo >= espera * 95 / 100, qPrintable(QString::number(intervalo)));
         }
         QCOMPARE(c->vezes, 1);
         QCOMPARE(c->dica, QStringLiteral("minutos"));

@@ -14,6 +14,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QThread>
 #include <QTimer>
 
 using Resposta = ServidorHttpTeste::Resposta;
@@ -216,14 +217,11 @@ private Q_SLOTS:
                      { ServidorFluxoTeste::Rota { {}, 200, 1024 * kMiB, declarado, 0, false } }, tls, &erro),
             qPrintable(erro));
         // Once the body flows, the GUI thread is held for a second, then for
-        // 20 ms at every turn of its event loop.
+        // 20 ms at every turn of its event loop: asleep, so that the test
+        // holds its thread without taking a core from the rest of the suite.
         QTimer ocupado;
         ocupado.setInterval(0);
-        const auto segurar = [](int ms) {
-            QElapsedTimer t;
-            t.start();
-            while (t.elapsed() < ms) { }
-        };
+        const auto segurar = [](int ms) { QThread::msleep(ms); };
         connect(&ocupado, &QTimer::timeout, this, [segurar] { segurar(20); });
         MedidaTeste::zerarPicoMemoria();
         const qint64 antes = MedidaTeste::picoMemoria();

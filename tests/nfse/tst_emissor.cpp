@@ -520,52 +520,26 @@ private Q_SLOTS:
         QCOMPARE(Nfse::carregarConfig().proximo_teste, contador);
     }
 
-    // A pending note is looked up under the Id it went out with, also when
-    // the series changed since: a look-up under the new series would find
-    // nothing, and the note would go out a second time.
-    void pendenteProcuradaComoFoi()
-    {
-        ServicoSefinTeste servico(servidor_);
-        bool perder = true;
-        servico.desviar([&](const ServicoSefinTeste::Pedido& p, const ServicoSefinTeste::Nota* aceita,
-                            const Resposta& normal) {
-            if (perder && (p.metodo == "GET" || (p.metodo == "POST" && aceita)))
-                return Resposta::texto(503, "");
-            return normal;
-        });
-        emitir({ paciente_ });
-        const int id = ultimaNota();
-        QCOMPARE(coluna(id, QStringLiteral("situacao")).toString(), QStringLiteral("pendente"));
-        QCOMPARE(servico.aceitas().size(), 1);
-
-        configurar([](Nfse::Config& c) { c.serie = QStringLiteral("7"); });
-        perder = false;
-        QCOMPARE(emitir({ paciente_ }), qMakePair(1, 0));
-        QCOMPARE(servico.aceitas().size(), 1);
-        QCOMPARE(servidor_.pedidosPara(kEnvio).size(), 1);
-        QCOMPARE(ultimaNota(), id);
-        QCOMPARE(coluna(id, QStringLiteral("situacao")).toString(), QStringLiteral("emitida"));
-        QCOMPARE(coluna(id, QStringLiteral("chave_acesso")).toString(), servico.aceitas().first().chave);
-    }
-
-    // A note left pending by the previous version, which stored its Id
-    // without the document-type digit while the declaration it signed and
-    // posted carries it: the first look-up asks for the declaration's own Id
-    // and finds the note, which never goes out again. A row without its
-    // declaration is looked up under the Id on record, not under one built
-    // from a series changed since.
-    void pendenteDaVersaoAnterior_data()
+    // A pending note is looked up under the Id it went out with, the one its
+    // signed declaration carries, with one look-up: also when the series
+    // changed since (a look-up under the new series would find nothing, and
+    // the note would go out a second time), and for a row left by the
+    // previous version, which stored the Id without the document-type digit
+    // that the declaration it signed and posted carries. A row without its
+    // declaration is looked up under the Id on record.
+    void pendenteProcuradaComoFoi_data()
     {
         QTest::addColumn<QString>("titular");
-        QTest::addColumn<bool>("documento");
-        QTest::newRow("e-CPF") << kTitularCpf << true;
-        QTest::newRow("e-CNPJ") << kTitularCnpj << true;
-        QTest::newRow("no declaration, Id on record") << kTitularCpf << false;
+        QTest::addColumn<QString>("linha");
+        QTest::newRow("series changed since") << kTitularCpf << "serie";
+        QTest::newRow("previous version, e-CPF") << kTitularCpf << "versao anterior";
+        QTest::newRow("previous version, e-CNPJ") << kTitularCnpj << "versao anterior";
+        QTest::newRow("no declaration, series changed") << kTitularCpf << "sem documento";
     }
-    void pendenteDaVersaoAnterior()
+    void pendenteProcuradaComoFoi()
     {
         QFETCH(QString, titular);
-        QFETCH(bool, documento);
+        QFETCH(QString, linha);
         certificado_ = SefinTeste::certificado(titular);
         QVERIFY(certificado_);
         ServicoSefinTeste servico(servidor_);
@@ -582,26 +556,27 @@ private Q_SLOTS:
         QCOMPARE(servico.aceitas().size(), 1);
         const QString idAssinado = servico.aceitas().first().idDps;
         QCOMPARE(coluna(id, QStringLiteral("id_dps")).toString(), idAssinado);
-        // "DPS", the municipality's seven digits, then the type digit.
-        const QString idAntigo = idAssinado.left(10) + idAssinado.mid(11);
-        if (documento) {
-            QVERIFY(BancoTeste::executar(
-                QStringLiteral("UPDATE nfse_notas SET id_dps = ? WHERE id = ?"), { idAntigo, id }));
+
+        if (linha == QLatin1String("versao anterior")) {
+            // "DPS", the municipality's seven digits, then the type digit.
+            QVERIFY(BancoTeste::executar(QStringLiteral("UPDATE nfse_notas SET id_dps = ? WHERE id = ?"),
+                { idAssinado.left(10) + idAssinado.mid(11), id }));
         } else {
-            QVERIFY(BancoTeste::executar(
-                QStringLiteral("UPDATE nfse_notas SET dps_xml = '' WHERE id = ?"), { id }));
+            if (linha == QLatin1String("sem documento"))
+                QVERIFY(BancoTeste::executar(
+                    QStringLiteral("UPDATE nfse_notas SET dps_xml = '' WHERE id = ?"), { id }));
             configurar([](Nfse::Config& c) { c.serie = QStringLiteral("7"); });
         }
         const int antes = servidor_.pedidos().size();
-
         perder = false;
         QCOMPARE(emitir({ paciente_ }), qMakePair(1, 0));
         const QList<ServidorHttpTeste::Pedido> depois = servidor_.pedidos().mid(antes);
         QCOMPARE(depois.size(), 1);
         QCOMPARE(depois.first().metodo, QByteArray("GET"));
         QCOMPARE(depois.first().caminho, QStringLiteral("/SefinNacional/dps/") + idAssinado);
-        QCOMPARE(servidor_.pedidosPara(kEnvio).size(), 1);
         QCOMPARE(servico.aceitas().size(), 1);
+        QCOMPARE(servidor_.pedidosPara(kEnvio).size(), 1);
+        QCOMPARE(ultimaNota(), id);
         QCOMPARE(coluna(id, QStringLiteral("situacao")).toString(), QStringLiteral("emitida"));
         QCOMPARE(coluna(id, QStringLiteral("chave_acesso")).toString(), servico.aceitas().first().chave);
         QCOMPARE(passos_.last().mensagem, QStringLiteral("Emitida (confirmada depois)."));

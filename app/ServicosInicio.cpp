@@ -1,6 +1,7 @@
 #include "app/ServicosInicio.h"
 
 #include "db/DbLocal.h"
+#include "nfse/NfseCancelamento.h"
 #include "records/CryptoProntuario.h"
 #include "records/DocumentosOrvela.h"
 #include "server/CofreToken.h"
@@ -41,6 +42,10 @@ bool executar(bool restaurado, const QString& mensagem)
         QStringLiteral("Orvela Kiv"), DbLocal::pastaDados(), &lerTokenDoBanco, &gravarTokenNoBanco);
 
     CryptoProntuario::instancia().instalarFiltroAtividade(qApp);
+
+    // A cancellation the national service accepted while the database did
+    // not take it is recorded as soon as the database is open again.
+    Nfse::registrarCancelamentosAceitos();
 
     if (restaurado)
         Caixa::informacao(nullptr, QStringLiteral("Restauração do backup"),

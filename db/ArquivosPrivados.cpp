@@ -5,7 +5,12 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -100,6 +105,20 @@ bool gravar(const QString& arquivo, const QByteArray& conteudo, QString* erro)
         return false;
     }
     return true;
+}
+
+bool sincronizarPasta(const QString& pasta, QString* erro)
+{
+    const int fd = ::open(QFile::encodeName(pasta).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const bool ok = fd >= 0 && ::fsync(fd) == 0;
+    const int motivo = errno;
+    if (fd >= 0)
+        ::close(fd);
+    if (!ok)
+        definirErro(erro,
+            QStringLiteral("Não foi possível gravar no disco a pasta %1: %2")
+                .arg(QDir::toNativeSeparators(pasta), QString::fromLocal8Bit(std::strerror(motivo))));
+    return ok;
 }
 
 GravacaoEmPartes::GravacaoEmPartes(const QString& arquivo)

@@ -28,6 +28,11 @@ bool tornarPrivado(const QString& arquivo, QString* erro = nullptr);
 // that name as it was. False with the system's error text in `erro`.
 bool gravar(const QString& arquivo, const QByteArray& conteudo, QString* erro = nullptr);
 
+// Forces the entries of folder `pasta` (the names created, replaced or
+// removed in it) to disk: after `gravar` or a removal, what must outlive a
+// crash or a power cut. False with the system's error text in `erro`.
+bool sincronizarPasta(const QString& pasta, QString* erro = nullptr);
+
 // A file written piece by piece, for what is too large to hold in memory:
 // into an owner-only (0600) file beside `arquivo` (its name + ".parcial"),
 // every write checked, which takes the name `arquivo` only at concluir,

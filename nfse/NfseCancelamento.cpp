@@ -1,13 +1,15 @@
 #include "nfse/NfseCancelamento.h"
 
 #include "nfse/NfseAssinatura.h"
+#include "nfse/NfseCancelamentosAceitos.h"
 #include "nfse/NfseDescricao.h"
 #include "nfse/NfseJson.h"
 #include "nfse/NfseSefin.h"
 #include "nfse/NfseTabelas.h"
 
+#include "db/Transacao.h"
+
 #include <QDebug>
-#include <QHash>
 #include <QNetworkAccessManager>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -24,19 +26,61 @@ QString prefixoMotivo(const QString& codigo)
     return QStringLiteral("Outros: ");
 }
 
-// A cancellation the service accepted but this computer could not record.
-struct CancelamentoAceito {
-    QString motivo;
-    QString eventoXmlGzB64;
+const QString kMarcarAqui = QStringLiteral(
+    "\"Marcar como cancelada\" (numa nota deste mês, a opção \"Já cancelei esta nota no site do Emissor "
+    "Nacional (só marcar aqui)\")");
+
+enum class Registro {
+    Feito, // the note is now 'cancelada' with the entry's motive and event
+    JaFeito, // it already was (an earlier run stopped before forgetting the entry)
+    Outro, // no such note, or a note that is neither 'emitida' nor so cancelled
+    Falhou, // the database did not take it
 };
 
-// Kept for as long as the program runs, by note id: the service's event
-// document exists nowhere else, and a later "Marcar como cancelada" of the
-// note stores it in place of an empty one.
-QHash<int, CancelamentoAceito>& aceitosSemRegistro()
+// The note of a kept cancellation becomes 'cancelada' with the entry's
+// motive, event document and moment, in one transaction; the entry is
+// forgotten only once that is committed. A note found already so cancelled
+// is not written again: the cancellation is on record once.
+Registro registrar(const CancelamentoAceito& a, QString* erro)
 {
-    static QHash<int, CancelamentoAceito> aceitos;
-    return aceitos;
+    Registro r = Registro::Falhou;
+    {
+        Transacao t(QSqlDatabase::database(), true);
+        if (!t.ativa()) {
+            *erro = t.erro();
+            return Registro::Falhou;
+        }
+        QSqlQuery q;
+        q.prepare(
+            QStringLiteral("SELECT situacao, cancelamento_motivo, cancelamento_xml_gz_b64 FROM nfse_notas "
+                           "WHERE id = ? AND chave_acesso = ?"));
+        q.addBindValue(a.idNota);
+        q.addBindValue(a.chaveAcesso);
+        if (!q.exec()) {
+            *erro = q.lastError().text();
+            return Registro::Falhou;
+        }
+        const bool achou = q.next();
+        const QString situacao = achou ? q.value(0).toString() : QString();
+        const bool jaFeito = situacao == QLatin1String("cancelada") && q.value(1).toString() == a.motivo
+            && q.value(2).toString() == a.eventoXmlGzB64;
+        q.finish();
+        if (jaFeito)
+            r = Registro::JaFeito;
+        else if (situacao != QLatin1String("emitida"))
+            return Registro::Outro;
+        else if (!marcarCancelada(a.idNota, a.motivo, a.eventoXmlGzB64, erro, a.aceitoEm)
+            || !t.confirmar(erro))
+            return Registro::Falhou;
+        else
+            r = Registro::Feito;
+    }
+    QString erroArquivo;
+    if (!esquecerCancelamentoAceito(a.chaveAcesso, &erroArquivo))
+        qWarning().noquote()
+            << "[Nfse] cancelamento registrado; o arquivo guardado fica para o próximo início:"
+            << erroArquivo;
+    return r;
 }
 
 bool queixaDeEsquema(const QString& texto)
@@ -57,18 +101,29 @@ void tratarRespostaCancelamento(const PedidoHttp::Resposta& r, int idNota,
     const QString textoStatus = erroSefin(r);
 
     if (r.status >= 200 && r.status <= 299 && erros.isEmpty()) {
-        const CancelamentoAceito aceito { prefixoMotivo(codigoMotivo) + textoMotivo,
-            campoJson(resposta, QStringLiteral("eventoXmlGZipB64")).toString() };
+        const CancelamentoAceito aceito { idNota, chave, prefixoMotivo(codigoMotivo) + textoMotivo,
+            campoJson(resposta, QStringLiteral("eventoXmlGZipB64")).toString(), agora() };
         QString erro;
-        if (!marcarCancelada(idNota, aceito.motivo, aceito.eventoXmlGzB64, &erro)) {
+        if (!marcarCancelada(idNota, aceito.motivo, aceito.eventoXmlGzB64, &erro, aceito.aceitoEm)) {
             qWarning().noquote() << "[Nfse] marcar cancelada:" << erro;
-            aceitosSemRegistro().insert(idNota, aceito);
+            // On disk before the professional reads that it is kept.
+            QString erroArquivo;
+            if (!guardarCancelamentoAceito(aceito, &erroArquivo)) {
+                qWarning().noquote() << "[Nfse] guardar cancelamento aceito:" << erroArquivo;
+                retorno(false,
+                    QStringLiteral(
+                        "A Sefin aceitou o cancelamento, mas não foi possível registrá-lo aqui (%1) "
+                        "nem guardá-lo em arquivo (%2).\nAntes de fechar o Orvela, use %3 para "
+                        "completar o registro.")
+                        .arg(erro, erroArquivo, kMarcarAqui));
+                return;
+            }
             retorno(false,
                 QStringLiteral(
-                    "A Sefin aceitou o cancelamento, mas não foi possível registrá-lo aqui (%1).\nUse "
-                    "\"Marcar como cancelada\" (numa nota deste mês, a opção \"Já cancelei esta nota "
-                    "no site do Emissor Nacional (só marcar aqui)\") para completar o registro.")
-                    .arg(erro));
+                    "A Sefin aceitou o cancelamento, mas não foi possível registrá-lo aqui (%1).\nO "
+                    "cancelamento ficou guardado e será registrado quando o Orvela for aberto de "
+                    "novo. Para completar o registro agora, use %2.")
+                    .arg(erro, kMarcarAqui));
             return;
         }
         retorno(true, QStringLiteral("A Sefin aceitou o cancelamento. A nota está cancelada."));
@@ -148,14 +203,15 @@ void enviarCancelamento(int idNota, std::shared_ptr<NfseCore::Certificado> certi
     });
 }
 
-bool marcarCancelada(int idNota, const QString& motivo, const QString& eventoXmlGzB64, QString* erro)
+bool marcarCancelada(int idNota, const QString& motivo, const QString& eventoXmlGzB64, QString* erro,
+    const QString& canceladaEm)
 {
     QSqlQuery q;
     q.prepare(QStringLiteral(
         "UPDATE nfse_notas SET situacao = 'cancelada', cancelada_em = ?, cancelamento_motivo = ?, "
         "cancelamento_xml_gz_b64 = ?, email_situacao = CASE WHEN email_situacao = 'fila' THEN '' ELSE "
         "email_situacao END WHERE id = ?"));
-    q.addBindValue(agora());
+    q.addBindValue(canceladaEm.isEmpty() ? agora() : canceladaEm);
     q.addBindValue(motivo);
     q.addBindValue(eventoXmlGzB64);
     q.addBindValue(idNota);
@@ -176,25 +232,54 @@ bool marcarCanceladaFora(int idNota, const QString& explicacao)
 {
     garantirTabelas();
     QSqlQuery q;
-    q.prepare(QStringLiteral("SELECT situacao FROM nfse_notas WHERE id = ?"));
+    q.prepare(QStringLiteral("SELECT situacao, chave_acesso FROM nfse_notas WHERE id = ?"));
     q.addBindValue(idNota);
     if (!q.exec() || !q.next() || q.value(0).toString() != QLatin1String("emitida"))
         return false;
+    QString erro;
     // A cancellation accepted here earlier is completed with its own motive
     // and event document, not recorded as one made elsewhere.
-    const auto aceito = aceitosSemRegistro().constFind(idNota);
-    const bool daqui = aceito != aceitosSemRegistro().constEnd();
-    QString motivo = QStringLiteral("Cancelada fora do Orvela (site do Emissor Nacional)");
-    if (!explicacao.trimmed().isEmpty())
-        motivo += QStringLiteral(": ") + explicacao.trimmed();
-    QString erro;
-    if (!marcarCancelada(
-            idNota, daqui ? aceito->motivo : motivo, daqui ? aceito->eventoXmlGzB64 : QString(), &erro)) {
+    if (const auto aceito = cancelamentoAceito(idNota, q.value(1).toString())) {
+        q.finish();
+        if (registrar(*aceito, &erro) == Registro::Feito)
+            return true;
         qWarning().noquote() << "[Nfse] marcar cancelada:" << erro;
         return false;
     }
-    aceitosSemRegistro().remove(idNota);
+    QString motivo = QStringLiteral("Cancelada fora do Orvela (site do Emissor Nacional)");
+    if (!explicacao.trimmed().isEmpty())
+        motivo += QStringLiteral(": ") + explicacao.trimmed();
+    if (!marcarCancelada(idNota, motivo, QString(), &erro)) {
+        qWarning().noquote() << "[Nfse] marcar cancelada:" << erro;
+        return false;
+    }
     return true;
+}
+
+void registrarCancelamentosAceitos()
+{
+    const QList<CancelamentoAceito> guardados = cancelamentosAceitos();
+    if (guardados.isEmpty())
+        return;
+    garantirTabelas();
+    for (const CancelamentoAceito& a : guardados) {
+        QString erro;
+        switch (registrar(a, &erro)) {
+        case Registro::Feito:
+            qInfo().noquote() << "[Nfse] cancelamento aceito pela Sefin registrado agora: nota" << a.idNota;
+            break;
+        case Registro::JaFeito:
+            break;
+        case Registro::Outro:
+            qWarning().noquote()
+                << "[Nfse] cancelamento aceito pela Sefin sem nota emitida que o receba: nota" << a.idNota
+                << "chave" << a.chaveAcesso << "- o arquivo fica guardado";
+            break;
+        case Registro::Falhou:
+            qWarning().noquote() << "[Nfse] registrar cancelamento guardado:" << erro;
+            break;
+        }
+    }
 }
 
 void testarCertificadoNaSefin(

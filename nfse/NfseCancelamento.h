@@ -28,19 +28,30 @@ void enviarCancelamento(int idNota, std::shared_ptr<NfseCore::Certificado> certi
     const QString& ambiente, const QString& chave, const QString& codigoMotivo, const QString& textoMotivo,
     bool versao100, RetornoSefin retorno);
 
-// Records the note as cancelled now, with the motive and the event document
-// the service returned (may be empty); an e-mail state "fila" is cleared.
-// False with the database's reason when the row did not change.
-bool marcarCancelada(
-    int idNota, const QString& motivo, const QString& eventoXmlGzB64, QString* erro = nullptr);
+// Records the note as cancelled at `canceladaEm` (now when empty), with the
+// motive and the event document the service returned (may be empty); an
+// e-mail state "fila" is cleared. False with the database's reason when the
+// row did not change.
+bool marcarCancelada(int idNota, const QString& motivo, const QString& eventoXmlGzB64,
+    QString* erro = nullptr, const QString& canceladaEm = QString());
 
 // Marks an emitted note as cancelled outside the program, with the
 // professional's explanation appended to the motive; a note whose
-// cancellation the service accepted during this run of the program but which
-// could not be recorded then gets that cancellation's motive and event
-// document instead. True only when the row changed; a note that is missing or
-// not "emitida" is left alone.
+// cancellation the service accepted but which could not be recorded then
+// (kept since, see NfseCancelamentosAceitos.h) gets that cancellation's
+// motive, event document and moment instead, and the kept entry goes. True
+// only when the row changed; a note that is missing or not "emitida" is left
+// alone.
 bool marcarCanceladaFora(int idNota, const QString& explicacao);
+
+// Records the cancellations kept because the database did not take them
+// when the service accepted them: each note still "emitida" under the same
+// access key becomes "cancelada" with the kept motive, event document and
+// moment, in a transaction of its own, and its entry goes once that is
+// committed. An entry whose note is already so cancelled only goes; one that
+// finds no such note, or that the database refuses again, stays for the next
+// start and is logged. Run at start-up, once the database is open.
+void registrarCancelamentosAceitos();
 
 // Asks the service of `ambiente` whether it lets the certificate through
 // (an authenticated lookup of a declaration that cannot exist); the callback,

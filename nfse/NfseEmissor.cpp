@@ -11,9 +11,11 @@
 
 #include <QDebug>
 #include <QNetworkAccessManager>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTimer>
+#include <QXmlStreamReader>
 
 namespace Nfse {
 namespace {
@@ -61,6 +63,21 @@ NfseCore::Dps identificacao(
     d.serie = s(config.serie);
     d.nDPS = s(nDps);
     return d;
+}
+
+// The Id in the infDPS element of a signed declaration; empty when the text
+// does not start like one.
+QString idDoDocumento(const QString& documento)
+{
+    static const QRegularExpression kId(QStringLiteral("^DPS[0-9]{42}$"));
+    QXmlStreamReader leitor(documento);
+    while (leitor.readNextStartElement()) {
+        if (leitor.name() == u"infDPS") {
+            const QString id = leitor.attributes().value(QLatin1String("Id")).toString();
+            return kId.match(id).hasMatch() ? id : QString();
+        }
+    }
+    return QString();
 }
 
 } // namespace
@@ -134,7 +151,6 @@ void Emissor::proximo()
         linha.chaveNota.clear();
         linha.mensagensNota.clear();
         linha.nDpsNota.clear();
-        linha.idDpsNota.clear();
     }
     if (linha.situacaoNota == QLatin1String("emitida")) {
         ++emitidas;
@@ -201,18 +217,34 @@ void Emissor::proximo()
 
     Q_EMIT progresso(idPaciente, QStringLiteral("enviando"), QStringLiteral("Enviando..."));
     if (pendente) {
-        // The note is looked up under the Id it went out with: a series or
-        // municipality changed since then would name a declaration never
-        // sent, and the note would go out a second time.
-        const QString idDps = !linha.idDpsNota.isEmpty()
-            ? linha.idDpsNota
-            : QString::fromStdString(NfseCore::idDps(identificacao(config, *certificado, nDps)));
+        const QString idDps = idDeEnvio(idNota, nDps);
         consultar(idDps, [this, linha, idPaciente, idNota, nDps](const PedidoHttp::Resposta& r) {
             tratarConsultaDps(r, linha, idPaciente, idNota, nDps);
         });
         return;
     }
     enviarDps(linha, idNota, nDps);
+}
+
+QString Emissor::idDeEnvio(int idNota, const QString& nDps) const
+{
+    // A pending note is looked up under the Id it went out with, the one the
+    // service holds: the Id its signed declaration carries. The Id on record
+    // may differ (an earlier version stored it without the document-type
+    // digit), and one built now differs once the series or municipality has
+    // changed: a look-up under either finds nothing, and the note would go
+    // out a second time. The Id sits at the start of the declaration.
+    QSqlQuery q;
+    q.prepare(QStringLiteral("SELECT substr(dps_xml, 1, 4096), id_dps FROM nfse_notas WHERE id = ?"));
+    q.addBindValue(idNota);
+    if (q.exec() && q.next()) {
+        const QString doDocumento = idDoDocumento(q.value(0).toString());
+        if (!doDocumento.isEmpty())
+            return doDocumento;
+        if (!q.value(1).toString().isEmpty())
+            return q.value(1).toString();
+    }
+    return QString::fromStdString(NfseCore::idDps(identificacao(config, *certificado, nDps)));
 }
 
 void Emissor::enviarDps(const ResumoMes& linhaRecebida, int idNota, const QString& nDps)

@@ -78,6 +78,7 @@ private:
     void tentarDeNovo(int idPaciente);
     void rejeitarLogo(int idPaciente, const QString& mensagem);
     void consultar(const QString& idDps, PedidoHttp::Retorno retorno);
+    QString idDeEnvio(int idNota, const QString& nDps) const;
 
     std::shared_ptr<NfseCore::Certificado> certificado;
     QNetworkAccessManager* rede = nullptr;

@@ -90,7 +90,7 @@ QSqlQuery notasDoMes(const char* sql, const ResumoMes& r, const QString& compete
 void lerNotas(ResumoMes& r, const QString& competencia, const QString& ambiente)
 {
     QSqlQuery ultima
-        = notasDoMes("SELECT id, situacao, chave_acesso, mensagens, n_dps, valor, id_dps FROM nfse_notas "
+        = notasDoMes("SELECT id, situacao, chave_acesso, mensagens, n_dps, valor FROM nfse_notas "
                      "WHERE id_paciente = ? AND competencia = ? AND ambiente = ? "
                      "ORDER BY id DESC LIMIT 1",
             r, competencia, ambiente);
@@ -101,7 +101,6 @@ void lerNotas(ResumoMes& r, const QString& competencia, const QString& ambiente)
         r.mensagensNota = ultima.value(3).toString();
         r.nDpsNota = ultima.value(4).toString();
         r.valorNota = ultima.value(5).toDouble();
-        r.idDpsNota = ultima.value(6).toString();
     }
     QSqlQuery contas = notasDoMes("SELECT SUM(situacao = 'emitida'), "
                                   "COALESCE(SUM(CASE WHEN situacao = 'emitida' THEN valor END), 0), "

@@ -26,7 +26,6 @@ struct ResumoMes {
     QString chaveNota;
     QString mensagensNota;
     QString nDpsNota;
-    QString idDpsNota; // the Id of the declaration signed for it; empty before it was signed
     double valorNota = 0;
     int emitidas = 0;
     double valorEmitido = 0;

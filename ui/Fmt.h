@@ -158,9 +158,13 @@ QDateEdit* criarCampoData(const QDate& data);
 
 // ---- Texts from outside -----------------------------------------------------
 
-// `texto` whole when it has at most `limite` characters (`limite` above 0),
-// else its first ones, never half of a surrogate pair, and "…": what a
-// screen or a document shows of a text that may come in any length.
+// `texto` whole when it has at most `limite` UTF-16 units, else the whole
+// characters that fit in its first `limite` units followed by "…" (which
+// is not counted in `limite`): a letter keeps its combining accents, an
+// emoji sequence or a flag goes whole or not at all. A `limite` of 0 or
+// less gives "…" for a text that is not empty. What a screen or a document
+// shows of a text that may come in any length: only the first `limite` + 2
+// units are ever read.
 QString cortarTexto(QStringView texto, int limite);
 
 // ---- Ordering ---------------------------------------------------------------

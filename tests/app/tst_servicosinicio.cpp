@@ -7,6 +7,8 @@
 
 #include "app/ServicosInicio.h"
 #include "db/DbLocal.h"
+#include "nfse/NfseCancelamentosAceitos.h"
+#include "nfse/NfseTabelas.h"
 #include "records/CryptoProntuario.h"
 #include "server/CofreToken.h"
 #include "ui/Caixa.h"
@@ -68,6 +70,36 @@ private slots:
                 "consultório (os mesmos que eram usados quando o backup foi feito)."));
         QVERIFY(moduloPronto);
         QCOMPARE(token, QStringLiteral("tok-do-banco"));
+    }
+
+    // A cancellation the national service accepted while the database did
+    // not take it is on record, with its moment, before the login opens.
+    void cancelamentoGuardadoAntesDoLogin()
+    {
+        Nfse::garantirTabelas();
+        const QString chave(50, QLatin1Char('7'));
+        QSqlQuery q;
+        q.prepare(
+            QStringLiteral("INSERT INTO nfse_notas (ambiente, id_paciente, competencia, valor, situacao, "
+                           "n_dps, chave_acesso) VALUES ('2', 1, '2026-10', 300, 'emitida', '4', ?)"));
+        q.addBindValue(chave);
+        QVERIFY(q.exec());
+        const int id = q.lastInsertId().toInt();
+        QVERIFY(
+            Nfse::guardarCancelamentoAceito({ id, chave, QStringLiteral("Outros: paciente mudou de cidade"),
+                QStringLiteral("H4sIAAAAAAAAA7OxL0nN1clLzE21AwD2nfMfCgAAAA=="),
+                QStringLiteral("2026-10-31 10:00:00") }));
+        QString situacao;
+        aoAbrirModal([&](QWidget* d) {
+            QSqlQuery c;
+            c.prepare(QStringLiteral("SELECT situacao || ' ' || cancelada_em FROM nfse_notas WHERE id = ?"));
+            c.addBindValue(id);
+            if (c.exec() && c.next())
+                situacao = c.value(0).toString();
+            static_cast<QDialog*>(d)->reject();
+        });
+        QVERIFY(!ServicosInicio::executar(false, QString()));
+        QCOMPARE(situacao, QStringLiteral("cancelada 2026-10-31 10:00:00"));
     }
 
     void cifraDoProntuarioObservaETravaAntesDoBloqueio()

@@ -12,7 +12,10 @@
 #include "nfse/NfseTabelas.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QJsonArray>
+#include <QProcess>
 #include <QSettings>
 #include <QTest>
 
@@ -78,6 +81,43 @@ class TesteCancelamento : public QObject {
     QString caminho(const QString& chave) const
     {
         return QStringLiteral("/SefinNacional/nfse/") + chave + QStringLiteral("/eventos");
+    }
+
+    // A cancellation the service accepts with `evento` while the database
+    // refuses to record it; false when it did not end so.
+    bool aceitoSemRegistro(int id, const QString& chave, const QString& evento)
+    {
+        if (!BancoTeste::executar(QStringLiteral("CREATE TRIGGER falha BEFORE UPDATE ON nfse_notas BEGIN "
+                                                 "SELECT RAISE(FAIL, 'disco cheio'); END")))
+            return false;
+        servidor_.quando("POST", caminho(chave),
+            Resposta::json(200, QJsonObject { { QStringLiteral("eventoXmlGZipB64"), evento } }));
+        const auto r = cancelar(id, certificado_);
+        return !r.first
+            && r.second.contains(QStringLiteral("será registrado quando o Orvela for aberto de novo"))
+            && BancoTeste::executar(QStringLiteral("DROP TRIGGER falha"));
+    }
+
+    static QString arquivoGuardado(const QString& chave)
+    {
+        return AmbienteTeste::pastaDados() + QStringLiteral("/db/nfse_cancelamento_") + chave
+            + QStringLiteral(".json");
+    }
+
+    // The program started again as far as it records kept cancellations
+    // (`morrer`: killed by itself right after the first commit); what it
+    // logged.
+    static QString iniciar(bool morrer = false)
+    {
+        QProcess p;
+        p.start(QStringLiteral(AJUDANTE_CANCELAMENTO),
+            morrer ? QStringList { QStringLiteral("morrer") } : QStringList());
+        if (!p.waitForFinished(60000))
+            return QStringLiteral("não terminou");
+        const QString log = QString::fromUtf8(p.readAllStandardError());
+        const bool esperado = morrer ? p.exitStatus() == QProcess::CrashExit
+                                     : p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+        return esperado ? log : QStringLiteral("saída inesperada: ") + log;
     }
 
 private Q_SLOTS:
@@ -296,6 +336,145 @@ private Q_SLOTS:
         QCOMPARE(coluna(outra, QStringLiteral("cancelamento_xml_gz_b64")).toString(), QString());
         QCOMPARE(coluna(outra, QStringLiteral("cancelamento_motivo")).toString(),
             QStringLiteral("Cancelada fora do Orvela (site do Emissor Nacional)"));
+    }
+
+    // Closed before the hand mark: the next start records the cancellation
+    // the service accepted, with its event, the motive typed and the moment
+    // it was accepted, and the kept file goes. A start killed between that
+    // commit and the removal of the file leaves the record as it is: the
+    // start after it only removes the file, and the note changed once.
+    void registradoNoProximoInicio_data()
+    {
+        QTest::addColumn<bool>("morrer");
+        QTest::newRow("next start") << false;
+        QTest::newRow("killed after the commit") << true;
+    }
+    void registradoNoProximoInicio()
+    {
+        QFETCH(bool, morrer);
+        const QString chave = SefinTeste::chaveAcesso(17);
+        const int id = nota(QStringLiteral("emitida"), chave, QStringLiteral("2"), QStringLiteral("fila"));
+        const QString evento = SefinTeste::gzipBase64("<evento>cancelamento registrado</evento>");
+        const QString antes = Nfse::agora();
+        QVERIFY(aceitoSemRegistro(id, chave, evento));
+        const QString depois = Nfse::agora();
+        const QFileInfo arquivo(arquivoGuardado(chave));
+        QVERIFY(arquivo.exists());
+        QCOMPARE(arquivo.permissions() & ~(QFile::ReadUser | QFile::WriteUser),
+            QFile::ReadOwner | QFile::WriteOwner);
+        QVERIFY(BancoTeste::executar(QStringLiteral("CREATE TABLE mudancas_teste (id INTEGER)")));
+        QVERIFY(BancoTeste::executar(QStringLiteral("CREATE TRIGGER mudanca AFTER UPDATE ON nfse_notas BEGIN "
+                                                    "INSERT INTO mudancas_teste VALUES (NEW.id); END")));
+
+        QString canceladaEm;
+        if (morrer) {
+            QCOMPARE(iniciar(true), QString());
+            QCOMPARE(coluna(id, QStringLiteral("situacao")).toString(), QStringLiteral("cancelada"));
+            QVERIFY(QFileInfo::exists(arquivo.filePath()));
+            canceladaEm = coluna(id, QStringLiteral("cancelada_em")).toString();
+        }
+        // Recorded by this start only when the killed one did not.
+        QCOMPARE(iniciar().contains(QLatin1String("[Nfse] cancelamento aceito pela Sefin registrado agora")),
+            !morrer);
+        QVERIFY(!QFileInfo::exists(arquivo.filePath()));
+        QCOMPARE(coluna(id, QStringLiteral("situacao")).toString(), QStringLiteral("cancelada"));
+        QCOMPARE(coluna(id, QStringLiteral("cancelamento_motivo")).toString(),
+            QStringLiteral("Serviço não prestado: ") + kMotivo);
+        QCOMPARE(coluna(id, QStringLiteral("cancelamento_xml_gz_b64")).toString(), evento);
+        QCOMPARE(coluna(id, QStringLiteral("email_situacao")).toString(), QString());
+        const QString momento = coluna(id, QStringLiteral("cancelada_em")).toString();
+        QVERIFY2(momento >= antes && momento <= depois, qPrintable(momento));
+        if (morrer)
+            QCOMPARE(momento, canceladaEm);
+        QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT COUNT(*) FROM mudancas_teste")).toInt(), 1);
+        QCOMPARE(iniciar(), QString());
+        QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT COUNT(*) FROM mudancas_teste")).toInt(), 1);
+    }
+
+    // The database refuses again at the next start: the file stays, and the
+    // start after that records it.
+    void recusadoDeNovoNoInicio()
+    {
+        const QString chave = SefinTeste::chaveAcesso(18);
+        const int id = nota(QStringLiteral("emitida"), chave);
+        const QString evento = SefinTeste::gzipBase64("<evento/>");
+        QVERIFY(aceitoSemRegistro(id, chave, evento));
+        QVERIFY(BancoTeste::executar(QStringLiteral("CREATE TRIGGER falha BEFORE UPDATE ON nfse_notas BEGIN "
+                                                    "SELECT RAISE(FAIL, 'disco cheio'); END")));
+        QVERIFY(iniciar().contains(QLatin1String("[Nfse] registrar cancelamento guardado:")));
+        QCOMPARE(coluna(id, QStringLiteral("situacao")).toString(), QStringLiteral("emitida"));
+        QVERIFY(QFileInfo::exists(arquivoGuardado(chave)));
+        QVERIFY(BancoTeste::executar(QStringLiteral("DROP TRIGGER falha")));
+        QVERIFY(iniciar().contains(QLatin1String("[Nfse] cancelamento aceito pela Sefin registrado agora")));
+        QCOMPARE(coluna(id, QStringLiteral("cancelamento_xml_gz_b64")).toString(), evento);
+        QVERIFY(!QFileInfo::exists(arquivoGuardado(chave)));
+    }
+
+    // A kept cancellation whose note is not in this database under its
+    // access key (a backup of before it was put back) changes no other
+    // note and stays kept.
+    void semSuaNota()
+    {
+        const QString chave = SefinTeste::chaveAcesso(19);
+        const int id = nota(QStringLiteral("emitida"), chave);
+        QVERIFY(aceitoSemRegistro(id, chave, SefinTeste::gzipBase64("<evento/>")));
+        QVERIFY(BancoTeste::executar(QStringLiteral("UPDATE nfse_notas SET chave_acesso = ? WHERE id = ?"),
+            { SefinTeste::chaveAcesso(20), id }));
+        QVERIFY(iniciar().contains(QLatin1String("sem nota emitida que o receba")));
+        QCOMPARE(coluna(id, QStringLiteral("situacao")).toString(), QStringLiteral("emitida"));
+        QVERIFY(QFileInfo::exists(arquivoGuardado(chave)));
+    }
+
+    // A kept file that does not read as a cancellation is logged once and
+    // put aside with its bytes, never deleted nor read again; the start
+    // goes on.
+    void arquivoDanificado_data()
+    {
+        QTest::addColumn<QString>("dano");
+        QTest::newRow("cut short") << "cortar";
+        QTest::newRow("not JSON") << "lixo";
+        QTest::newRow("empty") << "vazio";
+        QTest::newRow("an array") << "lista";
+        QTest::newRow("without its event") << "sem evento";
+        QTest::newRow("under another key's name") << "outro nome";
+    }
+    void arquivoDanificado()
+    {
+        QFETCH(QString, dano);
+        const QString chave = SefinTeste::chaveAcesso(21);
+        const int id = nota(QStringLiteral("emitida"), chave);
+        QVERIFY(aceitoSemRegistro(id, chave, SefinTeste::gzipBase64("<evento/>")));
+        QString caminho = arquivoGuardado(chave);
+        QFile f(caminho);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QByteArray bytes = f.readAll();
+        f.close();
+        if (dano == QLatin1String("cortar"))
+            bytes.truncate(bytes.size() / 2);
+        else if (dano == QLatin1String("lixo"))
+            bytes = "isto não é um cancelamento";
+        else if (dano == QLatin1String("vazio"))
+            bytes.clear();
+        else if (dano == QLatin1String("lista"))
+            bytes = "[" + bytes + "]";
+        else if (dano == QLatin1String("sem evento"))
+            bytes.replace("evento_xml_gz_b64", "outro_campo");
+        QVERIFY(QFile::remove(caminho));
+        if (dano == QLatin1String("outro nome"))
+            caminho = arquivoGuardado(SefinTeste::chaveAcesso(22));
+        QVERIFY(BancoTeste::escreverLixo(caminho, bytes));
+
+        const QString log = iniciar();
+        QCOMPARE(log.count(QStringLiteral("[Nfse] cancelamento guardado ilegível:")), 1);
+        QVERIFY(!QFileInfo::exists(caminho));
+        const QStringList deLado = QDir(QFileInfo(caminho).absolutePath())
+                                       .entryList({ QFileInfo(caminho).fileName() + ".danificado-*" });
+        QCOMPARE(deLado.size(), 1);
+        QFile guardado(QFileInfo(caminho).absolutePath() + QLatin1Char('/') + deLado.first());
+        QVERIFY(guardado.open(QIODevice::ReadOnly));
+        QCOMPARE(guardado.readAll(), bytes);
+        QCOMPARE(coluna(id, QStringLiteral("situacao")).toString(), QStringLiteral("emitida"));
+        QCOMPARE(iniciar(), QString());
     }
 
     void marcarCanceladaFora_data()

@@ -521,11 +521,28 @@ private Q_SLOTS:
         QCOMPARE(Nfse::carregarConfig().proximo_teste, contador);
     }
 
-    // A pending note is looked up under the Id it went out with, also when
-    // the series changed since: a look-up under the new series would find
-    // nothing, and the note would go out a second time.
+    // A pending note is looked up under the Id it went out with, the one its
+    // signed declaration carries, with one look-up: also when the series
+    // changed since (a look-up under the new series would find nothing, and
+    // the note would go out a second time), and for a row left by the
+    // previous version, which stored the Id without the document-type digit
+    // that the declaration it signed and posted carries. A row without its
+    // declaration is looked up under the Id on record.
+    void pendenteProcuradaComoFoi_data()
+    {
+        QTest::addColumn<QString>("titular");
+        QTest::addColumn<QString>("linha");
+        QTest::newRow("series changed since") << kTitularCpf << "serie";
+        QTest::newRow("previous version, e-CPF") << kTitularCpf << "versao anterior";
+        QTest::newRow("previous version, e-CNPJ") << kTitularCnpj << "versao anterior";
+        QTest::newRow("no declaration, series changed") << kTitularCpf << "sem documento";
+    }
     void pendenteProcuradaComoFoi()
     {
+        QFETCH(QString, titular);
+        QFETCH(QString, linha);
+        certificado_ = SefinTeste::certificado(titular);
+        QVERIFY(certificado_);
         ServicoSefinTeste servico(servidor_);
         bool perder = true;
         servico.desviar([&](const ServicoSefinTeste::Pedido& p, const ServicoSefinTeste::Nota* aceita,
@@ -538,15 +555,32 @@ private Q_SLOTS:
         const int id = ultimaNota();
         QCOMPARE(coluna(id, QStringLiteral("situacao")).toString(), QStringLiteral("pendente"));
         QCOMPARE(servico.aceitas().size(), 1);
+        const QString idAssinado = servico.aceitas().first().idDps;
+        QCOMPARE(coluna(id, QStringLiteral("id_dps")).toString(), idAssinado);
 
-        configurar([](Nfse::Config& c) { c.serie = QStringLiteral("7"); });
+        if (linha == QLatin1String("versao anterior")) {
+            // "DPS", the municipality's seven digits, then the type digit.
+            QVERIFY(BancoTeste::executar(QStringLiteral("UPDATE nfse_notas SET id_dps = ? WHERE id = ?"),
+                { idAssinado.left(10) + idAssinado.mid(11), id }));
+        } else {
+            if (linha == QLatin1String("sem documento"))
+                QVERIFY(BancoTeste::executar(
+                    QStringLiteral("UPDATE nfse_notas SET dps_xml = '' WHERE id = ?"), { id }));
+            configurar([](Nfse::Config& c) { c.serie = QStringLiteral("7"); });
+        }
+        const int antes = servidor_.pedidos().size();
         perder = false;
         QCOMPARE(emitir({ paciente_ }), qMakePair(1, 0));
+        const QList<ServidorHttpTeste::Pedido> depois = servidor_.pedidos().mid(antes);
+        QCOMPARE(depois.size(), 1);
+        QCOMPARE(depois.first().metodo, QByteArray("GET"));
+        QCOMPARE(depois.first().caminho, QStringLiteral("/SefinNacional/dps/") + idAssinado);
         QCOMPARE(servico.aceitas().size(), 1);
         QCOMPARE(servidor_.pedidosPara(kEnvio).size(), 1);
         QCOMPARE(ultimaNota(), id);
         QCOMPARE(coluna(id, QStringLiteral("situacao")).toString(), QStringLiteral("emitida"));
         QCOMPARE(coluna(id, QStringLiteral("chave_acesso")).toString(), servico.aceitas().first().chave);
+        QCOMPARE(passos_.last().mensagem, QStringLiteral("Emitida (confirmada depois)."));
     }
 
     // A write that fails stops the note before anything is sent.

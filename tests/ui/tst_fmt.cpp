@@ -344,6 +344,63 @@ private Q_SLOTS:
         QCOMPARE(Fmt::numeroParaValor(numero, &lido), esperado);
         QCOMPARE(lido, ok);
     }
+
+    // A text is cut between two whole characters at or before the limit:
+    // never inside a letter and its combining accents, a flag or an emoji
+    // sequence. The "…" comes after the limit's units.
+    void cortarTexto_data()
+    {
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<int>("limite");
+        QTest::addColumn<QString>("esperado");
+        const QString reticencias(QChar(0x2026));
+        // "José" and "Ângela" as decomposed letters (NFD), a flag pair and a
+        // family of three joined by ZWJ (eight units).
+        const QString jose = QStringLiteral("Jose\u0301 Ma\u0302ngela");
+        const QString bandeiras = QStringLiteral("\U0001F1E7\U0001F1F7\U0001F1F5\U0001F1F9");
+        const QString familia = QStringLiteral("\U0001F468\u200D\U0001F469\u200D\U0001F467");
+        QTest::newRow("short") << "Ana" << 10 << "Ana";
+        QTest::newRow("exact length") << "Ana" << 3 << "Ana";
+        QTest::newRow("plain cut") << "Ana Lúcia" << 3 << "Ana" + reticencias;
+        QTest::newRow("limit 1") << "Ana" << 1 << "A" + reticencias;
+        QTest::newRow("limit 0") << "Ana" << 0 << reticencias;
+        QTest::newRow("negative limit") << "Ana" << -5 << reticencias;
+        QTest::newRow("empty, limit 0") << "" << 0 << "";
+        QTest::newRow("empty, negative limit") << "" << -1 << "";
+        QTest::newRow("NFD accent at the cut") << jose << 4 << "Jos" + reticencias;
+        QTest::newRow("NFD letter whole") << jose << 5 << "Jose\u0301" + reticencias;
+        QTest::newRow("NFD exact length") << jose << int(jose.size()) << jose;
+        QTest::newRow("NFD, limit 1") << "e\u0301" << 1 << reticencias;
+        QTest::newRow("two accents") << "a\u0323\u0302b" << 2 << reticencias;
+        QTest::newRow("flag halves") << bandeiras << 2 << reticencias;
+        QTest::newRow("first flag") << bandeiras << 4 << "\U0001F1E7\U0001F1F7" + reticencias;
+        // Three regional indicators fit, but the third pairs with the fourth.
+        QTest::newRow("no lone indicator") << bandeiras << 6 << "\U0001F1E7\U0001F1F7" + reticencias;
+        QTest::newRow("flags, odd start") << "a" + bandeiras << 7 << "a\U0001F1E7\U0001F1F7" + reticencias;
+        QTest::newRow("flags exact length") << bandeiras << 8 << bandeiras;
+        QTest::newRow("flag, limit 1") << bandeiras << 1 << reticencias;
+        QTest::newRow("inside the family") << "Oi " + familia + "!" << 7 << "Oi " + reticencias;
+        QTest::newRow("family whole") << "Oi " + familia + "!" << 11 << "Oi " + familia + reticencias;
+        QTest::newRow("family exact length") << familia << 8 << familia;
+        QTest::newRow("family, limit 1") << familia << 1 << reticencias;
+        QTest::newRow("skin tone") << "\U0001F44D\U0001F3FD!" << 3 << reticencias;
+        QTest::newRow("CR LF at the cut") << "ab\r\ncd" << 3 << "ab" + reticencias;
+        QTest::newRow("after CR LF") << "ab\r\ncd" << 4 << "ab\r\n" + reticencias;
+        QTest::newRow("surrogate pair at the cut") << "ab\U0001F389" << 3 << "ab" + reticencias;
+        // Only the start of a long text is read: a megabyte of accents on
+        // one letter is one character, and a megabyte of letters gives the
+        // first ones.
+        QTest::newRow("a megabyte of accents") << "e" + QString(1 << 20, QChar(0x0301)) << 255 << reticencias;
+        QTest::newRow("a megabyte of letters")
+            << QString(1 << 20, QLatin1Char('x')) << 255 << QString(255, QLatin1Char('x')) + reticencias;
+    }
+    void cortarTexto()
+    {
+        QFETCH(QString, texto);
+        QFETCH(int, limite);
+        QFETCH(QString, esperado);
+        QCOMPARE(Fmt::cortarTexto(texto, limite), esperado);
+    }
 };
 
 ORVELA_TESTE_MAIN(TesteFmt)

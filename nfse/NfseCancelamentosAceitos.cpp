@@ -1,0 +1,146 @@
+#include "nfse/NfseCancelamentosAceitos.h"
+
+#include "db/ArquivosPrivados.h"
+#include "db/DbLocal.h"
+
+#include <QDateTime>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+
+namespace Nfse {
+namespace {
+
+const QString kPrefixo = QStringLiteral("nfse_cancelamento_");
+const QString kSufixo = QStringLiteral(".json");
+// The service's answers are read up to 16 MiB, and an entry holds one event
+// document of such an answer, in Base64 inside JSON: a file larger than this
+// is not one this program wrote.
+constexpr qint64 kMaxArquivo = 24 * 1024 * 1024;
+
+// By access key, for as long as the program runs: the entries of the files,
+// and those whose file could not be written.
+QHash<QString, CancelamentoAceito>& aceitos()
+{
+    static QHash<QString, CancelamentoAceito> a;
+    return a;
+}
+
+bool chaveValida(const QString& chave)
+{
+    static const QRegularExpression kChave(QStringLiteral("^[0-9]{50}$"));
+    return kChave.match(chave).hasMatch();
+}
+
+QString pasta()
+{
+    return QFileInfo(DbLocal::caminhoBanco()).absolutePath();
+}
+
+QString arquivoDe(const QString& chave)
+{
+    return pasta() + QLatin1Char('/') + kPrefixo + chave + kSufixo;
+}
+
+QByteArray conteudo(const CancelamentoAceito& a)
+{
+    return QJsonDocument(
+        QJsonObject { { QStringLiteral("id_nota"), a.idNota },
+            { QStringLiteral("chave_acesso"), a.chaveAcesso }, { QStringLiteral("motivo"), a.motivo },
+            { QStringLiteral("evento_xml_gz_b64"), a.eventoXmlGzB64 },
+            { QStringLiteral("aceito_em"), a.aceitoEm } })
+        .toJson(QJsonDocument::Compact);
+}
+
+// The entry in the file `caminho`; nothing when the file does not hold a
+// whole one under its own name.
+std::optional<CancelamentoAceito> lerArquivo(const QString& caminho)
+{
+    QFile f(caminho);
+    if (!f.open(QIODevice::ReadOnly) || f.size() > kMaxArquivo)
+        return std::nullopt;
+    const QJsonDocument doc = QJsonDocument::fromJson(f.read(kMaxArquivo + 1));
+    const QJsonObject o = doc.object();
+    const auto texto = [&o](const char* nome) { return o.value(QLatin1String(nome)); };
+    CancelamentoAceito a { texto("id_nota").toInt(), texto("chave_acesso").toString(),
+        texto("motivo").toString(), texto("evento_xml_gz_b64").toString(), texto("aceito_em").toString() };
+    const QString nome = QFileInfo(caminho).fileName();
+    if (!doc.isObject() || a.idNota <= 0 || !chaveValida(a.chaveAcesso)
+        || nome != kPrefixo + a.chaveAcesso + kSufixo || a.motivo.isEmpty()
+        || !texto("evento_xml_gz_b64").isString()
+        || !QDateTime::fromString(a.aceitoEm, QStringLiteral("yyyy-MM-dd HH:mm:ss")).isValid())
+        return std::nullopt;
+    return a;
+}
+
+// A file that does not read as an entry goes aside under a name that is not
+// read again, so that it is reported once.
+void porDeLado(const QString& caminho)
+{
+    const QString aparte = caminho + QStringLiteral(".danificado-")
+        + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
+    if (QFile::rename(caminho, aparte))
+        qWarning().noquote() << "[Nfse] cancelamento guardado ilegível:" << QDir::toNativeSeparators(caminho)
+                             << "- posto de lado como" << QDir::toNativeSeparators(aparte);
+    else
+        qWarning().noquote() << "[Nfse] cancelamento guardado ilegível:" << QDir::toNativeSeparators(caminho)
+                             << "- não foi possível pô-lo de lado";
+}
+
+} // namespace
+
+bool guardarCancelamentoAceito(const CancelamentoAceito& aceito, QString* erro)
+{
+    aceitos().insert(aceito.chaveAcesso, aceito);
+    if (!chaveValida(aceito.chaveAcesso)) {
+        if (erro)
+            *erro = QStringLiteral("chave de acesso inválida");
+        return false;
+    }
+    return ArquivosPrivados::gravar(arquivoDe(aceito.chaveAcesso), conteudo(aceito), erro)
+        && ArquivosPrivados::sincronizarPasta(pasta(), erro);
+}
+
+std::optional<CancelamentoAceito> cancelamentoAceito(int idNota, const QString& chave)
+{
+    const auto a = aceitos().constFind(chave);
+    if (a == aceitos().constEnd() || a->idNota != idNota)
+        return std::nullopt;
+    return *a;
+}
+
+QList<CancelamentoAceito> cancelamentosAceitos()
+{
+    const QDir dir(pasta());
+    const QStringList nomes
+        = dir.entryList({ kPrefixo + QStringLiteral("*") + kSufixo }, QDir::Files | QDir::CaseSensitive);
+    for (const QString& nome : nomes) {
+        const QString caminho = dir.filePath(nome);
+        if (const auto a = lerArquivo(caminho))
+            aceitos().insert(a->chaveAcesso, *a);
+        else
+            porDeLado(caminho);
+    }
+    return aceitos().values();
+}
+
+bool esquecerCancelamentoAceito(const QString& chave, QString* erro)
+{
+    aceitos().remove(chave);
+    if (!chaveValida(chave))
+        return true;
+    QFile f(arquivoDe(chave));
+    if (f.exists() && !f.remove()) {
+        if (erro)
+            *erro = f.errorString();
+        return false;
+    }
+    return ArquivosPrivados::sincronizarPasta(pasta(), erro);
+}
+
+} // namespace Nfse

@@ -101,6 +101,22 @@ QString tituloDe(const Pagina& p)
     return p.tituloLongo ? kLongo : QStringLiteral("Adolescentes");
 }
 
+// The longest stretch of showing a new page until its topic list holds a
+// row, and of choosing that row until `aberto` holds.
+template <typename Tela>
+double lacunaDeAbrir(std::unique_ptr<Tela>& view, const std::function<bool()>& aberto)
+{
+    const double lista = maiorLacunaMs(
+        [&] {
+            view = std::make_unique<Tela>();
+            view->resize(1366, 768);
+            view->show();
+        },
+        [&] { return view->template findChild<QListWidget*>()->count() > 0; });
+    return std::max(
+        lista, maiorLacunaMs([&] { view->template findChild<QListWidget*>()->setCurrentRow(0); }, aberto));
+}
+
 // The visible button that adds the next part of a long page, or null.
 QPushButton* botaoDeParte(QWidget* raiz)
 {
@@ -155,17 +171,8 @@ void forum(const Pagina& p)
         const double antes = picoMb();
         // The page with its topic list, then the topic opened.
         std::unique_ptr<ForumView> view;
-        double lacuna = maiorLacunaMs(
-            [&] {
-                view = std::make_unique<ForumView>();
-                view->resize(1366, 768);
-                view->show();
-            },
-            [&] { return view->findChild<QListWidget*>()->count() > 0; });
-        lacuna = std::max(lacuna,
-            maiorLacunaMs([&] { view->findChild<QListWidget*>()->setCurrentRow(0); },
-                [&] { return ForumPaginaTeste::rotulo(view.get(), texto(0, p.tamanho)) != nullptr; }));
-        lacunas.push_back(lacuna);
+        lacunas.push_back(lacunaDeAbrir(
+            view, [&] { return ForumPaginaTeste::rotulo(view.get(), texto(0, p.tamanho)) != nullptr; }));
         limites.push_back(Medida::medir(1, [&] { analisar(corpo); }).mediana);
         if (QPushButton* mais = botaoDeParte(view.get())) {
             partes.push_back(lacunaDaParte(mais, cartoes(view.get()), [&] { return cartoes(view.get()); }));
@@ -215,17 +222,8 @@ void suporte(const Pagina& p)
         MedidaTeste::zerarPicoMemoria();
         const double antes = picoMb();
         std::unique_ptr<SuporteView> view;
-        double lacuna = maiorLacunaMs(
-            [&] {
-                view = std::make_unique<SuporteView>();
-                view->resize(1366, 768);
-                view->show();
-            },
-            [&] { return view->findChild<QListWidget*>()->count() > 0; });
-        lacuna = std::max(lacuna,
-            maiorLacunaMs([&] { view->findChild<QListWidget*>()->setCurrentRow(0); },
-                [&] { return ForumPaginaTeste::rotulo(view.get(), ultima) != nullptr; }));
-        lacunas.push_back(lacuna);
+        lacunas.push_back(
+            lacunaDeAbrir(view, [&] { return ForumPaginaTeste::rotulo(view.get(), ultima) != nullptr; }));
         limites.push_back(Medida::medir(1, [&] { analisar(corpo); }).mediana);
         if (QPushButton* anteriores = botaoDeParte(view.get())) {
             partes.push_back(

@@ -167,8 +167,8 @@ void SuporteView::montarInterface()
 
 bool SuporteView::podeSair()
 {
-    const bool escrito = !caixaResposta->toPlainText().trimmed().isEmpty() || !pendentes.isEmpty()
-        || !rascunho.titulo.isEmpty() || !rascunho.texto.isEmpty() || !rascunho.anexos.isEmpty();
+    const bool escrito = respostaEscrita() || !rascunho.titulo.isEmpty() || !rascunho.texto.isEmpty()
+        || !rascunho.anexos.isEmpty();
     return PerguntaDescartar::podeFechar(this, QStringLiteral("Fale conosco"), escrito);
 }
 
@@ -304,6 +304,8 @@ void SuporteView::mostrarAssuntos(
 
 void SuporteView::irParaAssunto(const QString& id)
 {
+    if (id != assuntoAtual && !deixarResposta())
+        return;
     if (comboModo->currentIndex() != 0)
         comboModo->setCurrentIndex(0);
     assuntoAtual = id;

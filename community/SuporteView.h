@@ -91,6 +91,12 @@ private:
     // The reply box while a reply is being sent: nothing can be typed,
     // attached or sent again.
     void travarResposta(bool travar);
+    // Whether the reply box or its attachments hold anything.
+    bool respostaEscrita() const;
+    // True when the reply may be left for another topic: nothing is in the
+    // box, or the user answered Sim to "Descartar as alterações?"; then the
+    // box and the attachments are emptied (nothing deleted on the server).
+    bool deixarResposta();
 
     // ---- New topic and attachments (SuporteViewAnexos.cpp) ----
     void novoAssunto();
@@ -112,6 +118,10 @@ private:
     QList<qsizetype> limitesPartes;
     int primeiraParte = 0;
     bool equipeConversa = false;
+    // The reply being sent: its number, so that the answer to a reply the
+    // user discarded meanwhile does not touch the box.
+    bool enviandoResposta = false;
+    int envioResposta = 0;
 
     // A refused new topic: what was typed and attached, offered again by the
     // next "Novo assunto" of this page so nothing written is lost.

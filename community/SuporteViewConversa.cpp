@@ -7,6 +7,7 @@
 #include "community/SuporteDados.h"
 #include "server/ApiHttp.h"
 #include "ui/Caixa.h"
+#include "ui/PerguntaDescartar.h"
 #include "ui/RotuloNome.h"
 #include "ui/RotuloTexto.h"
 
@@ -20,6 +21,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 namespace {
@@ -51,8 +53,39 @@ void SuporteView::aoSelecionarAssunto()
     const QString id = item ? item->data(Qt::UserRole).toString() : QString();
     if (id.isEmpty())
         return;
+    if (id != assuntoAtual && !deixarResposta()) {
+        // The reply stays with its topic, and so does the list's mark.
+        const QSignalBlocker bloqueio(lista);
+        lista->clearSelection();
+        lista->setCurrentItem(nullptr);
+        for (int i = 0; i < lista->count(); ++i)
+            if (lista->item(i)->data(Qt::UserRole).toString() == assuntoAtual)
+                lista->setCurrentRow(i);
+        return;
+    }
     assuntoAtual = id;
     carregarConversa();
+}
+
+bool SuporteView::respostaEscrita() const
+{
+    return enviandoResposta || !caixaResposta->toPlainText().trimmed().isEmpty() || !pendentes.isEmpty();
+}
+
+bool SuporteView::deixarResposta()
+{
+    if (!PerguntaDescartar::podeFechar(this, kTitulo, respostaEscrita()))
+        return false;
+    if (enviandoResposta) {
+        // The reply on its way is left to its answer, which no longer
+        // touches the box.
+        ++envioResposta;
+        travarResposta(false);
+    }
+    caixaResposta->clear();
+    pendentes.clear();
+    mostrarPendentes(&pendentes, faixaPendentes);
+    return true;
 }
 
 void SuporteView::carregarConversa()
@@ -303,26 +336,32 @@ void SuporteView::enviarResposta(bool resolver)
     // What is being sent stays as it is until the answer says whether it
     // went: then it is emptied, or kept for another try.
     travarResposta(true);
+    const int numero = ++envioResposta;
     QPointer<SuporteView> eu(this);
     ApiHttp::requisitar(rede, "POST", caminho, &corpo,
-        [eu](int status, const QJsonObject& resposta, const QString& erroRede) {
+        [eu, numero](int status, const QJsonObject& resposta, const QString& erroRede) {
             if (!eu)
                 return;
-            eu->travarResposta(false);
+            const bool daCaixa = numero == eu->envioResposta;
+            if (daCaixa)
+                eu->travarResposta(false);
             // A refused reply keeps its text and attachments for another try.
             if (status != 201) {
                 eu->avisarErro(kTitulo, status, resposta, erroRede);
                 return;
             }
-            eu->caixaResposta->clear();
-            eu->pendentes.clear();
-            eu->mostrarPendentes(&eu->pendentes, eu->faixaPendentes);
+            if (daCaixa) {
+                eu->caixaResposta->clear();
+                eu->pendentes.clear();
+                eu->mostrarPendentes(&eu->pendentes, eu->faixaPendentes);
+            }
             eu->carregarAssuntos(eu->assuntoAtual);
         });
 }
 
 void SuporteView::travarResposta(bool travar)
 {
+    enviandoResposta = travar;
     caixaResposta->setReadOnly(travar);
     faixaPendentes->setEnabled(!travar);
     botaoAnexar->setEnabled(!travar);

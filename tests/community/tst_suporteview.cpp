@@ -30,6 +30,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -517,6 +518,49 @@ private Q_SLOTS:
             QVERIFY(!corpo.contains("resolver"));
             QTRY_COMPARE(p->findChild<QPlainTextEdit*>()->toPlainText(), QString());
         }
+    }
+
+    // A reply belongs to the topic it was typed for: choosing another topic
+    // while the box holds something asks first; "Não" keeps everything as
+    // it was, "Sim" empties the box and opens the other topic; an empty box
+    // asks nothing.
+    void trocarComRespostaEscrita_data()
+    {
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<int>("resposta"); // the answer, 0 when nothing may be asked
+        QTest::newRow("blank box") << " \n " << 0;
+        QTest::newRow("text, Não") << "rascunho" << int(QMessageBox::No);
+        QTest::newRow("text, Sim") << "rascunho" << int(QMessageBox::Yes);
+    }
+    void trocarComRespostaEscrita()
+    {
+        QFETCH(QString, texto);
+        QFETCH(int, resposta);
+        auto p = abrirTopicoAceitandoRespostas();
+        QVERIFY(p);
+        servidor->quando("GET", kLista, lista({ assunto("t1", "A"), assunto("t2", "B") }));
+        servidor->quando("GET", "/v1/suporte/assuntos/t2/mensagens",
+            Resposta::json(
+                200, { { "assunto", QJsonObject { { "titulo", "B" }, { "situacao", "respondido" } } } }));
+        botao(p.get(), "Atualizar")->click();
+        auto* l = p->findChild<QListWidget*>();
+        QTRY_COMPARE(l->count(), 2);
+        QTRY_VERIFY(!pedidoAberto(p.get()));
+        QCOMPARE(l->currentRow(), 0);
+        p->findChild<QPlainTextEdit*>()->setPlainText(texto);
+        caixasVistas();
+        if (resposta)
+            Caixa::responder(QMessageBox::StandardButton(resposta));
+        l->setCurrentRow(1);
+        QCOMPARE(caixasVistas(),
+            resposta ? QStringList { "Fale conosco | Descartar as alterações?" } : QStringList());
+        const bool trocou = resposta != QMessageBox::No;
+        if (trocou)
+            QTRY_COMPARE(servidor->pedidosPara("/v1/suporte/assuntos/t2/mensagens").size(), 1);
+        QTRY_VERIFY(!pedidoAberto(p.get()));
+        QCOMPARE(servidor->pedidosPara("/v1/suporte/assuntos/t2/mensagens").size(), trocou ? 1 : 0);
+        QCOMPARE(l->currentRow(), trocou ? 1 : 0);
+        QCOMPARE(p->findChild<QPlainTextEdit*>()->toPlainText(), trocou ? QString() : texto);
     }
 
     // While a reply is on its way the box and its attachments take nothing

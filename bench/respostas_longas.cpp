@@ -1,9 +1,11 @@
 // Server-fed screens opening a reply far longer than any real one: a forum
 // page and a support conversation of 10,000 messages (and of 3,000 long
-// ones), a transfer statement of 10,000 rows. For each, the longest stretch the event loop went without
-// turning, from the click to the screen shown, next to the bare bound of
-// parsing the same reply, against the 1 s a window may freeze at most; then
-// the growth of peak memory.
+// ones, and of two whose author name and topic title are a megabyte each),
+// a transfer statement of 10,000 rows. For each, the longest stretch the
+// event loop went without turning, from the click to the screen shown (and
+// for a long page, for the press that adds the next part of it), next to
+// the bare bound of parsing the same reply, against the 1 s a window may
+// freeze at most; then the growth of peak memory.
 #include "Medida.h"
 #include "community/ForumView.h"
 #include "community/SuporteView.h"
@@ -23,6 +25,7 @@
 #include <QJsonDocument>
 #include <QLabel>
 #include <QListWidget>
+#include <QPushButton>
 #include <QTableWidget>
 #include <QTimer>
 #include <QtTest>
@@ -40,11 +43,12 @@ double picoMb()
 
 // The longest time between two turns of the event loop from `comecar` until
 // `pronto` holds (and a little after, for deferred deletions and painting).
+// A screen that is not ready in a minute is said and measured as it stands.
 double maiorLacunaMs(const std::function<void()>& comecar, const std::function<bool()>& pronto)
 {
     const MedidaTeste::Laco laco;
     comecar();
-    if (!QTest::qWaitFor(pronto, 300000))
+    if (!QTest::qWaitFor(pronto, 60000))
         std::printf("a tela não ficou pronta\n");
     QTest::qWait(200);
     return double(laco.maiorIntervaloMs());
@@ -75,12 +79,59 @@ QString texto(int i, int tamanho = 0)
 }
 
 // The pages served: 10,000 short messages, or 3,000 of 5,000 characters
-// (15 MB, just under the size a reply may have).
+// (15 MB, just under the size a reply may have), or two messages whose
+// author's name is a megabyte, with the topic's title as long or not.
 struct Pagina {
     const char* figura;
     int mensagens;
     int tamanho;
+    bool nomeLongo = false;
+    bool tituloLongo = false;
 };
+
+const QString kLongo(1 << 20, QLatin1Char('N'));
+
+QString autorDe(const Pagina& p)
+{
+    return p.nomeLongo ? kLongo : QStringLiteral("Ana Lima");
+}
+
+QString tituloDe(const Pagina& p)
+{
+    return p.tituloLongo ? kLongo : QStringLiteral("Adolescentes");
+}
+
+// The longest stretch of showing a new page until its topic list holds a
+// row, and of choosing that row until `aberto` holds.
+template <typename Tela>
+double lacunaDeAbrir(std::unique_ptr<Tela>& view, const std::function<bool()>& aberto)
+{
+    const double lista = maiorLacunaMs(
+        [&] {
+            view = std::make_unique<Tela>();
+            view->resize(1366, 768);
+            view->show();
+        },
+        [&] { return view->template findChild<QListWidget*>()->count() > 0; });
+    return std::max(
+        lista, maiorLacunaMs([&] { view->template findChild<QListWidget*>()->setCurrentRow(0); }, aberto));
+}
+
+// The visible button that adds the next part of a long page, or null.
+QPushButton* botaoDeParte(QWidget* raiz)
+{
+    for (QPushButton* b : raiz->findChildren<QPushButton*>(QStringLiteral("mostrarMais")))
+        if (b->isVisibleTo(raiz))
+            return b;
+    return nullptr;
+}
+
+// The longest stretch of pressing `botao`, until the column holds more
+// than `antes` of what `quantos` counts.
+double lacunaDaParte(QPushButton* botao, int antes, const std::function<int()>& quantos)
+{
+    return maiorLacunaMs([botao] { botao->click(); }, [&] { return quantos() > antes; });
+}
 
 void linhaDaTela(const char* figura, const std::vector<double>& lacunas, const std::vector<double>& limites)
 {
@@ -93,31 +144,46 @@ void linhaDaTela(const char* figura, const std::vector<double>& lacunas, const s
 
 void forum(const Pagina& p)
 {
+    const QJsonObject autor { { "nome", autorDe(p) }, { "crp", "06/2" } };
     QJsonArray lista;
     for (int i = 0; i < p.mensagens; ++i)
-        lista.append(ForumPaginaTeste::mensagem(QStringLiteral("m%1").arg(i), texto(i, p.tamanho)));
+        lista.append(ForumPaginaTeste::mensagem(
+            QStringLiteral("m%1").arg(i), texto(i, p.tamanho), { { "autor", autor } }));
     const QJsonObject assunto
-        = ForumPaginaTeste::assunto(QStringLiteral("t1"), QStringLiteral("Adolescentes"));
+        = ForumPaginaTeste::assunto(QStringLiteral("t1"), tituloDe(p), { { "autor", autor } });
     const QJsonObject pagina { { "assunto", assunto }, { "mensagens", lista }, { "pagina", 1 },
         { "total_paginas", 1 }, { "pode_escrever", true } };
     const QByteArray corpo = corpoDe(pagina);
-    std::vector<double> lacunas, limites;
+    const QByteArray corpoLista = corpoDe({ { "assuntos", QJsonArray { assunto } }, { "pagina", 1 },
+        { "total_paginas", 1 }, { "pode_escrever", true } });
+    const auto cartoes = [](QWidget* v) {
+        return int(ForumPaginaTeste::botoesVisiveis(v).count(QStringLiteral("Denunciar")));
+    };
+    std::vector<double> lacunas, limites, partes, limitesPartes;
     double pico = 0;
     for (int r = 0; r < kRodadas; ++r) {
         std::unique_ptr<ServidorForumTeste> servidor(ForumPaginaTeste::preparar());
         servidor->quando("GET", ForumPaginaTeste::caminhoMensagens(QStringLiteral("t1")),
             ServidorHttpTeste::Resposta::texto(200, corpo));
-        auto view = ForumPaginaTeste::abrir(*servidor);
-        view->resize(1366, 768);
-        QTest::qWait(100);
+        servidor->quando(
+            "GET", ServidorForumTeste::kAssuntos, ServidorHttpTeste::Resposta::texto(200, corpoLista));
         MedidaTeste::zerarPicoMemoria();
         const double antes = picoMb();
-        lacunas.push_back(maiorLacunaMs([&] { view->findChild<QListWidget*>()->setCurrentRow(0); },
-            [&] { return ForumPaginaTeste::rotulo(view.get(), texto(0, p.tamanho)) != nullptr; }));
-        pico = std::max(pico, picoMb() - antes);
+        // The page with its topic list, then the topic opened.
+        std::unique_ptr<ForumView> view;
+        lacunas.push_back(lacunaDeAbrir(
+            view, [&] { return ForumPaginaTeste::rotulo(view.get(), texto(0, p.tamanho)) != nullptr; }));
         limites.push_back(Medida::medir(1, [&] { analisar(corpo); }).mediana);
+        if (QPushButton* mais = botaoDeParte(view.get())) {
+            partes.push_back(lacunaDaParte(mais, cartoes(view.get()), [&] { return cartoes(view.get()); }));
+            limitesPartes.push_back(limites.back());
+        }
+        pico = std::max(pico, picoMb() - antes);
     }
     linhaDaTela((QByteArray("fórum: ") + p.figura).constData(), lacunas, limites);
+    if (!partes.empty())
+        linhaDaTela(
+            (QByteArray("fórum: ") + p.figura + ", mais uma parte").constData(), partes, limitesPartes);
     std::printf("  aumento do pico de memória: %.0f MB (meta < 300 MB)\n", pico);
 }
 
@@ -126,12 +192,19 @@ void suporte(const Pagina& p)
     QJsonArray lista;
     for (int i = 0; i < p.mensagens; ++i)
         lista.append(QJsonObject { { "id", QStringLiteral("m%1").arg(i) },
-            { "lado", i % 2 ? "equipe" : "cliente" }, { "autor", "Ana Lima" },
+            { "lado", i % 2 ? "equipe" : "cliente" }, { "autor", autorDe(p) },
             { "texto", texto(i, p.tamanho) }, { "criado_em", "2025-03-05T17:30:00Z" } });
     const QByteArray corpo
-        = corpoDe({ { "assunto", QJsonObject { { "titulo", "A" }, { "situacao", "respondido" } } },
+        = corpoDe({ { "assunto", QJsonObject { { "titulo", tituloDe(p) }, { "situacao", "respondido" } } },
             { "mensagens", lista } });
-    std::vector<double> lacunas, limites;
+    const QByteArray corpoLista = corpoDe(
+        { { "assuntos", QJsonArray { QJsonObject { { "id", "t1" }, { "titulo", tituloDe(p) } } } } });
+    // The conversation opens on its latest messages: the last one shown
+    // says it is on screen.
+    const QString ultima = texto(p.mensagens - 1, p.tamanho);
+    const auto quadros
+        = [](QWidget* v) { return int(v->findChildren<QWidget*>(QStringLiteral("mensagem")).size()); };
+    std::vector<double> lacunas, limites, partes, limitesPartes;
     double pico = 0;
     for (int r = 0; r < kRodadas; ++r) {
         Sessao::detalhe::zerar();
@@ -141,26 +214,28 @@ void suporte(const Pagina& p)
         ServidorApiTeste::usarToken(QStringLiteral("tok-suporte"));
         servidor.concederCracha();
         servidor.quando("GET", QStringLiteral("/v1/suporte/assuntos"),
-            ServidorHttpTeste::Resposta::json(
-                200, { { "assuntos", QJsonArray { QJsonObject { { "id", "t1" }, { "titulo", "A" } } } } }));
+            ServidorHttpTeste::Resposta::texto(200, corpoLista));
         servidor.quando("GET", QStringLiteral("/v1/suporte/equipe/assuntos"),
             ServidorHttpTeste::Resposta::json(403, { { "erro", "nao_e_equipe" } }));
         servidor.quando("GET", QStringLiteral("/v1/suporte/assuntos/t1/mensagens"),
             ServidorHttpTeste::Resposta::texto(200, corpo));
-        SuporteView view;
-        view.resize(1366, 768);
-        view.show();
-        if (!QTest::qWaitFor([&] { return view.findChild<QListWidget*>()->count() > 0; }, 10000))
-            std::printf("a lista do suporte não chegou\n");
-        QTest::qWait(100);
         MedidaTeste::zerarPicoMemoria();
         const double antes = picoMb();
-        lacunas.push_back(maiorLacunaMs([&] { view.findChild<QListWidget*>()->setCurrentRow(0); },
-            [&] { return ForumPaginaTeste::rotulo(&view, texto(0, p.tamanho)) != nullptr; }));
-        pico = std::max(pico, picoMb() - antes);
+        std::unique_ptr<SuporteView> view;
+        lacunas.push_back(
+            lacunaDeAbrir(view, [&] { return ForumPaginaTeste::rotulo(view.get(), ultima) != nullptr; }));
         limites.push_back(Medida::medir(1, [&] { analisar(corpo); }).mediana);
+        if (QPushButton* anteriores = botaoDeParte(view.get())) {
+            partes.push_back(
+                lacunaDaParte(anteriores, quadros(view.get()), [&] { return quadros(view.get()); }));
+            limitesPartes.push_back(limites.back());
+        }
+        pico = std::max(pico, picoMb() - antes);
     }
     linhaDaTela((QByteArray("suporte: ") + p.figura).constData(), lacunas, limites);
+    if (!partes.empty())
+        linhaDaTela(
+            (QByteArray("suporte: ") + p.figura + ", mais uma parte").constData(), partes, limitesPartes);
     std::printf("  aumento do pico de memória: %.0f MB (meta < 300 MB)\n", pico);
 }
 
@@ -231,10 +306,13 @@ int main(int argc, char** argv)
     // One screen when named on the command line ("forum", "suporte", "repasse").
     const QString so = app.arguments().value(1);
     const Pagina paginas[]
-        = { { "10.000 mensagens", kLinhas, 0 }, { "3.000 mensagens de 5.000 letras", 3000, 5000 } };
+        = { { "10.000 mensagens", kLinhas, 0 }, { "3.000 mensagens de 5.000 letras", 3000, 5000 },
+              { "2 mensagens, nome do autor de 1 MB", 2, 0, true },
+              { "2 mensagens, nome do autor e título de 1 MB", 2, 0, true, true } };
+    // "longas" on the command line after the screen: only the long pages.
     const bool soLongas = app.arguments().value(2) == QLatin1String("longas");
     for (const Pagina& p : paginas) {
-        if (soLongas && p.tamanho == 0)
+        if (soLongas && p.tamanho == 0 && !p.nomeLongo)
             continue;
         if (so.isEmpty() || so == QLatin1String("forum"))
             forum(p);

@@ -1,6 +1,7 @@
 #include "community/ForumDados.h"
 
 #include "community/ForumApi.h"
+#include "ui/RotuloNome.h"
 
 #include <QUrl>
 
@@ -46,7 +47,8 @@ QString textoNovas(int naoLidas)
 
 QString textoItemGrupo(const QJsonObject& grupo)
 {
-    QString t = QStringLiteral("👥 ") + texto(grupo, "nome") + textoNovas(inteiro(grupo, "nao_lidas"));
+    QString t = QStringLiteral("👥 ") + RotuloNome::cortar(texto(grupo, "nome"))
+        + textoNovas(inteiro(grupo, "nao_lidas"));
     if (texto(grupo, "meu_papel") == QLatin1String("administrador"))
         t += QStringLiteral("  · administrador");
     return t;
@@ -86,39 +88,41 @@ QString textoItemAssunto(const QJsonObject& assunto)
         primeira += QStringLiteral("[OCULTO] ");
     if (logico(assunto, "seguindo"))
         primeira += QStringLiteral("★ ");
-    primeira += texto(assunto, "titulo") + textoNovas(inteiro(assunto, "nao_lidas"));
+    primeira += RotuloNome::cortar(texto(assunto, "titulo")) + textoNovas(inteiro(assunto, "nao_lidas"));
     const int total = inteiro(assunto, "total_mensagens");
     // One pass: a name holding "%2" stays as typed.
-    const QString segunda = QStringLiteral("%1 · %2 mensage%3 · %4")
-                                .arg(texto(objeto(assunto, "autor"), "nome"), QString::number(total),
-                                    total == 1 ? QStringLiteral("m") : QStringLiteral("ns"),
-                                    ForumApi::textoDataHora(texto(assunto, "ultima_atividade_em")));
+    const QString segunda
+        = QStringLiteral("%1 · %2 mensage%3 · %4")
+              .arg(RotuloNome::cortar(texto(objeto(assunto, "autor"), "nome")), QString::number(total),
+                  total == 1 ? QStringLiteral("m") : QStringLiteral("ns"),
+                  ForumApi::textoDataHora(texto(assunto, "ultima_atividade_em")));
     return primeira + QLatin1Char('\n') + segunda;
 }
 
-QString textoInfoAssunto(const QJsonObject& assunto)
+ComNome textoInfoAssunto(const QJsonObject& assunto)
 {
     const QJsonObject autor = objeto(assunto, "autor");
     const QJsonObject moderacao = objeto(assunto, "moderacao");
     const QString oculto = logico(moderacao, "oculto")
         ? QStringLiteral(" · Oculto pela moderação: ") + texto(moderacao, "motivo")
         : QString();
-    return QStringLiteral("Aberto por %1 (%2) em %3%4")
-        .arg(texto(autor, "nome"), ForumApi::rotuloConselho(autor),
-            ForumApi::textoDataHora(texto(assunto, "criado_em")), oculto);
+    return { QStringLiteral("Aberto por "), texto(autor, "nome"),
+        QStringLiteral(" (%1) em %2%3")
+            .arg(ForumApi::rotuloConselho(autor), ForumApi::textoDataHora(texto(assunto, "criado_em")),
+                oculto) };
 }
 
-QString linhaAutor(const QJsonObject& mensagem, bool podeModerar)
+ComNome linhaAutor(const QJsonObject& mensagem, bool podeModerar)
 {
     const QJsonObject autor = objeto(mensagem, "autor");
-    QString t = QStringLiteral("%1 · %2 · %3")
-                    .arg(texto(autor, "nome"), ForumApi::rotuloConselho(autor),
-                        ForumApi::textoDataHora(texto(mensagem, "criado_em")));
+    QString depois
+        = QStringLiteral(" · %1 · %2")
+              .arg(ForumApi::rotuloConselho(autor), ForumApi::textoDataHora(texto(mensagem, "criado_em")));
     if (!texto(mensagem, "editado_em").isEmpty())
-        t += QStringLiteral(" (editada)");
+        depois += QStringLiteral(" (editada)");
     if (podeModerar && autor.contains(QLatin1String("id_sistema")))
-        t += QStringLiteral(" · ID ") + autor.value(QLatin1String("id_sistema")).toVariant().toString();
-    return t;
+        depois += QStringLiteral(" · ID ") + autor.value(QLatin1String("id_sistema")).toVariant().toString();
+    return { QString(), texto(autor, "nome"), depois };
 }
 
 QString textoBotaoAnexo(const QJsonObject& anexo)

@@ -24,7 +24,8 @@ QJsonObject objeto(const QJsonObject& o, const char* chave);
 // "  (1 nova)", "  (3 novas)"; empty for 0 or less.
 QString textoNovas(int naoLidas);
 
-// The area chooser's item of one group: "👥 nome", unread count, admin mark.
+// The area chooser's item of one group: "👥 nome", unread count, admin mark;
+// the name cut as every name from the server is (RotuloNome::cortar).
 QString textoItemGrupo(const QJsonObject& grupo);
 
 // A page and its number of pages as the reply gives them: both at least 1,
@@ -39,14 +40,23 @@ Paginacao lerPaginacao(const QJsonObject& corpo);
 // busca, incluir_ocultos and escopo/grupo_id, each only when it applies.
 QString consultaAssuntos(int pagina, const QString& busca, bool incluirOcultos, const QString& grupo);
 
-// The two lines of a topic list item.
+// The two lines of a topic list item, the title and the author's name cut
+// as every name from the server is.
 QString textoItemAssunto(const QJsonObject& assunto);
 
+// A line that shows a name from the server between fixed words, as a
+// RotuloNome shows it (the name cut and elided, the words whole).
+struct ComNome {
+    QString antes;
+    QString nome;
+    QString depois;
+};
+
 // "Aberto por %1 (%2) em %3%4" under the open topic's title.
-QString textoInfoAssunto(const QJsonObject& assunto);
+ComNome textoInfoAssunto(const QJsonObject& assunto);
 
 // A message card's author line.
-QString linhaAutor(const QJsonObject& mensagem, bool podeModerar);
+ComNome linhaAutor(const QJsonObject& mensagem, bool podeModerar);
 
 // An attachment's link text; "&" doubled so that it is no shortcut marker.
 QString textoBotaoAnexo(const QJsonObject& anexo);

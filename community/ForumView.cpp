@@ -96,6 +96,10 @@ void ForumView::montarInterface()
     linhaArea->addWidget(new QLabel(QStringLiteral("Área:"), this));
     comboArea = new QComboBox(this);
     comboArea->setMinimumWidth(320);
+    // Group names come from the server: the chooser keeps its width and the
+    // list elides a long one, whole in the item's tool tip.
+    comboArea->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    comboArea->setMinimumContentsLength(48);
     comboArea->setToolTip(
         QStringLiteral("Geral: todos os profissionais. Grupos: só os membros de cada grupo."));
     connect(comboArea, &QComboBox::currentIndexChanged, this, &ForumView::areaMudou);
@@ -126,9 +130,7 @@ void ForumView::montarInterface()
 
 bool ForumView::podeSair()
 {
-    const bool escrito = !campoResposta->toPlainText().trimmed().isEmpty() || !anexosResposta->ids().isEmpty()
-        || anexosResposta->enviando() > 0 || rascunho.guardado;
-    return PerguntaDescartar::podeFechar(this, kTitulo, escrito);
+    return PerguntaDescartar::podeFechar(this, kTitulo, respostaEscrita() || rascunho.guardado);
 }
 
 void ForumView::iniciar()
@@ -235,7 +237,8 @@ void ForumView::aplicarPermissao(bool pode, const QString& motivo, const QString
     const bool escrever
         = pode && !assuntoAtual.isEmpty() && !logico(objeto(dadosAssunto, "moderacao"), "oculto");
     campoResposta->setEnabled(escrever);
-    anexosResposta->setEnabled(escrever);
+    // A reply being sent keeps its attachments as they are.
+    anexosResposta->setEnabled(escrever && !enviandoResposta);
     rotuloBloqueio->setText(bloqueio);
     atualizarBotaoEnviar();
     rotuloBloqueio->setVisible(!pode);
@@ -244,5 +247,6 @@ void ForumView::aplicarPermissao(bool pode, const QString& motivo, const QString
 void ForumView::atualizarBotaoEnviar()
 {
     const bool algo = !anexosResposta->ids().isEmpty() || !campoResposta->toPlainText().trimmed().isEmpty();
-    botaoEnviar->setEnabled(campoResposta->isEnabled() && algo && anexosResposta->enviando() <= 0);
+    botaoEnviar->setEnabled(
+        campoResposta->isEnabled() && algo && anexosResposta->enviando() <= 0 && !enviandoResposta);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "community/ForumApi.h"
+#include "community/LimitePagina.h"
 #include "ui/PerguntaDescartar.h"
 
 #include <QJsonArray>
@@ -10,6 +11,7 @@
 #include <QWidget>
 
 class AnexosEditor;
+class RotuloNome;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -112,8 +114,28 @@ private:
     ForumApi::Retorno mostrarERecarregar();
     void descartarRascunho();
     void rolarParaNovas();
-    // Takes every card and marker out of the message column, deleted later.
+    // Takes every part and button out of the message column, deleted later.
     void esvaziarColuna();
+
+    // The page shown in parts (ForumViewPartes.cpp): one part of the page's
+    // messages as a block of cards, with the unread marker when it holds
+    // the first unread message.
+    QWidget* criarParte(int parte);
+    void mostrarParteAnterior();
+    void mostrarParteSeguinte();
+    // The buttons above and below the parts shown, for the parts not shown.
+    void atualizarBotoesPartes();
+
+    // The reply box while a reply is being sent: nothing can be typed or
+    // attached, and nothing sent again.
+    void travarResposta(bool travar);
+    // Whether the reply box or its strip holds anything.
+    bool respostaEscrita() const;
+    // True when the reply may be left for another topic or area: nothing
+    // is in the box, or the user answered Sim to "Descartar as
+    // alterações?"; then the box and the strip are emptied (nothing deleted
+    // on the server).
+    bool deixarResposta();
 
     QNetworkAccessManager* rede;
     bool podeModerar = false;
@@ -133,6 +155,20 @@ private:
     int paginaMensagens = 1;
     int totalPaginasMensagens = 1;
     Rascunho rascunho;
+    // The messages of the page shown, split in the parts one pass lays out;
+    // the parts from `primeiraParte` to `ultimaParte` are on screen.
+    QJsonArray mensagensPagina;
+    QList<qsizetype> limitesPartes;
+    QString primeiraNaoLida;
+    int primeiraParte = 0;
+    int ultimaParte = 0;
+    // The scroll to the marker or the end of a page just shown is still to
+    // come; a part added first takes its place.
+    bool rolarAoAbrir = false;
+    // The reply being sent: its number, so that the answer to a reply the
+    // user discarded meanwhile does not touch the box.
+    bool enviandoResposta = false;
+    int envioResposta = 0;
 
     QLabel* rotuloPapel = nullptr;
     QComboBox* comboArea = nullptr;
@@ -144,9 +180,9 @@ private:
     QCheckBox* caixaOcultos = nullptr;
     QListWidget* listaAssuntos = nullptr;
     QPushButton* botaoMaisAssuntos = nullptr;
-    QLabel* rotuloAssunto = nullptr;
+    RotuloNome* rotuloAssunto = nullptr;
     QLabel* rotuloTitulo = nullptr;
-    QLabel* rotuloInfoAssunto = nullptr;
+    RotuloNome* rotuloInfoAssunto = nullptr;
     QPushButton* botaoSeguir = nullptr;
     QPushButton* botaoModerarAssunto = nullptr;
     QScrollArea* areaMensagens = nullptr;
@@ -161,4 +197,7 @@ private:
     QPushButton* botaoEnviar = nullptr;
     AnexosEditor* anexosResposta = nullptr;
     QPointer<QLabel> marcadorNovas;
+    QPointer<QPushButton> botaoAnteriores;
+    QPointer<QPushButton> botaoSeguintes;
+    LimitePagina::Ancora* ancora = nullptr;
 };

@@ -7,6 +7,7 @@
 #include "community/ForumDados.h"
 #include "community/GrupoDialog.h"
 #include "community/GruposForum.h"
+#include "ui/TextoRico.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -14,6 +15,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
+
+#include <algorithm>
 
 using ForumDados::texto;
 
@@ -30,25 +33,41 @@ void ForumView::carregarGrupos(const QString& grupoSelecionado)
         [eu, grupoSelecionado](int, const QJsonObject& corpo, const QString& mensagem, const QString&) {
             if (!eu)
                 return;
+            // A failed request leaves the general area alone, without a word.
+            QList<QJsonObject> grupos;
+            if (mensagem.isEmpty())
+                for (const QJsonValue& v : corpo.value(QStringLiteral("grupos")).toArray())
+                    if (!texto(v.toObject(), "id").isEmpty())
+                        grupos.append(v.toObject());
+            const auto oferecido = [&grupos](const QString& grupo) {
+                return grupo.isEmpty()
+                    || std::any_of(grupos.cbegin(), grupos.cend(),
+                        [&grupo](const QJsonObject& g) { return texto(g, "id") == grupo; });
+            };
+            QString escolhido = oferecido(grupoSelecionado) ? grupoSelecionado : QString();
+            // Another area (a group just created or joined) takes the reply
+            // box's work only when the user lets it go; an area that is gone
+            // cannot keep it.
+            if (escolhido != eu->grupoAtual && oferecido(eu->grupoAtual)) {
+                const bool deixar = eu->deixarResposta();
+                if (!eu)
+                    return;
+                if (!deixar)
+                    escolhido = eu->grupoAtual;
+            }
             QComboBox* combo = eu->comboArea;
             const QSignalBlocker bloqueio(combo);
             combo->clear();
             combo->addItem(QStringLiteral("🌐 Geral (todos os profissionais)"), QString());
             combo->setItemData(0, QString(), kPapelRole);
-            // A failed request leaves the general area alone, without a word.
-            if (mensagem.isEmpty()) {
-                for (const QJsonValue& v : corpo.value(QStringLiteral("grupos")).toArray()) {
-                    const QJsonObject g = v.toObject();
-                    const QString id = texto(g, "id");
-                    if (id.isEmpty())
-                        continue;
-                    combo->addItem(ForumDados::textoItemGrupo(g), id);
-                    combo->setItemData(combo->count() - 1, texto(g, "meu_papel"), kPapelRole);
-                }
+            for (const QJsonObject& g : std::as_const(grupos)) {
+                const QString item = ForumDados::textoItemGrupo(g);
+                combo->addItem(item, texto(g, "id"));
+                combo->setItemData(combo->count() - 1, texto(g, "meu_papel"), kPapelRole);
+                combo->setItemData(combo->count() - 1, TextoRico::dePlano(item), Qt::ToolTipRole);
             }
-            const int indice
-                = combo->findData(grupoSelecionado, Qt::UserRole, Qt::MatchExactly | Qt::MatchCaseSensitive);
-            combo->setCurrentIndex(indice >= 0 ? indice : 0);
+            combo->setCurrentIndex(
+                qMax(0, combo->findData(escolhido, Qt::UserRole, Qt::MatchExactly | Qt::MatchCaseSensitive)));
             eu->atualizarArea();
         });
 }
@@ -71,6 +90,13 @@ void ForumView::atualizarConvitesGrupo()
 
 void ForumView::areaMudou()
 {
+    if (comboArea->currentData(Qt::UserRole).toString() != grupoAtual && !deixarResposta()) {
+        // The reply stays with its topic, in its area.
+        const QSignalBlocker bloqueio(comboArea);
+        comboArea->setCurrentIndex(qMax(
+            0, comboArea->findData(grupoAtual, Qt::UserRole, Qt::MatchExactly | Qt::MatchCaseSensitive)));
+        return;
+    }
     atualizarArea();
 }
 

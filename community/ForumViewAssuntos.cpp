@@ -7,6 +7,7 @@
 #include "community/ForumApi.h"
 #include "community/ForumDados.h"
 #include "ui/Caixa.h"
+#include "ui/RotuloNome.h"
 #include "ui/TextoRico.h"
 
 #include <QCheckBox>
@@ -98,7 +99,8 @@ void ForumView::mostrarAssuntos(const QJsonArray& assuntos, bool acrescentar)
         item->setData(Qt::UserRole, id);
         const QJsonObject autor = objeto(a, "autor");
         item->setToolTip(TextoRico::dePlano(
-            QStringLiteral("Aberto por %1 (%2)").arg(texto(autor, "nome"), ForumApi::rotuloConselho(autor))));
+            QStringLiteral("Aberto por %1 (%2)")
+                .arg(RotuloNome::cortar(texto(autor, "nome")), ForumApi::rotuloConselho(autor))));
         if (inteiro(a, "nao_lidas") > 0) {
             QFont fonte = item->font();
             fonte.setWeight(QFont::Bold);
@@ -204,9 +206,16 @@ void ForumView::novoAssunto()
             }
             eu->busca.clear();
             eu->campoBusca->clear();
-            eu->assuntoAtual.clear();
+            // The new topic opens unless the reply box holds work for the
+            // open one that the user keeps; it is in the list either way.
+            const bool abrirNovo = eu->deixarResposta();
+            if (!eu)
+                return;
+            if (abrirNovo)
+                eu->assuntoAtual.clear();
             eu->carregarAssuntos(1);
-            eu->abrirAssunto(texto(objeto(resposta, "assunto"), "id"), 0);
+            if (abrirNovo)
+                eu->abrirAssunto(texto(objeto(resposta, "assunto"), "id"), 0);
         });
 }
 

@@ -6,6 +6,7 @@
 #include "community/ForumApi.h"
 #include "community/ForumDados.h"
 #include "community/LimitePagina.h"
+#include "ui/RotuloNome.h"
 #include "ui/RotuloTexto.h"
 
 #include <QFrame>
@@ -55,7 +56,10 @@ QWidget* ForumView::criarCartaoMensagem(const QJsonObject& m)
     auto* layout = new QVBoxLayout(cartao);
     layout->setContentsMargins(10, 8, 10, 8);
 
-    auto* linhaAutor = rotuloTexto(ForumDados::linhaAutor(m, podeModerar), QString(), false, cartao);
+    // The author's name is the server's: cut and elided to the width the
+    // fixed words leave, whole in the tool tip.
+    const ForumDados::ComNome autoria = ForumDados::linhaAutor(m, podeModerar);
+    auto* linhaAutor = new RotuloNome(autoria.antes, autoria.nome, autoria.depois, cartao);
     QFont negrito = linhaAutor->font();
     negrito.setWeight(QFont::Bold);
     linhaAutor->setFont(negrito);

@@ -9,6 +9,8 @@
 #include "community/ForumDados.h"
 #include "community/LimitePagina.h"
 #include "ui/Caixa.h"
+#include "ui/PerguntaDescartar.h"
+#include "ui/RotuloNome.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -18,6 +20,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -58,17 +61,15 @@ QWidget* ForumView::criarPainelConversa()
 
     auto* cabecalho = new QHBoxLayout;
     auto* titulos = new QVBoxLayout;
-    rotuloAssunto = new QLabel(kNenhumAssunto, painel);
-    rotuloAssunto->setTextFormat(Qt::PlainText);
-    rotuloAssunto->setWordWrap(true);
+    // Title and author come from the server: each is cut and elided to the
+    // width left, the whole in the tool tip, so no length widens the panel.
+    rotuloAssunto = new RotuloNome(QString(), QString(), kNenhumAssunto, painel);
     QFont fonte = rotuloAssunto->font();
     fonte.setWeight(QFont::Bold);
     if (fonte.pointSize() > 0)
         fonte.setPointSize(fonte.pointSize() + 2);
     rotuloAssunto->setFont(fonte);
-    rotuloInfoAssunto = new QLabel(painel);
-    rotuloInfoAssunto->setTextFormat(Qt::PlainText);
-    rotuloInfoAssunto->setWordWrap(true);
+    rotuloInfoAssunto = new RotuloNome(QString(), QString(), QString(), painel);
     rotuloInfoAssunto->setStyleSheet(QStringLiteral("color: palette(mid);"));
     titulos->addWidget(rotuloAssunto);
     titulos->addWidget(rotuloInfoAssunto);
@@ -109,6 +110,7 @@ QWidget* ForumView::criarPainelConversa()
     layoutMensagens->addStretch();
     areaMensagens->setWidget(painelMensagens);
     layout->addWidget(areaMensagens, 1);
+    ancora = new LimitePagina::Ancora(areaMensagens);
 
     rotuloBloqueio = new QLabel(painel);
     rotuloBloqueio->setTextFormat(Qt::PlainText);
@@ -152,6 +154,9 @@ QWidget* ForumView::criarPainelConversa()
 void ForumView::esvaziarColuna()
 {
     marcadorNovas = nullptr;
+    ancora->prender(nullptr);
+    mensagensPagina = QJsonArray();
+    limitesPartes.clear();
     while (layoutMensagens->count() > 1) {
         QLayoutItem* item = layoutMensagens->takeAt(0);
         if (QWidget* w = item->widget()) {
@@ -166,8 +171,8 @@ void ForumView::limparConversa()
 {
     esvaziarColuna();
     dadosAssunto = QJsonObject();
-    rotuloAssunto->setText(kNenhumAssunto);
-    rotuloInfoAssunto->clear();
+    rotuloAssunto->mudar(QString(), QString(), kNenhumAssunto);
+    rotuloInfoAssunto->mudar(QString(), QString(), QString());
     botaoSeguir->hide();
     botaoModerarAssunto->hide();
     botaoAnterior->hide();
@@ -182,8 +187,40 @@ void ForumView::assuntoSelecionado()
     if (!item)
         return;
     const QString id = item->data(Qt::UserRole).toString();
-    if (!id.isEmpty() && id != assuntoAtual)
-        abrirAssunto(id, 0);
+    if (id.isEmpty() || id == assuntoAtual)
+        return;
+    if (!deixarResposta()) {
+        // The reply stays with its topic, and so does the list's mark.
+        const QSignalBlocker bloqueio(listaAssuntos);
+        listaAssuntos->clearSelection();
+        listaAssuntos->setCurrentItem(nullptr);
+        for (int i = 0; i < listaAssuntos->count(); ++i)
+            if (listaAssuntos->item(i)->data(Qt::UserRole).toString() == assuntoAtual)
+                listaAssuntos->setCurrentRow(i);
+        return;
+    }
+    abrirAssunto(id, 0);
+}
+
+bool ForumView::respostaEscrita() const
+{
+    return enviandoResposta || !campoResposta->toPlainText().trimmed().isEmpty()
+        || !anexosResposta->ids().isEmpty() || anexosResposta->enviando() > 0;
+}
+
+bool ForumView::deixarResposta()
+{
+    if (!PerguntaDescartar::podeFechar(this, kTitulo, respostaEscrita()))
+        return false;
+    if (enviandoResposta) {
+        // The reply on its way is left to its answer, which no longer
+        // touches the box.
+        ++envioResposta;
+        travarResposta(false);
+    }
+    campoResposta->clear();
+    anexosResposta->limpar(false);
+    return true;
 }
 
 void ForumView::abrirAssunto(const QString& id, int pagina)
@@ -238,9 +275,10 @@ void ForumView::mostrarMensagens(const QJsonObject& corpo)
     totalPaginasMensagens = p.total;
 
     const bool oculto = logico(objeto(dadosAssunto, "moderacao"), "oculto");
-    rotuloAssunto->setText(
-        (oculto ? QStringLiteral("[OCULTO] ") : QString()) + texto(dadosAssunto, "titulo"));
-    rotuloInfoAssunto->setText(ForumDados::textoInfoAssunto(dadosAssunto));
+    rotuloAssunto->mudar(
+        oculto ? QStringLiteral("[OCULTO] ") : QString(), texto(dadosAssunto, "titulo"), QString());
+    const ForumDados::ComNome info = ForumDados::textoInfoAssunto(dadosAssunto);
+    rotuloInfoAssunto->mudar(info.antes, info.nome, info.depois);
     botaoSeguir->setText(
         logico(dadosAssunto, "seguindo") ? QStringLiteral("★ Seguindo") : QStringLiteral("☆ Seguir"));
     botaoSeguir->setVisible(!oculto);
@@ -255,33 +293,31 @@ void ForumView::mostrarMensagens(const QJsonObject& corpo)
     botaoSeguinte->setEnabled(paginaMensagens < totalPaginasMensagens);
     rotuloPagina->setText(QStringLiteral("Página %1 de %2").arg(paginaMensagens).arg(totalPaginasMensagens));
 
-    const QString primeiraNaoLida = texto(corpo, "primeira_nao_lida_id");
-    // The column is filled hidden and shown once, laid out once: a card
-    // added to a column on screen is laid out and shown on its own.
-    painelMensagens->hide();
-    LimitePagina::Contagem contagem;
+    primeiraNaoLida = texto(corpo, "primeira_nao_lida_id");
+    QList<qsizetype> tamanhos;
+    qsizetype naoLida = -1;
     for (const QJsonValue& v : corpo.value(QStringLiteral("mensagens")).toArray()) {
         // Anything but a message object would make an empty card.
         if (!v.isObject())
             continue;
         const QJsonObject m = v.toObject();
-        if (!contagem.cabe(texto(m, "texto").size() + texto(m, "aviso").size()))
-            continue;
-        if (!primeiraNaoLida.isEmpty() && texto(m, "id") == primeiraNaoLida) {
-            auto* marcador = new QLabel(QStringLiteral("—— novas mensagens ——"), painelMensagens);
-            marcador->setAlignment(Qt::AlignCenter);
-            marcador->setStyleSheet(QStringLiteral("color: #1B6EC2; font-weight: bold;"));
-            layoutMensagens->insertWidget(layoutMensagens->count() - 1, marcador);
-            marcadorNovas = marcador;
-        }
-        layoutMensagens->insertWidget(layoutMensagens->count() - 1, criarCartaoMensagem(m));
+        if (naoLida < 0 && !primeiraNaoLida.isEmpty() && texto(m, "id") == primeiraNaoLida)
+            naoLida = mensagensPagina.size();
+        mensagensPagina.append(m);
+        tamanhos.append(texto(m, "texto").size() + texto(m, "aviso").size());
     }
-    if (contagem.deixadas() > 0)
-        layoutMensagens->insertWidget(layoutMensagens->count() - 1,
-            LimitePagina::rotuloDeixadas(
-                contagem.deixadas(), QStringLiteral("Esta página"), painelMensagens));
-    painelMensagens->show();
+    limitesPartes = LimitePagina::partes(tamanhos, false);
+    // The column opens on the part that holds the first unread message.
+    int parte = 0;
+    while (naoLida >= 0 && limitesPartes.at(parte + 1) <= naoLida)
+        ++parte;
+    primeiraParte = ultimaParte = parte;
+    QWidget* bloco = criarParte(parte);
+    layoutMensagens->insertWidget(0, bloco);
+    bloco->show();
+    atualizarBotoesPartes();
     aplicarPermissao(logico(corpo, "pode_escrever"), texto(corpo, "motivo"), QString());
+    rolarAoAbrir = true;
     QTimer::singleShot(50, this, &ForumView::rolarParaNovas);
     // Only a page with new messages changes the list: they are read now.
     if (!primeiraNaoLida.isEmpty())
@@ -290,6 +326,9 @@ void ForumView::mostrarMensagens(const QJsonObject& corpo)
 
 void ForumView::rolarParaNovas()
 {
+    if (!rolarAoAbrir)
+        return;
+    rolarAoAbrir = false;
     if (marcadorNovas)
         areaMensagens->ensureWidgetVisible(marcadorNovas, 0, 40);
     else
@@ -300,7 +339,7 @@ void ForumView::enviarResposta()
 {
     const QString textoResposta = campoResposta->toPlainText().trimmed();
     const QStringList ids = anexosResposta->ids();
-    if (assuntoAtual.isEmpty() || (textoResposta.isEmpty() && ids.isEmpty()))
+    if (enviandoResposta || assuntoAtual.isEmpty() || (textoResposta.isEmpty() && ids.isEmpty()))
         return;
     if (anexosResposta->enviando() >= 1) {
         Caixa::informacao(
@@ -310,23 +349,37 @@ void ForumView::enviarResposta()
     QJsonObject corpo { { QStringLiteral("texto"), textoResposta } };
     if (!ids.isEmpty())
         corpo.insert(QStringLiteral("anexos"), QJsonArray::fromStringList(ids));
-    botaoEnviar->setEnabled(false);
+    // What is being sent stays as it is until the answer says whether it
+    // went: then it is emptied, or kept for another try.
+    travarResposta(true);
+    const int numero = ++envioResposta;
     QPointer<ForumView> eu(this);
     ForumApi::chamar(rede, "POST", caminhoMensagens(assuntoAtual), &corpo,
-        [eu](int, const QJsonObject& resposta, const QString& mensagem, const QString& codigo) {
+        [eu, numero](int, const QJsonObject& resposta, const QString& mensagem, const QString& codigo) {
             if (!eu)
                 return;
-            eu->atualizarBotaoEnviar();
+            const bool daCaixa = numero == eu->envioResposta;
+            if (daCaixa)
+                eu->travarResposta(false);
             if (!mensagem.isEmpty()) {
                 eu->mostrarErro(mensagem, codigo, resposta);
                 return;
             }
-            eu->campoResposta->clear();
-            eu->anexosResposta->limpar(false);
-            eu->abrirAssunto(eu->assuntoAtual, 0);
+            if (daCaixa) {
+                eu->campoResposta->clear();
+                eu->anexosResposta->limpar(false);
+                eu->abrirAssunto(eu->assuntoAtual, 0);
+            }
             // The topic's count and last activity changed, and so may its place.
             eu->carregarAssuntos(1);
         });
+}
+
+void ForumView::travarResposta(bool travar)
+{
+    enviandoResposta = travar;
+    campoResposta->setReadOnly(travar);
+    aplicarPermissao(podeEscrever, motivoBloqueio, detalhesBloqueio);
 }
 
 void ForumView::editarMensagem(const QJsonObject& mensagem)

@@ -2,6 +2,7 @@
 
 #include "community/ForumApi.h"
 #include "server/ApiHttp.h"
+#include "ui/RotuloNome.h"
 
 #include <QJsonValue>
 
@@ -74,7 +75,8 @@ QString textoEspera(const QString& desde, const QDateTime& agoraUtc)
 QString textoLinha(const QJsonObject& assunto, bool equipe, const QDateTime& agoraUtc)
 {
     const QString situacao = assunto.value(QStringLiteral("situacao")).toString();
-    QString texto = assunto.value(QStringLiteral("titulo")).toString();
+    // Title and practice name are the server's: cut as every such name is.
+    QString texto = RotuloNome::cortar(assunto.value(QStringLiteral("titulo")).toString());
     const qint64 novas = assunto.value(QStringLiteral("nao_lidas")).toInteger(0);
     if (novas > 0)
         texto += QStringLiteral("  (%1 nova%2)").arg(novas).arg(novas == 1 ? QString() : QStringLiteral("s"));
@@ -82,9 +84,9 @@ QString textoLinha(const QJsonObject& assunto, bool equipe, const QDateTime& ago
         return texto + QLatin1Char('\n') + rotuloSituacao(situacao, false) + QStringLiteral(" · ")
             + ForumApi::textoDataHora(assunto.value(QStringLiteral("ultima_atividade_em")).toString());
     const QJsonObject consultorio = assunto.value(QStringLiteral("consultorio")).toObject();
-    texto += QLatin1Char('\n') + consultorio.value(QStringLiteral("nome")).toString() + QStringLiteral(" (")
-        + consultorio.value(QStringLiteral("id_sistema")).toString() + QStringLiteral(")\n")
-        + rotuloSituacao(situacao, true);
+    texto += QLatin1Char('\n') + RotuloNome::cortar(consultorio.value(QStringLiteral("nome")).toString())
+        + QStringLiteral(" (") + consultorio.value(QStringLiteral("id_sistema")).toString()
+        + QStringLiteral(")\n") + rotuloSituacao(situacao, true);
     if (situacao == QLatin1String("aguardando_equipe")) {
         const QString espera
             = textoEspera(assunto.value(QStringLiteral("aguardando_desde")).toString(), agoraUtc);

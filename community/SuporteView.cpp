@@ -7,6 +7,7 @@
 #include "server/ApiHttp.h"
 #include "ui/Caixa.h"
 #include "ui/PerguntaDescartar.h"
+#include "ui/RotuloNome.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -83,9 +84,18 @@ void SuporteView::montarInterface()
     auto* conversa = new QVBoxLayout(painel);
     conversa->setContentsMargins(8, 0, 0, 0);
     auto* cabecalho = new QHBoxLayout;
+    // The title is the server's: cut and elided to the width the state
+    // badge beside it leaves, whole in the tool tip.
+    rotuloTituloAssunto = new RotuloNome(QString(), QString(), QString(), painel);
+    QFont grande = rotuloTituloAssunto->font();
+    grande.setBold(true);
+    if (grande.pointSizeF() > 0)
+        grande.setPointSizeF(grande.pointSizeF() * 1.2);
+    rotuloTituloAssunto->setFont(grande);
+    rotuloTituloAssunto->hide();
+    cabecalho->addWidget(rotuloTituloAssunto);
     rotuloCabecalho = new QLabel(QStringLiteral("Escolha um assunto à esquerda, ou abra um novo."), painel);
     rotuloCabecalho->setTextFormat(Qt::RichText);
-    rotuloCabecalho->setWordWrap(true);
     botaoResolver = new QPushButton(QStringLiteral("Resolver"), painel);
     botaoReabrir = new QPushButton(QStringLiteral("Reabrir"), painel);
     botaoResolver->hide();
@@ -102,13 +112,14 @@ void SuporteView::montarInterface()
         QStringLiteral("QLabel { background: rgba(128,128,128,0.10); border-radius: 6px; padding: 6px; }"));
     rotuloEquipe->hide();
     conversa->addWidget(rotuloEquipe);
-    auto* rolagem = new QScrollArea(painel);
-    rolagem->setWidgetResizable(true);
-    auto* interno = new QWidget(rolagem);
+    rolagemMensagens = new QScrollArea(painel);
+    rolagemMensagens->setWidgetResizable(true);
+    auto* interno = new QWidget(rolagemMensagens);
     layoutMensagens = new QVBoxLayout(interno);
     layoutMensagens->addStretch();
-    rolagem->setWidget(interno);
-    conversa->addWidget(rolagem, 1);
+    rolagemMensagens->setWidget(interno);
+    conversa->addWidget(rolagemMensagens, 1);
+    ancora = new LimitePagina::Ancora(rolagemMensagens);
 
     areaResposta = new QWidget(painel);
     auto* resposta = new QVBoxLayout(areaResposta);
@@ -119,12 +130,12 @@ void SuporteView::montarInterface()
     faixaPendentes = new QWidget(areaResposta);
     (new QVBoxLayout(faixaPendentes))->setContentsMargins(0, 0, 0, 0);
     auto* botoes = new QHBoxLayout;
-    auto* anexarBotao = new QPushButton(QStringLiteral("📎 Anexar"), areaResposta);
-    anexarBotao->setToolTip(QStringLiteral("PDF, JPG ou PNG, até 10 MB. Não envie dados de pacientes."));
+    botaoAnexar = new QPushButton(QStringLiteral("📎 Anexar"), areaResposta);
+    botaoAnexar->setToolTip(QStringLiteral("PDF, JPG ou PNG, até 10 MB. Não envie dados de pacientes."));
     botaoResponderResolver = new QPushButton(QStringLiteral("Responder e resolver"), areaResposta);
     botaoResponderResolver->hide();
     botaoEnviar = new QPushButton(QStringLiteral("Enviar"), areaResposta);
-    botoes->addWidget(anexarBotao);
+    botoes->addWidget(botaoAnexar);
     botoes->addStretch();
     botoes->addWidget(botaoResponderResolver);
     botoes->addWidget(botaoEnviar);
@@ -149,15 +160,15 @@ void SuporteView::montarInterface()
     connect(lista, &QListWidget::itemSelectionChanged, this, &SuporteView::aoSelecionarAssunto);
     connect(botaoResolver, &QPushButton::clicked, this, [this] { resolverOuReabrir(true); });
     connect(botaoReabrir, &QPushButton::clicked, this, [this] { resolverOuReabrir(false); });
-    connect(anexarBotao, &QPushButton::clicked, this, [this] { anexar(this, &pendentes, faixaPendentes); });
+    connect(botaoAnexar, &QPushButton::clicked, this, [this] { anexar(this, &pendentes, faixaPendentes); });
     connect(botaoResponderResolver, &QPushButton::clicked, this, [this] { enviarResposta(true); });
     connect(botaoEnviar, &QPushButton::clicked, this, [this] { enviarResposta(false); });
 }
 
 bool SuporteView::podeSair()
 {
-    const bool escrito = !caixaResposta->toPlainText().trimmed().isEmpty() || !pendentes.isEmpty()
-        || !rascunho.titulo.isEmpty() || !rascunho.texto.isEmpty() || !rascunho.anexos.isEmpty();
+    const bool escrito = respostaEscrita() || !rascunho.titulo.isEmpty() || !rascunho.texto.isEmpty()
+        || !rascunho.anexos.isEmpty();
     return PerguntaDescartar::podeFechar(this, QStringLiteral("Fale conosco"), escrito);
 }
 
@@ -265,6 +276,11 @@ void SuporteView::mostrarAssuntos(
         const QJsonObject assunto = valor.toObject();
         auto* item = new QListWidgetItem(SuporteDados::textoLinha(assunto, equipe, agora), lista);
         item->setData(Qt::UserRole, assunto.value(QStringLiteral("id")).toString());
+        // The row as it reads once its messages are read, kept apart: the
+        // title may hold anything the unread count looks like.
+        QJsonObject lido = assunto;
+        lido.remove(QStringLiteral("nao_lidas"));
+        item->setData(kLidoRole, SuporteDados::textoLinha(lido, equipe, agora));
         if (assunto.value(QStringLiteral("nao_lidas")).toInteger(0) > 0) {
             QFont fonte = item->font();
             fonte.setWeight(QFont::Bold);
@@ -288,6 +304,8 @@ void SuporteView::mostrarAssuntos(
 
 void SuporteView::irParaAssunto(const QString& id)
 {
+    if (id != assuntoAtual && !deixarResposta())
+        return;
     if (comboModo->currentIndex() != 0)
         comboModo->setCurrentIndex(0);
     assuntoAtual = id;

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "community/LimitePagina.h"
 #include "ui/PerguntaDescartar.h"
 
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
 #include <QPair>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -17,7 +20,9 @@ class QListWidget;
 class QNetworkAccessManager;
 class QPlainTextEdit;
 class QPushButton;
+class QScrollArea;
 class QVBoxLayout;
+class RotuloNome;
 class QWidget;
 
 // The "Fale conosco" page: the practice's topics with the maker's staff, the
@@ -45,6 +50,9 @@ signals:
     void solicitarFechar();
 
 private:
+    // A topic row's text without the unread count the list added to it.
+    static constexpr int kLidoRole = Qt::UserRole + 1;
+
     // ---- Topics and staff mode (SuporteView.cpp) ----
     void montarInterface();
     bool modoEquipe() const;
@@ -75,6 +83,20 @@ private:
     void resolverOuReabrir(bool resolver);
     void corrigirMensagem(const QString& id, const QString& texto);
     void limparNaoLidas();
+    // A conversation too long for one pass opens on its latest part; the
+    // button above the first message shown adds the part before it.
+    QWidget* criarParte(int parte);
+    void mostrarParteAnterior();
+    void atualizarBotaoAnteriores();
+    // The reply box while a reply is being sent: nothing can be typed,
+    // attached or sent again.
+    void travarResposta(bool travar);
+    // Whether the reply box or its attachments hold anything.
+    bool respostaEscrita() const;
+    // True when the reply may be left for another topic: nothing is in the
+    // box, or the user answered Sim to "Descartar as alterações?"; then the
+    // box and the attachments are emptied (nothing deleted on the server).
+    bool deixarResposta();
 
     // ---- New topic and attachments (SuporteViewAnexos.cpp) ----
     void novoAssunto();
@@ -89,6 +111,17 @@ private:
     QString assuntoAtual;
     QString situacaoAtual;
     QList<Pendente> pendentes;
+    // The messages of the conversation shown, in the parts one pass lays
+    // out; the parts from `primeiraParte` to the last are on screen, drawn
+    // as staff or not as `equipeConversa` says.
+    QJsonArray mensagensConversa;
+    QList<qsizetype> limitesPartes;
+    int primeiraParte = 0;
+    bool equipeConversa = false;
+    // The reply being sent: its number, so that the answer to a reply the
+    // user discarded meanwhile does not touch the box.
+    bool enviandoResposta = false;
+    int envioResposta = 0;
 
     // A refused new topic: what was typed and attached, offered again by the
     // next "Novo assunto" of this page so nothing written is lost.
@@ -104,14 +137,19 @@ private:
     QComboBox* comboFiltro = nullptr;
     QLineEdit* campoBusca = nullptr;
     QListWidget* lista = nullptr;
+    RotuloNome* rotuloTituloAssunto = nullptr;
     QLabel* rotuloCabecalho = nullptr;
     QPushButton* botaoResolver = nullptr;
     QPushButton* botaoReabrir = nullptr;
     QLabel* rotuloEquipe = nullptr;
+    QScrollArea* rolagemMensagens = nullptr;
     QVBoxLayout* layoutMensagens = nullptr;
+    LimitePagina::Ancora* ancora = nullptr;
+    QPointer<QPushButton> botaoAnteriores;
     QWidget* areaResposta = nullptr;
     QPlainTextEdit* caixaResposta = nullptr;
     QWidget* faixaPendentes = nullptr;
+    QPushButton* botaoAnexar = nullptr;
     QPushButton* botaoResponderResolver = nullptr;
     QPushButton* botaoEnviar = nullptr;
 };

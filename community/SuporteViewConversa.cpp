@@ -7,6 +7,8 @@
 #include "community/SuporteDados.h"
 #include "server/ApiHttp.h"
 #include "ui/Caixa.h"
+#include "ui/PerguntaDescartar.h"
+#include "ui/RotuloNome.h"
 #include "ui/RotuloTexto.h"
 
 #include <QDialog>
@@ -19,6 +21,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 namespace {
@@ -50,8 +53,39 @@ void SuporteView::aoSelecionarAssunto()
     const QString id = item ? item->data(Qt::UserRole).toString() : QString();
     if (id.isEmpty())
         return;
+    if (id != assuntoAtual && !deixarResposta()) {
+        // The reply stays with its topic, and so does the list's mark.
+        const QSignalBlocker bloqueio(lista);
+        lista->clearSelection();
+        lista->setCurrentItem(nullptr);
+        for (int i = 0; i < lista->count(); ++i)
+            if (lista->item(i)->data(Qt::UserRole).toString() == assuntoAtual)
+                lista->setCurrentRow(i);
+        return;
+    }
     assuntoAtual = id;
     carregarConversa();
+}
+
+bool SuporteView::respostaEscrita() const
+{
+    return enviandoResposta || !caixaResposta->toPlainText().trimmed().isEmpty() || !pendentes.isEmpty();
+}
+
+bool SuporteView::deixarResposta()
+{
+    if (!PerguntaDescartar::podeFechar(this, kTitulo, respostaEscrita()))
+        return false;
+    if (enviandoResposta) {
+        // The reply on its way is left to its answer, which no longer
+        // touches the box.
+        ++envioResposta;
+        travarResposta(false);
+    }
+    caixaResposta->clear();
+    pendentes.clear();
+    mostrarPendentes(&pendentes, faixaPendentes);
+    return true;
 }
 
 void SuporteView::carregarConversa()
@@ -80,16 +114,18 @@ void SuporteView::mostrarConversa(const QJsonObject& resposta)
         "<span style='color:%1; background:%2; border-radius:8px; padding:1px 8px;'>&nbsp;%3&nbsp;</span>")
                              .arg(cor, fundo,
                                  SuporteDados::rotuloSituacao(situacaoAtual, equipe).toHtmlEscaped());
-    rotuloCabecalho->setText(QStringLiteral("<span style='font-size:large;'><b>%1</b></span>&nbsp;&nbsp;%2")
-                                 .arg(escapar(assunto.value(QStringLiteral("titulo"))), selo));
+    rotuloTituloAssunto->mudar(QString(), assunto.value(QStringLiteral("titulo")).toString(), QString());
+    rotuloTituloAssunto->show();
+    rotuloCabecalho->setText(QStringLiteral("&nbsp;&nbsp;") + selo);
 
     if (equipe) {
         const QJsonObject c = resposta.value(QStringLiteral("consultorio")).toObject();
         const QJsonObject a = resposta.value(QStringLiteral("ambiente")).toObject();
-        QString linha1 = QStringLiteral("<b>%1</b> · ID %2 · CRP %3")
-                             .arg(escapar(c.value(QStringLiteral("nome"))),
-                                 escapar(c.value(QStringLiteral("id_sistema"))),
-                                 escapar(c.value(QStringLiteral("crp"))));
+        QString linha1
+            = QStringLiteral("<b>%1</b> · ID %2 · CRP %3")
+                  .arg(RotuloNome::cortar(c.value(QStringLiteral("nome")).toString()).toHtmlEscaped(),
+                      escapar(c.value(QStringLiteral("id_sistema"))),
+                      escapar(c.value(QStringLiteral("crp"))));
         // Only an explicit false marks the practice inactive.
         if (c.value(QStringLiteral("ativo")) == QJsonValue(false))
             linha1 += QStringLiteral(" · <b>INATIVO</b>");
@@ -105,6 +141,8 @@ void SuporteView::mostrarConversa(const QJsonObject& resposta)
     }
     rotuloEquipe->setVisible(equipe);
 
+    ancora->prender(nullptr);
+    botaoAnteriores = nullptr;
     while (layoutMensagens->count() > 1) {
         QLayoutItem* item = layoutMensagens->takeAt(0);
         if (QWidget* w = item->widget()) {
@@ -113,26 +151,21 @@ void SuporteView::mostrarConversa(const QJsonObject& resposta)
         }
         delete item;
     }
-    // The column is filled hidden and shown once, laid out once. A
-    // conversation of more messages than it shows keeps its latest ones, the
-    // answers it is opened for, under a line saying how many earlier ones
-    // were left out.
-    QWidget* coluna = layoutMensagens->parentWidget();
-    coluna->hide();
-    const QJsonArray mensagens = resposta.value(QStringLiteral("mensagens")).toArray();
-    LimitePagina::Contagem contagem;
-    qsizetype primeira = mensagens.size();
-    while (primeira > 0
-        && contagem.cabe(
-            mensagens.at(primeira - 1).toObject().value(QStringLiteral("texto")).toString().size()))
-        --primeira;
-    if (primeira > 0)
-        layoutMensagens->insertWidget(layoutMensagens->count() - 1,
-            LimitePagina::rotuloDeixadas(int(primeira), QStringLiteral("Esta conversa"), coluna));
-    for (qsizetype i = primeira; i < mensagens.size(); ++i)
-        layoutMensagens->insertWidget(
-            layoutMensagens->count() - 1, criarMensagem(mensagens.at(i).toObject(), equipe));
-    coluna->show();
+    // A conversation longer than one pass lays out opens on its latest
+    // part, the answers it is opened for, under the button that adds the
+    // part before.
+    mensagensConversa = resposta.value(QStringLiteral("mensagens")).toArray();
+    equipeConversa = equipe;
+    QList<qsizetype> tamanhos;
+    tamanhos.reserve(mensagensConversa.size());
+    for (const QJsonValue& m : std::as_const(mensagensConversa))
+        tamanhos.append(m.toObject().value(QStringLiteral("texto")).toString().size());
+    limitesPartes = LimitePagina::partes(tamanhos, true);
+    primeiraParte = int(limitesPartes.size()) - 2;
+    QWidget* bloco = criarParte(primeiraParte);
+    layoutMensagens->insertWidget(0, bloco);
+    bloco->show();
+    atualizarBotaoAnteriores();
 
     const bool resolvido = situacaoAtual == QLatin1String("resolvido");
     areaResposta->show();
@@ -152,17 +185,56 @@ void SuporteView::limparNaoLidas()
         QListWidgetItem* item = lista->item(i);
         if (item->data(Qt::UserRole).toString() != assuntoAtual)
             continue;
-        QString texto = item->text();
-        const int quebra = texto.indexOf(QLatin1Char('\n'));
-        const int marca = texto.indexOf(QStringLiteral("  ("));
-        if (marca > 0 && (quebra < 0 || marca < quebra))
-            texto.remove(marca, (quebra < 0 ? texto.size() : quebra) - marca);
-        item->setText(texto);
+        // Only the count the list added goes; the title stays as sent.
+        const QVariant lido = item->data(kLidoRole);
+        if (lido.isValid())
+            item->setText(lido.toString());
         QFont fonte = item->font();
         fonte.setWeight(QFont::Normal);
         item->setFont(fonte);
         return;
     }
+}
+
+QWidget* SuporteView::criarParte(int parte)
+{
+    // Filled before it is shown: the column lays the part out once.
+    auto* bloco = new QWidget(layoutMensagens->parentWidget());
+    auto* layout = new QVBoxLayout(bloco);
+    layout->setContentsMargins(0, 0, 0, 0);
+    for (qsizetype i = limitesPartes.at(parte); i < limitesPartes.at(parte + 1); ++i)
+        layout->addWidget(criarMensagem(mensagensConversa.at(i).toObject(), equipeConversa));
+    return bloco;
+}
+
+void SuporteView::atualizarBotaoAnteriores()
+{
+    if (botaoAnteriores) {
+        layoutMensagens->removeWidget(botaoAnteriores);
+        botaoAnteriores->hide();
+        botaoAnteriores->deleteLater();
+    }
+    if (primeiraParte <= 0)
+        return;
+    botaoAnteriores = LimitePagina::botaoMostrar(LimitePagina::Lado::AnterioresDaConversa,
+        int(limitesPartes.at(primeiraParte) - limitesPartes.at(primeiraParte - 1)),
+        layoutMensagens->parentWidget());
+    connect(botaoAnteriores, &QPushButton::clicked, this, &SuporteView::mostrarParteAnterior);
+    layoutMensagens->insertWidget(0, botaoAnteriores);
+    botaoAnteriores->show();
+}
+
+void SuporteView::mostrarParteAnterior()
+{
+    if (primeiraParte <= 0)
+        return;
+    // The message shown first until now stays where it is on screen.
+    ancora->prender(layoutMensagens->itemAt(1)->widget());
+    --primeiraParte;
+    QWidget* bloco = criarParte(primeiraParte);
+    layoutMensagens->insertWidget(1, bloco);
+    bloco->show();
+    atualizarBotaoAnteriores();
 }
 
 QWidget* SuporteView::criarMensagem(const QJsonObject& m, bool equipe)
@@ -178,16 +250,23 @@ QWidget* SuporteView::criarMensagem(const QJsonObject& m, bool equipe)
     quadro->setStyleSheet(QStringLiteral("QFrame { background: %1; border-radius: 8px; }").arg(fundo));
     auto* layout = new QVBoxLayout(quadro);
 
+    // The author's name is the server's: in bold, cut and elided to the
+    // width the date leaves, whole in the tool tip.
     const QString editado = m.value(QStringLiteral("editado_em")).toString();
-    auto* autor = new QLabel(
-        QStringLiteral("<b>%1</b> · <span style='color:gray;'>%2%3</span>")
-            .arg(escapar(m.value(QStringLiteral("autor"))),
-                ForumApi::textoDataHora(m.value(QStringLiteral("criado_em")).toString()).toHtmlEscaped(),
-                editado.isEmpty() ? QString() : QStringLiteral(" · corrigida")),
-        quadro);
+    auto* linhaAutor = new QHBoxLayout;
+    auto* autor = new RotuloNome(
+        { { QString(), m.value(QStringLiteral("autor")).toString(), QString() } }, true, quadro);
     autor->setObjectName(QStringLiteral("autor"));
-    autor->setTextFormat(Qt::RichText);
-    layout->addWidget(autor);
+    auto* quando = new QLabel(QStringLiteral(" · ")
+            + ForumApi::textoDataHora(m.value(QStringLiteral("criado_em")).toString())
+            + (editado.isEmpty() ? QString() : QStringLiteral(" · corrigida")),
+        quadro);
+    quando->setTextFormat(Qt::PlainText);
+    quando->setStyleSheet(QStringLiteral("color: gray;"));
+    linhaAutor->addWidget(autor);
+    linhaAutor->addWidget(quando);
+    linhaAutor->addStretch();
+    layout->addLayout(linhaAutor);
 
     const QString texto = m.value(QStringLiteral("texto")).toString();
     auto* corpo = new RotuloTexto(LimitePagina::textoDaMensagem(texto), quadro);
@@ -254,25 +333,40 @@ void SuporteView::enviarResposta(bool resolver)
     QJsonObject corpo { { "texto", texto }, { "anexos", anexos } };
     if (modoEquipe())
         corpo.insert(QStringLiteral("resolver"), resolver);
-    botaoEnviar->setEnabled(false);
-    botaoResponderResolver->setEnabled(false);
+    // What is being sent stays as it is until the answer says whether it
+    // went: then it is emptied, or kept for another try.
+    travarResposta(true);
+    const int numero = ++envioResposta;
     QPointer<SuporteView> eu(this);
     ApiHttp::requisitar(rede, "POST", caminho, &corpo,
-        [eu](int status, const QJsonObject& resposta, const QString& erroRede) {
+        [eu, numero](int status, const QJsonObject& resposta, const QString& erroRede) {
             if (!eu)
                 return;
-            eu->botaoEnviar->setEnabled(true);
-            eu->botaoResponderResolver->setEnabled(true);
+            const bool daCaixa = numero == eu->envioResposta;
+            if (daCaixa)
+                eu->travarResposta(false);
             // A refused reply keeps its text and attachments for another try.
             if (status != 201) {
                 eu->avisarErro(kTitulo, status, resposta, erroRede);
                 return;
             }
-            eu->caixaResposta->clear();
-            eu->pendentes.clear();
-            eu->mostrarPendentes(&eu->pendentes, eu->faixaPendentes);
+            if (daCaixa) {
+                eu->caixaResposta->clear();
+                eu->pendentes.clear();
+                eu->mostrarPendentes(&eu->pendentes, eu->faixaPendentes);
+            }
             eu->carregarAssuntos(eu->assuntoAtual);
         });
+}
+
+void SuporteView::travarResposta(bool travar)
+{
+    enviandoResposta = travar;
+    caixaResposta->setReadOnly(travar);
+    faixaPendentes->setEnabled(!travar);
+    botaoAnexar->setEnabled(!travar);
+    botaoEnviar->setEnabled(!travar);
+    botaoResponderResolver->setEnabled(!travar);
 }
 
 void SuporteView::resolverOuReabrir(bool resolver)

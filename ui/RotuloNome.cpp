@@ -51,6 +51,21 @@ RotuloNome::RotuloNome(QList<Linha> linhas, bool negrito, QWidget* parent)
     , m_negrito(negrito)
 {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    aceitarLinhas();
+}
+
+void RotuloNome::mudar(const QString& antes, const QString& nome, const QString& depois)
+{
+    m_linhas = { { antes, nome, depois } };
+    aceitarLinhas();
+    m_medidas.clear();
+    m_mostrados.clear();
+    updateGeometry();
+    update();
+}
+
+void RotuloNome::aceitarLinhas()
+{
     QString acessivel;
     for (Linha& l : m_linhas) {
         l.nome = cortar(l.nome);

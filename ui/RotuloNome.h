@@ -33,6 +33,10 @@ public:
     // Many lines, the names in bold when `negrito`.
     RotuloNome(QList<Linha> linhas, bool negrito, QWidget* parent = nullptr);
 
+    // Shows one line in place of what the widget showed (a header that
+    // follows what is open), the name cut as in the constructor.
+    void mudar(const QString& antes, const QString& nome, const QString& depois);
+
     qsizetype quantidade() const { return m_linhas.size(); }
     // A line as it shows at the current width.
     QString texto(qsizetype linha = 0) const;
@@ -67,6 +71,8 @@ private:
     // The name of a line as it fits the current width.
     QString mostrado(qsizetype linha) const;
     qsizetype linhaEm(int y) const;
+
+    void aceitarLinhas();
 
     QList<Linha> m_linhas;
     bool m_negrito = false;

@@ -9,12 +9,15 @@
 #include "support/ForumPaginaTeste.h"
 #include "support/MedidaTeste.h"
 #include "support/Modal.h"
+#include "support/PrazosTeste.h"
 #include "support/Telas.h"
 
 #include "app/Relogio.h"
+#include "community/AnexosEditor.h"
 #include "community/ForumView.h"
 #include "ui/Caixa.h"
 
+#include <QComboBox>
 #include <QCryptographicHash>
 #include <QDesktopServices>
 #include <QFile>
@@ -23,7 +26,12 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
+
+#include <algorithm>
 
 using namespace ForumPaginaTeste;
 using Pedido = ServidorHttpTeste::Pedido;
@@ -39,13 +47,61 @@ QJsonObject minha(const QString& id, const QString& texto, const QJsonObject& ma
     return m;
 }
 
-// The text of the first label under `raiz` that starts with `inicio`.
-QString rotuloQueComeca(QWidget* raiz, const QString& inicio)
+// The reply box of the forum page.
+QPlainTextEdit* campoResposta(QWidget* raiz)
 {
+    for (QPlainTextEdit* e : raiz->findChildren<QPlainTextEdit*>())
+        if (e->placeholderText() == QStringLiteral("Escreva uma resposta..."))
+            return e;
+    return nullptr;
+}
+
+// The visible buttons that show another part of the page, top to bottom.
+QStringList botoesDePartes(QWidget* raiz)
+{
+    QList<QPushButton*> bs;
+    for (QPushButton* b : raiz->findChildren<QPushButton*>(QStringLiteral("mostrarMais")))
+        if (b->isVisibleTo(raiz))
+            bs << b;
+    std::sort(bs.begin(), bs.end(), [raiz](QPushButton* a, QPushButton* b) {
+        return a->mapTo(raiz, QPoint()).y() < b->mapTo(raiz, QPoint()).y();
+    });
+    QStringList r;
+    for (QPushButton* b : bs)
+        r << b->text();
+    return r;
+}
+
+// The visible message texts starting "<n>:", top to bottom.
+QList<QLabel*> corposVisiveis(QWidget* raiz)
+{
+    static const QRegularExpression numero(QStringLiteral("^\\d+:"));
+    QList<QLabel*> r;
     for (QLabel* l : raiz->findChildren<QLabel*>())
+        if (l->isVisibleTo(raiz) && numero.match(l->text()).hasMatch())
+            r << l;
+    std::sort(r.begin(), r.end(),
+        [raiz](QLabel* a, QLabel* b) { return a->mapTo(raiz, QPoint()).y() < b->mapTo(raiz, QPoint()).y(); });
+    return r;
+}
+
+// The card whose text starts with `inicio`.
+QWidget* cartaoDe(QWidget* raiz, const QString& inicio)
+{
+    for (QLabel* l : corposVisiveis(raiz))
         if (l->text().startsWith(inicio))
-            return l->text();
-    return QString();
+            return l->parentWidget();
+    return nullptr;
+}
+
+// How many messages are shown, -1 unless they read 0, 1, 2... from the top.
+int ordemDosCartoes(QWidget* raiz)
+{
+    const QList<QLabel*> corpos = corposVisiveis(raiz);
+    for (int i = 0; i < corpos.size(); ++i)
+        if (!corpos.at(i)->text().startsWith(QStringLiteral("%1:").arg(i)))
+            return -1;
+    return int(corpos.size());
 }
 
 QList<Pedido> pedidosCom(ServidorForumTeste* s, const QByteArray& metodo, const QString& caminho)
@@ -109,14 +165,13 @@ private Q_SLOTS:
                 mensagem("m2", "segunda", { { "editado_em", "2025-03-05T18:00:00.000Z" } }) },
             { { "pagina", 2 }, { "total_paginas", 3 }, { "primeira_nao_lida_id", "m2" } }));
         QWidget* p = pagina.get();
-        QLabel* titulo = rotulo(p, QStringLiteral("<b>Sono</b> infantil"));
-        QVERIFY(titulo);
-        QCOMPARE(titulo->textFormat(), Qt::PlainText);
-        QVERIFY(!rotuloQueComeca(p, QStringLiteral("Aberto por Ana (CRP 06/1) em ")).isEmpty());
+        // The title and names are drawn as plain text.
+        QVERIFY(mostrado(p, QStringLiteral("<b>Sono</b> infantil")));
+        QVERIFY(!mostradoQueComeca(p, QStringLiteral("Aberto por Ana (CRP 06/1) em ")).isEmpty());
         QVERIFY(rotulo(p, QStringLiteral("Página 2 de 3")));
         QVERIFY(rotulo(p, QStringLiteral("—— novas mensagens ——")));
         QVERIFY(
-            rotuloQueComeca(p, QStringLiteral("Bia · CRP 06/2 · ")).endsWith(QStringLiteral(" (editada)")));
+            mostradoQueComeca(p, QStringLiteral("Bia · CRP 06/2 · ")).endsWith(QStringLiteral(" (editada)")));
         QLabel* corpo = nullptr;
         for (QLabel* l : p->findChildren<QLabel*>())
             if (l->text().startsWith(QStringLiteral("<i>oi</i>")))
@@ -137,48 +192,117 @@ private Q_SLOTS:
         QVERIFY(servidor->pedidosPara(caminhoMensagens("t1")).first().consulta.isEmpty());
     }
 
-    // A page far longer than a person reads shows its first messages (at
-    // most 100 cards and about 60,000 characters, each card at most 20,000)
-    // and says how many it left out, within a bounded memory.
-    void paginaLongaMostraOComeco_data()
+    // A page far longer than one pass lays out (at most 100 cards and about
+    // 60,000 characters, each card at most 20,000) opens on one part: the
+    // first, or the one with the first unread message, under the button
+    // for the part before; the buttons at the column's ends reach every
+    // message, in order, within a bounded memory.
+    void paginaLongaEmPartes_data()
     {
         QTest::addColumn<int>("quantas");
         QTest::addColumn<int>("tamanho");
         QTest::addColumn<int>("enorme"); // the one message of 1 MB, -1 for none
-        QTest::addColumn<int>("cartoes");
-        QTest::addColumn<QString>("linha"); // empty: the page is shown whole
-        QTest::newRow("100 short") << 100 << 10 << -1 << 100 << "";
-        QTest::newRow("10,000 short")
-            << 10000 << 10 << -1 << 100 << "Esta página tem mais 9900 mensagens, que não foram mostradas.";
-        QTest::newRow("101 short") << 101 << 10 << -1 << 100
-                                   << "Esta página tem mais 1 mensagem, que não foi mostrada.";
-        QTest::newRow("30 of 5,000") << 30 << 5000 << -1 << 12
-                                     << "Esta página tem mais 18 mensagens, que não foram mostradas.";
+        QTest::addColumn<int>("naoLida"); // the first unread message, -1 for none
+        QTest::addColumn<int>("cartoes"); // shown on opening
+        QTest::addColumn<QStringList>("botoes"); // offered on opening
+        QTest::addColumn<bool>("todas"); // pressed until the page is whole
+        QTest::newRow("100 short") << 100 << 10 << -1 << -1 << 100 << QStringList() << true;
+        QTest::newRow("10,000 short") << 10000 << 10 << -1 << -1 << 100
+                                      << QStringList { "Mostrar mais 100 mensagens desta página" } << false;
+        QTest::newRow("101 short") << 101 << 10 << -1 << -1 << 100
+                                   << QStringList { "Mostrar mais 1 mensagem desta página" } << true;
+        QTest::newRow("30 of 5,000") << 30 << 5000 << -1 << -1 << 12
+                                     << QStringList { "Mostrar mais 12 mensagens desta página" } << true;
+        QTest::newRow("30 of 5,000, unread in the second part")
+            << 30 << 5000 << -1 << 20 << 12
+            << QStringList { "Mostrar 12 mensagens anteriores desta página",
+                   "Mostrar mais 6 mensagens desta página" }
+            << true;
         // It counts with what its card shows, and leaves the rest in.
-        QTest::newRow("one of 1 MB among short") << 3 << 10 << 1 << 3 << "";
+        QTest::newRow("one of 1 MB among short") << 3 << 10 << 1 << -1 << 3 << QStringList() << true;
     }
-    void paginaLongaMostraOComeco()
+    void paginaLongaEmPartes()
     {
         QFETCH(int, quantas);
         QFETCH(int, tamanho);
         QFETCH(int, enorme);
+        QFETCH(int, naoLida);
         QFETCH(int, cartoes);
-        QFETCH(QString, linha);
+        QFETCH(QStringList, botoes);
+        QFETCH(bool, todas);
         QJsonArray lista;
-        for (int i = 0; i < quantas; ++i)
+        for (int i = 0; i < quantas; ++i) {
+            const QString inicio = QStringLiteral("%1:").arg(i);
             lista.append(mensagem(QStringLiteral("m%1").arg(i),
-                i == enorme ? QString(1 << 20, QLatin1Char('y'))
-                            : QString(tamanho, QLatin1Char('a' + i % 26))));
+                inicio
+                    + (i == enorme ? QString(1 << 20, QLatin1Char('y'))
+                                   : QString(tamanho, QLatin1Char('a')))));
+        }
         QVERIFY(MedidaTeste::zerarPicoMemoria());
         const qint64 antes = MedidaTeste::picoMemoria();
-        auto pagina = abrirT1(mensagens(kAssunto, lista));
-        // The cards of a page are built in one go: a count is never partial.
-        QTRY_COMPARE_WITH_TIMEOUT(
-            botoesVisiveis(pagina.get()).count(QStringLiteral("Denunciar")), cartoes, 30000);
+        auto pagina = abrirT1(mensagens(kAssunto, lista,
+            { { "primeira_nao_lida_id", naoLida < 0 ? QString() : QStringLiteral("m%1").arg(naoLida) } }));
+        QWidget* p = pagina.get();
+        // A part is shown in one go: a count is never partial.
+        QTRY_COMPARE_WITH_TIMEOUT(botoesVisiveis(p).count(QStringLiteral("Denunciar")), cartoes, 30000);
         QVERIFY(MedidaTeste::picoMemoria() - antes < 300 * 1024 * 1024);
-        QCOMPARE(rotuloQueComeca(pagina.get(), QStringLiteral("Esta página tem mais ")), linha);
+        QCOMPARE(botoesDePartes(p), botoes);
+        QCOMPARE(mostrado(p, QStringLiteral("—— novas mensagens ——")), naoLida >= 0);
         if (enorme >= 0)
-            QVERIFY(rotulo(pagina.get(), QString(20000, QLatin1Char('y')) + QChar(0x2026)));
+            QVERIFY(mostrado(
+                p, QStringLiteral("%1:").arg(enorme) + QString(20000 - 2, QLatin1Char('y')) + QChar(0x2026)));
+
+        if (naoLida >= 0) {
+            // Opened at the marker; scrolled back to the top, the part
+            // before is added above without moving what is on screen.
+            auto* area = p->findChild<QScrollArea*>();
+            QLabel* marcador = rotulo(p, QStringLiteral("—— novas mensagens ——"));
+            QTRY_VERIFY(area->viewport()->rect().contains(marcador->mapTo(area->viewport(), QPoint(0, 5))));
+            area->verticalScrollBar()->setValue(0);
+            QWidget* primeira = cartaoDe(p, QStringLiteral("12:"));
+            const int naTela = primeira->mapTo(area->viewport(), QPoint()).y();
+            Telas::botao(p, botoes.first())->click();
+            QTRY_COMPARE(botoesVisiveis(p).count(QStringLiteral("Denunciar")), 24);
+            QTRY_COMPARE(primeira->mapTo(area->viewport(), QPoint()).y(), naTela);
+        }
+        if (!todas) {
+            Telas::botao(p, botoes.last())->click();
+            QTRY_COMPARE(botoesVisiveis(p).count(QStringLiteral("Denunciar")), 2 * cartoes);
+            return;
+        }
+        for (int i = 0; i < 10 && !botoesDePartes(p).isEmpty(); ++i) {
+            const int vistos = int(botoesVisiveis(p).count(QStringLiteral("Denunciar")));
+            Telas::botao(p, botoesDePartes(p).first())->click();
+            QTRY_VERIFY(botoesVisiveis(p).count(QStringLiteral("Denunciar")) > vistos);
+        }
+        QCOMPARE(botoesDePartes(p), QStringList());
+        QCOMPARE(ordemDosCartoes(p), quantas);
+    }
+
+    // Names and titles of any length cost what short ones do: cut to 150
+    // characters as they come in, elided to the width, and the page keeps
+    // its width.
+    void nomesLongos()
+    {
+        const QString longo(1 << 20, QLatin1Char('N'));
+        const QString cortado = QString(149, QLatin1Char('N')) + QChar(0x2026);
+        const QJsonObject autor { { "nome", longo }, { "crp", "06/2" } };
+        servidor->quando(
+            "GET", ServidorForumTeste::kAssuntos, assuntos({ assunto("t1", longo, { { "autor", autor } }) }));
+        auto pagina = abrirT1(mensagens(assunto("t1", longo, { { "autor", autor } }),
+            { mensagem("m1", "um", { { "autor", autor } }),
+                mensagem("m2", "dois", { { "autor", autor } }) }));
+        QWidget* p = pagina.get();
+        QTRY_VERIFY(mostrado(p, cortado));
+        QVERIFY(
+            !mostradoQueComeca(p, QStringLiteral("Aberto por ") + cortado + QStringLiteral(" (CRP 06/2) em "))
+                 .isEmpty());
+        QVERIFY(!mostradoQueComeca(p, cortado + QStringLiteral(" · CRP 06/2 · ")).isEmpty());
+        auto* lista = p->findChild<QListWidget*>();
+        QVERIFY(
+            lista->item(0)->text().startsWith(cortado + QLatin1Char('\n') + cortado + QStringLiteral(" · ")));
+        QVERIFY(lista->item(0)->toolTip().size() < 400);
+        QVERIFY(p->minimumSizeHint().width() < 1024);
     }
 
     // Opening a page with new messages marks them read: the topic list is
@@ -215,8 +339,8 @@ private Q_SLOTS:
         lista->setCurrentRow(1);
         QVERIFY(esperar(*servidor, caminhoMensagens("t2"), 1));
         QTest::qWait(500);
-        QVERIFY(rotulo(pagina.get(), QStringLiteral("Último")));
-        QVERIFY(!rotulo(pagina.get(), QStringLiteral("Atrasado")));
+        QVERIFY(mostrado(pagina.get(), QStringLiteral("Último")));
+        QVERIFY(!mostrado(pagina.get(), QStringLiteral("Atrasado")));
     }
 
     void editarSomeNoPrazo()
@@ -295,6 +419,124 @@ private Q_SLOTS:
         QVERIFY(pedidosCom(servidor, "GET", caminhoMensagens("t1")).last().consulta.isEmpty());
     }
 
+    // A reply belongs to the topic it was typed for: choosing another topic
+    // or area while the box or its strip holds something asks first; "Não"
+    // keeps everything as it was, "Sim" empties them (nothing deleted on
+    // the server) and goes on; an empty box asks nothing.
+    void trocarComRespostaEscrita_data()
+    {
+        QTest::addColumn<QString>("onde"); // "assunto" or "area"
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<bool>("anexo");
+        QTest::addColumn<int>("resposta"); // the answer, 0 when nothing may be asked
+        const int nao = QMessageBox::No;
+        const int sim = QMessageBox::Yes;
+        QTest::newRow("topic, blank box") << "assunto"
+                                          << "  " << false << 0;
+        QTest::newRow("topic, text, Não") << "assunto"
+                                          << "rascunho" << false << nao;
+        QTest::newRow("topic, text, Sim") << "assunto"
+                                          << "rascunho" << false << sim;
+        QTest::newRow("topic, attachment, Não") << "assunto"
+                                                << "" << true << nao;
+        QTest::newRow("topic, attachment, Sim") << "assunto"
+                                                << "" << true << sim;
+        QTest::newRow("area, blank box") << "area"
+                                         << "" << false << 0;
+        QTest::newRow("area, text, Não") << "area"
+                                         << "rascunho" << false << nao;
+        QTest::newRow("area, text, Sim") << "area"
+                                         << "rascunho" << false << sim;
+    }
+    void trocarComRespostaEscrita()
+    {
+        QFETCH(QString, onde);
+        QFETCH(QString, texto);
+        QFETCH(bool, anexo);
+        QFETCH(int, resposta);
+        servidor->quando("GET", caminhoMensagens("t2"), mensagens(assunto("t2", "Segundo"), {}));
+        auto pagina = abrirT1(mensagens(kAssunto, { mensagem("m1", "um") }));
+        QWidget* p = pagina.get();
+        QTRY_VERIFY(mostrado(p, QStringLiteral("<b>Sono</b> infantil")));
+        QPlainTextEdit* campo = campoResposta(p);
+        auto* strip = p->findChild<AnexosEditor*>();
+        campo->setPlainText(texto);
+        if (anexo)
+            strip->adicionarChip({ { "id", "a1" }, { "nome", "x.pdf" }, { "tamanho", 10 } });
+        caixasVistas();
+        if (resposta)
+            Caixa::responder(QMessageBox::StandardButton(resposta));
+        auto* lista = p->findChild<QListWidget*>();
+        auto* combo = p->findChild<QComboBox*>();
+        const int listas = int(servidor->pedidosPara(ServidorForumTeste::kAssuntos).size());
+        if (onde == QLatin1String("assunto"))
+            lista->setCurrentRow(1);
+        else
+            combo->setCurrentIndex(1);
+        QCOMPARE(caixasVistas(),
+            resposta ? QStringList { "Grupo de Discussões | Descartar as alterações?" } : QStringList());
+        const bool trocou = resposta != QMessageBox::No;
+        if (onde == QLatin1String("assunto")) {
+            if (trocou)
+                QVERIFY(esperar(*servidor, caminhoMensagens("t2"), 1));
+            QCOMPARE(mostrado(p, QStringLiteral("Segundo")), trocou);
+            QCOMPARE(lista->currentItem()->data(Qt::UserRole).toString(), trocou ? "t2" : "t1");
+        } else {
+            if (trocou)
+                QVERIFY(esperar(*servidor, ServidorForumTeste::kAssuntos, listas + 1));
+            QCOMPARE(combo->currentIndex(), trocou ? 1 : 0);
+            QCOMPARE(mostrado(p, QStringLiteral("Escolha um assunto na lista ao lado")), trocou);
+        }
+        QCOMPARE(mostrado(p, QStringLiteral("<b>Sono</b> infantil")), !trocou);
+        QCOMPARE(servidor->pedidosPara(caminhoMensagens("t2")).size(), onde == "assunto" && trocou ? 1 : 0);
+        QCOMPARE(
+            servidor->pedidosPara(ServidorForumTeste::kAssuntos).size() > listas, onde == "area" && trocou);
+        QCOMPARE(campo->toPlainText(), trocou ? QString() : texto);
+        QCOMPARE(strip->ids(), anexo && !trocou ? QStringList { "a1" } : QStringList());
+        QVERIFY(servidor->pedidosPara(QStringLiteral("/v1/forum/anexos/a1")).isEmpty());
+    }
+
+    // While a reply is on its way the box and its strip take nothing and it
+    // cannot be sent again; sent, they are emptied; refused, they stay as
+    // they were for another try.
+    void respostaEmEnvio_data()
+    {
+        QTest::addColumn<bool>("aceita");
+        QTest::newRow("sent") << true;
+        QTest::newRow("refused") << false;
+    }
+    void respostaEmEnvio()
+    {
+        QFETCH(bool, aceita);
+        auto liberada = std::make_shared<bool>(false);
+        Resposta r = aceita ? Resposta::json(201, {}) : ServidorApiTeste::erro(429, "muitas_mensagens");
+        r.liberarQuando = [liberada] { return *liberada; };
+        servidor->quando("POST", caminhoMensagens("t1"), r);
+        auto pagina = abrirT1(mensagens(kAssunto, {}));
+        QWidget* p = pagina.get();
+        QPlainTextEdit* campo = campoResposta(p);
+        auto* strip = p->findChild<AnexosEditor*>();
+        QPushButton* enviar = Telas::botao(p, QStringLiteral("Enviar resposta"));
+        QTRY_VERIFY(campo->isEnabled());
+        digitar(campo, QStringLiteral("Olá"));
+        enviar->click();
+        QTRY_COMPARE(pedidosCom(servidor, "POST", caminhoMensagens("t1")).size(), 1);
+        QVERIFY(campo->isReadOnly());
+        QVERIFY(!strip->isEnabled());
+        QVERIFY(!enviar->isEnabled());
+        campo->setFocus();
+        QTest::keyClicks(campo, QStringLiteral("xyz"));
+        QCOMPARE(campo->toPlainText(), QStringLiteral("Olá"));
+        enviar->click();
+        *liberada = true;
+        QTRY_VERIFY_WITH_TIMEOUT(!campo->isReadOnly(), PrazosTeste::kLongoMs);
+        QCOMPARE(pedidosCom(servidor, "POST", caminhoMensagens("t1")).size(), 1);
+        QCOMPARE(campo->toPlainText(), aceita ? QString() : QStringLiteral("Olá"));
+        QVERIFY(strip->isEnabled());
+        QCOMPARE(enviar->isEnabled(), !aceita);
+        QCOMPARE(caixasVistas().size(), aceita ? 0 : 1);
+    }
+
     void anexos_data()
     {
         QTest::addColumn<QString>("nome");
@@ -366,7 +608,7 @@ private Q_SLOTS:
                         { "moderacao", QJsonObject { { "ocultada_por", "moderacao" } } } }) }));
         QVERIFY(rotulo(pagina.get(), QStringLiteral("⚠ 2 denúncia(s)")));
         QVERIFY(rotulo(pagina.get(), QStringLiteral("escondida")));
-        QVERIFY(rotuloQueComeca(pagina.get(), QStringLiteral("Bia · CRP 06/2 · "))
+        QVERIFY(mostradoQueComeca(pagina.get(), QStringLiteral("Bia · CRP 06/2 · "))
                     .endsWith(QStringLiteral(" · ID BIA000000001")));
         const QStringList botoes = botoesVisiveis(pagina.get());
         QCOMPARE(botoes.count(QStringLiteral("🛡️ Suspender autor")), 2);
@@ -449,7 +691,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, corpo);
         auto pagina = abrirT1(Resposta::texto(200, corpo));
         // Shown: the title is no longer the hint of no topic open.
-        QTRY_VERIFY(!rotulo(pagina.get(), QStringLiteral("Escolha um assunto na lista ao lado")));
+        QTRY_VERIFY(!mostrado(pagina.get(), QStringLiteral("Escolha um assunto na lista ao lado")));
         QVERIFY(Caixa::mostradas().isEmpty());
         const QStringList botoes = botoesVisiveis(pagina.get());
         QVERIFY(!botoes.contains(QStringLiteral("Mensagens seguintes ▶")));
@@ -466,7 +708,7 @@ private Q_SLOTS:
         const QStringList caixas = caixasVistas();
         QCOMPARE(caixas.size(), 1);
         QVERIFY(caixas[0].startsWith(QStringLiteral("Grupo de Discussões | ")));
-        QVERIFY(rotulo(pagina.get(), QStringLiteral("Escolha um assunto na lista ao lado")));
+        QVERIFY(mostrado(pagina.get(), QStringLiteral("Escolha um assunto na lista ao lado")));
         QVERIFY(!botoesVisiveis(pagina.get()).contains(QStringLiteral("☆ Seguir")));
     }
 

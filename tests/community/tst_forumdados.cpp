@@ -61,6 +61,16 @@ private Q_SLOTS:
         QTest::newRow("group, wrong types") << "grupo"
                                             << R"({"nome": 5, "nao_lidas": "3"})"
                                             << "👥 ";
+        // Names and titles from the server are cut as every name is.
+        const QString longo(1 << 20, QLatin1Char('n'));
+        const QString cortado = QString(149, QLatin1Char('n')) + QChar(0x2026);
+        QTest::newRow("group, name of 1 MB")
+            << "grupo" << QStringLiteral(R"({"nome": "%1", "nao_lidas": 1})").arg(longo)
+            << QStringLiteral("👥 %1  (1 nova)").arg(cortado);
+        QTest::newRow("topic, title and author of 1 MB")
+            << "assunto"
+            << QStringLiteral(R"({"titulo": "%1", "autor": {"nome": "%1"}, "total_mensagens": 2})").arg(longo)
+            << QStringLiteral("%1\n%1 · 2 mensagens · ").arg(cortado);
         QTest::newRow("topic, hidden, followed, 1 unread, 1 message")
             << "assunto"
             << R"({"titulo": "Sono", "nao_lidas": 1, "seguindo": true, "moderacao": {"oculto": true},
@@ -107,8 +117,10 @@ private Q_SLOTS:
             t = ForumDados::textoItemAssunto(o);
         else if (tipo == QLatin1String("anexo"))
             t = ForumDados::textoBotaoAnexo(o);
-        else
-            t = ForumDados::linhaAutor(o, tipo == QLatin1String("autorModerador"));
+        else {
+            const ForumDados::ComNome l = ForumDados::linhaAutor(o, tipo == QLatin1String("autorModerador"));
+            t = l.antes + l.nome + l.depois;
+        }
         QCOMPARE(t, esperado);
     }
 

@@ -497,7 +497,7 @@ private Q_SLOTS:
         QVERIFY(esperar(*servidor, ServidorForumTeste::kAssuntos, 2));
         pagina->findChild<QListWidget*>()->setCurrentRow(0);
         QVERIFY(esperar(*servidor, caminhoMensagens("t1"), 1));
-        QVERIFY(rotulo(pagina.get(), QStringLiteral("Do grupo")));
+        QVERIFY(mostrado(pagina.get(), QStringLiteral("Do grupo")));
         if (!indisponivel)
             aoAbrirModal([](QWidget* d) { qobject_cast<QDialog*>(d)->reject(); });
         const int grupos = int(servidor->pedidosPara(ServidorForumTeste::kGrupos).size());
@@ -505,9 +505,9 @@ private Q_SLOTS:
         QVERIFY(esperar(*servidor, ServidorForumTeste::kGrupos, grupos + 1));
         QTest::qWait(100);
         QCOMPARE(combo->currentIndex(), indisponivel ? 0 : 1);
-        QCOMPARE(rotulo(pagina.get(), QStringLiteral("Do grupo")) != nullptr, !indisponivel);
+        QCOMPARE(mostrado(pagina.get(), QStringLiteral("Do grupo")), !indisponivel);
         if (indisponivel)
-            QVERIFY(rotulo(pagina.get(), QStringLiteral("Escolha um assunto na lista ao lado")));
+            QVERIFY(mostrado(pagina.get(), QStringLiteral("Escolha um assunto na lista ao lado")));
     }
 
     void seguir()

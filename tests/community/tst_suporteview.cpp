@@ -18,6 +18,7 @@
 #include "server/ApiHttp.h"
 #include "server/SessaoEstado.h"
 #include "ui/Caixa.h"
+#include "ui/RotuloNome.h"
 
 #include <QComboBox>
 #include <QCryptographicHash>
@@ -29,8 +30,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QSysInfo>
@@ -88,6 +91,18 @@ QStringList caixasAte(int n)
         return vistas.size() >= n;
     }));
     return vistas;
+}
+
+// The message frames shown, top to bottom.
+QList<QFrame*> quadrosVisiveis(QWidget* raiz)
+{
+    QList<QFrame*> r;
+    for (QFrame* f : raiz->findChildren<QFrame*>(QStringLiteral("mensagem")))
+        if (f->isVisibleTo(raiz))
+            r << f;
+    std::sort(r.begin(), r.end(),
+        [raiz](QFrame* a, QFrame* b) { return a->mapTo(raiz, QPoint()).y() < b->mapTo(raiz, QPoint()).y(); });
+    return r;
 }
 
 QString consulta(const Pedido& p)
@@ -284,7 +299,9 @@ private Q_SLOTS:
 
     void conversaComoConsultorio()
     {
-        servidor->quando("GET", kLista, lista({ assunto("t/1", "<b>PIX</b>", 2), assunto("t2", "Outro") }));
+        // A title holding what the unread count looks like keeps it.
+        servidor->quando(
+            "GET", kLista, lista({ assunto("t/1", "<b>PIX</b>  (urgente)", 2), assunto("t2", "Outro") }));
         const QJsonObject conversa {
             { "assunto", QJsonObject { { "titulo", "<b>PIX</b>" }, { "situacao", "resolvido" } } },
             { "consultorio", QJsonObject { { "nome", "não deve aparecer" } } },
@@ -303,7 +320,7 @@ private Q_SLOTS:
         QTRY_COMPARE(p->findChildren<QFrame*>("mensagem").size(), 4);
 
         QCOMPARE(l->item(0)->text(),
-            QStringLiteral("<b>PIX</b>\nRespondido · 05/03/2025 às ")
+            QStringLiteral("<b>PIX</b>  (urgente)\nRespondido · 05/03/2025 às ")
                 + l->item(0)->text().section(" às ", 1));
         QVERIFY(!l->item(0)->font().bold());
         QVERIFY(!l->item(0)->text().contains("nova"));
@@ -312,9 +329,16 @@ private Q_SLOTS:
             return std::any_of(rotulos.begin(), rotulos.end(),
                 [&](QLabel* r) { return r->isVisibleTo(p.get()) && r->text().contains(trecho); });
         };
+        // Names and titles are the server's, drawn as plain text.
+        const auto nome = [&](const QString& texto) {
+            const QList<RotuloNome*> nomes = p->findChildren<RotuloNome*>();
+            return std::any_of(nomes.begin(), nomes.end(),
+                [&](RotuloNome* r) { return r->isVisibleTo(p.get()) && r->accessibleName() == texto; });
+        };
         // New message frames are shown once the event loop runs.
-        QTRY_VERIFY(com("<b>Ana &lt;i&gt;Lima&lt;/i&gt;</b> · "));
-        QVERIFY(com("<b>&lt;b&gt;PIX&lt;/b&gt;</b>"));
+        QTRY_VERIFY(nome("Ana <i>Lima</i>"));
+        QVERIFY(com(" · 05/03/2025 às "));
+        QVERIFY(nome("<b>PIX</b>"));
         QVERIFY(com("&nbsp;Resolvido&nbsp;"));
         QVERIFY(!com("não deve aparecer"));
         int corrigir = 0;
@@ -350,33 +374,36 @@ private Q_SLOTS:
                 "resposta do outro lado)." });
     }
 
-    // A conversation far longer than a person reads shows its latest
-    // messages (at most 100 and about 60,000 characters, each at most
-    // 20,000) under a line saying how many earlier ones it left out, within
-    // a bounded memory.
-    void conversaLongaMostraOFim_data()
+    // A conversation far longer than one pass lays out (at most 100 and
+    // about 60,000 characters, each at most 20,000) opens on its latest
+    // messages under a button that adds the part before, until every
+    // message is shown, in order, within a bounded memory; what was on
+    // screen stays where it was.
+    void conversaLongaEmPartes_data()
     {
         QTest::addColumn<int>("quantas");
         QTest::addColumn<int>("tamanho");
-        QTest::addColumn<int>("quadros");
-        QTest::addColumn<QString>("linha"); // empty: shown whole
-        QTest::newRow("10,000 short")
-            << 10000 << 10 << 100 << "Esta conversa tem mais 9900 mensagens, que não foram mostradas.";
-        QTest::newRow("30 of 5,000") << 30 << 5000 << 12
-                                     << "Esta conversa tem mais 18 mensagens, que não foram mostradas.";
-        QTest::newRow("one of 1 MB") << 1 << (1 << 20) << 1 << "";
+        QTest::addColumn<int>("quadros"); // shown on opening
+        QTest::addColumn<QString>("botao"); // offered on opening, empty: none
+        QTest::addColumn<bool>("todas"); // pressed until the conversation is whole
+        QTest::newRow("10,000 short") << 10000 << 10 << 100 << "Mostrar 100 mensagens anteriores" << false;
+        QTest::newRow("30 of 5,000") << 30 << 5000 << 12 << "Mostrar 12 mensagens anteriores" << true;
+        QTest::newRow("101 short") << 101 << 10 << 100 << "Mostrar 1 mensagem anterior" << true;
+        QTest::newRow("one of 1 MB") << 1 << (1 << 20) << 1 << "" << true;
     }
-    void conversaLongaMostraOFim()
+    void conversaLongaEmPartes()
     {
         QFETCH(int, quantas);
         QFETCH(int, tamanho);
         QFETCH(int, quadros);
-        QFETCH(QString, linha);
+        QFETCH(QString, botao);
+        QFETCH(bool, todas);
         servidor->quando("GET", kLista, lista({ assunto("t1", "Longo") }));
         QJsonArray mensagens;
         for (int i = 0; i < quantas; ++i) {
             QJsonObject m = mensagem(QStringLiteral("m%1").arg(i), "equipe", false);
-            m.insert("texto", QString(tamanho, QLatin1Char('a' + i % 26)));
+            m.insert("texto",
+                QStringLiteral("%1:").arg(i, 5, 10, QLatin1Char('0')) + QString(tamanho, QLatin1Char('a')));
             mensagens.append(m);
         }
         servidor->quando("GET", "/v1/suporte/assuntos/t1/mensagens",
@@ -387,35 +414,72 @@ private Q_SLOTS:
         QVERIFY(MedidaTeste::zerarPicoMemoria());
         const qint64 antes = MedidaTeste::picoMemoria();
         p->findChild<QListWidget*>()->setCurrentRow(0);
-        // The frames of a conversation are built in one go: a count is never partial.
-        QTRY_COMPARE_WITH_TIMEOUT(p->findChildren<QFrame*>("mensagem").size(), quadros, 30000);
+        // A part is shown in one go: a count is never partial.
+        QTRY_COMPARE_WITH_TIMEOUT(quadrosVisiveis(p.get()).size(), quadros, 30000);
         QVERIFY(MedidaTeste::picoMemoria() - antes < 300 * 1024 * 1024);
-        QString visto;
-        for (QLabel* l : p->findChildren<QLabel*>())
-            if (l->text().startsWith(QStringLiteral("Esta conversa tem mais ")))
-                visto = l->text();
-        QCOMPARE(visto, linha);
-        // Top to bottom: the line, then the messages up to the latest.
-        QVBoxLayout* coluna = nullptr;
-        for (QVBoxLayout* l : p->findChildren<QVBoxLayout*>())
-            if (l->indexOf(p->findChildren<QFrame*>("mensagem").at(0)) >= 0)
-                coluna = l;
-        QVERIFY(coluna);
-        QStringList ordem;
-        for (int i = 0; i < coluna->count(); ++i)
-            if (QWidget* w = coluna->itemAt(i)->widget())
-                ordem << (w->objectName() == QLatin1String("mensagem")
-                        ? w->findChild<QLabel*>("texto")->text().left(1)
-                        : QStringLiteral("linha"));
-        QStringList esperada;
-        if (!linha.isEmpty())
-            esperada << QStringLiteral("linha");
-        for (int i = quantas - quadros; i < quantas; ++i)
-            esperada << QString(QLatin1Char('a' + i % 26));
-        QCOMPARE(ordem, esperada);
+        const auto oferecido = [&p] {
+            QPushButton* b = p->findChild<QPushButton*>(QStringLiteral("mostrarMais"));
+            return b && b->isVisibleTo(p.get()) ? b : nullptr;
+        };
+        QCOMPARE(oferecido() ? oferecido()->text() : QString(), botao);
+        // The latest messages, the last one at the bottom.
+        const auto textoDe = [](QFrame* f) { return f->findChild<QLabel*>("texto")->text(); };
+        QVERIFY(textoDe(quadrosVisiveis(p.get()).last())
+                    .startsWith(QStringLiteral("%1:").arg(quantas - 1, 5, 10, QLatin1Char('0'))));
         if (quantas == 1)
-            QCOMPARE(p->findChildren<QFrame*>("mensagem").at(0)->findChild<QLabel*>("texto")->text(),
-                QString(20000, QLatin1Char('a')) + QChar(0x2026));
+            QCOMPARE(textoDe(quadrosVisiveis(p.get()).first()),
+                (QStringLiteral("00000:") + QString(1 << 20, QLatin1Char('a'))).left(20000) + QChar(0x2026));
+
+        auto* area = p->findChild<QScrollArea*>();
+        for (int i = 0; i < (todas ? 10 : 1) && oferecido(); ++i) {
+            const QList<QFrame*> vistos = quadrosVisiveis(p.get());
+            QFrame* primeiro = vistos.first();
+            const int naTela = primeiro->mapTo(area->viewport(), QPoint()).y();
+            oferecido()->click();
+            QTRY_VERIFY(quadrosVisiveis(p.get()).size() > vistos.size());
+            QTRY_COMPARE(primeiro->mapTo(area->viewport(), QPoint()).y(), naTela);
+        }
+        if (!todas) {
+            QCOMPARE(quadrosVisiveis(p.get()).size(), 2 * quadros);
+            return;
+        }
+        QVERIFY(!oferecido());
+        QStringList ordem;
+        for (QFrame* f : quadrosVisiveis(p.get()))
+            ordem << textoDe(f).left(6);
+        QStringList esperada;
+        for (int i = 0; i < quantas; ++i)
+            esperada << QStringLiteral("%1:").arg(i, 5, 10, QLatin1Char('0'));
+        QCOMPARE(ordem, esperada);
+    }
+
+    // Names and titles of any length cost what short ones do: cut to 150
+    // characters as they come in, elided to the width, and the page keeps
+    // its width.
+    void nomesLongos()
+    {
+        const QString longo(1 << 20, QLatin1Char('N'));
+        const QString cortado = QString(149, QLatin1Char('N')) + QChar(0x2026);
+        servidor->quando("GET", kLista, lista({ assunto("t1", longo) }));
+        QJsonObject m1 = mensagem("m1", "equipe", false);
+        m1.insert("autor", longo);
+        QJsonObject m2 = mensagem("m2", "cliente", false);
+        m2.insert("autor", longo);
+        servidor->quando("GET", "/v1/suporte/assuntos/t1/mensagens",
+            Resposta::json(200,
+                { { "assunto", QJsonObject { { "titulo", longo }, { "situacao", "respondido" } } },
+                    { "mensagens", QJsonArray { m1, m2 } } }));
+        auto p = abrir();
+        auto* l = p->findChild<QListWidget*>();
+        QTRY_COMPARE(l->count(), 1);
+        QVERIFY(l->item(0)->text().startsWith(cortado + QLatin1Char('\n')));
+        l->setCurrentRow(0);
+        QTRY_COMPARE(quadrosVisiveis(p.get()).size(), 2);
+        int nomes = 0;
+        for (RotuloNome* r : p->findChildren<RotuloNome*>())
+            nomes += r->isVisibleTo(p.get()) && r->accessibleName() == cortado;
+        QCOMPARE(nomes, 3);
+        QVERIFY(p->minimumSizeHint().width() < 1024);
     }
 
     void respostaLimites_data()
@@ -454,6 +518,92 @@ private Q_SLOTS:
             QVERIFY(!corpo.contains("resolver"));
             QTRY_COMPARE(p->findChild<QPlainTextEdit*>()->toPlainText(), QString());
         }
+    }
+
+    // A reply belongs to the topic it was typed for: choosing another topic
+    // while the box holds something asks first; "Não" keeps everything as
+    // it was, "Sim" empties the box and opens the other topic; an empty box
+    // asks nothing.
+    void trocarComRespostaEscrita_data()
+    {
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<int>("resposta"); // the answer, 0 when nothing may be asked
+        QTest::newRow("blank box") << " \n " << 0;
+        QTest::newRow("text, Não") << "rascunho" << int(QMessageBox::No);
+        QTest::newRow("text, Sim") << "rascunho" << int(QMessageBox::Yes);
+    }
+    void trocarComRespostaEscrita()
+    {
+        QFETCH(QString, texto);
+        QFETCH(int, resposta);
+        auto p = abrirTopicoAceitandoRespostas();
+        QVERIFY(p);
+        servidor->quando("GET", kLista, lista({ assunto("t1", "A"), assunto("t2", "B") }));
+        servidor->quando("GET", "/v1/suporte/assuntos/t2/mensagens",
+            Resposta::json(
+                200, { { "assunto", QJsonObject { { "titulo", "B" }, { "situacao", "respondido" } } } }));
+        botao(p.get(), "Atualizar")->click();
+        auto* l = p->findChild<QListWidget*>();
+        QTRY_COMPARE(l->count(), 2);
+        QTRY_VERIFY(!pedidoAberto(p.get()));
+        QCOMPARE(l->currentRow(), 0);
+        p->findChild<QPlainTextEdit*>()->setPlainText(texto);
+        caixasVistas();
+        if (resposta)
+            Caixa::responder(QMessageBox::StandardButton(resposta));
+        l->setCurrentRow(1);
+        QCOMPARE(caixasVistas(),
+            resposta ? QStringList { "Fale conosco | Descartar as alterações?" } : QStringList());
+        const bool trocou = resposta != QMessageBox::No;
+        if (trocou)
+            QTRY_COMPARE(servidor->pedidosPara("/v1/suporte/assuntos/t2/mensagens").size(), 1);
+        QTRY_VERIFY(!pedidoAberto(p.get()));
+        QCOMPARE(servidor->pedidosPara("/v1/suporte/assuntos/t2/mensagens").size(), trocou ? 1 : 0);
+        QCOMPARE(l->currentRow(), trocou ? 1 : 0);
+        QCOMPARE(p->findChild<QPlainTextEdit*>()->toPlainText(), trocou ? QString() : texto);
+    }
+
+    // While a reply is on its way the box and its attachments take nothing
+    // and it cannot be sent again; sent, they are emptied; refused, they
+    // stay as they were for another try.
+    void respostaEmEnvio_data()
+    {
+        QTest::addColumn<bool>("aceita");
+        QTest::newRow("sent") << true;
+        QTest::newRow("refused") << false;
+    }
+    void respostaEmEnvio()
+    {
+        QFETCH(bool, aceita);
+        auto p = abrirTopicoAceitandoRespostas();
+        QVERIFY(p);
+        auto liberada = std::make_shared<bool>(false);
+        Resposta r = Resposta::json(aceita ? 201 : 500, {});
+        r.liberarQuando = [liberada] { return *liberada; };
+        servidor->quando("POST", "/v1/suporte/assuntos/t1/mensagens", r);
+        const auto posts = [this] {
+            int n = 0;
+            for (const Pedido& q : servidor->pedidosPara("/v1/suporte/assuntos/t1/mensagens"))
+                n += q.metodo == "POST";
+            return n;
+        };
+        auto* caixa = p->findChild<QPlainTextEdit*>();
+        caixa->setFocus();
+        digitar(caixa, QStringLiteral("Olá"));
+        botao(p.get(), "Enviar")->click();
+        QTRY_COMPARE(posts(), 1);
+        QVERIFY(caixa->isReadOnly());
+        QVERIFY(!botao(p.get(), "Enviar")->isEnabled());
+        QVERIFY(!botao(p.get(), "📎 Anexar")->isEnabled());
+        QTest::keyClicks(caixa, QStringLiteral("xyz"));
+        QCOMPARE(caixa->toPlainText(), QStringLiteral("Olá"));
+        *liberada = true;
+        QTRY_VERIFY_WITH_TIMEOUT(!caixa->isReadOnly(), PrazosTeste::kLongoMs);
+        QCOMPARE(posts(), 1);
+        QCOMPARE(caixa->toPlainText(), aceita ? QString() : QStringLiteral("Olá"));
+        QVERIFY(botao(p.get(), "Enviar")->isEnabled());
+        QVERIFY(botao(p.get(), "📎 Anexar")->isEnabled());
+        QCOMPARE(caixasAte(aceita ? 0 : 1).size(), aceita ? 0 : 1);
     }
 
     void equipeResponderResolverEReabrir()

@@ -5,6 +5,7 @@
 #include "community/ForumView.h"
 #include "server/SessaoEstado.h"
 #include "ui/Caixa.h"
+#include "ui/RotuloNome.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -123,6 +124,36 @@ QLabel* rotulo(QWidget* raiz, const QString& texto)
         if (l->text() == texto && l->isVisibleTo(raiz))
             return l;
     return nullptr;
+}
+
+namespace {
+
+// The whole texts of the visible labels and name lines under `raiz`.
+QStringList textosVisiveis(QWidget* raiz)
+{
+    QStringList r;
+    for (QLabel* l : raiz->findChildren<QLabel*>())
+        if (l->isVisibleTo(raiz))
+            r << l->text();
+    for (RotuloNome* n : raiz->findChildren<RotuloNome*>())
+        if (n->isVisibleTo(raiz))
+            r << n->accessibleName();
+    return r;
+}
+
+} // namespace
+
+bool mostrado(QWidget* raiz, const QString& texto)
+{
+    return textosVisiveis(raiz).contains(texto);
+}
+
+QString mostradoQueComeca(QWidget* raiz, const QString& inicio)
+{
+    for (const QString& t : textosVisiveis(raiz))
+        if (t.startsWith(inicio))
+            return t;
+    return QString();
 }
 
 QStringList botoesVisiveis(QWidget* raiz)

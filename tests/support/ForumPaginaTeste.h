@@ -51,6 +51,12 @@ QString caminhoMensagens(const QString& assunto);
 
 // The visible label whose text is exactly `texto`; null when none.
 QLabel* rotulo(QWidget* raiz, const QString& texto);
+// Whether a visible label under `raiz` reads `texto` whole: a QLabel, or a
+// line naming someone from the server (RotuloNome) with its name uncut.
+bool mostrado(QWidget* raiz, const QString& texto);
+// The whole text of the first visible label or name line under `raiz` that
+// starts with `inicio`; empty when none.
+QString mostradoQueComeca(QWidget* raiz, const QString& inicio);
 // The texts of the visible push buttons under `raiz`.
 QStringList botoesVisiveis(QWidget* raiz);
 

@@ -106,6 +106,26 @@ private slots:
         }
     }
 
+    // A header that follows what is open shows the line it was given last,
+    // the name cut as in the constructor and elided to the width.
+    void mudarTrocaALinha()
+    {
+        auto* rotulo = new RotuloNome(QStringLiteral("Escolha um assunto"), QString(), QString());
+        Janela j(rotulo, 400);
+        const int larguraVazia = rotulo->sizeHint().width();
+        rotulo->mudar(
+            QStringLiteral("Aberto por "), QString(1 << 20, QLatin1Char('N')), QStringLiteral(" em 05/03"));
+        QCOMPARE(rotulo->quantidade(), qsizetype(1));
+        QCOMPARE(rotulo->accessibleName(),
+            QStringLiteral("Aberto por ") + QString(RotuloNome::kMaximo - 1, QLatin1Char('N')) + QChar(0x2026)
+                + QStringLiteral(" em 05/03"));
+        QVERIFY(rotulo->sizeHint().width() > larguraVazia);
+        const QString texto = rotulo->texto();
+        QVERIFY(texto.startsWith(QStringLiteral("Aberto por ")));
+        QVERIFY(texto.endsWith(QChar(0x2026) + QStringLiteral(" em 05/03")));
+        QVERIFY(rotulo->minimumSizeHint().width() < 400);
+    }
+
     // A list of lines is one widget as tall as its lines, each in its own
     // font, the lines named as given.
     void muitasLinhas()

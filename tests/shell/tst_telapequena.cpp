@@ -13,10 +13,14 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSettings>
 #include <QTableWidget>
 
@@ -33,6 +37,36 @@ int larguraPedida(QTableWidget* tabela, int coluna)
 QColor fundoDoBotao(QPushButton* botao)
 {
     return botao->grab().toImage().pixelColor(6, botao->height() / 2);
+}
+
+// What the user reads and clicks on `pagina` that is not wholly inside the
+// part of the content area on screen: buttons, fields, boxes and labels
+// (totals among them). What sits in a list or a panel that scrolls by itself
+// is that list's matter.
+QStringList foraDaJanela(QWidget* pagina, QScrollArea* rolagem)
+{
+    QWidget* vista = rolagem->viewport();
+    QStringList fora;
+    for (QWidget* w : pagina->findChildren<QWidget*>()) {
+        if (!w->isVisible()
+            || !(qobject_cast<QAbstractButton*>(w) || qobject_cast<QLabel*>(w) || qobject_cast<QLineEdit*>(w)
+                || qobject_cast<QComboBox*>(w)))
+            continue;
+        bool rolaSozinho = false;
+        for (QWidget* acima = w->parentWidget(); acima && acima != pagina; acima = acima->parentWidget())
+            rolaSozinho = rolaSozinho || qobject_cast<QAbstractScrollArea*>(acima);
+        if (rolaSozinho)
+            continue;
+        if (!vista->rect().contains(QRect(w->mapTo(vista, QPoint(0, 0)), w->size()))) {
+            const auto* botao = qobject_cast<QAbstractButton*>(w);
+            const auto* rotulo = qobject_cast<QLabel*>(w);
+            fora << (botao           ? botao->text()
+                            : rotulo ? rotulo->text()
+                                     : w->objectName())
+                    + QStringLiteral(" em ") + QString::fromLatin1(w->metaObject()->className());
+        }
+    }
+    return fora;
 }
 
 } // namespace
@@ -98,6 +132,52 @@ private slots:
         QCOMPARE(janela->size(), tamanho);
         QVERIFY(abrir("mostrarPainelInicial"));
         QCOMPARE(janela->size(), tamanho);
+    }
+
+    // At the window's default size and at the screen's whole width, every
+    // page of the menu shows its buttons, fields and totals inside the
+    // window, and never scrolls sideways: a table too wide scrolls inside
+    // itself.
+    void paginaInteiraNaJanela_data()
+    {
+        QTest::addColumn<QByteArray>("slot");
+        QTest::addColumn<bool>("telaInteira"); // the window as wide as the screen, else its default size
+        for (const bool telaInteira : { false, true })
+            for (const char* slot :
+                { "mostrarPainelInicial", "abrirAgendaDia", "abrirAgendaSemanal", "abrirPacientes",
+                    "abrirFinanceiro", "abrirAvisosEnviados", "abrirForum", "abrirFaleConosco",
+                    "mostrarConfiguracoes", "abrirMeuCadastro", "abrirAtendimentos", "abrirCfgAgenda" })
+                QTest::addRow("%s, %s", slot, telaInteira ? "1366" : "1024")
+                    << QByteArray(slot) << telaInteira;
+    }
+    void paginaInteiraNaJanela()
+    {
+        QFETCH(QByteArray, slot);
+        QFETCH(bool, telaInteira);
+        QCOMPARE(tamanho.width(), 1024);
+        if (telaInteira) {
+            const int moldura = janela->frameGeometry().width() - janela->width();
+            janela->move(0, 0);
+            janela->resize(
+                QGuiApplication::primaryScreen()->availableGeometry().width() - moldura, janela->height());
+            QTRY_COMPARE(janela->frameGeometry().width(), 1366);
+        }
+        const QSize antes = janela->size();
+        QWidget* pagina = abrir(slot.constData());
+        QVERIFY(pagina);
+        QCOMPARE(janela->size(), antes);
+        auto* rolagem = janela->findChild<QScrollArea*>(QStringLiteral("rolagemConteudo"));
+        QVERIFY(rolagem);
+        QVERIFY(!rolagem->horizontalScrollBar()->isVisible());
+        QCOMPARE(pagina->width(), rolagem->viewport()->width());
+        QCOMPARE(foraDaJanela(pagina, rolagem), QStringList());
+        // The period of the finance page is a row of its own.
+        if (slot == "abrirFinanceiro") {
+            Telas::botao(pagina, QStringLiteral("Todos em aberto"))->click();
+            QCoreApplication::processEvents();
+            QCOMPARE(janela->size(), antes);
+            QCOMPARE(foraDaJanela(pagina, rolagem), QStringList());
+        }
     }
 
     void rodapeDoCadastroInteiro()

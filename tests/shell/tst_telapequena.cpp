@@ -7,6 +7,7 @@
 #include "support/Telas.h"
 
 #include "app/Relogio.h"
+#include "db/CfgApp.h"
 #include "db/DbLocal.h"
 #include "shell/MainWindow.h"
 #include "ui/Caixa.h"
@@ -178,6 +179,39 @@ private slots:
             QCOMPARE(janela->size(), antes);
             QCOMPARE(foraDaJanela(pagina, rolagem), QStringList());
         }
+    }
+
+    // A size or place saved that the screen cannot hold with the window's
+    // frame around it (a window saved as wide as the screen) comes back with
+    // its frame inside the screen's free area; one that fits stays as saved.
+    void geometriaGuardadaDentroDaTela_data()
+    {
+        QTest::addColumn<QRect>("guardada");
+        QTest::addColumn<bool>("cabe");
+        QTest::newRow("largura da tela") << QRect(0, 0, 1366, 600) << false;
+        QTest::newRow("largura da tela, sem posição") << QRect(-1, -1, 1366, 600) << false;
+        QTest::newRow("encostada à direita") << QRect(400, 20, 966, 600) << false;
+        QTest::newRow("altura da tela") << QRect(0, 0, 900, 768) << false;
+        QTest::newRow("cabe") << QRect(100, 50, 1000, 600) << true;
+    }
+    void geometriaGuardadaDentroDaTela()
+    {
+        QFETCH(QRect, guardada);
+        QFETCH(bool, cabe);
+        janela.reset();
+        CfgApp::salvarJanela(guardada.x(), guardada.y(), guardada.width(), guardada.height());
+        janela = std::make_unique<MainWindow>();
+        janela->show();
+        QVERIFY(QTest::qWaitForWindowExposed(janela.get()));
+        const QRect livre = QGuiApplication::primaryScreen()->availableGeometry();
+        QTRY_VERIFY2(livre.contains(janela->frameGeometry()),
+            qPrintable(QStringLiteral("%1, %2 %3 x %4")
+                           .arg(janela->frameGeometry().x())
+                           .arg(janela->frameGeometry().y())
+                           .arg(janela->frameGeometry().width())
+                           .arg(janela->frameGeometry().height())));
+        if (cabe)
+            QCOMPARE(QRect(janela->pos(), janela->size()), guardada);
     }
 
     void rodapeDoCadastroInteiro()

@@ -275,24 +275,56 @@ private slots:
                 qPrintable(tabela->horizontalHeaderItem(coluna)->text()));
     }
 
+    // A week with three closed days at the window's default size: each day
+    // takes its share of the width, the closed days' reasons wrap within
+    // theirs (whole in the tool tip, and in the header's height), and no
+    // working day is narrower than its title.
     void feriadoDaSemanaInteiro()
     {
         Relogio::fixar(QDateTime(QDate(2021, 1, 1), QTime(9, 0)));
+        for (const int dia : { 30, 31 })
+            QVERIFY(BancoTeste::executar(
+                QStringLiteral(
+                    "INSERT INTO feriados (nome, dia, mes) VALUES ('Recesso de fim de ano', ?, 12)"),
+                { dia }));
         QWidget* pagina = abrir("abrirAgendaSemanal");
         auto* grade = pagina->findChild<QTableWidget*>(QStringLiteral("grade"));
         QVERIFY(grade);
-        int feriado = -1;
-        for (int c = 0; c < grade->columnCount(); ++c)
-            if (grade->horizontalHeaderItem(c)->text().contains(QStringLiteral("Confraternização Universal")))
-                feriado = c;
-        QVERIFY(feriado >= 0);
         QHeaderView* cabecalho = grade->horizontalHeader();
-        QVERIFY(cabecalho->sectionSize(feriado) >= cabecalho->sectionSizeHint(feriado));
-        // The week still fits the page.
+        QFontMetrics medidas(cabecalho->font());
+        QList<int> fechados;
+        for (int c = 0; c < grade->columnCount(); ++c) {
+            const QTableWidgetItem* topo = grade->horizontalHeaderItem(c);
+            const QStringList linhas = topo->text().split(QLatin1Char('\n'));
+            if (linhas.size() > 2) {
+                fechados << c;
+                QCOMPARE(topo->toolTip(), linhas.mid(2).join(QLatin1Char('\n')));
+                continue;
+            }
+            if (topo->font().bold())
+                medidas = QFontMetrics(topo->font());
+            for (const QString& linha : linhas)
+                QVERIFY2(
+                    cabecalho->sectionSize(c) >= medidas.horizontalAdvance(linha) + 8, qPrintable(linha));
+            medidas = QFontMetrics(cabecalho->font());
+        }
+        QCOMPARE(fechados.size(), 3);
+        QVERIFY(grade->horizontalHeaderItem(fechados.last())
+                    ->text()
+                    .contains(QStringLiteral("Feriado: Confraternização Universal")));
         int total = 0;
-        for (int c = 0; c < grade->columnCount(); ++c)
+        for (int c = 0; c < grade->columnCount(); ++c) {
+            // A closed day is no wider than a working one.
+            QVERIFY(qAbs(cabecalho->sectionSize(c) - cabecalho->sectionSize(0)) <= 1);
             total += cabecalho->sectionSize(c);
+        }
+        // The week fits the page, and the header is tall enough for the
+        // wrapped reasons.
         QVERIFY(total <= grade->viewport()->width());
+        const QRect reservado(0, 0, cabecalho->sectionSize(fechados.last()) - 8, 1 << 20);
+        const QString motivo = grade->horizontalHeaderItem(fechados.last())->text();
+        QVERIFY(cabecalho->height()
+            >= medidas.boundingRect(reservado, Qt::AlignCenter | Qt::TextWordWrap, motivo).height());
     }
 
     // The period box's own background rule stays on the box: its fields and

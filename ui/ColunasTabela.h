@@ -14,7 +14,9 @@ namespace ColunasTabela {
 
 // Remembers `colunas`, or, when none are named, every column whose section
 // is in ResizeToContents mode; those become Interactive so the user can drag
-// them. Does nothing for a view without model or without such columns.
+// them. Does nothing for a view without model or without such columns. A
+// width the user drags is kept: a first sizing that comes later leaves it,
+// and semCortar never changes it.
 void lembrarLarguras(QTableView* tabela, QList<int> colunas = {});
 // Asks for a restore on the next turn of the event loop; at most one is
 // pending per view, and none once the view's widths are in place.
@@ -24,6 +26,12 @@ void agendarRestauracao(QTableView* tabela, const QList<int>& colunas);
 // nothing stored and no rows yet it waits for rows, so the first sizing sees
 // real contents.
 void restaurar(QTableView* tabela, const QList<int>& colunas);
+// Makes the first sizing of `tabela` (nothing stored yet) wait, as for an
+// empty list, until a fill shows some text in `coluna`: rows that are all
+// blank there (a day of free times only, in the day's agenda) size the
+// columns for now, but neither store widths nor end the wait. Called before
+// the first fill.
+void aguardarTexto(QTableView* tabela, int coluna);
 // Stores the width of every section of the view under `chave`.
 void salvar(QTableView* tabela, const QString& chave);
 // Keeps `colunas` of a view already given to lembrarLarguras never narrower

@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCryptographicHash>
 #include <QDateEdit>
 #include <QHeaderView>
 #include <QLabel>
@@ -253,6 +254,82 @@ private slots:
         QCOMPARE(tabela->item(0, 5)->text(), QStringLiteral("Compareceu (sem cobrar)"));
         QTRY_VERIFY(tabela->horizontalHeader()->sectionSize(5) >= larguraPedida(tabela, 5));
         QCOMPARE(janela->size(), tamanho);
+    }
+
+    // The day's agenda seen first on a day of free times only, then on a day
+    // with a long name, service and amount: those show whole, this run and
+    // the next, and the confirmation column leaves them the room. Widths of
+    // an earlier run (stored from such a first visit) grow the same way; a
+    // width the user dragged is kept.
+    void agendaDoDiaInteiraAposDiaVazio_data()
+    {
+        QTest::addColumn<QVariantList>("guardadas"); // widths stored by an earlier run; empty for none
+        QTest::addColumn<bool>("arrasta"); // the user widens "Paciente" on the empty day
+        QTest::newRow("primeira visita") << QVariantList() << false;
+        QTest::newRow("larguras de um dia vazio guardadas")
+            << QVariantList { 50, 50, 70, 90, 45, 60, 420 } << false;
+        QTest::newRow("arrastada no dia vazio") << QVariantList() << true;
+    }
+    void agendaDoDiaInteiraAposDiaVazio()
+    {
+        QFETCH(QVariantList, guardadas);
+        QFETCH(bool, arrasta);
+        int arrastada = 0;
+        const QString nome = QStringLiteral("Maria Aparecida Albuquerque Sá"); // 30 characters
+        QCOMPARE(nome.size(), 30);
+        AgendaTeste::gravarExpediente(2, QStringLiteral("08h00-12h00|"));
+        AgendaTeste::gravarExpediente(3, QStringLiteral("08h00-12h00|"));
+        AgendaTeste::gravarSemanal(3, QStringLiteral("08h00-08h50 Ana"));
+        QVERIFY(BancoTeste::executar(QStringLiteral("UPDATE agenda_semanal SET nome_paciente = ?, "
+                                                    "descricao_atendimento = ?, valor_atendimento = 1250"),
+            { nome, QStringLiteral("Avaliação neuropsicológica") }));
+        QVERIFY(BancoTeste::executar(
+            QStringLiteral("UPDATE meus_pacientes SET nome = ? WHERE id = 1"), { nome }));
+        const QString chave = QStringLiteral("colunas/")
+            + QString::fromLatin1(QCryptographicHash::hash(
+                QStringLiteral("Início|Fim|Paciente|Atendimento|Valor|Situação|Confirmação").toUtf8(),
+                QCryptographicHash::Md5)
+                                      .toHex()
+                                      .left(16));
+        if (!guardadas.isEmpty())
+            QSettings().setValue(chave, guardadas);
+
+        for (int visita = 0; visita < 2; ++visita) {
+            QWidget* pagina = abrir("abrirAgendaDia");
+            auto* tabela = pagina->findChild<QTableWidget*>(QStringLiteral("tabela"));
+            QVERIFY(tabela && tabela->rowCount() > 0);
+            QVERIFY(tabela->item(0, 2)->text().isEmpty()); // Monday: free times only
+            QHeaderView* cabecalho = tabela->horizontalHeader();
+            if (visita == 0 && guardadas.isEmpty()) {
+                // Nothing learnt from a day without patients is kept.
+                QCOMPARE(QSettings().value(chave), QVariant());
+                if (arrasta) {
+                    arrastada = tabela->fontMetrics().horizontalAdvance(nome) + 40;
+                    cabecalho->resizeSection(2, arrastada);
+                }
+            }
+            Telas::botao(pagina, QStringLiteral("▶"))->click();
+            QCOMPARE(tabela->item(0, 2)->text(), nome);
+            QCOMPARE(tabela->item(0, 4)->text(), QStringLiteral("R$ 1.250,00"));
+            for (const int coluna : { 2, 3, 4, 5 })
+                QTRY_VERIFY2(cabecalho->sectionSize(coluna) >= larguraPedida(tabela, coluna),
+                    qPrintable(QStringLiteral("%1 na visita %2")
+                                   .arg(tabela->horizontalHeaderItem(coluna)->text())
+                                   .arg(visita)));
+            if (arrastada > 0)
+                QCOMPARE(cabecalho->sectionSize(2), arrastada);
+            int antesDaConfirmacao = 0;
+            for (int c = 0; c < 6; ++c)
+                antesDaConfirmacao += cabecalho->sectionSize(c);
+            // The confirmation column takes what is left, and no more.
+            QVERIFY(antesDaConfirmacao + larguraPedida(tabela, 6) <= tabela->viewport()->width());
+            QCOMPARE(cabecalho->length(), tabela->viewport()->width());
+            // The next run starts from what this one stored.
+            janela.reset();
+            janela = std::make_unique<MainWindow>();
+            janela->show();
+            QVERIFY(QTest::qWaitForWindowExposed(janela.get()));
+        }
     }
 
     // A first visit to an empty register, then patients: their mobile

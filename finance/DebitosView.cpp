@@ -9,6 +9,7 @@
 #include "receiving/GerarPixDialog.h"
 #include "ui/Botao.h"
 #include "ui/Caixa.h"
+#include "ui/DicaTextoCortado.h"
 #include "ui/Fmt.h"
 
 #include <QCollator>
@@ -217,6 +218,7 @@ void DebitosView::montarInterface()
 
     tabela = new QTableWidget(this);
     tabela->setObjectName(QStringLiteral("tabela"));
+    DicaTextoCortado::instalar(tabela);
     tabela->setEditTriggers(QAbstractItemView::NoEditTriggers);
     tabela->setSelectionBehavior(QAbstractItemView::SelectRows);
     tabela->setSelectionMode(QAbstractItemView::SingleSelection);

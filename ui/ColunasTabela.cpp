@@ -1,5 +1,7 @@
 #include "ui/ColunasTabela.h"
 
+#include "ui/DicaTextoCortado.h"
+
 #include <QAbstractItemModel>
 #include <QCryptographicHash>
 #include <QHeaderView>
@@ -78,6 +80,8 @@ void lembrarLarguras(QTableView* tabela, QList<int> colunas)
     }
     for (const int c : std::as_const(colunas))
         cabecalho->setSectionResizeMode(c, QHeaderView::Interactive);
+    // A column the user narrows cuts its texts: they stay readable.
+    DicaTextoCortado::instalar(tabela);
     // A border the user drags is theirs, before the first sizing as after.
     QObject::connect(
         cabecalho, &QHeaderView::sectionResized, tabela, [tabela, colunas](int c, int, int largura) {

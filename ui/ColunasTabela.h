@@ -16,7 +16,8 @@ namespace ColunasTabela {
 // is in ResizeToContents mode; those become Interactive so the user can drag
 // them. Does nothing for a view without model or without such columns. A
 // width the user drags is kept: a first sizing that comes later leaves it,
-// and semCortar never changes it.
+// and semCortar never changes it. A cell the column cuts shows its whole
+// text in its tool tip (DicaTextoCortado).
 void lembrarLarguras(QTableView* tabela, QList<int> colunas = {});
 // Asks for a restore on the next turn of the event loop; at most one is
 // pending per view, and none once the view's widths are in place.

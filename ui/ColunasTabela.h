@@ -25,7 +25,8 @@ void agendarRestauracao(QTableView* tabela, const QList<int>& colunas);
 // Applies the stored widths now (or sizes the columns to their contents when
 // nothing fits), once per view, and from then on saves every resize. With
 // nothing stored and no rows yet it waits for rows, so the first sizing sees
-// real contents.
+// real contents. A last section that stretches is not given a stored width:
+// it takes what the other columns leave.
 void restaurar(QTableView* tabela, const QList<int>& colunas);
 // Makes the first sizing of `tabela` (nothing stored yet) wait, as for an
 // empty list, until a fill shows some text in `coluna`: rows that are all
@@ -40,7 +41,8 @@ void salvar(QTableView* tabela, const QString& chave);
 // change of rows and every scroll, a column narrower than its title or the
 // cells on screen grows to fit them (and the widths are stored as after a
 // drag). Widths sized on a first visit to an empty list, or to shorter
-// texts, thus follow the texts that come later; no column is ever narrowed.
+// texts, thus follow the texts that come later; no column is ever narrowed,
+// and one the user dragged in this run stays as they left it.
 void semCortar(QTableView* tabela, const QList<int>& colunas);
 
 } // namespace ColunasTabela

@@ -28,6 +28,9 @@ using AgendaDiaDados::Linha;
 using Tipo = Agenda::HorarioDia::Tipo;
 
 const QString kTitulo = QStringLiteral("Agenda do Dia");
+constexpr int kColunaPaciente = 2;
+constexpr int kColunaAtendimento = 3;
+constexpr int kColunaValor = 4;
 constexpr int kColunaSituacao = 5;
 constexpr int kColunaConfirmacao = 6;
 
@@ -113,9 +116,13 @@ AgendaDiaView::AgendaDiaView(QWidget* parent)
                                   QStringLiteral("Situação"), QStringLiteral("Confirmação") },
             this);
     m_tabela->setObjectName(QStringLiteral("tabela"));
-    // A day seen first with its sessions still "Agendada" must not cut the
-    // longer marks ("Compareceu (sem cobrar)") that come later.
-    ColunasTabela::semCortar(m_tabela, { kColunaSituacao });
+    // A day of free times only says nothing of the names to come; a day seen
+    // first with shorter names, services and amounts, or with its sessions
+    // still "Agendada", must not cut the longer ones (and the marks such as
+    // "Compareceu (sem cobrar)") that come later.
+    ColunasTabela::aguardarTexto(m_tabela, kColunaPaciente);
+    ColunasTabela::semCortar(
+        m_tabela, { kColunaPaciente, kColunaAtendimento, kColunaValor, kColunaSituacao });
     connect(m_tabela, &QTableWidget::itemSelectionChanged, this, &AgendaDiaView::atualizarBotoes);
 
     const auto botao = [this](const QString& texto, const char* nome) {
@@ -250,9 +257,9 @@ void AgendaDiaView::carregar()
             valor = dinheiro(c.valor);
         TabelaAgenda::definir(m_tabela, i, 0, l.horario.semanal.inicio, i);
         TabelaAgenda::definir(m_tabela, i, 1, l.horario.semanal.fim);
-        TabelaAgenda::definir(m_tabela, i, 2, paciente);
-        TabelaAgenda::definir(m_tabela, i, 3, descricao);
-        TabelaAgenda::definir(m_tabela, i, 4, valor);
+        TabelaAgenda::definir(m_tabela, i, kColunaPaciente, paciente);
+        TabelaAgenda::definir(m_tabela, i, kColunaAtendimento, descricao);
+        TabelaAgenda::definir(m_tabela, i, kColunaValor, valor);
         TabelaAgenda::definir(m_tabela, i, kColunaSituacao, situacao(l));
     }
     mostrarConfirmacoes();

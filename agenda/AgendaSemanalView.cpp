@@ -1,6 +1,7 @@
 #include "agenda/AgendaSemanalView.h"
 
 #include "agenda/AgendaSemanalDialog.h"
+#include "agenda/CabecalhoSemana.h"
 #include "agenda/HorasAgenda.h"
 #include "app/Relogio.h"
 #include "patients/MeusPacientes.h"
@@ -76,7 +77,8 @@ AgendaSemanalView::AgendaSemanalView(QWidget* parent)
     m_grade->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grade->setSelectionMode(QAbstractItemView::SingleSelection);
     m_grade->setWordWrap(true);
-    m_grade->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    m_cabecalho = new CabecalhoSemana(m_grade);
+    m_grade->setHorizontalHeader(m_cabecalho);
     m_grade->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     connect(m_grade, &QTableWidget::cellDoubleClicked, this, &AgendaSemanalView::abrirCelula);
 
@@ -147,23 +149,24 @@ void AgendaSemanalView::carregar()
         horas << Fmt::minutosParaHoras(m_semana.primeiroMinuto + r * kQuarto);
     m_grade->setVerticalHeaderLabels(horas);
 
+    QList<bool> comMotivo;
     for (int c = 0; c < dias.size(); ++c) {
         const AgendaSemanalDados::DiaDaSemana& d = dias[c];
+        comMotivo << d.semAtendimento.sim;
         const int nrDia = Agenda::nrDiaSemana(d.data);
         QString cabecalho = nomeCurto(nrDia) + QLatin1Char('\n') + d.data.toString(QStringLiteral("dd/MM"));
         if (d.semAtendimento.sim)
             cabecalho += QLatin1Char('\n') + d.semAtendimento.motivo;
         auto* topo = new QTableWidgetItem(cabecalho);
+        // The reason is wrapped to the day's share of the width: whole here.
+        if (d.semAtendimento.sim)
+            topo->setToolTip(d.semAtendimento.motivo);
         if (d.data == Relogio::hoje()) {
             QFont negrito = topo->font();
             negrito.setBold(true);
             topo->setFont(negrito);
         }
         m_grade->setHorizontalHeaderItem(c, topo);
-        // A day without attendance takes the width its reason needs ("Feriado:
-        // Confraternização Universal"); the other days share what is left.
-        m_grade->horizontalHeader()->setSectionResizeMode(
-            c, d.semAtendimento.sim ? QHeaderView::ResizeToContents : QHeaderView::Stretch);
 
         // Free and closed quarter hours first; appointments are laid over them.
         for (int r = 0; r < linhas; ++r) {
@@ -229,6 +232,7 @@ void AgendaSemanalView::carregar()
                 m_grade->setSpan(de, c, fim - de, 1);
         }
     }
+    m_cabecalho->medirTitulos(comMotivo);
 }
 
 void AgendaSemanalView::abrirCelula(int linha, int coluna)

@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QWidget>
 
+class CabecalhoSemana;
 class QLabel;
 class QTableWidget;
 
@@ -40,4 +41,5 @@ private:
     AgendaSemanalDados::Semana m_semana;
     QLabel* m_titulo = nullptr;
     QTableWidget* m_grade = nullptr;
+    CabecalhoSemana* m_cabecalho = nullptr;
 };

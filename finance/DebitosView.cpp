@@ -7,7 +7,9 @@
 #include "nfse_ui/NotasFiscaisDialog.h"
 #include "receiving/ContasRecebimento.h"
 #include "receiving/GerarPixDialog.h"
+#include "ui/Botao.h"
 #include "ui/Caixa.h"
+#include "ui/DicaTextoCortado.h"
 #include "ui/Fmt.h"
 
 #include <QCollator>
@@ -137,7 +139,11 @@ void DebitosView::montarInterface()
     filtro->addWidget(rotuloPaciente);
     comboPaciente = new QComboBox(this);
     comboPaciente->setObjectName(QStringLiteral("comboPaciente"));
-    comboPaciente->setMinimumWidth(320);
+    // Wide where the window has room; at the window's default size the row
+    // still shows "Todos em aberto" whole.
+    comboPaciente->setMinimumWidth(240);
+    comboPaciente->setMaximumWidth(400);
+    comboPaciente->setSizePolicy(QSizePolicy::Expanding, comboPaciente->sizePolicy().verticalPolicy());
     rotuloPaciente->setBuddy(comboPaciente);
     filtro->addWidget(comboPaciente);
     filtro->addSpacing(20);
@@ -212,6 +218,7 @@ void DebitosView::montarInterface()
 
     tabela = new QTableWidget(this);
     tabela->setObjectName(QStringLiteral("tabela"));
+    DicaTextoCortado::instalar(tabela);
     tabela->setEditTriggers(QAbstractItemView::NoEditTriggers);
     tabela->setSelectionBehavior(QAbstractItemView::SelectRows);
     tabela->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -236,7 +243,7 @@ void DebitosView::montarInterface()
     auto* botoes = new QHBoxLayout;
     botoes->addStretch();
     btnGerarPix = new QPushButton(QStringLiteral("Gerar PIX"), this);
-    btnGerarPix->setFixedWidth(140);
+    Botao::ateLargura(btnGerarPix, 140);
     btnGerarPix->setToolTip(QStringLiteral("QR Code e PIX copia e cola com o total devido pelo paciente "
                                            "selecionado, para pagar direto na sua conta."));
     btnGerarPix->setEnabled(false);
@@ -285,7 +292,7 @@ void DebitosView::montarInterface()
     botoes->addWidget(receita);
     botoes->addSpacing(20);
     btnVoltar = new QPushButton(QStringLiteral("Voltar"), this);
-    btnVoltar->setFixedWidth(140);
+    Botao::ateLargura(btnVoltar, 140);
     connect(btnVoltar, &QPushButton::clicked, this, &DebitosView::solicitarFechar);
     botoes->addWidget(btnVoltar);
     botoes->addStretch();

@@ -4,6 +4,7 @@
 #include "db/OrdemSemAcento.h"
 #include "notices/AvisosFalhas.h"
 #include "server/ApiHttp.h"
+#include "ui/DicaTextoCortado.h"
 #include "ui/TextoRico.h"
 
 #include <QCheckBox>
@@ -242,6 +243,7 @@ void HistoricoAvisosView::montarInterface()
         QStringLiteral("Detalhe") };
     tabela = new QTableWidget(0, colunas.size(), this);
     tabela->setHorizontalHeaderLabels(colunas);
+    DicaTextoCortado::instalar(tabela);
     QHeaderView* cabecalho = tabela->horizontalHeader();
     cabecalho->setSectionsClickable(true);
     cabecalho->setSortIndicatorShown(true);

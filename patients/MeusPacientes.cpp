@@ -10,14 +10,15 @@
 #include "patients/OrdemPacientes.h"
 #include "patients/PacienteDialog.h"
 #include "patients/VinculosCadastro.h"
+#include "receiving/GerarPixDialog.h"
 #include "records/AnamneseDialog.h"
 #include "records/DocumentosDialog.h"
 #include "records/DocumentosOrvela.h"
 #include "records/EmitirDocumentoDialog.h"
-#include "receiving/GerarPixDialog.h"
 #include "records/Profissoes.h"
 #include "records/ProntuarioHistoricoDialog.h"
 #include "server/Sessao.h"
+#include "ui/Botao.h"
 #include "ui/Caixa.h"
 #include "ui/ColunasTabela.h"
 #include "ui/Fmt.h"
@@ -94,7 +95,7 @@ void escrever(QTableWidget* tabela, int linha, int coluna, const QString& texto,
 QPushButton* botao(const QString& texto, int largura, QWidget* pai)
 {
     auto* b = new QPushButton(texto, pai);
-    b->setFixedWidth(largura);
+    Botao::ateLargura(b, largura);
     return b;
 }
 
@@ -395,7 +396,8 @@ void MeusPacientes::gerarPix()
             this, QStringLiteral("Gerar PIX"), QStringLiteral("Este paciente não tem débito em aberto."));
         return;
     }
-    GerarPixDialog d(idSelecionado, lerRegistroSelecionado().value(QStringLiteral("nome")).toString(), centavos, this);
+    GerarPixDialog d(
+        idSelecionado, lerRegistroSelecionado().value(QStringLiteral("nome")).toString(), centavos, this);
     d.exec();
     carregar();
 }

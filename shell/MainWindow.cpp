@@ -16,6 +16,7 @@
 #include "registration/MinhaEmpresaDialog.h"
 #include "shell/PainelConfiguracoes.h"
 #include "shell/PainelInicial.h"
+#include "shell/RolagemPagina.h"
 #include "shell/SobreDialog.h"
 #include "ui/BloqueioInatividade.h"
 #include "ui/Caixa.h"
@@ -60,14 +61,8 @@ MainWindow::MainWindow(QWidget* parent)
     areaConteudo->setObjectName(QStringLiteral("areaConteudo"));
     layoutConteudo = new QVBoxLayout(areaConteudo);
     layoutConteudo->setContentsMargins(0, 0, 0, 0);
-    // A page wider or taller than the window scrolls inside it: the window
-    // keeps the size the user gave it (a row of fixed-width buttons would
-    // otherwise widen it, and move every button, when the page opens).
-    auto* rolagemConteudo = new QScrollArea(central);
+    auto* rolagemConteudo = new RolagemPagina(areaConteudo, central);
     rolagemConteudo->setObjectName(QStringLiteral("rolagemConteudo"));
-    rolagemConteudo->setWidget(areaConteudo);
-    rolagemConteudo->setWidgetResizable(true);
-    rolagemConteudo->setFrameShape(QFrame::NoFrame);
     // Only a frame: a click on a page's background or on a label leaves the
     // focus in the field being typed in, and Tab never stops on it.
     rolagemConteudo->setFocusPolicy(Qt::NoFocus);

@@ -76,7 +76,8 @@ void MainWindow::iniciarTemporizadores()
     QTimer::singleShot(i.primeirasNovidadesMs, this, &MainWindow::verificarNovidades);
     connect(repetir(this, i.novidadesMs), &QTimer::timeout, this, &MainWindow::verificarNovidades);
     connect(repetir(this, i.sincronizacoesMs), &QTimer::timeout, this, &MainWindow::sincronizarComServidor);
-    connect(repetir(this, i.pedidosCelularMs), &QTimer::timeout, this, [this] { CelularPedidos::processar(nam); });
+    connect(repetir(this, i.pedidosCelularMs), &QTimer::timeout, this,
+        [this] { CelularPedidos::processar(nam); });
     QTimer::singleShot(i.avisoReformaMs, this, [this] { Nfse::avisoReforma2027(this); });
     Confirmacoes::definirProximaConferencia(Relogio::agora().addSecs(kProximaConferenciaS));
     Nfse::FilaEmail* emails = Nfse::FilaEmail::instancia();
@@ -217,4 +218,6 @@ void MainWindow::aplicarGeometria(int x, int y, int largura, int altura)
     resize(ajustada.width(), ajustada.height() - barraDeTitulo);
     if (posicaoGuardada)
         move(ajustada.topLeft());
+    // The side borders, and the real title bar, are known once shown.
+    JanelaNaTela::manterNaTela(this);
 }

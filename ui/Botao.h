@@ -12,4 +12,10 @@ namespace Botao {
 // actions, Enter keeps to the window's own default.
 QPushButton* semPadrao(const QString& texto, const QString& dica, QWidget* pai);
 
+// Makes `botao` `largura` pixels wide where its row has the room, and no
+// narrower than its text where the row is short of it (a row of such buttons
+// then fits a small window instead of pushing its last ones off-screen). A
+// text wider than `largura` keeps the button as wide as the text.
+void ateLargura(QPushButton* botao, int largura);
+
 } // namespace Botao

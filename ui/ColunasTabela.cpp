@@ -1,5 +1,7 @@
 #include "ui/ColunasTabela.h"
 
+#include "ui/DicaTextoCortado.h"
+
 #include <QAbstractItemModel>
 #include <QCryptographicHash>
 #include <QHeaderView>
@@ -9,6 +11,7 @@
 #include <QTableView>
 #include <QTimer>
 #include <QVariantList>
+#include <QVariantMap>
 
 namespace ColunasTabela {
 namespace {
@@ -16,6 +19,30 @@ namespace {
 const char* const kAgendadas = "colunasAgendadas";
 const char* const kProntas = "colunasProntas";
 const char* const kAjusteAgendado = "colunasAjusteAgendado";
+// The column whose text a first sizing waits for (see aguardarTexto).
+const char* const kAguarda = "colunasAguardam";
+// Widths the user gave columns in this run, by column: kept by the first
+// sizing and never grown by semCortar.
+const char* const kDoUsuario = "colunasDoUsuario";
+// True while this file resizes the columns itself.
+const char* const kDimensionando = "colunasDimensionando";
+
+// Resizes the view's columns with the view marked as being sized by this
+// file, so the resizes are not taken for the user's.
+template <typename Funcao> void dimensionar(QTableView* tabela, Funcao funcao)
+{
+    tabela->setProperty(kDimensionando, true);
+    funcao();
+    tabela->setProperty(kDimensionando, false);
+}
+
+bool temTexto(const QAbstractItemModel* modelo, int coluna)
+{
+    for (int linha = 0; linha < modelo->rowCount(); ++linha)
+        if (!modelo->index(linha, coluna).data(Qt::DisplayRole).toString().isEmpty())
+            return true;
+    return false;
+}
 
 // The application's default store: widths are per computer and per user,
 // and kept apart from the program's own settings. One object for the whole
@@ -53,6 +80,17 @@ void lembrarLarguras(QTableView* tabela, QList<int> colunas)
     }
     for (const int c : std::as_const(colunas))
         cabecalho->setSectionResizeMode(c, QHeaderView::Interactive);
+    // A column the user narrows cuts its texts: they stay readable.
+    DicaTextoCortado::instalar(tabela);
+    // A border the user drags is theirs, before the first sizing as after.
+    QObject::connect(
+        cabecalho, &QHeaderView::sectionResized, tabela, [tabela, colunas](int c, int, int largura) {
+            if (tabela->property(kDimensionando).toBool() || largura <= 0 || !colunas.contains(c))
+                return;
+            QVariantMap doUsuario = tabela->property(kDoUsuario).toMap();
+            doUsuario.insert(QString::number(c), largura);
+            tabela->setProperty(kDoUsuario, doUsuario);
+        });
 
     const auto agendar = [tabela, colunas] { agendarRestauracao(tabela, colunas); };
     QObject::connect(modelo, &QAbstractItemModel::rowsInserted, tabela, agendar);
@@ -85,24 +123,49 @@ void restaurar(QTableView* tabela, const QList<int>& colunas)
     const QVariantList guardadas = loja().value(chave).toList();
 
     if (guardadas.size() == modelo->columnCount()) {
-        for (int c = 0; c < guardadas.size(); ++c) {
-            const int largura = guardadas[c].toInt();
-            if (cabecalho->sectionResizeMode(c) == QHeaderView::Interactive && largura > 0)
-                cabecalho->resizeSection(c, largura);
-        }
+        // The last section, when it stretches, takes what the others leave:
+        // a width stored for it would keep the room they need.
+        int esticada = -1;
+        for (int v = cabecalho->count() - 1; cabecalho->stretchLastSection() && v >= 0 && esticada < 0; --v)
+            if (!cabecalho->isSectionHidden(cabecalho->logicalIndex(v)))
+                esticada = cabecalho->logicalIndex(v);
+        dimensionar(tabela, [&] {
+            for (int c = 0; c < guardadas.size(); ++c) {
+                const int largura = guardadas[c].toInt();
+                if (cabecalho->sectionResizeMode(c) == QHeaderView::Interactive && largura > 0
+                    && c != esticada)
+                    cabecalho->resizeSection(c, largura);
+            }
+        });
     } else {
-        if (colunas.isEmpty())
-            tabela->resizeColumnsToContents();
-        else
-            for (const int c : colunas)
-                tabela->resizeColumnToContents(c);
-        if (modelo->rowCount() == 0)
+        const QVariantMap doUsuario = tabela->property(kDoUsuario).toMap();
+        dimensionar(tabela, [&] {
+            if (colunas.isEmpty())
+                tabela->resizeColumnsToContents();
+            else
+                for (const int c : colunas)
+                    tabela->resizeColumnToContents(c);
+            for (auto i = doUsuario.constBegin(); i != doUsuario.constEnd(); ++i)
+                cabecalho->resizeSection(i.key().toInt(), i.value().toInt());
+        });
+        bool aguarda = false;
+        const int coluna = tabela->property(kAguarda).toInt(&aguarda);
+        if (modelo->rowCount() == 0 || (aguarda && !temTexto(modelo, coluna)))
             return;
+        // What the user chose before this sizing is kept from now on.
+        if (!doUsuario.isEmpty())
+            salvar(tabela, chave);
     }
 
     tabela->setProperty(kProntas, true);
     QObject::connect(
         cabecalho, &QHeaderView::sectionResized, tabela, [tabela, chave] { salvar(tabela, chave); });
+}
+
+void aguardarTexto(QTableView* tabela, int coluna)
+{
+    if (tabela)
+        tabela->setProperty(kAguarda, coluna);
 }
 
 void semCortar(QTableView* tabela, const QList<int>& colunas)
@@ -125,13 +188,17 @@ void semCortar(QTableView* tabela, const QList<int>& colunas)
             const int precisao = cabecalho->resizeContentsPrecision();
             if (tabela->isVisible())
                 cabecalho->setResizeContentsPrecision(0);
-            for (const int c : colunas) {
-                // Public on the base class only.
-                const QAbstractItemView* vista = tabela;
-                const int preciso = qMax(vista->sizeHintForColumn(c), cabecalho->sectionSizeHint(c));
-                if (!tabela->isColumnHidden(c) && cabecalho->sectionSize(c) < preciso)
-                    cabecalho->resizeSection(c, preciso);
-            }
+            const QVariantMap doUsuario = tabela->property(kDoUsuario).toMap();
+            dimensionar(tabela, [&] {
+                for (const int c : colunas) {
+                    // Public on the base class only.
+                    const QAbstractItemView* vista = tabela;
+                    const int preciso = qMax(vista->sizeHintForColumn(c), cabecalho->sectionSizeHint(c));
+                    if (!tabela->isColumnHidden(c) && !doUsuario.contains(QString::number(c))
+                        && cabecalho->sectionSize(c) < preciso)
+                        cabecalho->resizeSection(c, preciso);
+                }
+            });
             cabecalho->setResizeContentsPrecision(precisao);
         });
     };

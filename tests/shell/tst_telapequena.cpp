@@ -7,16 +7,22 @@
 #include "support/Telas.h"
 
 #include "app/Relogio.h"
+#include "db/CfgApp.h"
 #include "db/DbLocal.h"
 #include "shell/MainWindow.h"
 #include "ui/Caixa.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QCryptographicHash>
 #include <QDateEdit>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSettings>
 #include <QTableWidget>
 
@@ -33,6 +39,36 @@ int larguraPedida(QTableWidget* tabela, int coluna)
 QColor fundoDoBotao(QPushButton* botao)
 {
     return botao->grab().toImage().pixelColor(6, botao->height() / 2);
+}
+
+// What the user reads and clicks on `pagina` that is not wholly inside the
+// part of the content area on screen: buttons, fields, boxes and labels
+// (totals among them). What sits in a list or a panel that scrolls by itself
+// is that list's matter.
+QStringList foraDaJanela(QWidget* pagina, QScrollArea* rolagem)
+{
+    QWidget* vista = rolagem->viewport();
+    QStringList fora;
+    for (QWidget* w : pagina->findChildren<QWidget*>()) {
+        if (!w->isVisible()
+            || !(qobject_cast<QAbstractButton*>(w) || qobject_cast<QLabel*>(w) || qobject_cast<QLineEdit*>(w)
+                || qobject_cast<QComboBox*>(w)))
+            continue;
+        bool rolaSozinho = false;
+        for (QWidget* acima = w->parentWidget(); acima && acima != pagina; acima = acima->parentWidget())
+            rolaSozinho = rolaSozinho || qobject_cast<QAbstractScrollArea*>(acima);
+        if (rolaSozinho)
+            continue;
+        if (!vista->rect().contains(QRect(w->mapTo(vista, QPoint(0, 0)), w->size()))) {
+            const auto* botao = qobject_cast<QAbstractButton*>(w);
+            const auto* rotulo = qobject_cast<QLabel*>(w);
+            fora << (botao           ? botao->text()
+                            : rotulo ? rotulo->text()
+                                     : w->objectName())
+                    + QStringLiteral(" em ") + QString::fromLatin1(w->metaObject()->className());
+        }
+    }
+    return fora;
 }
 
 } // namespace
@@ -100,6 +136,85 @@ private slots:
         QCOMPARE(janela->size(), tamanho);
     }
 
+    // At the window's default size and at the screen's whole width, every
+    // page of the menu shows its buttons, fields and totals inside the
+    // window, and never scrolls sideways: a table too wide scrolls inside
+    // itself.
+    void paginaInteiraNaJanela_data()
+    {
+        QTest::addColumn<QByteArray>("slot");
+        QTest::addColumn<bool>("telaInteira"); // the window as wide as the screen, else its default size
+        for (const bool telaInteira : { false, true })
+            for (const char* slot :
+                { "mostrarPainelInicial", "abrirAgendaDia", "abrirAgendaSemanal", "abrirPacientes",
+                    "abrirFinanceiro", "abrirAvisosEnviados", "abrirForum", "abrirFaleConosco",
+                    "mostrarConfiguracoes", "abrirMeuCadastro", "abrirAtendimentos", "abrirCfgAgenda" })
+                QTest::addRow("%s, %s", slot, telaInteira ? "1366" : "1024")
+                    << QByteArray(slot) << telaInteira;
+    }
+    void paginaInteiraNaJanela()
+    {
+        QFETCH(QByteArray, slot);
+        QFETCH(bool, telaInteira);
+        QCOMPARE(tamanho.width(), 1024);
+        if (telaInteira) {
+            const int moldura = janela->frameGeometry().width() - janela->width();
+            janela->move(0, 0);
+            janela->resize(
+                QGuiApplication::primaryScreen()->availableGeometry().width() - moldura, janela->height());
+            QTRY_COMPARE(janela->frameGeometry().width(), 1366);
+        }
+        const QSize antes = janela->size();
+        QWidget* pagina = abrir(slot.constData());
+        QVERIFY(pagina);
+        QCOMPARE(janela->size(), antes);
+        auto* rolagem = janela->findChild<QScrollArea*>(QStringLiteral("rolagemConteudo"));
+        QVERIFY(rolagem);
+        QVERIFY(!rolagem->horizontalScrollBar()->isVisible());
+        QCOMPARE(pagina->width(), rolagem->viewport()->width());
+        QCOMPARE(foraDaJanela(pagina, rolagem), QStringList());
+        // The period of the finance page is a row of its own.
+        if (slot == "abrirFinanceiro") {
+            Telas::botao(pagina, QStringLiteral("Todos em aberto"))->click();
+            QCoreApplication::processEvents();
+            QCOMPARE(janela->size(), antes);
+            QCOMPARE(foraDaJanela(pagina, rolagem), QStringList());
+        }
+    }
+
+    // A size or place saved that the screen cannot hold with the window's
+    // frame around it (a window saved as wide as the screen) comes back with
+    // its frame inside the screen's free area; one that fits stays as saved.
+    void geometriaGuardadaDentroDaTela_data()
+    {
+        QTest::addColumn<QRect>("guardada");
+        QTest::addColumn<bool>("cabe");
+        QTest::newRow("largura da tela") << QRect(0, 0, 1366, 600) << false;
+        QTest::newRow("largura da tela, sem posição") << QRect(-1, -1, 1366, 600) << false;
+        QTest::newRow("encostada à direita") << QRect(400, 20, 966, 600) << false;
+        QTest::newRow("altura da tela") << QRect(0, 0, 900, 768) << false;
+        QTest::newRow("cabe") << QRect(100, 50, 1000, 600) << true;
+    }
+    void geometriaGuardadaDentroDaTela()
+    {
+        QFETCH(QRect, guardada);
+        QFETCH(bool, cabe);
+        janela.reset();
+        CfgApp::salvarJanela(guardada.x(), guardada.y(), guardada.width(), guardada.height());
+        janela = std::make_unique<MainWindow>();
+        janela->show();
+        QVERIFY(QTest::qWaitForWindowExposed(janela.get()));
+        const QRect livre = QGuiApplication::primaryScreen()->availableGeometry();
+        QTRY_VERIFY2(livre.contains(janela->frameGeometry()),
+            qPrintable(QStringLiteral("%1, %2 %3 x %4")
+                           .arg(janela->frameGeometry().x())
+                           .arg(janela->frameGeometry().y())
+                           .arg(janela->frameGeometry().width())
+                           .arg(janela->frameGeometry().height())));
+        if (cabe)
+            QCOMPARE(QRect(janela->pos(), janela->size()), guardada);
+    }
+
     void rodapeDoCadastroInteiro()
     {
         QWidget* pagina = abrir("abrirMeuCadastro");
@@ -141,6 +256,82 @@ private slots:
         QCOMPARE(janela->size(), tamanho);
     }
 
+    // The day's agenda seen first on a day of free times only, then on a day
+    // with a long name, service and amount: those show whole, this run and
+    // the next, and the confirmation column leaves them the room. Widths of
+    // an earlier run (stored from such a first visit) grow the same way; a
+    // width the user dragged is kept.
+    void agendaDoDiaInteiraAposDiaVazio_data()
+    {
+        QTest::addColumn<QVariantList>("guardadas"); // widths stored by an earlier run; empty for none
+        QTest::addColumn<bool>("arrasta"); // the user widens "Paciente" on the empty day
+        QTest::newRow("primeira visita") << QVariantList() << false;
+        QTest::newRow("larguras de um dia vazio guardadas")
+            << QVariantList { 50, 50, 70, 90, 45, 60, 420 } << false;
+        QTest::newRow("arrastada no dia vazio") << QVariantList() << true;
+    }
+    void agendaDoDiaInteiraAposDiaVazio()
+    {
+        QFETCH(QVariantList, guardadas);
+        QFETCH(bool, arrasta);
+        int arrastada = 0;
+        const QString nome = QStringLiteral("Maria Aparecida Albuquerque Sá"); // 30 characters
+        QCOMPARE(nome.size(), 30);
+        AgendaTeste::gravarExpediente(2, QStringLiteral("08h00-12h00|"));
+        AgendaTeste::gravarExpediente(3, QStringLiteral("08h00-12h00|"));
+        AgendaTeste::gravarSemanal(3, QStringLiteral("08h00-08h50 Ana"));
+        QVERIFY(BancoTeste::executar(QStringLiteral("UPDATE agenda_semanal SET nome_paciente = ?, "
+                                                    "descricao_atendimento = ?, valor_atendimento = 1250"),
+            { nome, QStringLiteral("Avaliação neuropsicológica") }));
+        QVERIFY(BancoTeste::executar(
+            QStringLiteral("UPDATE meus_pacientes SET nome = ? WHERE id = 1"), { nome }));
+        const QString chave = QStringLiteral("colunas/")
+            + QString::fromLatin1(QCryptographicHash::hash(
+                QStringLiteral("Início|Fim|Paciente|Atendimento|Valor|Situação|Confirmação").toUtf8(),
+                QCryptographicHash::Md5)
+                                      .toHex()
+                                      .left(16));
+        if (!guardadas.isEmpty())
+            QSettings().setValue(chave, guardadas);
+
+        for (int visita = 0; visita < 2; ++visita) {
+            QWidget* pagina = abrir("abrirAgendaDia");
+            auto* tabela = pagina->findChild<QTableWidget*>(QStringLiteral("tabela"));
+            QVERIFY(tabela && tabela->rowCount() > 0);
+            QVERIFY(tabela->item(0, 2)->text().isEmpty()); // Monday: free times only
+            QHeaderView* cabecalho = tabela->horizontalHeader();
+            if (visita == 0 && guardadas.isEmpty()) {
+                // Nothing learnt from a day without patients is kept.
+                QCOMPARE(QSettings().value(chave), QVariant());
+                if (arrasta) {
+                    arrastada = tabela->fontMetrics().horizontalAdvance(nome) + 40;
+                    cabecalho->resizeSection(2, arrastada);
+                }
+            }
+            Telas::botao(pagina, QStringLiteral("▶"))->click();
+            QCOMPARE(tabela->item(0, 2)->text(), nome);
+            QCOMPARE(tabela->item(0, 4)->text(), QStringLiteral("R$ 1.250,00"));
+            for (const int coluna : { 2, 3, 4, 5 })
+                QTRY_VERIFY2(cabecalho->sectionSize(coluna) >= larguraPedida(tabela, coluna),
+                    qPrintable(QStringLiteral("%1 na visita %2")
+                                   .arg(tabela->horizontalHeaderItem(coluna)->text())
+                                   .arg(visita)));
+            if (arrastada > 0)
+                QCOMPARE(cabecalho->sectionSize(2), arrastada);
+            int antesDaConfirmacao = 0;
+            for (int c = 0; c < 6; ++c)
+                antesDaConfirmacao += cabecalho->sectionSize(c);
+            // The confirmation column takes what is left, and no more.
+            QVERIFY(antesDaConfirmacao + larguraPedida(tabela, 6) <= tabela->viewport()->width());
+            QCOMPARE(cabecalho->length(), tabela->viewport()->width());
+            // The next run starts from what this one stored.
+            janela.reset();
+            janela = std::make_unique<MainWindow>();
+            janela->show();
+            QVERIFY(QTest::qWaitForWindowExposed(janela.get()));
+        }
+    }
+
     // A first visit to an empty register, then patients: their mobile
     // numbers and ages show whole.
     void celularEIdadeInteiros()
@@ -161,24 +352,56 @@ private slots:
                 qPrintable(tabela->horizontalHeaderItem(coluna)->text()));
     }
 
+    // A week with three closed days at the window's default size: each day
+    // takes its share of the width, the closed days' reasons wrap within
+    // theirs (whole in the tool tip, and in the header's height), and no
+    // working day is narrower than its title.
     void feriadoDaSemanaInteiro()
     {
         Relogio::fixar(QDateTime(QDate(2021, 1, 1), QTime(9, 0)));
+        for (const int dia : { 30, 31 })
+            QVERIFY(BancoTeste::executar(
+                QStringLiteral(
+                    "INSERT INTO feriados (nome, dia, mes) VALUES ('Recesso de fim de ano', ?, 12)"),
+                { dia }));
         QWidget* pagina = abrir("abrirAgendaSemanal");
         auto* grade = pagina->findChild<QTableWidget*>(QStringLiteral("grade"));
         QVERIFY(grade);
-        int feriado = -1;
-        for (int c = 0; c < grade->columnCount(); ++c)
-            if (grade->horizontalHeaderItem(c)->text().contains(QStringLiteral("Confraternização Universal")))
-                feriado = c;
-        QVERIFY(feriado >= 0);
         QHeaderView* cabecalho = grade->horizontalHeader();
-        QVERIFY(cabecalho->sectionSize(feriado) >= cabecalho->sectionSizeHint(feriado));
-        // The week still fits the page.
+        QFontMetrics medidas(cabecalho->font());
+        QList<int> fechados;
+        for (int c = 0; c < grade->columnCount(); ++c) {
+            const QTableWidgetItem* topo = grade->horizontalHeaderItem(c);
+            const QStringList linhas = topo->text().split(QLatin1Char('\n'));
+            if (linhas.size() > 2) {
+                fechados << c;
+                QCOMPARE(topo->toolTip(), linhas.mid(2).join(QLatin1Char('\n')));
+                continue;
+            }
+            if (topo->font().bold())
+                medidas = QFontMetrics(topo->font());
+            for (const QString& linha : linhas)
+                QVERIFY2(
+                    cabecalho->sectionSize(c) >= medidas.horizontalAdvance(linha) + 8, qPrintable(linha));
+            medidas = QFontMetrics(cabecalho->font());
+        }
+        QCOMPARE(fechados.size(), 3);
+        QVERIFY(grade->horizontalHeaderItem(fechados.last())
+                    ->text()
+                    .contains(QStringLiteral("Feriado: Confraternização Universal")));
         int total = 0;
-        for (int c = 0; c < grade->columnCount(); ++c)
+        for (int c = 0; c < grade->columnCount(); ++c) {
+            // A closed day is no wider than a working one.
+            QVERIFY(qAbs(cabecalho->sectionSize(c) - cabecalho->sectionSize(0)) <= 1);
             total += cabecalho->sectionSize(c);
+        }
+        // The week fits the page, and the header is tall enough for the
+        // wrapped reasons.
         QVERIFY(total <= grade->viewport()->width());
+        const QRect reservado(0, 0, cabecalho->sectionSize(fechados.last()) - 8, 1 << 20);
+        const QString motivo = grade->horizontalHeaderItem(fechados.last())->text();
+        QVERIFY(cabecalho->height()
+            >= medidas.boundingRect(reservado, Qt::AlignCenter | Qt::TextWordWrap, motivo).height());
     }
 
     // The period box's own background rule stays on the box: its fields and

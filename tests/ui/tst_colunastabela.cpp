@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QSettings>
 #include <QStandardItemModel>
 #include <QTableView>
@@ -190,6 +191,75 @@ private Q_SLOTS:
         ColunasTabela::lembrarLarguras(&t->vista);
         delete t;
         QTest::qWait(20);
+    }
+
+    // Rows blank in the column a first sizing waits for size the columns
+    // for now but store nothing and keep waiting; the first rows with text
+    // there give the real sizing.
+    void primeiraLarguraEsperaOTextoDaColuna()
+    {
+        const QString chave = chaveDe({ "Nome", "Telefone", "Obs" });
+        Tabela t;
+        ColunasTabela::lembrarLarguras(&t.vista);
+        ColunasTabela::aguardarTexto(&t.vista, 0);
+        t.modelo.appendRow({ new QStandardItem(), new QStandardItem(QStringLiteral("1")),
+            new QStandardItem(QStringLiteral("x")) });
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        QVERIFY(!t.pronta());
+        t.cabecalho()->resizeSection(2, 99); // a stretching column is the program's
+        QVERIFY(guardado(chave).isEmpty());
+        t.linha();
+        QTRY_VERIFY(t.pronta());
+        QCOMPARE(t.cabecalho()->sectionSize(0), t.conteudo(0));
+    }
+
+    // A border dragged before the first sizing stays where the user left it
+    // and is stored then; one dragged later is never grown by semCortar.
+    void larguraArrastadaFica_data()
+    {
+        QTest::addColumn<bool>("antesDaPrimeira");
+        QTest::newRow("antes da primeira medida") << true;
+        QTest::newRow("depois") << false;
+    }
+    void larguraArrastadaFica()
+    {
+        QFETCH(bool, antesDaPrimeira);
+        const QString chave = chaveDe({ "Nome", "Telefone", "Obs" });
+        Tabela t;
+        t.vista.resize(800, 300);
+        t.vista.show();
+        ColunasTabela::lembrarLarguras(&t.vista);
+        ColunasTabela::semCortar(&t.vista, { 0 });
+        if (antesDaPrimeira)
+            t.cabecalho()->resizeSection(0, 30);
+        t.linha();
+        QTRY_VERIFY(t.pronta());
+        if (!antesDaPrimeira)
+            t.cabecalho()->resizeSection(0, 30);
+        QCOMPARE(t.cabecalho()->sectionSize(0), 30);
+        QCOMPARE(guardado(chave).value(0).toInt(), 30);
+        t.linha();
+        t.vista.verticalScrollBar()->setValue(1);
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        QCOMPARE(t.cabecalho()->sectionSize(0), 30);
+    }
+
+    // A width stored for the last column, when it stretches, is not put
+    // back: it takes what the other columns leave.
+    void ultimaColunaEsticadaIgnoraAGuardada()
+    {
+        QSettings().setValue(chaveDe({ "Nome", "Telefone", "Obs" }), QVariantList { 100, 90, 2000 });
+        Tabela t;
+        t.cabecalho()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
+        t.cabecalho()->setStretchLastSection(true);
+        t.vista.resize(600, 300);
+        t.vista.show();
+        ColunasTabela::lembrarLarguras(&t.vista, { 0, 1, 2 });
+        QTRY_VERIFY(t.pronta());
+        QCOMPARE(t.cabecalho()->sectionSize(0), 100);
+        QCOMPARE(t.cabecalho()->length(), t.vista.viewport()->width());
     }
 
     // A column kept whole grows to texts longer than those it was sized to,

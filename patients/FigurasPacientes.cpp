@@ -12,14 +12,16 @@ namespace FigurasPacientes {
 namespace {
 
 // Debt of every patient over the charged appointments of closed days; a row
-// paid beyond its charge lowers the sum.
+// paid beyond its charge lowers the sum. A settled row adds nothing, so only
+// the others are read, through the index that holds just them; a patient
+// with none has no entry and counts 0, as before.
 QHash<int, double> debitos()
 {
     QHash<int, double> r;
     QSqlQuery q;
     if (!q.exec(QStringLiteral("SELECT id_paciente, COALESCE(SUM(valor_cobrado - valor_pago), 0) "
                                "FROM agenda_realizada WHERE cobrar = 1 AND fechamento_dia = 1 "
-                               "GROUP BY id_paciente"))) {
+                               "AND valor_cobrado <> valor_pago GROUP BY id_paciente"))) {
         qWarning() << "[MeusPacientes] débitos não lidos:" << q.lastError().text();
         return r;
     }

@@ -56,22 +56,6 @@ Periodo periodo(const QDate& primeiroDia)
     return { primeiroDia.toString(Qt::ISODate), primeiroDia.addMonths(1).addDays(-1).toString(Qt::ISODate) };
 }
 
-bool pacientesAtivos(QList<Paciente>* out)
-{
-    out->clear();
-    QSqlQuery q;
-    if (!executar(q,
-            QStringLiteral("SELECT id, nome FROM meus_pacientes WHERE estado = 'Ativo' ORDER BY ")
-                + DbLocal::ordemSemAcento(QStringLiteral("nome")),
-            {}))
-        return false;
-    QList<Paciente> lista;
-    while (q.next())
-        lista.append({ q.value(0).toInt(), q.value(1).toString() });
-    *out = lista;
-    return true;
-}
-
 bool doPaciente(int idPaciente, const Periodo& p, QList<Aberto>* out)
 {
     out->clear();

@@ -1,8 +1,8 @@
 #include "notices/HistoricoAvisosView.h"
 
 #include "app/Relogio.h"
-#include "db/OrdemSemAcento.h"
 #include "notices/AvisosFalhas.h"
+#include "patients/FiltroPaciente.h"
 #include "server/ApiHttp.h"
 #include "ui/TextoRico.h"
 
@@ -15,7 +15,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSet>
-#include <QSqlQuery>
 #include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -296,15 +295,7 @@ void HistoricoAvisosView::montarInterface()
 void HistoricoAvisosView::carregarPacientes()
 {
     const bool antes = cmbPaciente->blockSignals(true);
-    cmbPaciente->clear();
-    cmbPaciente->addItem(QStringLiteral("Todos os pacientes"), -1);
-    QSqlQuery q;
-    q.setForwardOnly(true);
-    if (q.exec(QStringLiteral("SELECT id, nome FROM meus_pacientes WHERE estado "
-                              "= 'Ativo' ORDER BY ")
-            + DbLocal::ordemSemAcento(QStringLiteral("nome"))))
-        while (q.next())
-            cmbPaciente->addItem(q.value(1).toString(), q.value(0).toInt());
+    FiltroPaciente::preencher(cmbPaciente);
     cmbPaciente->blockSignals(antes);
     cmbPaciente->setFocus();
     carregar();

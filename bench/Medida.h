@@ -103,4 +103,13 @@ inline bool imprimirAbsoluto(const char* figura, const Tempos& produto, const Te
     return produto.mediana < metaMs;
 }
 
+// A figure that should stay under its bound plus `folgaMs`.
+inline bool imprimirComFolga(const char* figura, const Tempos& produto, const Tempos& limite, double folgaMs)
+{
+    char texto[40];
+    std::snprintf(texto, sizeof texto, "< limite + %.0f ms", folgaMs);
+    linha(figura, produto, limite, texto);
+    return produto.mediana < limite.mediana + folgaMs;
+}
+
 } // namespace Medida

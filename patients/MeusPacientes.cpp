@@ -10,15 +10,16 @@
 #include "patients/OrdemPacientes.h"
 #include "patients/PacienteDialog.h"
 #include "patients/VinculosCadastro.h"
+#include "receiving/GerarPixDialog.h"
 #include "records/AnamneseDialog.h"
 #include "records/DocumentosDialog.h"
 #include "records/DocumentosOrvela.h"
 #include "records/EmitirDocumentoDialog.h"
-#include "receiving/GerarPixDialog.h"
 #include "records/Profissoes.h"
 #include "records/ProntuarioHistoricoDialog.h"
 #include "server/Sessao.h"
 #include "ui/Caixa.h"
+#include "ui/CelulaTabela.h"
 #include "ui/ColunasTabela.h"
 #include "ui/Fmt.h"
 #include "ui/FmtDigitos.h"
@@ -62,12 +63,14 @@ Celula tipoDe(const QTableWidgetItem* item)
     return item->font().bold() ? Celula::Total : Celula::Vazia;
 }
 
-// A new cell, with everything it shows set before it joins the table.
+// A new cell, with everything it shows set before it joins the table; its
+// text kept in itself, so the cells of a large register cost one allocation
+// less each to make and to free.
 QTableWidgetItem* celula(const QString& texto, int coluna, Celula tipo)
 {
-    auto* item = new QTableWidgetItem(texto);
+    auto* item = new CelulaTabela(texto);
     if (coluna == ColDebito || coluna == ColCredito)
-        item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        item->alinhada(Qt::AlignRight | Qt::AlignVCenter);
     if (tipo != Celula::Paciente)
         item->setFlags(Qt::ItemIsEnabled);
     if (tipo == Celula::Total) {
@@ -132,7 +135,7 @@ void numerarLinhas(QTableWidget* tabela, int pacientes)
             const QString rotulo = i < pacientes ? QString::number(i + 1) : QString();
             const QTableWidgetItem* atual = tabela->verticalHeaderItem(i);
             if (!atual || atual->text() != rotulo)
-                tabela->setVerticalHeaderItem(i, new QTableWidgetItem(rotulo));
+                tabela->setVerticalHeaderItem(i, new CelulaTabela(rotulo));
         }
     }
     emit tabela->model()->headerDataChanged(Qt::Vertical, 0, pacientes + 1);
@@ -395,7 +398,8 @@ void MeusPacientes::gerarPix()
             this, QStringLiteral("Gerar PIX"), QStringLiteral("Este paciente não tem débito em aberto."));
         return;
     }
-    GerarPixDialog d(idSelecionado, lerRegistroSelecionado().value(QStringLiteral("nome")).toString(), centavos, this);
+    GerarPixDialog d(
+        idSelecionado, lerRegistroSelecionado().value(QStringLiteral("nome")).toString(), centavos, this);
     d.exec();
     carregar();
 }

@@ -1,10 +1,10 @@
 #include "patients/FiltroPaciente.h"
 
+#include "db/LeituraDireta.h"
 #include "db/OrdemSemAcento.h"
 
 #include <QAbstractListModel>
 #include <QComboBox>
-#include <QSqlQuery>
 #include <QVariant>
 
 #include <utility>
@@ -52,13 +52,15 @@ private:
 bool preencher(QComboBox* combo)
 {
     QList<Escolha> escolhas { { -1, QStringLiteral("Todos os pacientes") } };
-    QSqlQuery q;
-    q.setForwardOnly(true);
-    const bool lido
-        = q.exec(QStringLiteral("SELECT id, nome FROM meus_pacientes WHERE estado = 'Ativo' ORDER BY ")
-            + DbLocal::ordemSemAcento(QStringLiteral("nome")));
-    while (lido && q.next())
-        escolhas.append({ q.value(0).toInt(), q.value(1).toString() });
+    // Read without a value made per column: the register may be tens of
+    // thousands of names.
+    DbLocal::LeituraDireta q("SELECT id, nome FROM meus_pacientes WHERE estado = 'Ativo' ORDER BY "
+        + DbLocal::ordemSemAcento(QStringLiteral("nome")).toUtf8());
+    while (q.proxima())
+        escolhas.append({ q.inteiro(0), q.texto(1) });
+    const bool lido = q.ok();
+    if (!lido)
+        escolhas.resize(1);
     combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     // The combo owns the model it had and deletes it; this one goes with it.
     combo->setModel(new ModeloEscolhas(std::move(escolhas), combo));

@@ -129,14 +129,8 @@ int main(int argc, char** argv)
     AmbienteTeste::preparar();
     QApplication app(argc, argv);
     Caixa::ativarModoTeste();
-    std::vector<int> tamanhos;
-    for (int i = 1; i < argc; ++i)
-        if (const int n = std::atoi(argv[i]); n > 0)
-            tamanhos.push_back(n);
-    if (tamanhos.empty())
-        tamanhos = { 10000, 50000 };
     bool ok = true;
-    for (const int n : tamanhos)
+    for (const int n : Medida::tamanhos(argc, argv, { 10000, 50000 }))
         ok = medirTamanho(n) && ok;
     AmbienteTeste::limparDados();
     return ok ? 0 : 1;

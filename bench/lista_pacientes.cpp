@@ -210,13 +210,7 @@ int main(int argc, char** argv)
     AmbienteTeste::preparar();
     QApplication app(argc, argv);
     Caixa::ativarModoTeste();
-    std::vector<int> tamanhos;
-    for (int i = 1; i < argc; ++i)
-        if (const int n = std::atoi(argv[i]); n > 0)
-            tamanhos.push_back(n);
-    if (tamanhos.empty())
-        tamanhos = { 1000, 10000, 50000 };
-    for (const int n : tamanhos)
+    for (const int n : Medida::tamanhos(argc, argv, { 1000, 10000, 50000 }))
         medirTamanho(n);
     AmbienteTeste::limparDados();
     return 0;

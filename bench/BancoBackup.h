@@ -153,7 +153,8 @@ inline bool cifrarNu(const QString& origem, const QString& destino, const QByteA
     return f.flush();
 }
 
-inline bool decifrarNu(const QString& origem, const QString& destino, const QByteArray& chave, qint64 tamanhoClaro)
+inline bool decifrarNu(
+    const QString& origem, const QString& destino, const QByteArray& chave, qint64 tamanhoClaro)
 {
     const QByteArray arquivo = lerTudo(origem);
     crypto_secretstream_xchacha20poly1305_state s;

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <vector>
 
@@ -101,6 +102,26 @@ inline bool imprimirAbsoluto(const char* figura, const Tempos& produto, const Te
     std::snprintf(texto, sizeof texto, "< %.0f ms", metaMs);
     linha(figura, produto, limite, texto);
     return produto.mediana < metaMs;
+}
+
+// The sizes given as the program's arguments (positive numbers), else
+// `padrao`.
+inline std::vector<int> tamanhos(int argc, char** argv, std::vector<int> padrao)
+{
+    std::vector<int> lidos;
+    for (int i = 1; i < argc; ++i)
+        if (const int n = std::atoi(argv[i]); n > 0)
+            lidos.push_back(n);
+    return lidos.empty() ? padrao : lidos;
+}
+
+// A figure that should stay under its bound plus `folgaMs`.
+inline bool imprimirComFolga(const char* figura, const Tempos& produto, const Tempos& limite, double folgaMs)
+{
+    char texto[40];
+    std::snprintf(texto, sizeof texto, "< limite + %.0f ms", folgaMs);
+    linha(figura, produto, limite, texto);
+    return produto.mediana < limite.mediana + folgaMs;
 }
 
 } // namespace Medida

@@ -139,23 +139,29 @@ int main(int argc, char** argv)
     std::printf("banco: %.1f MB\n", double(QFileInfo(DbLocal::caminhoBanco()).size()) / 1048576.0);
 
     const auto esquecer = [&servidor] {
-        (void)BancoTeste::executar(QStringLiteral("UPDATE meu_cadastro SET backup_ultimo_hash = '' WHERE id = 1"));
+        (void)BancoTeste::executar(
+            QStringLiteral("UPDATE meu_cadastro SET backup_ultimo_hash = '' WHERE id = 1"));
         servidor.versoes.clear();
     };
     bool ok = true;
-    const Medida::Tempos total
-        = Medida::medir(vezes, [&] { ok = enviarEsperando(&nam, BackupNuvem::ResultadoEnvio::Enviado) && ok; }, esquecer);
-    std::printf("arquivo do backup: %.1f MB\n", servidor.versoes.isEmpty() ? 0.0 : double(servidor.versoes.last().corpo.size()) / 1048576.0);
+    const Medida::Tempos total = Medida::medir(
+        vezes, [&] { ok = enviarEsperando(&nam, BackupNuvem::ResultadoEnvio::Enviado) && ok; }, esquecer);
+    std::printf("arquivo do backup: %.1f MB\n",
+        servidor.versoes.isEmpty() ? 0.0 : double(servidor.versoes.last().corpo.size()) / 1048576.0);
 
     // The same steps one by one, each beside its bare bound.
-    const Medida::Tempos copiaP = Medida::medir(vezes, [&] {
-        QSqlQuery q;
-        q.exec(QStringLiteral("VACUUM INTO '%1'").arg(copia));
-    }, [&] { QFile::remove(copia); });
+    const Medida::Tempos copiaP = Medida::medir(
+        vezes,
+        [&] {
+            QSqlQuery q;
+            q.exec(QStringLiteral("VACUUM INTO '%1'").arg(copia));
+        },
+        [&] { QFile::remove(copia); });
     const Medida::Tempos copiaN = Medida::medir(vezes, [&] { vacuoNu(copia); });
     const Medida::Tempos impressaoP = Medida::medir(vezes, [&] { BackupNuvem::impressaoDoBanco(copia); });
     const Medida::Tempos impressaoN = Medida::medir(vezes, [&] { varreduraNua(copia); });
-    const Medida::Tempos cifraP = Medida::medir(vezes, [&] { ok = BackupNuvem::cifrarArquivo(copia, cifrado, kChave) && ok; });
+    const Medida::Tempos cifraP
+        = Medida::medir(vezes, [&] { ok = BackupNuvem::cifrarArquivo(copia, cifrado, kChave) && ok; });
     const Medida::Tempos cifraN = Medida::medir(vezes, [&] { ok = cifrarNu(copia, nu, kChave) && ok; });
     const QByteArray corpo = lerTudo(cifrado);
     const Medida::Tempos shaP = Medida::medir(vezes, [&] { Resumo::sha256(corpo); });
@@ -171,19 +177,22 @@ int main(int argc, char** argv)
             }))
             std::printf("envio nu: sem resposta\n");
     });
-    const Medida::Tempos postN = Medida::medir(vezes, [&] { postarNu(&nam, servidor.url() + ServidorBackupTeste::kVersoes, corpo); });
+    const Medida::Tempos postN = Medida::medir(
+        vezes, [&] { postarNu(&nam, servidor.url() + ServidorBackupTeste::kVersoes, corpo); });
 
     Medida::linha("VACUUM INTO", copiaP, copiaN, "-");
     Medida::linha("impressão do banco / varredura nua", impressaoP, impressaoN, "-");
     Medida::linha("cifrarArquivo / zlib + secretstream nus", cifraP, cifraN, "-");
     Medida::linha("SHA-256", shaP, shaN, "-");
     Medida::linha("POST", postP, postN, "-");
-    const Medida::Tempos nuTotal { copiaN.minimo + impressaoN.minimo + cifraN.minimo + shaN.minimo + postN.minimo,
+    const Medida::Tempos nuTotal { copiaN.minimo + impressaoN.minimo + cifraN.minimo + shaN.minimo
+            + postN.minimo,
         copiaN.mediana + impressaoN.mediana + cifraN.mediana + shaN.mediana + postN.mediana };
     const bool dentro = Medida::imprimir("envio inteiro até o 201", total, nuTotal, 1.5);
 
     // Nothing changed: the copy and the fingerprint, no upload.
-    const Medida::Tempos igual = Medida::medir(vezes, [&] { ok = enviarEsperando(&nam, BackupNuvem::ResultadoEnvio::SemMudanca) && ok; });
+    const Medida::Tempos igual = Medida::medir(
+        vezes, [&] { ok = enviarEsperando(&nam, BackupNuvem::ResultadoEnvio::SemMudanca) && ok; });
     const Medida::Tempos igualN { copiaN.minimo + impressaoN.minimo, copiaN.mediana + impressaoN.mediana };
     Medida::linha("envio sem mudança (a cada fechamento)", igual, igualN, "-");
     for (const QString& f : { copia, cifrado, nu })

@@ -53,17 +53,20 @@ bool semear()
     return executar(serie.arg(kPacientes)
                + QStringLiteral("INSERT INTO meus_pacientes (nome) SELECT printf('Paciente %d', i) FROM s"))
         && executar(serie.arg(kConsultas)
-            + QStringLiteral("INSERT INTO agenda_realizada (data, horario, id_paciente, cobrar, valor_cobrado, "
-                             "valor_pago, fechamento_dia) SELECT date('2020-01-01', printf('+%d days', (i - 1) / 100)), "
-                             "printf('%02dh%02d', 7 + ((i - 1) % 100) / 8, ((i - 1) % 8) * 7), 1 + (i - 1) % %1, 1, "
-                             "150, 0, 1 FROM s")
+            + QStringLiteral(
+                "INSERT INTO agenda_realizada (data, horario, id_paciente, cobrar, valor_cobrado, "
+                "valor_pago, fechamento_dia) SELECT date('2020-01-01', printf('+%d days', (i - 1) / 100)), "
+                "printf('%02dh%02d', 7 + ((i - 1) % 100) / 8, ((i - 1) % 8) * 7), 1 + (i - 1) % %1, 1, "
+                "150, 0, 1 FROM s")
                   .arg(kPacientes))
         && executar(serie.arg(kPagina)
-            + QStringLiteral("INSERT INTO recebimento_cobrancas (id_paciente, valor_centavos, idempotencia, "
-                             "cobranca_id, status) SELECT i, 15000, printf('k%d', i), printf('c%d', i), 'ATIVA' "
-                             "FROM s"))
-        && executar(QStringLiteral("INSERT INTO contas_recebimento (nome, tipo, conta_id) VALUES ('Sicoob PJ', "
-                                   "'empresa', '17')"))
+            + QStringLiteral(
+                "INSERT INTO recebimento_cobrancas (id_paciente, valor_centavos, idempotencia, "
+                "cobranca_id, status) SELECT i, 15000, printf('k%d', i), printf('c%d', i), 'ATIVA' "
+                "FROM s"))
+        && executar(
+            QStringLiteral("INSERT INTO contas_recebimento (nome, tipo, conta_id) VALUES ('Sicoob PJ', "
+                           "'empresa', '17')"))
         && executar(QStringLiteral("INSERT OR IGNORE INTO meu_cadastro (id, nome) VALUES (1, 'Dra. Ana')"))
         && t.confirmar();
 }
@@ -77,7 +80,8 @@ void desfazer()
         && executar(QStringLiteral("DELETE FROM recebimento_pagamentos"))
         && executar(QStringLiteral("UPDATE agenda_realizada SET valor_pago = 0 WHERE valor_pago <> 0"))
         && executar(QStringLiteral("UPDATE recebimento_cobrancas SET status = 'ATIVA'"))
-        && executar(QStringLiteral("UPDATE meu_cadastro SET recebimento_pagamentos_desde = ''")) && t.confirmar();
+        && executar(QStringLiteral("UPDATE meu_cadastro SET recebimento_pagamentos_desde = ''"))
+        && t.confirmar();
     if (!ok)
         std::exit(1);
 }
@@ -86,10 +90,11 @@ QJsonArray pagina()
 {
     QJsonArray a;
     for (int i = 1; i <= kPagina; ++i)
-        a << QJsonObject { { "pagamento_id", QStringLiteral("p%1").arg(i) }, { "cobranca_id", QStringLiteral("c%1").arg(i) },
-            { "valor_centavos", 15000 }, { "devolvido_centavos", 0 }, { "ambiente", "producao" },
-            { "pago_em", "2026-04-01T13:30:00Z" }, { "registrado_em", QStringLiteral("r%1").arg(i) },
-            { "conta_id", "17" }, { "referencia", QJsonObject { { "id_paciente", QString::number(i) } } } };
+        a << QJsonObject { { "pagamento_id", QStringLiteral("p%1").arg(i) },
+            { "cobranca_id", QStringLiteral("c%1").arg(i) }, { "valor_centavos", 15000 },
+            { "devolvido_centavos", 0 }, { "ambiente", "producao" }, { "pago_em", "2026-04-01T13:30:00Z" },
+            { "registrado_em", QStringLiteral("r%1").arg(i) }, { "conta_id", "17" },
+            { "referencia", QJsonObject { { "id_paciente", QString::number(i) } } } };
     return a;
 }
 
@@ -99,28 +104,38 @@ public:
     explicit Nua(const QString& caminho)
     {
         sqlite3_open_v2(caminho.toUtf8().constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr);
-        sqlite3_exec(m_db, "PRAGMA cache_size = -20000; PRAGMA synchronous = NORMAL; PRAGMA temp_store = MEMORY; "
-                           "PRAGMA busy_timeout = 5000",
+        sqlite3_exec(m_db,
+            "PRAGMA cache_size = -20000; PRAGMA synchronous = NORMAL; PRAGMA temp_store = MEMORY; "
+            "PRAGMA busy_timeout = 5000",
             nullptr, nullptr, nullptr);
         const char* sql[] = {
-            "SELECT devolvido_centavos, id_paciente, situacao FROM recebimento_pagamentos WHERE pagamento_id = ?",
+            "SELECT devolvido_centavos, id_paciente, situacao FROM recebimento_pagamentos WHERE pagamento_id "
+            "= ?",
             "SELECT nome FROM meus_pacientes WHERE id = ?",
             "SELECT id FROM contas_recebimento WHERE conta_id = ?",
             "BEGIN",
-            "INSERT INTO mp_pagamentos (id_paciente, data, valor_pago, origem, id_conta_recebimento) VALUES (?, "
+            "INSERT INTO mp_pagamentos (id_paciente, data, valor_pago, origem, id_conta_recebimento) VALUES "
+            "(?, "
             "'2026-04-01', 150.0, 'pix', ?)",
-            "SELECT p.id, p.valor_pago - COALESCE((SELECT SUM(c.valor_aplicado) FROM mp_pagamento_consulta c WHERE "
-            "c.id_pagamento = p.id), 0) FROM mp_pagamentos p WHERE p.id_paciente = ? AND p.estornado = 0 ORDER BY "
+            "SELECT p.id, p.valor_pago - COALESCE((SELECT SUM(c.valor_aplicado) FROM mp_pagamento_consulta c "
+            "WHERE "
+            "c.id_pagamento = p.id), 0) FROM mp_pagamentos p WHERE p.id_paciente = ? AND p.estornado = 0 "
+            "ORDER BY "
             "p.data ASC, p.id ASC",
-            "SELECT id, valor_cobrado, valor_pago FROM agenda_realizada WHERE id_paciente = ? AND cobrar = 1 AND "
+            "SELECT id, valor_cobrado, valor_pago FROM agenda_realizada WHERE id_paciente = ? AND cobrar = 1 "
+            "AND "
             "fechamento_dia = 1 AND valor_pago < valor_cobrado ORDER BY data ASC, horario ASC",
-            "INSERT INTO mp_pagamento_consulta (id_pagamento, id_agenda_realizada, valor_aplicado) VALUES (?, ?, "
+            "INSERT INTO mp_pagamento_consulta (id_pagamento, id_agenda_realizada, valor_aplicado) VALUES "
+            "(?, ?, "
             "150.0)",
             "UPDATE agenda_realizada SET valor_pago = 150.0 WHERE id = ?",
-            "INSERT OR REPLACE INTO recebimento_pagamentos (pagamento_id, cobranca_id, id_paciente, valor_centavos, "
-            "devolvido_centavos, ambiente, pago_em, id_mp_pagamento, situacao, registrado_local_em) VALUES (?, ?, "
+            "INSERT OR REPLACE INTO recebimento_pagamentos (pagamento_id, cobranca_id, id_paciente, "
+            "valor_centavos, "
+            "devolvido_centavos, ambiente, pago_em, id_mp_pagamento, situacao, registrado_local_em) VALUES "
+            "(?, ?, "
             "?, 15000, 0, 'producao', '2026-04-01T13:30:00Z', ?, 'baixado', '2026-04-10 12:00:00')",
-            "UPDATE recebimento_cobrancas SET status = 'CONCLUIDA', atualizado_em = '2026-04-10 12:00:00' WHERE "
+            "UPDATE recebimento_cobrancas SET status = 'CONCLUIDA', atualizado_em = '2026-04-10 12:00:00' "
+            "WHERE "
             "cobranca_id = ?",
             "COMMIT",
         };
@@ -187,7 +202,8 @@ private:
     }
 
     template <typename Linha = void (*)(sqlite3_stmt*)>
-    void passo(int i, std::initializer_list<Valor> valores, Linha linha = [](sqlite3_stmt*) {})
+    void passo(
+        int i, std::initializer_list<Valor> valores, Linha linha = [](sqlite3_stmt*) {})
     {
         sqlite3_stmt* st = m_st[size_t(i)];
         sqlite3_reset(st);
@@ -229,11 +245,12 @@ int main(int argc, char** argv)
     servidor.concederCracha();
     ServidorApiTeste::usarToken(QStringLiteral("tok-bench"));
     const QJsonArray itens = pagina();
-    servidor.quandoTratar("GET", QStringLiteral("/v1/recebimentos/pagamentos"), [itens](const ServidorHttpTeste::Pedido& p) {
-        const bool fim = p.consulta.contains(QLatin1String("desde=fim"));
-        return ServidorHttpTeste::Resposta::json(200,
-            { { "pagamentos", fim ? QJsonArray() : itens }, { "proximo_desde", "fim" } });
-    });
+    servidor.quandoTratar(
+        "GET", QStringLiteral("/v1/recebimentos/pagamentos"), [itens](const ServidorHttpTeste::Pedido& p) {
+            const bool fim = p.consulta.contains(QLatin1String("desde=fim"));
+            return ServidorHttpTeste::Resposta::json(
+                200, { { "pagamentos", fim ? QJsonArray() : itens }, { "proximo_desde", "fim" } });
+        });
     QNetworkAccessManager nam;
     int baixados = 0;
     QObject::connect(RecebimentosSync::Notificador::instancia(), &RecebimentosSync::Notificador::baixasFeitas,
@@ -242,8 +259,8 @@ int main(int argc, char** argv)
     const auto sincronizar = [&] {
         baixados = 0;
         QEventLoop laco;
-        QObject::connect(RecebimentosSync::Notificador::instancia(), &RecebimentosSync::Notificador::baixasFeitas,
-            &laco, &QEventLoop::quit);
+        QObject::connect(RecebimentosSync::Notificador::instancia(),
+            &RecebimentosSync::Notificador::baixasFeitas, &laco, &QEventLoop::quit);
         QTimer::singleShot(60000, &laco, &QEventLoop::quit);
         RecebimentosSync::sincronizar(&nam);
         laco.exec();
@@ -258,7 +275,8 @@ int main(int argc, char** argv)
     Nua nua(DbLocal::caminhoBanco());
     desfazer();
     nua.pagina();
-    const Medida::Tempos limite = Medida::medir(vezes, [&nua] { nua.pagina(); }, desfazer);
+    const Medida::Tempos limite = Medida::medir(
+        vezes, [&nua] { nua.pagina(); }, desfazer);
     const bool ok = Medida::imprimir("500 pagamentos novos baixados", produto, limite, 2);
     AmbienteTeste::limparDados();
     return ok ? 0 : 2;

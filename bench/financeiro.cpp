@@ -1,145 +1,248 @@
-// Time to load the finance page's all-patients table of a large practice, in
-// all-open mode and in one month, next to the time of the bare queries those
-// loads need with every row read. The page reads the open appointments once
-// and the totals with one grouped query, never once per patient, so the two
-// figures stay close whatever the number of patients.
+// The finance page of a large practice, next to the bare work it needs. For
+// each register size (arguments, or 10 000 and 50 000 patients, each with 20
+// appointments and 10 payments):
+// - the page opened from the menu of the main window at 1366x768 until it is
+//   painted (the month of the clock, every patient), against its reads run
+//   through SQLite's C API, prepared once: the patients of the filter, the
+//   month's open appointments and totals, what is open over every month
+//   (from the index of unsettled rows) and what the month received, by
+//   account;
+// - "Todos em aberto" and back to the month, each a reload of the table,
+//   against the same reads for every date and for the month;
+// - leaving the page for the weekly agenda, against opening the agenda from
+//   a page that costs nothing to leave, plus 100 ms.
+#include "Medida.h"
+#include "PaginaNoMenu.h"
 #include "Semeadura.h"
+#include "SqliteNu.h"
 
 #include "app/Relogio.h"
 #include "db/DbLocal.h"
 #include "db/OrdemSemAcento.h"
 #include "db/Transacao.h"
-#include "finance/DebitosView.h"
 #include "support/AmbienteTeste.h"
 #include "ui/Caixa.h"
 
 #include <QApplication>
 #include <QDate>
-#include <QElapsedTimer>
 #include <QPushButton>
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <QTableWidget>
-#include <QVariant>
 
 #include <cstdio>
+#include <cstdlib>
+#include <vector>
 
 namespace {
 
-const int kPacientes = 10000;
-const int kAtendimentos = 200000;
-const int kPagamentos = 100000;
-const int kPorDia = 40;
+using Semeadura::executar;
+
 const QDate kInicio(2012, 1, 1);
+const int kDias = 5000; // the history, whatever the register's size
+
+int porDia(int pacientes)
+{
+    return 20 * pacientes / kDias;
+}
 
 QDate ultimoDia()
 {
-    return kInicio.addDays((kAtendimentos - 1) / kPorDia);
+    return kInicio.addDays(kDias - 1);
 }
 
-bool semear()
+// `n` patients (every tenth inactive), 20 appointments each over the days
+// of the history and 10 payments each, in three accounts or none. Most
+// appointments are paid; one in seven is open, one in twenty partly paid, a
+// few are not charged or missed, and the last two days are not closed yet.
+bool semear(int n)
 {
     Transacao transacao;
-    QSqlQuery q;
-    q.prepare(QStringLiteral("INSERT INTO meus_pacientes (nome, apelido, estado) VALUES (?, ?, ?)"));
-    for (int i = 1; i <= kPacientes; ++i) {
-        q.addBindValue(QStringLiteral("Paciente %1 da Conceição").arg(i));
-        q.addBindValue(QStringLiteral("P%1").arg(i));
-        q.addBindValue(i % 10 == 0 ? QStringLiteral("Inativo") : QStringLiteral("Ativo"));
-        if (!q.exec())
-            return false;
-    }
-    for (const char* nome : { "Caixa", "Banco A", "Banco B" }) {
-        if (!q.exec(QStringLiteral("INSERT INTO contas_recebimento (nome, tipo, padrao, ativo) VALUES ('%1', "
-                                   "'pessoal', 0, 1)")
-                        .arg(QLatin1String(nome))))
-            return false;
-    }
-    // Most appointments are paid; about one in seven is open, one in twenty
-    // partly paid, a few are not charged or missed, and the last days are
-    // not closed yet.
-    q.prepare(QStringLiteral("INSERT INTO agenda_realizada (data, horario, id_paciente, nome_paciente, "
-                             "descricao_atendimento, compareceu, cobrar, valor_cobrado, valor_pago, "
-                             "fechamento_dia) VALUES (?, ?, ?, ?, 'Sessão', ?, ?, 150, ?, ?)"));
-    for (int i = 0; i < kAtendimentos; ++i) {
-        const QDate dia = kInicio.addDays(i / kPorDia);
-        q.addBindValue(dia.toString(Qt::ISODate));
-        q.addBindValue(QStringLiteral("%1h%2")
-                           .arg(8 + (i % kPorDia) / 4, 2, 10, QLatin1Char('0'))
-                           .arg((i % 4) * 15, 2, 10, QLatin1Char('0')));
-        const int idPaciente = 1 + (i * 7) % kPacientes;
-        q.addBindValue(idPaciente);
-        q.addBindValue(QStringLiteral("Paciente %1 da Conceição").arg(idPaciente));
-        q.addBindValue(i % 31 == 0 ? 0 : 1);
-        q.addBindValue(i % 23 == 0 ? 0 : 1);
-        q.addBindValue(i % 7 == 0 ? 0.0 : (i % 20 == 0 ? 50.0 : 150.0));
-        q.addBindValue(dia.daysTo(ultimoDia()) < 2 ? 0 : 1);
-        if (!q.exec())
-            return false;
-    }
-    q.prepare(QStringLiteral("INSERT INTO mp_pagamentos (id_paciente, data, valor_pago, estornado, "
-                             "id_conta_recebimento) VALUES (?, ?, ?, ?, ?)"));
-    for (int i = 0; i < kPagamentos; ++i) {
-        q.addBindValue(1 + i % kPacientes);
-        q.addBindValue(kInicio.addDays(i / 20).toString(Qt::ISODate));
-        q.addBindValue(100.0 + i % 7);
-        q.addBindValue(i % 20 == 0 ? 1 : 0);
-        q.addBindValue(i % 4); // 0 = no account recorded
-        if (!q.exec())
-            return false;
-    }
-    return transacao.confirmar();
+    const QString serie = Semeadura::serie();
+    // The sizes go in as text: the statements bind only the series' length.
+    const auto com = [n](QString sql) {
+        return sql.replace(QLatin1String("{inicio}"), kInicio.toString(Qt::ISODate))
+            .replace(QLatin1String("{dia}"), QString::number(porDia(n)))
+            .replace(QLatin1String("{pagamentosDia}"), QString::number(porDia(n) / 2))
+            .replace(QLatin1String("{n}"), QString::number(n))
+            .replace(QLatin1String("{fechados}"), QString::number(kDias - 2));
+    };
+    bool ok = executar(serie
+                      + QStringLiteral(
+                          "INSERT INTO meus_pacientes (nome, apelido, estado) SELECT printf('Paciente %d "
+                          "da Conceição', i), printf('P%d', i), CASE WHEN i % 10 = 0 THEN 'Inativo' "
+                          "ELSE 'Ativo' END FROM s"),
+                  n)
+        && executar(com(serie
+                        + QStringLiteral(
+                            "INSERT INTO agenda_realizada (data, horario, id_paciente, nome_paciente, "
+                            "descricao_atendimento, compareceu, cobrar, valor_cobrado, valor_pago, "
+                            "fechamento_dia) SELECT date('{inicio}', printf('+%d days', (i - 1) / {dia})), "
+                            "printf('%02dh%02d', 7 + ((i - 1) % {dia}) / 12, ((i - 1) % {dia}) % 12 * 5), 1 "
+                            "+ ((i - 1) * 7) % {n}, printf('Paciente %d da Conceição', 1 + ((i - 1) * 7) % "
+                            "{n}), 'Sessão', CASE WHEN (i - 1) % 31 = 0 THEN 0 ELSE 1 END, CASE WHEN (i - 1) "
+                            "% 23 = 0 THEN 0 ELSE 1 END, 150, CASE WHEN (i - 1) % 7 = 0 THEN 0.0 WHEN (i - "
+                            "1) % 20 = 0 THEN 50.0 ELSE 150.0 END, CASE WHEN (i - 1) / {dia} >= {fechados} "
+                            "THEN 0 ELSE 1 END FROM s")),
+            20 * n)
+        && executar(com(serie
+                        + QStringLiteral(
+                            "INSERT INTO mp_pagamentos (id_paciente, data, valor_pago, estornado, "
+                            "id_conta_recebimento) SELECT 1 + (i - 1) % {n}, date('{inicio}', printf('+%d "
+                            "days', (i - 1) / {pagamentosDia})), 100.0 + (i - 1) % 7, CASE WHEN (i - 1) % 20 "
+                            "= 0 THEN 1 ELSE 0 END, (i - 1) % 4 FROM s")),
+            10 * n);
+    for (const char* nome : { "Caixa", "Banco A", "Banco B" })
+        ok = ok
+            && executar(
+                QStringLiteral("INSERT INTO contas_recebimento (nome, tipo, padrao, ativo) VALUES (?, "
+                               "'pessoal', 0, 1)"),
+                { QString::fromLatin1(nome) });
+    return ok && transacao.confirmar();
 }
 
-void lerTudo(const QString& sql, const QVariantList& valores)
+// The page's reads, prepared once.
+struct Leituras {
+    sqlite3_stmt* pacientes;
+    sqlite3_stmt* dias;
+    sqlite3_stmt* totais;
+    sqlite3_stmt* emAberto;
+    sqlite3_stmt* porConta;
+    sqlite3_stmt* contas;
+};
+
+Leituras preparar(SqliteNu& banco)
 {
-    QSqlQuery q;
-    q.setForwardOnly(true);
-    q.prepare(sql);
-    for (const QVariant& v : valores)
-        q.addBindValue(v);
-    q.exec();
-    const int colunas = q.record().count();
-    while (q.next())
-        for (int c = 0; c < colunas; ++c)
-            q.value(c);
+    const QByteArray ordemPacientes = DbLocal::ordemSemAcento(QStringLiteral("nome")).toUtf8();
+    const QByteArray ordemDevedores = DbLocal::ordemSemAcento(QStringLiteral("nome_paciente")).toUtf8();
+    return {
+        banco.preparar(
+            ("SELECT id, nome FROM meus_pacientes WHERE estado = 'Ativo' ORDER BY " + ordemPacientes)
+                .constData()),
+        banco.preparar(
+            "SELECT id_paciente, data, compareceu FROM agenda_realizada WHERE cobrar = 1 AND "
+            "fechamento_dia = 1 AND valor_pago < valor_cobrado AND data BETWEEN ?1 AND ?2 ORDER BY "
+            "data, horario"),
+        banco.preparar(
+            ("SELECT id_paciente, nome_paciente, total FROM (SELECT ar.id_paciente AS "
+             "id_paciente, COALESCE(NULLIF(mp.nome, ''), MAX(ar.nome_paciente)) AS nome_paciente, "
+             "SUM(ar.valor_cobrado - ar.valor_pago) AS total FROM agenda_realizada ar LEFT JOIN "
+             "meus_pacientes mp ON mp.id = ar.id_paciente WHERE ar.cobrar = 1 AND ar.fechamento_dia "
+             "= 1 AND ar.data BETWEEN ?1 AND ?2 GROUP BY ar.id_paciente HAVING total > 0.001) "
+             "ORDER BY "
+                + ordemDevedores)
+                .constData()),
+        // A settled row adds nothing: the index of the unsettled ones holds
+        // every column of this sum.
+        banco.preparar("SELECT SUM(valor_cobrado - valor_pago) FROM agenda_realizada WHERE cobrar = 1 AND "
+                       "fechamento_dia = 1 AND valor_cobrado <> valor_pago AND valor_pago < valor_cobrado"),
+        // The month's total received is the sum of its accounts' parts.
+        banco.preparar("SELECT id_conta_recebimento, SUM(valor_pago) FROM mp_pagamentos WHERE estornado = 0 "
+                       "AND data BETWEEN ?1 AND ?2 GROUP BY id_conta_recebimento ORDER BY 2 DESC"),
+        banco.preparar("SELECT id, nome FROM contas_recebimento"),
+    };
 }
 
-// The queries of one load of the all-patients table over [de, ate]; in a
-// month also the debt of all months and what was received.
-double consultasNuas(const QString& de, const QString& ate, bool mes)
+// Every date there is: the all-open reads, from the index of unsettled rows.
+struct LeiturasTodos {
+    sqlite3_stmt* dias;
+    sqlite3_stmt* totais;
+};
+
+LeiturasTodos prepararTodos(SqliteNu& banco)
 {
-    QElapsedTimer t;
-    t.start();
-    lerTudo(
-        QStringLiteral("SELECT id_paciente, data, compareceu FROM agenda_realizada WHERE cobrar = 1 AND "
-                       "fechamento_dia = 1 AND valor_pago < valor_cobrado AND data BETWEEN ? AND ? ORDER BY "
-                       "data, horario"),
-        { de, ate });
-    lerTudo(
-        QStringLiteral("SELECT id_paciente, nome_paciente, total FROM (SELECT ar.id_paciente AS id_paciente, "
-                       "COALESCE(NULLIF(mp.nome, ''), MAX(ar.nome_paciente)) AS nome_paciente, "
-                       "SUM(ar.valor_cobrado - ar.valor_pago) AS total FROM agenda_realizada ar LEFT JOIN "
-                       "meus_pacientes mp ON mp.id = ar.id_paciente WHERE ar.cobrar = 1 AND "
-                       "ar.fechamento_dia = 1 AND ar.data BETWEEN ? AND ? GROUP BY ar.id_paciente HAVING "
-                       "total > 0.001) ORDER BY ")
-            + DbLocal::ordemSemAcento(QStringLiteral("nome_paciente")),
-        { de, ate });
-    if (mes) {
-        lerTudo(
-            QStringLiteral("SELECT COALESCE(SUM(valor_cobrado - valor_pago), 0) FROM agenda_realizada WHERE "
-                           "cobrar = 1 AND fechamento_dia = 1 AND valor_pago < valor_cobrado"),
-            {});
-        lerTudo(QStringLiteral(
-                    "SELECT COALESCE(SUM(valor_pago), 0) AS total FROM mp_pagamentos WHERE estornado = "
-                    "0 AND data BETWEEN ? AND ?"),
-            { de, ate });
-        lerTudo(QStringLiteral("SELECT id_conta_recebimento, COALESCE(SUM(valor_pago), 0) FROM mp_pagamentos "
-                               "WHERE estornado = 0 AND data BETWEEN ? AND ?  GROUP BY id_conta_recebimento "
-                               "ORDER BY 2 DESC"),
-            { de, ate });
+    const QByteArray ordemDevedores = DbLocal::ordemSemAcento(QStringLiteral("nome_paciente")).toUtf8();
+    return {
+        banco.preparar("SELECT id_paciente, data, compareceu FROM agenda_realizada WHERE cobrar = 1 AND "
+                       "fechamento_dia = 1 AND valor_cobrado <> valor_pago AND valor_pago < valor_cobrado "
+                       "AND +data BETWEEN ?1 AND ?2 ORDER BY +data, +horario"),
+        banco.preparar(
+            ("SELECT id_paciente, nome_paciente, total FROM (SELECT ar.id_paciente AS "
+             "id_paciente, COALESCE(NULLIF(mp.nome, ''), (SELECT MAX(n.nome_paciente) FROM "
+             "agenda_realizada n WHERE n.id_paciente = ar.id_paciente AND n.cobrar = 1 AND "
+             "n.fechamento_dia = 1 AND +n.data BETWEEN ?1 AND ?2)) AS nome_paciente, "
+             "SUM(ar.valor_cobrado - ar.valor_pago) AS total FROM agenda_realizada ar LEFT JOIN "
+             "meus_pacientes mp ON mp.id = ar.id_paciente WHERE ar.cobrar = 1 AND ar.fechamento_dia "
+             "= 1 AND ar.valor_cobrado <> ar.valor_pago AND +ar.data BETWEEN ?1 AND ?2 GROUP BY "
+             "ar.id_paciente HAVING total > 0.001) ORDER BY "
+                + ordemDevedores)
+                .constData()),
+    };
+}
+
+void medirTamanho(int n)
+{
+    AmbienteTeste::limparDados();
+    if (!Semeadura::abrirBanco() || !semear(n))
+        std::exit(1);
+    // The page opens on the last whole month of the history.
+    const QDate mes = QDate(ultimoDia().year(), ultimoDia().month(), 1).addMonths(-1);
+    Relogio::fixar(QDateTime(mes.addDays(14), QTime(12, 0)));
+    const std::vector<QVariant> doMes { mes.toString(Qt::ISODate),
+        mes.addMonths(1).addDays(-1).toString(Qt::ISODate) };
+    const std::vector<QVariant> todasAsDatas { QStringLiteral("0000-01-01"), QStringLiteral("9999-12-31") };
+
+    SqliteNu banco(DbLocal::caminhoBanco());
+    const Leituras l = preparar(banco);
+    const LeiturasTodos t = prepararTodos(banco);
+    const auto abertura = [&] {
+        SqliteNu::executar(l.pacientes);
+        SqliteNu::executar(l.dias, doMes);
+        SqliteNu::executar(l.totais, doMes);
+        SqliteNu::executar(l.emAberto);
+        SqliteNu::executar(l.porConta, doMes);
+        SqliteNu::executar(l.contas);
+    };
+    const auto todos = [&] {
+        SqliteNu::executar(t.dias, todasAsDatas);
+        SqliteNu::executar(t.totais, todasAsDatas);
+    };
+    const auto doMesDeNovo = [&] {
+        SqliteNu::executar(l.dias, doMes);
+        SqliteNu::executar(l.totais, doMes);
+        SqliteNu::executar(l.emAberto);
+        SqliteNu::executar(l.porConta, doMes);
+        SqliteNu::executar(l.contas);
+    };
+    abertura(); // warms the page cache
+    todos();
+    const int vezes = n >= 50000 ? 5 : 9;
+    const Medida::Tempos nuasAbertura = Medida::medir(vezes, abertura);
+    const Medida::Tempos nuasTodos = Medida::medir(vezes, todos);
+    const Medida::Tempos nuasMes = Medida::medir(vezes, doMesDeNovo);
+
+    char figura[64];
+    std::unique_ptr<MainWindow> janela = PaginaNoMenu::abrirJanela();
+    const Medida::Tempos pagina
+        = PaginaNoMenu::medir(*janela, vezes, "abrirFinanceiro", PaginaNoMenu::kSemCusto);
+    std::snprintf(figura, sizeof figura, "%6d pacientes: página aberta no menu", n);
+    Medida::imprimir(figura, pagina, nuasAbertura, 2);
+
+    QWidget* aberta = PaginaNoMenu::paginaAtual(*janela);
+    QPushButton* botao = nullptr;
+    for (QPushButton* b : aberta->findChildren<QPushButton*>())
+        if (b->text() == QStringLiteral("Todos em aberto"))
+            botao = b;
+    auto* tabela = aberta->findChild<QTableWidget*>();
+    if (!botao || !tabela) {
+        std::fprintf(stderr, "página sem tabela ou sem \"Todos em aberto\"\n");
+        std::exit(1);
     }
-    return t.nsecsElapsed() / 1e6;
+    std::vector<double> cargaTodos, cargaMes;
+    int linhasTodos = 0;
+    int linhasMes = 0;
+    for (int i = 0; i < vezes; ++i) {
+        cargaTodos.push_back(Medida::detalhe::cronometrar([botao] { botao->click(); }));
+        linhasTodos = tabela->rowCount();
+        cargaMes.push_back(Medida::detalhe::cronometrar([botao] { botao->click(); }));
+        linhasMes = tabela->rowCount();
+    }
+    std::snprintf(figura, sizeof figura, "%6d pacientes: todos em aberto (%d linhas)", n, linhasTodos);
+    Medida::imprimir(figura, Medida::detalhe::resumir(cargaTodos), nuasTodos, 3);
+    std::snprintf(figura, sizeof figura, "%6d pacientes: o mês de novo (%d linhas)", n, linhasMes);
+    Medida::imprimir(figura, Medida::detalhe::resumir(cargaMes), nuasMes, 3);
+
+    PaginaNoMenu::imprimirSaida(*janela, vezes, "abrirFinanceiro", n);
+    janela.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 } // namespace
@@ -149,63 +252,8 @@ int main(int argc, char** argv)
     AmbienteTeste::preparar();
     QApplication app(argc, argv);
     Caixa::ativarModoTeste();
-    if (!Semeadura::abrirBanco())
-        return 1;
-    QElapsedTimer t;
-    t.start();
-    if (!semear()) {
-        std::fprintf(stderr, "semeadura falhou\n");
-        return 1;
-    }
-    std::printf("semeadura: %d pacientes, %d atendimentos, %d pagamentos em %.0f ms\n", kPacientes,
-        kAtendimentos, kPagamentos, t.nsecsElapsed() / 1e6);
-
-    // The page opens on the last whole month of the seed.
-    const QDate mes = QDate(ultimoDia().year(), ultimoDia().month(), 1).addMonths(-1);
-    Relogio::fixar(QDateTime(mes.addDays(14), QTime(12, 0)));
-    const QString de = mes.toString(Qt::ISODate);
-    const QString ate = mes.addMonths(1).addDays(-1).toString(Qt::ISODate);
-
-    // Best of a few rounds each, after one that warms the page cache.
-    const int kRodadas = 5;
-    consultasNuas(QStringLiteral("0000-01-01"), QStringLiteral("9999-12-31"), false);
-    double nuasTodos = 1e300;
-    double nuasMes = 1e300;
-    for (int r = 0; r < kRodadas; ++r) {
-        nuasTodos = qMin(
-            nuasTodos, consultasNuas(QStringLiteral("0000-01-01"), QStringLiteral("9999-12-31"), false));
-        nuasMes = qMin(nuasMes, consultasNuas(de, ate, true));
-    }
-
-    DebitosView pagina;
-    QTableWidget* tabela = pagina.findChild<QTableWidget*>();
-    QPushButton* todos = nullptr;
-    for (QPushButton* b : pagina.findChildren<QPushButton*>())
-        if (b->text() == QStringLiteral("Todos em aberto"))
-            todos = b;
-    if (!tabela || !todos) {
-        std::fprintf(stderr, "página sem tabela ou sem \"Todos em aberto\"\n");
-        return 1;
-    }
-    double cargaTodos = 1e300;
-    double cargaMes = 1e300;
-    int linhasTodos = 0;
-    int linhasMes = 0;
-    for (int r = 0; r < kRodadas; ++r) {
-        t.restart();
-        todos->click();
-        cargaTodos = qMin(cargaTodos, t.nsecsElapsed() / 1e6);
-        linhasTodos = tabela->rowCount();
-        t.restart();
-        todos->click();
-        cargaMes = qMin(cargaMes, t.nsecsElapsed() / 1e6);
-        linhasMes = tabela->rowCount();
-    }
-
-    std::printf("todos em aberto: %d linhas; consultas nuas %.1f ms, carga da tabela %.1f ms, razão %.2f\n",
-        linhasTodos, nuasTodos, cargaTodos, cargaTodos / nuasTodos);
-    std::printf("mês %s: %d linhas; consultas nuas %.1f ms, carga da tabela %.1f ms, razão %.2f\n",
-        qPrintable(mes.toString(QStringLiteral("MM/yyyy"))), linhasMes, nuasMes, cargaMes,
-        cargaMes / nuasMes);
+    for (const int n : Medida::tamanhos(argc, argv, { 10000, 50000 }))
+        medirTamanho(n);
+    AmbienteTeste::limparDados();
     return 0;
 }

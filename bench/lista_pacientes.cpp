@@ -1,14 +1,18 @@
 // The patient list of a large practice, next to the bare work it needs.
 // For each register size (arguments, or 1 000, 10 000 and 50 000 patients,
 // each with 20 charged appointments of closed days and 10 payments):
-// - the page shown: built, its columns sized and its table painted once,
-//   against the list's three aggregate statements run through SQLite's C API;
+// - the page opened from the menu of the main window at 1366x768 until it is
+//   painted, against the list's three statements run through SQLite's C API
+//   (the debts read from the index of unsettled rows);
+// - leaving it for the weekly agenda, against opening the agenda from a page
+//   that costs nothing to leave, plus 100 ms;
 // - a click on the "Apelido" header (a full reload and repaint), against the
 //   same statements plus the collated sort of the rows they read;
 // - the nickname check of the patient form once its index is built, against
 //   one indexed look-up, and the first check (which builds the index) against
 //   the bare read of every nickname.
 #include "Medida.h"
+#include "PaginaNoMenu.h"
 #include "Semeadura.h"
 #include "SqliteNu.h"
 
@@ -75,8 +79,10 @@ bool semear(int n)
 
 const char* const kConsultas[] = {
     "SELECT id, estado, apelido, nome, telefone, celular, data_nascimento FROM meus_pacientes ORDER BY nome",
-    "SELECT id_paciente, COALESCE(SUM(valor_cobrado - valor_pago), 0) FROM agenda_realizada "
-    "WHERE cobrar = 1 AND fechamento_dia = 1 GROUP BY id_paciente",
+    // A settled row adds nothing to a debt: the index of the unsettled ones
+    // holds every column the sums need.
+    "SELECT id_paciente, SUM(valor_cobrado - valor_pago) FROM agenda_realizada "
+    "WHERE cobrar = 1 AND fechamento_dia = 1 AND valor_cobrado <> valor_pago GROUP BY id_paciente",
     "SELECT p.id_paciente, p.valor_pago - COALESCE((SELECT SUM(c.valor_aplicado) FROM mp_pagamento_consulta "
     "c "
     "WHERE c.id_pagamento = p.id), 0) FROM mp_pagamentos p WHERE p.estornado = 0",
@@ -143,22 +149,16 @@ void medirTamanho(int n)
 
     consultasNuas(banco, comandos); // warms the page cache
     const Medida::Tempos nuas = Medida::medir(vezes, [&] { consultasNuas(banco, comandos); });
-    std::unique_ptr<MeusPacientes> aberta;
-    const Medida::Tempos pagina = Medida::medir(
-        vezes,
-        [&aberta] {
-            aberta = std::make_unique<MeusPacientes>();
-            aberta->resize(1280, 800);
-            aberta->show();
-            pintar(aberta->findChild<QTableWidget*>());
-        },
-        [&aberta] {
-            aberta.reset(); // closing the page is not part of showing it
-            QSettings().remove(QStringLiteral("colunas")); // every opening sizes its columns
-        });
-    aberta.reset();
-    std::snprintf(figura, sizeof figura, "%6d pacientes: página mostrada", n);
-    Medida::imprimir(figura, pagina, nuas, 2);
+    {
+        std::unique_ptr<MainWindow> janela = PaginaNoMenu::abrirJanela();
+        // Every opening sizes its columns.
+        const auto semLarguras = [] { QSettings().remove(QStringLiteral("colunas")); };
+        const Medida::Tempos pagina
+            = PaginaNoMenu::medir(*janela, vezes, "abrirPacientes", PaginaNoMenu::kSemCusto, semLarguras);
+        std::snprintf(figura, sizeof figura, "%6d pacientes: página aberta no menu", n);
+        Medida::imprimir(figura, pagina, nuas, 2);
+        PaginaNoMenu::imprimirSaida(*janela, vezes, "abrirPacientes", n, semLarguras);
+    }
 
     MeusPacientes p;
     p.resize(1280, 800);
@@ -210,13 +210,7 @@ int main(int argc, char** argv)
     AmbienteTeste::preparar();
     QApplication app(argc, argv);
     Caixa::ativarModoTeste();
-    std::vector<int> tamanhos;
-    for (int i = 1; i < argc; ++i)
-        if (const int n = std::atoi(argv[i]); n > 0)
-            tamanhos.push_back(n);
-    if (tamanhos.empty())
-        tamanhos = { 1000, 10000, 50000 };
-    for (const int n : tamanhos)
+    for (const int n : Medida::tamanhos(argc, argv, { 1000, 10000, 50000 }))
         medirTamanho(n);
     AmbienteTeste::limparDados();
     return 0;

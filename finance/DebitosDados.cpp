@@ -10,8 +10,23 @@
 namespace DebitosDados {
 namespace {
 
-// The appointments that still owe something.
-const char* const kAberto = "cobrar = 1 AND fechamento_dia = 1 AND valor_pago < valor_cobrado";
+// The appointments that still owe something. The inequality adds nothing to
+// the comparison after it, but it is the condition of the index of unsettled
+// rows, which SQLite reads only when the statement names it: the history of a
+// practice is mostly settled.
+const char* const kAberto
+    = "cobrar = 1 AND fechamento_dia = 1 AND valor_cobrado <> valor_pago AND valor_pago < valor_cobrado";
+
+// The period's condition on the column `data`, bound to the period's two
+// dates. Over every date the date index would walk the whole history: the
+// unary plus (the same dates, the same rows) leaves it aside, so the index
+// of unsettled rows is read instead.
+QString entreDatas(const Periodo& p, const QString& data = QStringLiteral("data"))
+{
+    const Periodo todas = periodo(QDate());
+    const bool semLimite = p.de == todas.de && p.ate == todas.ate;
+    return (semLimite ? QStringLiteral("+") : QString()) + data + QStringLiteral(" BETWEEN ? AND ?");
+}
 
 bool executar(QSqlQuery& q, const QString& sql, const QVariantList& valores)
 {
@@ -39,22 +54,6 @@ Periodo periodo(const QDate& primeiroDia)
     if (!primeiroDia.isValid())
         return { QStringLiteral("0000-01-01"), QStringLiteral("9999-12-31") };
     return { primeiroDia.toString(Qt::ISODate), primeiroDia.addMonths(1).addDays(-1).toString(Qt::ISODate) };
-}
-
-bool pacientesAtivos(QList<Paciente>* out)
-{
-    out->clear();
-    QSqlQuery q;
-    if (!executar(q,
-            QStringLiteral("SELECT id, nome FROM meus_pacientes WHERE estado = 'Ativo' ORDER BY ")
-                + DbLocal::ordemSemAcento(QStringLiteral("nome")),
-            {}))
-        return false;
-    QList<Paciente> lista;
-    while (q.next())
-        lista.append({ q.value(0).toInt(), q.value(1).toString() });
-    *out = lista;
-    return true;
 }
 
 bool doPaciente(int idPaciente, const Periodo& p, QList<Aberto>* out)
@@ -85,9 +84,11 @@ bool devedores(const Periodo& p, QList<Devedor>* out)
     {
         QSqlQuery q;
         if (!executar(q,
+                // Sorted after reading (the plus signs): ordered by the date
+                // index, the read would walk every row of the period.
                 QStringLiteral("SELECT id_paciente, data, compareceu FROM agenda_realizada WHERE %1 "
-                               "AND data BETWEEN ? AND ? ORDER BY data, horario")
-                    .arg(QLatin1String(kAberto)),
+                               "AND %2 ORDER BY +data, +horario")
+                    .arg(QLatin1String(kAberto), entreDatas(p)),
                 { p.de, p.ate }))
             return false;
         while (q.next()) {
@@ -102,18 +103,25 @@ bool devedores(const Periodo& p, QList<Devedor>* out)
     }
     // Totals, names and order from one grouped query. The total is what the
     // ledger owes over the period, so a row paid beyond its charge lowers it,
-    // the same figure as the patient's balance in the payment dialog.
+    // the same figure as the patient's balance in the payment dialog; a
+    // settled row adds nothing to it and is not read. A patient missing from
+    // the register is named from every charged row of the period, settled or
+    // not (that look-up runs for such patients alone).
     QSqlQuery q;
     if (!executar(q,
-            QStringLiteral("SELECT id_paciente, nome_paciente, total FROM ("
-                           "SELECT ar.id_paciente AS id_paciente, "
-                           "COALESCE(NULLIF(mp.nome, ''), MAX(ar.nome_paciente)) AS nome_paciente, "
-                           "SUM(ar.valor_cobrado - ar.valor_pago) AS total "
-                           "FROM agenda_realizada ar LEFT JOIN meus_pacientes mp ON mp.id = ar.id_paciente "
-                           "WHERE ar.cobrar = 1 AND ar.fechamento_dia = 1 AND ar.data BETWEEN ? AND ? "
-                           "GROUP BY ar.id_paciente HAVING total > 0.001) ORDER BY %1")
-                .arg(DbLocal::ordemSemAcento(QStringLiteral("nome_paciente"))),
-            { p.de, p.ate }))
+            QStringLiteral(
+                "SELECT id_paciente, nome_paciente, total FROM ("
+                "SELECT ar.id_paciente AS id_paciente, "
+                "COALESCE(NULLIF(mp.nome, ''), (SELECT MAX(n.nome_paciente) FROM agenda_realizada "
+                "n WHERE n.id_paciente = ar.id_paciente AND n.cobrar = 1 AND n.fechamento_dia = 1 "
+                "AND %1)) AS nome_paciente, "
+                "SUM(ar.valor_cobrado - ar.valor_pago) AS total "
+                "FROM agenda_realizada ar LEFT JOIN meus_pacientes mp ON mp.id = ar.id_paciente "
+                "WHERE ar.cobrar = 1 AND ar.fechamento_dia = 1 AND ar.valor_cobrado <> ar.valor_pago "
+                "AND %2 GROUP BY ar.id_paciente HAVING total > 0.001) ORDER BY %3")
+                .arg(entreDatas(p, QStringLiteral("n.data")), entreDatas(p, QStringLiteral("ar.data")),
+                    DbLocal::ordemSemAcento(QStringLiteral("nome_paciente"))),
+            { p.de, p.ate, p.de, p.ate }))
         return false;
     QList<Devedor> lista;
     while (q.next()) {

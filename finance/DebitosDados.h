@@ -23,16 +23,6 @@ struct Periodo {
 // or every date there is when `primeiroDia` is not valid.
 Periodo periodo(const QDate& primeiroDia);
 
-// A patient the filter offers.
-struct Paciente {
-    int id = 0;
-    QString nome;
-};
-
-// The active patients, in name order (accents folded); false, with `out`
-// empty, when the register cannot be read.
-bool pacientesAtivos(QList<Paciente>* out);
-
 // One open appointment of a patient.
 struct Aberto {
     QString data; // "yyyy-MM-dd" as stored

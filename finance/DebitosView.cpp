@@ -5,6 +5,7 @@
 #include "finance/ReciboSaudeDialog.h"
 #include "finance/RelatorioRecebimentosDialog.h"
 #include "nfse_ui/NotasFiscaisDialog.h"
+#include "patients/FiltroPaciente.h"
 #include "receiving/ContasRecebimento.h"
 #include "receiving/GerarPixDialog.h"
 #include "ui/Botao.h"
@@ -304,13 +305,7 @@ void DebitosView::montarInterface()
 void DebitosView::carregarPacientes()
 {
     const QSignalBlocker bloqueio(comboPaciente);
-    comboPaciente->clear();
-    comboPaciente->addItem(QStringLiteral("Todos os pacientes"), -1);
-    QList<DebitosDados::Paciente> pacientes;
-    DebitosDados::pacientesAtivos(&pacientes);
-    for (const DebitosDados::Paciente& p : std::as_const(pacientes))
-        comboPaciente->addItem(p.nome, p.id);
-    comboPaciente->setCurrentIndex(0);
+    FiltroPaciente::preencher(comboPaciente);
     atualizarMes();
 }
 

@@ -1,6 +1,7 @@
 #include "finance/Pagamentos.h"
 
 #include "db/ExecutarSql.h"
+#include "db/LeituraDireta.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -78,18 +79,19 @@ double creditoDoPaciente(int idPaciente)
 
 bool creditosPorPaciente(QHash<int, qint64>* out, QString* erro)
 {
-    QSqlQuery q;
-    q.setForwardOnly(true);
-    if (!executar(q,
-            QStringLiteral("SELECT p.id_paciente, %1 FROM mp_pagamentos p WHERE p.estornado = 0")
-                .arg(QLatin1String(kSaldo)),
-            {}, erro))
-        return false;
+    // Every payment of the practice: read without a value made per column.
+    DbLocal::LeituraDireta q(
+        QByteArray("SELECT p.id_paciente, ") + kSaldo + " FROM mp_pagamentos p WHERE p.estornado = 0");
     QHash<int, qint64> saldos;
-    while (q.next()) {
-        const qint64 c = centavos(q.value(1).toDouble());
+    while (q.proxima()) {
+        const qint64 c = centavos(q.real(1));
         if (c >= 1)
-            saldos[q.value(0).toInt()] += c;
+            saldos[q.inteiro(0)] += c;
+    }
+    if (!q.ok()) {
+        if (erro)
+            *erro = q.erro();
+        return false;
     }
     *out = saldos;
     return true;

@@ -1,9 +1,10 @@
 #include "notices/HistoricoAvisosView.h"
 
 #include "app/Relogio.h"
-#include "db/OrdemSemAcento.h"
 #include "notices/AvisosFalhas.h"
+#include "patients/FiltroPaciente.h"
 #include "server/ApiHttp.h"
+#include "ui/CelulaTabela.h"
 #include "ui/DicaTextoCortado.h"
 #include "ui/TextoRico.h"
 
@@ -16,7 +17,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSet>
-#include <QSqlQuery>
 #include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -31,89 +31,13 @@ constexpr int kChaveLinha = Qt::UserRole + 1;
 constexpr int kTipoData = QTableWidgetItem::UserType + 1;
 constexpr int kTipoNumero = QTableWidgetItem::UserType + 2;
 
-// A cell that keeps its text, tool tip, colour and alignment in itself, not
-// as one stored value each: a long log has hundreds of thousands of cells,
-// and each stored value would be one more allocation. Other roles (check
-// marks, row data) are stored as in any cell.
-class Celula : public QTableWidgetItem {
-public:
-    explicit Celula(const QString& texto, int tipo = Type)
-        : QTableWidgetItem(tipo)
-        , m_texto(texto)
-    {
-    }
-
-    Celula* comDica(const QString& dica)
-    {
-        m_dica = dica;
-        return this;
-    }
-    Celula* comCor(const QVariant& cor)
-    {
-        m_cor = cor;
-        return this;
-    }
-    Celula* alinhada(int alinhamento)
-    {
-        m_alinhamento = alinhamento;
-        return this;
-    }
-
-    QVariant data(int papel) const override
-    {
-        switch (papel) {
-        case Qt::DisplayRole:
-        case Qt::EditRole:
-            return m_texto;
-        case Qt::ToolTipRole:
-            return m_dica;
-        case Qt::ForegroundRole:
-            return m_cor;
-        case Qt::TextAlignmentRole:
-            return m_alinhamento ? QVariant(m_alinhamento) : QVariant();
-        default:
-            return QTableWidgetItem::data(papel);
-        }
-    }
-
-    void setData(int papel, const QVariant& valor) override
-    {
-        switch (papel) {
-        case Qt::DisplayRole:
-        case Qt::EditRole:
-            m_texto = valor.toString();
-            break;
-        case Qt::ToolTipRole:
-            m_dica = valor.toString();
-            break;
-        case Qt::ForegroundRole:
-            m_cor = valor;
-            break;
-        case Qt::TextAlignmentRole:
-            m_alinhamento = valor.toInt();
-            break;
-        default:
-            break;
-        }
-        // The base tells the table (a copy of a role kept here is never read
-        // back; only later changes go this way).
-        QTableWidgetItem::setData(papel, valor);
-    }
-
-private:
-    QString m_texto;
-    QString m_dica;
-    QVariant m_cor;
-    int m_alinhamento = 0;
-};
-
 // A cell that sorts by the moment of its date-time, keyed once for the page
 // (see HistoricoAvisosDados::ChavesDeMomento), so that sorting a long log
 // converts no date again.
-class ItemOrdenavel : public Celula {
+class ItemOrdenavel : public CelulaTabela {
 public:
     ItemOrdenavel(const QString& texto, qint64 chave)
-        : Celula(texto, kTipoData)
+        : CelulaTabela(texto, kTipoData)
         , chave(chave)
     {
     }
@@ -130,10 +54,10 @@ private:
 };
 
 // A cell that sorts by the number its text reads as (0 when it is none).
-class ItemNumero : public Celula {
+class ItemNumero : public CelulaTabela {
 public:
     explicit ItemNumero(const QString& texto)
-        : Celula(texto, kTipoNumero)
+        : CelulaTabela(texto, kTipoNumero)
         , numero(texto.toLongLong(nullptr, 10))
     {
     }
@@ -165,10 +89,10 @@ const QVariant& corFalha()
 void preencherResto(QTableWidget* tabela, int linha, const QString& tipo, const QString& canal,
     const QString& avisoId, const QString& detalhe)
 {
-    tabela->setItem(linha, 2, new Celula(HistoricoAvisosDados::rotuloTipo(tipo)));
-    tabela->setItem(linha, 3, new Celula(HistoricoAvisosDados::rotuloCanal(canal)));
+    tabela->setItem(linha, 2, new CelulaTabela(HistoricoAvisosDados::rotuloTipo(tipo)));
+    tabela->setItem(linha, 3, new CelulaTabela(HistoricoAvisosDados::rotuloCanal(canal)));
     tabela->setItem(linha, 5, (new ItemNumero(avisoId))->alinhada(Qt::AlignRight | Qt::AlignVCenter));
-    auto* item = new Celula(detalhe);
+    auto* item = new CelulaTabela(detalhe);
     // The detail often comes from the server: a tool tip would read it as markup.
     if (!detalhe.isEmpty())
         item->comDica(TextoRico::dePlano(detalhe));
@@ -177,16 +101,16 @@ void preencherResto(QTableWidget* tabela, int linha, const QString& tipo, const 
 
 // A patient cell; a table item is user-checkable unless told otherwise, and
 // only resendable rows may count as markable.
-Celula* itemPaciente(const QString& nome)
+CelulaTabela* itemPaciente(const QString& nome)
 {
-    auto* item = new Celula(nome);
+    auto* item = new CelulaTabela(nome);
     item->setFlags(item->flags() & ~Qt::ItemIsUserCheckable);
     return item;
 }
 
-Celula* itemStatus(const QString& texto, const QVariant& cor, const QString& dica)
+CelulaTabela* itemStatus(const QString& texto, const QVariant& cor, const QString& dica)
 {
-    return (new Celula(texto))->comCor(cor)->comDica(dica);
+    return (new CelulaTabela(texto))->comCor(cor)->comDica(dica);
 }
 
 } // namespace
@@ -298,15 +222,7 @@ void HistoricoAvisosView::montarInterface()
 void HistoricoAvisosView::carregarPacientes()
 {
     const bool antes = cmbPaciente->blockSignals(true);
-    cmbPaciente->clear();
-    cmbPaciente->addItem(QStringLiteral("Todos os pacientes"), -1);
-    QSqlQuery q;
-    q.setForwardOnly(true);
-    if (q.exec(QStringLiteral("SELECT id, nome FROM meus_pacientes WHERE estado "
-                              "= 'Ativo' ORDER BY ")
-            + DbLocal::ordemSemAcento(QStringLiteral("nome"))))
-        while (q.next())
-            cmbPaciente->addItem(q.value(1).toString(), q.value(0).toInt());
+    FiltroPaciente::preencher(cmbPaciente);
     cmbPaciente->blockSignals(antes);
     cmbPaciente->setFocus();
     carregar();
@@ -397,7 +313,7 @@ void HistoricoAvisosView::adicionarFalhas(const QSet<QString>& marcadas)
         tabela->setItem(i, 0,
             new ItemOrdenavel(
                 f.dataHora.toString(QStringLiteral("dd/MM/yyyy HH:mm")), chaves.chave(f.dataHora)));
-        Celula* paciente = itemPaciente(f.nomePaciente);
+        CelulaTabela* paciente = itemPaciente(f.nomePaciente);
         paciente->setData(Qt::UserRole, i);
         const QString chave = iso + QLatin1Char('|') + f.canal + QLatin1Char('|')
             + QString::number(f.idPaciente) + QLatin1Char('|') + f.tipo;

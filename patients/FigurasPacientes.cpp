@@ -2,29 +2,30 @@
 
 #include "finance/Pagamentos.h"
 
+#include "db/LeituraDireta.h"
+
 #include <QHash>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QVariant>
 #include <QtDebug>
 
 namespace FigurasPacientes {
 namespace {
 
 // Debt of every patient over the charged appointments of closed days; a row
-// paid beyond its charge lowers the sum.
+// paid beyond its charge lowers the sum. A settled row adds nothing, so only
+// the others are read, through the index that holds just them; a patient
+// with none has no entry and counts 0, as before.
 QHash<int, double> debitos()
 {
     QHash<int, double> r;
-    QSqlQuery q;
-    if (!q.exec(QStringLiteral("SELECT id_paciente, COALESCE(SUM(valor_cobrado - valor_pago), 0) "
-                               "FROM agenda_realizada WHERE cobrar = 1 AND fechamento_dia = 1 "
-                               "GROUP BY id_paciente"))) {
-        qWarning() << "[MeusPacientes] débitos não lidos:" << q.lastError().text();
-        return r;
+    DbLocal::LeituraDireta q("SELECT id_paciente, COALESCE(SUM(valor_cobrado - valor_pago), 0) "
+                             "FROM agenda_realizada WHERE cobrar = 1 AND fechamento_dia = 1 "
+                             "AND valor_cobrado <> valor_pago GROUP BY id_paciente");
+    while (q.proxima())
+        r.insert(q.inteiro(0), arredondarCentavos(q.real(1)));
+    if (!q.ok()) {
+        qWarning() << "[MeusPacientes] débitos não lidos:" << q.erro();
+        r.clear();
     }
-    while (q.next())
-        r.insert(q.value(0).toInt(), arredondarCentavos(q.value(1).toDouble()));
     return r;
 }
 
@@ -38,11 +39,12 @@ double arredondarCentavos(double reais)
 Carga carregar(bool mostrarTodos)
 {
     Carga c;
-    QSqlQuery q;
-    q.setForwardOnly(true);
-    if (!q.exec(QStringLiteral("SELECT id, estado, apelido, nome, telefone, celular, data_nascimento "
-                               "FROM meus_pacientes ORDER BY nome"))) {
-        qWarning() << "[MeusPacientes] lista não lida:" << q.lastError().text();
+    // The whole register at every load: its stored text is read as it is,
+    // with no value made for each column on the way.
+    DbLocal::LeituraDireta q("SELECT id, estado, apelido, nome, telefone, celular, data_nascimento "
+                             "FROM meus_pacientes ORDER BY nome");
+    if (!q.ok()) {
+        qWarning() << "[MeusPacientes] lista não lida:" << q.erro();
         return c;
     }
     const QHash<int, double> deb = debitos();
@@ -53,15 +55,15 @@ Carga carregar(bool mostrarTodos)
 
     qint64 totalDebito = 0;
     qint64 totalCredito = 0;
-    while (q.next()) {
+    while (q.proxima()) {
         LinhaPaciente l;
-        l.id = q.value(0).toInt();
-        l.estado = q.value(1).toString();
-        l.apelido = q.value(2).toString();
-        l.nome = q.value(3).toString();
-        l.telefone = q.value(4).toString();
-        l.celular = q.value(5).toString();
-        l.dataNascimento = q.value(6).toString();
+        l.id = q.inteiro(0);
+        l.estado = q.texto(1);
+        l.apelido = q.texto(2);
+        l.nome = q.texto(3);
+        l.telefone = q.texto(4);
+        l.celular = q.texto(5);
+        l.dataNascimento = q.texto(6);
         l.debito = deb.value(l.id);
         const qint64 centavosCredito = cred.value(l.id);
         l.credito = centavosCredito / 100.0;

@@ -20,6 +20,7 @@
 #include "server/Sessao.h"
 #include "ui/Botao.h"
 #include "ui/Caixa.h"
+#include "ui/CelulaTabela.h"
 #include "ui/ColunasTabela.h"
 #include "ui/Fmt.h"
 #include "ui/FmtDigitos.h"
@@ -63,12 +64,14 @@ Celula tipoDe(const QTableWidgetItem* item)
     return item->font().bold() ? Celula::Total : Celula::Vazia;
 }
 
-// A new cell, with everything it shows set before it joins the table.
+// A new cell, with everything it shows set before it joins the table; its
+// text kept in itself, so the cells of a large register cost one allocation
+// less each to make and to free.
 QTableWidgetItem* celula(const QString& texto, int coluna, Celula tipo)
 {
-    auto* item = new QTableWidgetItem(texto);
+    auto* item = new CelulaTabela(texto);
     if (coluna == ColDebito || coluna == ColCredito)
-        item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        item->alinhada(Qt::AlignRight | Qt::AlignVCenter);
     if (tipo != Celula::Paciente)
         item->setFlags(Qt::ItemIsEnabled);
     if (tipo == Celula::Total) {
@@ -133,7 +136,7 @@ void numerarLinhas(QTableWidget* tabela, int pacientes)
             const QString rotulo = i < pacientes ? QString::number(i + 1) : QString();
             const QTableWidgetItem* atual = tabela->verticalHeaderItem(i);
             if (!atual || atual->text() != rotulo)
-                tabela->setVerticalHeaderItem(i, new QTableWidgetItem(rotulo));
+                tabela->setVerticalHeaderItem(i, new CelulaTabela(rotulo));
         }
     }
     emit tabela->model()->headerDataChanged(Qt::Vertical, 0, pacientes + 1);

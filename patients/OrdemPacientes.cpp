@@ -59,14 +59,18 @@ void ordenar(QList<LinhaPaciente>* linhas, int coluna, Qt::SortOrder ordem)
     colador.setNumericMode(true);
 
     const bool texto = colunaDeTexto(coluna);
+    const QCollatorSortKey semChave = colador.sortKey(QString());
     std::vector<Chaves> chaves;
     chaves.reserve(linhas->size());
     for (int i = 0; i < linhas->size(); ++i) {
         const LinhaPaciente& l = linhas->at(i);
         const QString nome = l.nome.trimmed();
+        // Only the clicked column's own key is made: a key per row per
+        // column would be work for nothing on a large register.
         chaves.push_back(Chaves { i, colador.sortKey(nome),
-            colador.sortKey(texto ? textoDaColuna(l, coluna).trimmed() : QString()),
-            l.dataNascimento.trimmed(), coluna == Debito ? l.debito : l.credito });
+            texto ? colador.sortKey(textoDaColuna(l, coluna).trimmed()) : semChave,
+            coluna == Idade ? l.dataNascimento.trimmed() : QString(),
+            coluna == Debito ? l.debito : l.credito });
     }
 
     const bool crescente = ordem == Qt::AscendingOrder;

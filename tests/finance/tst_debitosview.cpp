@@ -9,7 +9,10 @@
 #include "app/Preferencias.h"
 #include "app/Relogio.h"
 #include "db/DbLocal.h"
+#include "db/OrdemSemAcento.h"
+#include "finance/DebitosDados.h"
 #include "finance/DebitosView.h"
+#include "finance/Pagamentos.h"
 #include "shell/MainWindow.h"
 #include "ui/Caixa.h"
 
@@ -21,6 +24,7 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QSqlQuery>
 #include <QTableWidget>
 
 namespace {
@@ -239,6 +243,97 @@ private slots:
             QVERIFY2(recebido.contains(QStringLiteral("color:#27AE60;'>R$ %1</span>").arg(dinheiro(r))),
                 qPrintable(recebido));
             QVERIFY(recebido.contains(QStringLiteral(" · março de 2025</span>")));
+        }
+    }
+
+    // The sums read the unsettled rows alone (through their index) and give
+    // what reading every charged row of a closed day gave, whatever odd
+    // amount a row holds; a patient missing from the register keeps the name
+    // of every charged row of the period, a settled one included.
+    void somasComoNoHistoricoTodo_data()
+    {
+        QTest::addColumn<QVariant>("cobrado");
+        QTest::addColumn<QVariant>("pago");
+        QTest::addColumn<bool>("compareceu");
+        const QVariant nulo(QMetaType(QMetaType::Double));
+        QTest::newRow("pago a mais") << QVariant(100) << QVariant(130) << true;
+        QTest::newRow("quitado") << QVariant(100) << QVariant(100) << true;
+        QTest::newRow("quitado, inteiro e real") << QVariant(100) << QVariant(100.0) << true;
+        QTest::newRow("centavos") << QVariant(33.33) << QVariant(11.11) << true;
+        QTest::newRow("falta cobrada") << QVariant(100) << QVariant(40) << false;
+        QTest::newRow("cobrado nulo") << nulo << QVariant(50) << true;
+        QTest::newRow("pago nulo") << QVariant(100) << nulo << true;
+        QTest::newRow("ambos nulos") << nulo << nulo << true;
+        QTest::newRow("pago em texto vazio") << QVariant(100) << QVariant(QString("")) << true;
+        QTest::newRow("cobrado em texto") << QVariant(QString("cem")) << QVariant(0) << true;
+    }
+    void somasComoNoHistoricoTodo()
+    {
+        QFETCH(QVariant, cobrado);
+        QFETCH(QVariant, pago);
+        QFETCH(bool, compareceu);
+        semear();
+        atendimento(kAna, "2025-03-26", "10h00", cobrado, pago, true, true, compareceu);
+        atendimento(
+            kBruno, "2025-03-26", "11h00", cobrado, pago, true, true, compareceu, QStringLiteral("Bruno"));
+        atendimento(
+            kSemCadastro, "2025-03-27", "09h00", 60, 60, true, true, true, QStringLiteral("Carla Nova"));
+
+        for (const DebitosDados::Periodo& p :
+            { DebitosDados::periodo(QDate(2025, 3, 1)), DebitosDados::periodo(QDate()) }) {
+            QList<DebitosDados::Devedor> devedores;
+            QVERIFY(DebitosDados::devedores(p, &devedores));
+            QStringList lidos;
+            for (const DebitosDados::Devedor& d : std::as_const(devedores))
+                lidos << QStringLiteral("%1 %2 %3 %4")
+                             .arg(d.id)
+                             .arg(d.nome)
+                             .arg(d.centavos)
+                             .arg(d.dias.join(QLatin1Char(',')));
+
+            QHash<int, QStringList> dias;
+            QSqlQuery q;
+            QVERIFY(q.prepare(QStringLiteral("SELECT id_paciente, data, compareceu FROM agenda_realizada "
+                                             "WHERE %1 AND data BETWEEN ? AND ? ORDER BY data, horario")
+                                  .arg(QLatin1String(kAbertoSql))));
+            q.addBindValue(p.de);
+            q.addBindValue(p.ate);
+            QVERIFY(q.exec());
+            while (q.next())
+                dias[q.value(0).toInt()]
+                    << QDate::fromString(q.value(1).toString(), Qt::ISODate).toString(QStringLiteral("dd/MM"))
+                        + (q.value(2).toInt() != 1 ? QStringLiteral("F") : QString());
+            QVERIFY(q.prepare(
+                QStringLiteral(
+                    "SELECT id_paciente, nome_paciente, total FROM (SELECT ar.id_paciente AS id_paciente, "
+                    "COALESCE(NULLIF(mp.nome, ''), MAX(ar.nome_paciente)) AS nome_paciente, "
+                    "SUM(ar.valor_cobrado - ar.valor_pago) AS total FROM agenda_realizada ar LEFT JOIN "
+                    "meus_pacientes mp ON mp.id = ar.id_paciente WHERE ar.cobrar = 1 AND ar.fechamento_dia = "
+                    "1 "
+                    "AND ar.data BETWEEN ? AND ? GROUP BY ar.id_paciente HAVING total > 0.001) ORDER BY ")
+                + DbLocal::ordemSemAcento(QStringLiteral("nome_paciente"))));
+            q.addBindValue(p.de);
+            q.addBindValue(p.ate);
+            QVERIFY(q.exec());
+            QStringList esperados;
+            while (q.next())
+                esperados << QStringLiteral("%1 %2 %3 %4")
+                                 .arg(q.value(0).toInt())
+                                 .arg(q.value(1).toString())
+                                 .arg(Pagamentos::centavos(q.value(2).toDouble()))
+                                 .arg(dias.value(q.value(0).toInt()).join(QLatin1Char(',')));
+            QCOMPARE(lidos, esperados);
+            QVERIFY(lidos.join(QLatin1Char('|')).contains(QStringLiteral("Carla Nova")));
+        }
+
+        for (const int id : { -1, kAna, kBruno }) {
+            const QString doPaciente = id >= 1 ? QStringLiteral(" AND id_paciente = %1").arg(id) : QString();
+            QCOMPARE(DebitosDados::emAbertoCentavos(id),
+                Pagamentos::centavos(BancoTeste::valor(QStringLiteral("SELECT COALESCE(SUM(valor_cobrado - "
+                                                                      "valor_pago), 0) FROM agenda_realizada "
+                                                                      "WHERE %1%2")
+                                                           .arg(QLatin1String(kAbertoSql), doPaciente))
+                                         .toDouble()));
         }
     }
 

@@ -78,6 +78,55 @@ private slots:
         QCOMPARE(MeusPacientes::debitoEmAbertoCentavos(bia), qint64(0));
     }
 
+    // Only the unsettled rows are read for the debts (through their index),
+    // with the figures that every charged row of a closed day gave, whatever
+    // odd amount a row holds.
+    void debitoComoNoHistoricoTodo_data()
+    {
+        QTest::addColumn<QVariant>("cobrado");
+        QTest::addColumn<QVariant>("pago");
+        const QVariant nulo(QMetaType(QMetaType::Double));
+        QTest::newRow("pago a mais") << QVariant(100) << QVariant(130);
+        QTest::newRow("quitado, inteiro e real") << QVariant(100) << QVariant(100.0);
+        QTest::newRow("centavos") << QVariant(33.33) << QVariant(11.11);
+        QTest::newRow("cobrado nulo") << nulo << QVariant(50);
+        QTest::newRow("pago nulo") << QVariant(100) << nulo;
+        QTest::newRow("ambos nulos") << nulo << nulo;
+        QTest::newRow("pago em texto vazio") << QVariant(100) << QVariant(QString(""));
+    }
+    void debitoComoNoHistoricoTodo()
+    {
+        QFETCH(QVariant, cobrado);
+        QFETCH(QVariant, pago);
+        const int ana = paciente(QStringLiteral("Ana"));
+        atendimento(ana, 100, 30);
+        atendimento(ana, 70, 70);
+        const int bia = paciente(QStringLiteral("Bia"), QStringLiteral("Alta"));
+        atendimento(bia, 50, 50);
+        const int caio = paciente(QStringLiteral("Caio"));
+        for (const int id : { ana, bia, caio })
+            QVERIFY(BancoTeste::executar(
+                QStringLiteral("INSERT INTO agenda_realizada (data, horario, id_paciente, cobrar, "
+                               "valor_cobrado, valor_pago, fechamento_dia) VALUES ('2024-04-01', ?, ?, 1, ?, "
+                               "?, 1)"),
+                { QStringLiteral("%1h00").arg(id, 2, 10, QLatin1Char('0')), id, cobrado, pago }));
+
+        const FigurasPacientes::Carga c = FigurasPacientes::carregar(true);
+        double total = 0;
+        for (const LinhaPaciente& l : c.ativos + c.outros) {
+            const double esperado = FigurasPacientes::arredondarCentavos(
+                BancoTeste::valor(QStringLiteral("SELECT COALESCE(SUM(valor_cobrado - valor_pago), 0) "
+                                                 "FROM agenda_realizada WHERE id_paciente = ? AND cobrar = 1 "
+                                                 "AND fechamento_dia = 1"),
+                    { l.id })
+                    .toDouble());
+            QCOMPARE(l.debito, esperado);
+            total += esperado;
+        }
+        QCOMPARE(c.ativos.size() + c.outros.size(), 3);
+        QCOMPARE(c.totalDebito, FigurasPacientes::arredondarCentavos(total));
+    }
+
     void grupos_data()
     {
         QTest::addColumn<QString>("estado");

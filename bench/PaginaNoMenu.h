@@ -1,0 +1,146 @@
+#pragma once
+
+// A page opened from the menu as the user meets it: the real main window at
+// 1366x768, the menu's own slot run from inside a running event loop, timed
+// until the new page has been painted on the screen and the page it replaced
+// has been deleted (the main window deletes it once control is back in the
+// event loop).
+#include "Medida.h"
+
+#include "shell/MainWindow.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFrame>
+#include <QLayout>
+#include <QPointer>
+#include <QTimer>
+#include <QtTest>
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace PaginaNoMenu {
+
+// The page the main window shows now.
+inline QWidget* paginaAtual(MainWindow& janela)
+{
+    auto* area = janela.findChild<QFrame*>(QStringLiteral("areaConteudo"));
+    QLayoutItem* item = area && area->layout() ? area->layout()->itemAt(0) : nullptr;
+    return item ? item->widget() : nullptr;
+}
+
+// The main window at 1366x768, shown and painted, with its home panel.
+inline std::unique_ptr<MainWindow> abrirJanela()
+{
+    auto janela = std::make_unique<MainWindow>();
+    janela->setGeometry(0, 0, 1366, 768);
+    janela->show();
+    if (!QTest::qWaitForWindowExposed(janela.get()))
+        std::fprintf(stderr, "a janela não apareceu\n");
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    janela->repaint();
+    return janela;
+}
+
+namespace detalhe {
+
+// Watches the paint events of one page and its children.
+class Pintura : public QObject {
+public:
+    QPointer<QWidget> pagina;
+    bool pintada = false;
+
+protected:
+    bool eventFilter(QObject* alvo, QEvent* evento) override
+    {
+        if (!pintada && evento->type() == QEvent::Paint && pagina && alvo->isWidgetType()
+            && (alvo == pagina || pagina->isAncestorOf(static_cast<QWidget*>(alvo))))
+            pintada = true;
+        return false;
+    }
+};
+
+} // namespace detalhe
+
+// Runs the menu's slot `slot` (e.g. "abrirPacientes") inside an event loop
+// and gives the milliseconds from the call until the new page is painted and
+// the old one is gone, or -1 when no new page came.
+inline double trocar(MainWindow& janela, const char* slot)
+{
+    QPointer<QWidget> antiga = paginaAtual(janela);
+    detalhe::Pintura pintura;
+    qApp->installEventFilter(&pintura);
+    QEventLoop laco;
+    QElapsedTimer relogio;
+    double ms = -1;
+    // Done once the paint pass that reached the page has ended (the timer
+    // fires after it) and the old page is deleted.
+    QTimer vigia;
+    vigia.setInterval(0);
+    QObject::connect(&vigia, &QTimer::timeout, &laco, [&] {
+        if (pintura.pintada && !antiga) {
+            ms = double(relogio.nsecsElapsed()) / 1e6;
+            laco.quit();
+        }
+    });
+    QTimer::singleShot(0, &laco, [&] {
+        relogio.start();
+        QMetaObject::invokeMethod(&janela, slot, Qt::DirectConnection);
+        pintura.pagina = paginaAtual(janela);
+        if (!pintura.pagina || pintura.pagina == antiga) {
+            laco.quit();
+            return;
+        }
+        vigia.start();
+    });
+    QTimer::singleShot(60000, &laco, &QEventLoop::quit); // a page that never paints
+    laco.exec();
+    qApp->removeEventFilter(&pintura);
+    return ms;
+}
+
+// The settings panel: a page that costs nothing to leave, from which a page's
+// own opening time is taken.
+inline const char* const kSemCusto = "mostrarConfiguracoes";
+
+// `vezes` openings of the page of `slot`, each from the page of `vindoDe`
+// (opened untimed, then `antes` run untimed).
+inline Medida::Tempos medir(MainWindow& janela, int vezes, const char* slot, const char* vindoDe,
+    const std::function<void()>& antes = {})
+{
+    std::vector<double> ms;
+    for (int i = 0; i < vezes; ++i) {
+        trocar(janela, vindoDe);
+        if (antes)
+            antes();
+        ms.push_back(trocar(janela, slot));
+    }
+    return Medida::detalhe::resumir(ms);
+}
+
+// Leaving the page of `slot` for the weekly agenda, against the agenda's own
+// opening plus 100 ms; one line, for a register of `pacientes`. `antes` runs
+// before each opening of the page.
+inline bool imprimirSaida(
+    MainWindow& janela, int vezes, const char* slot, int pacientes, const std::function<void()>& antes = {})
+{
+    const Medida::Tempos propria = medir(janela, vezes, "abrirAgendaSemanal", kSemCusto);
+    std::vector<double> ms;
+    for (int i = 0; i < vezes; ++i) {
+        trocar(janela, kSemCusto);
+        if (antes)
+            antes();
+        trocar(janela, slot);
+        ms.push_back(trocar(janela, "abrirAgendaSemanal"));
+    }
+    char figura[64];
+    std::snprintf(figura, sizeof figura, "%6d pacientes: saída para a agenda semanal", pacientes);
+    return Medida::imprimirComFolga(figura, Medida::detalhe::resumir(ms), propria, 100);
+}
+
+} // namespace PaginaNoMenu

@@ -122,9 +122,11 @@ bool prepararBanco(const QString& trabalho, const QByteArray& chaveDados, const 
                 }
                 const bool gravou
                     = (token.isEmpty()
-                          || umaLinha(QStringLiteral("UPDATE meu_cadastro SET token_api = ? WHERE id = 1"), { token }))
-                    && umaLinha(QStringLiteral("UPDATE meu_cadastro SET backup_nuvem_ativo = 1, backup_chave_dados = ?, "
-                                               "backup_chaveiro_versao = ?, backup_ultimo_hash = '' WHERE id = 1"),
+                          || umaLinha(QStringLiteral("UPDATE meu_cadastro SET token_api = ? WHERE id = 1"),
+                              { token }))
+                    && umaLinha(QStringLiteral(
+                                    "UPDATE meu_cadastro SET backup_nuvem_ativo = 1, backup_chave_dados = ?, "
+                                    "backup_chaveiro_versao = ?, backup_ultimo_hash = '' WHERE id = 1"),
                         { selada, versaoChaveiro });
                 if (!gravou || !db.commit()) {
                     db.rollback();
@@ -191,12 +193,11 @@ void baixarVersao(QNetworkAccessManager* gerenciador, const QString& token, cons
         gerenciador, pedido, "GET", QByteArray(), limites,
         [baixa, aoTerminar](const PedidoHttp::Resposta& r) {
             // A download cut short here (too large, too slow, the disk) says why as it was told.
-            const QString falha = r.status != 200
-                ? textoDeErro(r.status, QJsonDocument::fromJson(r.corpo).object(), r.erro)
-                : r.interrompida                           ? r.erro
-                : !r.erro.isEmpty() || !confere(r, *baixa) ? kNaoConfere
-                : !baixa->arquivo.concluir()               ? kNaoGravou
-                                                           : QString();
+            const QString falha = r.interrompida ? r.erro
+                : r.status != 200 ? textoDeErro(r.status, QJsonDocument::fromJson(r.corpo).object(), r.erro)
+                : !confere(r, *baixa)        ? kNaoConfere
+                : !baixa->arquivo.concluir() ? kNaoGravou
+                                             : QString();
             if (!falha.isEmpty())
                 baixa->arquivo.descartar();
             aoTerminar(falha.isEmpty(), falha);
@@ -214,10 +215,12 @@ bool restaurar(const QString& arquivoCifrado, const QByteArray& chaveDados, cons
     // What an interrupted restore left goes first, its journal files too:
     // SQLite would take a journal beside the new work file for that file's
     // own and roll the other file's pages into it.
-    const QStringList sufixos { QString(), QStringLiteral("-journal"), QStringLiteral("-wal"), QStringLiteral("-shm") };
+    const QStringList sufixos { QString(), QStringLiteral("-journal"), QStringLiteral("-wal"),
+        QStringLiteral("-shm") };
     for (const QString& s : sufixos)
         QFile::remove(trabalho + s);
-    if (std::any_of(sufixos.cbegin(), sufixos.cend(), [&](const QString& s) { return QFileInfo::exists(trabalho + s); })) {
+    if (std::any_of(sufixos.cbegin(), sufixos.cend(),
+            [&](const QString& s) { return QFileInfo::exists(trabalho + s); })) {
         definir(erro, kNaoPreparou);
         return false;
     }
@@ -252,12 +255,13 @@ QStringList argumentosDoReinicio(const QStringList& atuais)
 void reiniciar()
 {
     marcarReiniciando();
-    const bool iniciou = QProcess::startDetached(
-        DbLocal::caminhoExecutavel(), argumentosDoReinicio(QCoreApplication::arguments()), QDir::currentPath());
+    const bool iniciou = QProcess::startDetached(DbLocal::caminhoExecutavel(),
+        argumentosDoReinicio(QCoreApplication::arguments()), QDir::currentPath());
     if (!iniciou)
         Caixa::aviso(nullptr, QStringLiteral("Restaurar backup"),
-            QStringLiteral("Não foi possível abrir o Orvela de novo sozinho. Abra o programa outra vez: o backup "
-                           "restaurado entra no lugar ao abrir."));
+            QStringLiteral(
+                "Não foi possível abrir o Orvela de novo sozinho. Abra o programa outra vez: o backup "
+                "restaurado entra no lugar ao abrir."));
     QCoreApplication::exit(0);
 }
 

@@ -203,12 +203,11 @@ void baixarVersao(QNetworkAccessManager* gerenciador, const QString& token, cons
         gerenciador, pedido, "GET", QByteArray(), limites,
         [baixa, aoTerminar](const PedidoHttp::Resposta& r) {
             // A download cut short here (too large, too slow, the disk) says why as it was told.
-            const QString falha = r.status != 200
-                ? textoDeErro(r.status, QJsonDocument::fromJson(r.corpo).object(), r.erro)
-                : r.interrompida                           ? r.erro
-                : !r.erro.isEmpty() || !confere(r, *baixa) ? kNaoConfere
-                : !baixa->arquivo.concluir()               ? kNaoGravou
-                                                           : QString();
+            const QString falha = r.interrompida ? r.erro
+                : r.status != 200 ? textoDeErro(r.status, QJsonDocument::fromJson(r.corpo).object(), r.erro)
+                : !confere(r, *baixa)        ? kNaoConfere
+                : !baixa->arquivo.concluir() ? kNaoGravou
+                                             : QString();
             if (!falha.isEmpty())
                 baixa->arquivo.descartar();
             aoTerminar(falha.isEmpty(), falha);

@@ -13,7 +13,6 @@
 #include <QPointer>
 #include <QUrl>
 
-
 namespace BackupNuvem {
 namespace {
 
@@ -49,7 +48,8 @@ void enviarChaveiro(QNetworkAccessManager* nam, QJsonObject corpo, bool jaRepeti
 {
     QPointer<QNetworkAccessManager> guarda(nam);
     ApiHttp::requisitar(nam, "PUT", kChaveiro, &corpo,
-        [guarda, corpo, jaRepetiu, cb](int status, const QJsonObject& resposta, const QString& erroRede) mutable {
+        [guarda, corpo, jaRepetiu, cb](
+            int status, const QJsonObject& resposta, const QString& erroRede) mutable {
             if (status == 201) {
                 const int versao = inteiro(resposta.value(QLatin1String("versao")));
                 if (versao >= 1)
@@ -60,7 +60,8 @@ void enviarChaveiro(QNetworkAccessManager* nam, QJsonObject corpo, bool jaRepeti
             }
             if (status == 409 && !jaRepetiu && erroDe(resposta) == QLatin1String("chaveiro_desatualizado")) {
                 const int atual = inteiro(resposta.value(QLatin1String("versao_atual")));
-                corpo.insert(QStringLiteral("versao_anterior"), atual >= 1 ? QJsonValue(atual) : QJsonValue());
+                corpo.insert(
+                    QStringLiteral("versao_anterior"), atual >= 1 ? QJsonValue(atual) : QJsonValue());
                 enviarChaveiro(guarda, corpo, true, cb);
                 return;
             }
@@ -79,12 +80,14 @@ void abrirComParametros(QNetworkAccessManager* nam, QJsonObject chaveiro, const 
         QStringLiteral("/v1/backup/recuperacao/parametros?id_sistema=")
             + QString::fromLatin1(QUrl::toPercentEncoding(id)),
         QString(), nullptr,
-        [chaveiro, porSenha, segredo, cb](int status, const QJsonObject& corpo, const QString& erroRede) mutable {
+        [chaveiro, porSenha, segredo, cb](
+            int status, const QJsonObject& corpo, const QString& erroRede) mutable {
             if (status != 200) {
                 cb(QByteArray(), textoDeErroRecuperacao(status, corpo, erroRede));
                 return;
             }
-            chaveiro.insert(QStringLiteral("parametros"), corpo.value(QLatin1String("parametros")).toObject());
+            chaveiro.insert(
+                QStringLiteral("parametros"), corpo.value(QLatin1String("parametros")).toObject());
             abrirChaveiro(chaveiro, porSenha, segredo, cb);
         });
 }
@@ -117,11 +120,13 @@ void requisicaoDireta(QNetworkAccessManager* nam, const QByteArray& metodo, cons
 QString textoDeErro(int status, const QJsonObject& corpo, const QString& erroRede)
 {
     const QString erro = erroDe(corpo);
-    if (status == 0)
-        return QStringLiteral("Sem conexão com o servidor do Orvela da Dolvek (%1).").arg(erroRede);
+    const QString semServidor = ApiHttp::textoSemServidor(status, corpo, erroRede);
+    if (!semServidor.isEmpty())
+        return semServidor;
     if (status == 401)
-        return QStringLiteral("Este computador não está mais conectado a este consultório (o ID pode ter sido "
-                              "recuperado em outro computador). Verifique em \"Meu Cadastro\".");
+        return QStringLiteral(
+            "Este computador não está mais conectado a este consultório (o ID pode ter sido "
+            "recuperado em outro computador). Verifique em \"Meu Cadastro\".");
     if (erro == QLatin1String("consultorio_inativo"))
         return QStringLiteral("Este consultório está inativo no servidor.");
     if (erro == QLatin1String("limite_diario_envios"))
@@ -147,12 +152,13 @@ QString textoDeErroRecuperacao(int status, const QJsonObject& corpo, const QStri
     if (status == 0)
         return textoDeErro(status, corpo, erroRede);
     if (erro == QLatin1String("recuperacao_recusada"))
-        return QStringLiteral("Não foi possível recuperar: confira o ID Sistema e a senha de backup (ou a chave "
-                              "de recuperação). Lembre que só é possível recuperar um consultório que já tinha "
-                              "o backup na nuvem ativado.");
+        return QStringLiteral(
+            "Não foi possível recuperar: confira o ID Sistema e a senha de backup (ou a chave "
+            "de recuperação). Lembre que só é possível recuperar um consultório que já tinha "
+            "o backup na nuvem ativado.");
     if (erro == QLatin1String("muitas_tentativas")) {
-        const QDateTime quando = QDateTime::fromString(
-            corpo.value(QLatin1String("proximo_em")).toString(), Qt::ISODateWithMs);
+        const QDateTime quando
+            = QDateTime::fromString(corpo.value(QLatin1String("proximo_em")).toString(), Qt::ISODateWithMs);
         if (quando.isValid())
             return QStringLiteral("Muitas tentativas. Tente de novo depois das %1.")
                 .arg(quando.toLocalTime().toString(QStringLiteral("HH'h'mm")));
@@ -187,26 +193,29 @@ void ativar(QNetworkAccessManager* nam, const QString& senha,
                                   numero && anterior >= 1 ? QJsonValue(anterior) : QJsonValue() },
         { QStringLiteral("chaveiro"), novo.chaveiro }, { QStringLiteral("recuperacao"), novo.recuperacao } };
     QByteArray chaveRecuperacao = novo.chaveRecuperacao;
-    enviarChaveiro(nam, corpo, false, [selada, chaveRecuperacao, cb](int versao, const QString& erro) mutable {
-        if (!erro.isEmpty()) {
-            Segredos::soltar(chaveRecuperacao);
-            cb(false, erro, QByteArray());
-            return;
-        }
-        int linhas = 0;
-        if (!executarSql(QStringLiteral("UPDATE meu_cadastro SET backup_nuvem_ativo = 1, backup_chave_dados = ?, "
-                                        "backup_chaveiro_versao = ?, backup_ultimo_hash = '' WHERE id = 1"),
-                { selada, versao }, &linhas)
-            || linhas != 1) {
-            Segredos::soltar(chaveRecuperacao);
-            cb(false,
-                QStringLiteral("Este computador não conseguiu guardar a chave do backup, e o backup na nuvem "
-                               "não foi ativado. Ative de novo."),
-                QByteArray());
-            return;
-        }
-        cb(true, QString(), chaveRecuperacao);
-    });
+    enviarChaveiro(
+        nam, corpo, false, [selada, chaveRecuperacao, cb](int versao, const QString& erro) mutable {
+            if (!erro.isEmpty()) {
+                Segredos::soltar(chaveRecuperacao);
+                cb(false, erro, QByteArray());
+                return;
+            }
+            int linhas = 0;
+            if (!executarSql(
+                    QStringLiteral("UPDATE meu_cadastro SET backup_nuvem_ativo = 1, backup_chave_dados = ?, "
+                                   "backup_chaveiro_versao = ?, backup_ultimo_hash = '' WHERE id = 1"),
+                    { selada, versao }, &linhas)
+                || linhas != 1) {
+                Segredos::soltar(chaveRecuperacao);
+                cb(false,
+                    QStringLiteral(
+                        "Este computador não conseguiu guardar a chave do backup, e o backup na nuvem "
+                        "não foi ativado. Ative de novo."),
+                    QByteArray());
+                return;
+            }
+            cb(true, QString(), chaveRecuperacao);
+        });
 }
 
 void listarVersoes(QNetworkAccessManager* nam, const QString& token,
@@ -245,8 +254,8 @@ void chaveDaVersao(QNetworkAccessManager* nam, const QString& token, const QStri
         }
         Segredos::soltar(local);
     }
-    const QString caminho = versaoChaveiro > 0 ? kChaveiro + QStringLiteral("?versao=%1").arg(versaoChaveiro)
-                                               : kChaveiro;
+    const QString caminho
+        = versaoChaveiro > 0 ? kChaveiro + QStringLiteral("?versao=%1").arg(versaoChaveiro) : kChaveiro;
     QPointer<QNetworkAccessManager> guarda(nam);
     requisicaoDireta(nam, "GET", caminho, tokenOuGuardado(token), nullptr,
         [guarda, id, porSenha, segredo, cb](int status, const QJsonObject& corpo, const QString& erroRede) {
@@ -254,11 +263,13 @@ void chaveDaVersao(QNetworkAccessManager* nam, const QString& token, const QStri
                 cb(QByteArray(), textoDeErro(status, corpo, erroRede));
                 return;
             }
-            abrirComParametros(guarda, corpo.value(QLatin1String("chaveiro")).toObject(), id, porSenha, segredo, cb);
+            abrirComParametros(
+                guarda, corpo.value(QLatin1String("chaveiro")).toObject(), id, porSenha, segredo, cb);
         });
 }
 
-void obterPlano(QNetworkAccessManager* nam, std::function<void(const QJsonObject& plano, const QString& erro)> cb)
+void obterPlano(
+    QNetworkAccessManager* nam, std::function<void(const QJsonObject& plano, const QString& erro)> cb)
 {
     requisicaoDireta(nam, "GET", kPlano, tokenApi(), nullptr,
         [cb](int status, const QJsonObject& corpo, const QString& erroRede) {
@@ -275,7 +286,8 @@ void trocarPlano(QNetworkAccessManager* nam, const QString& codigo, int confirma
     std::function<void(const ResultadoTroca&)> cb)
 {
     const QJsonObject corpo { { QStringLiteral("plano"), codigo },
-        { QStringLiteral("confirmar_apagar"), confirmarApagar < 0 ? QJsonValue() : QJsonValue(confirmarApagar) } };
+        { QStringLiteral("confirmar_apagar"),
+            confirmarApagar < 0 ? QJsonValue() : QJsonValue(confirmarApagar) } };
     requisicaoDireta(nam, "PUT", kPlano, tokenApi(), &corpo,
         [cb](int status, const QJsonObject& resposta, const QString& erroRede) {
             ResultadoTroca r;
@@ -284,7 +296,8 @@ void trocarPlano(QNetworkAccessManager* nam, const QString& codigo, int confirma
                 r.ok = true;
                 r.versoesApagadas = inteiro(resposta.value(QLatin1String("versoes_apagadas")));
             } else if (status == 409
-                && (erro == QLatin1String("confirmacao_necessaria") || erro == QLatin1String("previa_desatualizada"))) {
+                && (erro == QLatin1String("confirmacao_necessaria")
+                    || erro == QLatin1String("previa_desatualizada"))) {
                 r.precisaConfirmar = true;
                 r.versoesAApagar = inteiro(resposta.value(QLatin1String("versoes_a_apagar")));
                 const double bytes = resposta.value(QLatin1String("bytes_a_liberar")).toDouble();

@@ -176,12 +176,9 @@ QString textoIdInvalido()
 
 QString textoDeErro(int status, const QJsonObject& corpo, const QString& erroRede)
 {
-    if (status == 0)
-        return QStringLiteral("Sem conexão com o servidor do Orvela da Dolvek (") + erroRede
-            + QStringLiteral(").");
-    const QString semAcesso = ApiHttp::textoSemAcesso(status, corpo);
-    if (!semAcesso.isEmpty())
-        return semAcesso;
+    const QString semServidor = ApiHttp::textoSemServidor(status, corpo, erroRede);
+    if (!semServidor.isEmpty())
+        return semServidor;
     const QString codigo = texto(corpo, QStringLiteral("erro"));
     if (escritaBloqueada(codigo))
         return textoDeBloqueio(codigo, texto(corpo, QStringLiteral("detalhes")));

@@ -112,7 +112,7 @@ void baixarAnexo(
     PedidoHttp::enviar(
         nam, pedido, "GET", QByteArray(), ApiHttp::limites(), [retorno](const PedidoHttp::Resposta& r) {
             if (r.status == 200) {
-                const bool confere = r.erro.isEmpty() && !r.cabecalho("X-Anexo-Sha256").isEmpty()
+                const bool confere = !r.cabecalho("X-Anexo-Sha256").isEmpty()
                     && sha256Hex(r.corpo) == r.cabecalho("X-Anexo-Sha256").trimmed().toLower();
                 if (confere)
                     retorno(r.corpo, QString());

@@ -21,11 +21,9 @@ QString rotuloSituacao(const QString& situacao, bool equipe)
 
 QString textoDeErro(int status, const QJsonObject& corpo, const QString& erroRede)
 {
-    if (status == 0)
-        return QStringLiteral("Sem conexão com o servidor do Orvela da Dolvek (%1).").arg(erroRede);
-    const QString semAcesso = ApiHttp::textoSemAcesso(status, corpo);
-    if (!semAcesso.isEmpty())
-        return semAcesso;
+    const QString semServidor = ApiHttp::textoSemServidor(status, corpo, erroRede);
+    if (!semServidor.isEmpty())
+        return semServidor;
     const QString codigo = corpo.value(QStringLiteral("erro")).toString();
     // A limit of another type than a number counts as absent.
     const auto limite = [&corpo](int padrao) {

@@ -116,12 +116,7 @@ void enviarSefin(QNetworkAccessManager* nam, QNetworkRequest pedido, const QByte
     limites.prazoMs = esperas().transferenciaMs;
     limites.maxCorpo = kMaxCorpo;
     limites.soMesmaOrigem = true;
-    PedidoHttp::enviar(nam, pedido, metodo, dados, limites, [retorno](const PedidoHttp::Resposta& r) {
-        PedidoHttp::Resposta x = r;
-        if (x.status >= 200 && x.status <= 299 && !x.erro.isEmpty())
-            x.status = 0;
-        retorno(x);
-    });
+    PedidoHttp::enviar(nam, pedido, metodo, dados, limites, std::move(retorno));
 }
 
 QJsonObject corpoDocumento(const QString& membro, const QByteArray& documento)

@@ -73,8 +73,8 @@ AgendaCelularDialog::AgendaCelularDialog(QWidget* parent)
 
     auto* explicacao = new QLabel(QStringLiteral(
         "Consulte a sua agenda no celular (hoje e os próximos 13 dias). A agenda vai <b>cifrada</b>: só os "
-        "celulares conectados aqui conseguem abrir; nem o servidor do Orvela da Dolvek consegue ler. Nunca vão "
-        "para o celular prontuários, anotações, telefones ou valores."));
+        "celulares conectados aqui conseguem abrir; nem o servidor do Orvela da Dolvek consegue ler. Nunca "
+        "vão para o celular prontuários, anotações, telefones ou valores."));
     explicacao->setWordWrap(true);
     layout->addWidget(explicacao);
 
@@ -93,7 +93,7 @@ AgendaCelularDialog::AgendaCelularDialog(QWidget* parent)
              static_cast<QWidget*>(m_iniciais), static_cast<QWidget*>(m_avisoCompleto) })
         opcoes->addWidget(w);
     const int formato = AgendaCelular::lerFormatoNome();
-    (formato == AgendaCelular::Completo ? m_completo
+    (formato == AgendaCelular::Completo          ? m_completo
             : formato == AgendaCelular::Iniciais ? m_iniciais
                                                  : m_inicial)
         ->setChecked(true);
@@ -107,6 +107,14 @@ AgendaCelularDialog::AgendaCelularDialog(QWidget* parent)
     layout->addWidget(grupo);
 
     layout->addWidget(new QLabel(QStringLiteral("<b>Celulares conectados</b>")));
+
+    // Why the list could not be read, whole: a table cell would cut it.
+    m_falha = new QLabel(this);
+    m_falha->setObjectName(QStringLiteral("falhaCelulares"));
+    m_falha->setTextFormat(Qt::PlainText);
+    m_falha->setWordWrap(true);
+    m_falha->hide();
+    layout->addWidget(m_falha);
 
     m_tabela = new QTableWidget(0, 6, this);
     m_tabela->setObjectName(QStringLiteral("tabelaCelulares"));
@@ -151,7 +159,8 @@ AgendaCelularDialog::AgendaCelularDialog(QWidget* parent)
         recarregarDepois();
     });
     auto* alteracoes = new QPushButton(QStringLiteral("Alterações pelo celular..."));
-    alteracoes->setToolTip(QStringLiteral("Cancelamentos e remarcações pedidos pelo celular (aplicados e recusados)"));
+    alteracoes->setToolTip(
+        QStringLiteral("Cancelamentos e remarcações pedidos pelo celular (aplicados e recusados)"));
     connect(alteracoes, &QPushButton::clicked, this, [this] {
         AlteracoesCelularDialog janela(this);
         janela.exec();
@@ -177,8 +186,8 @@ void AgendaCelularDialog::salvarFormato()
 {
     const bool completo = m_completo->isChecked();
     AgendaCelular::salvarFormatoNome(completo ? AgendaCelular::Completo
-            : m_iniciais->isChecked()        ? AgendaCelular::Iniciais
-                                             : AgendaCelular::Inicial);
+            : m_iniciais->isChecked()         ? AgendaCelular::Iniciais
+                                              : AgendaCelular::Inicial);
     m_avisoCompleto->setVisible(completo);
     AgendaCelular::enviarRetratos(true);
 }
@@ -200,9 +209,10 @@ void AgendaCelularDialog::preencher(int status, const QJsonObject& corpo, const 
     const QJsonValue lista = corpo.value(QStringLiteral("celulares"));
     // A reply without a real list says nothing about which phones are gone:
     // it is a failure, and no phone is removed.
-    if (status != 200 || !lista.isArray()) {
-        m_tabela->insertRow(0);
-        m_tabela->setItem(0, 0, celula(AgendaCelular::textoDeErro(status, corpo, erroRede)));
+    const bool falhou = status != 200 || !lista.isArray();
+    m_falha->setText(falhou ? AgendaCelular::textoDeErro(status, corpo, erroRede) : QString());
+    m_falha->setVisible(falhou);
+    if (falhou) {
         m_preenchendo = false;
         atualizarDesconectar();
         return;
@@ -238,17 +248,20 @@ void AgendaCelularDialog::preencher(int status, const QJsonObject& corpo, const 
         const bool pin = o.value(QStringLiteral("pin")).toBool();
         QTableWidgetItem* itemPin = celula(pin ? QStringLiteral("🔒 com PIN") : QStringLiteral("sem PIN"));
         if (!pin)
-            itemPin->setToolTip(
-                QStringLiteral("O PIN é criado no próprio celular, na próxima vez que a agenda for aberta nele."));
+            itemPin->setToolTip(QStringLiteral(
+                "O PIN é criado no próprio celular, na próxima vez que a agenda for aberta nele."));
         m_tabela->setItem(linha, 4, itemPin);
         QTableWidgetItem* permissao = celula(pin ? QString() : QStringLiteral("só com PIN"));
         if (pin) {
             permissao->setFlags(Qt::ItemIsSelectable | Qt::ItemIsUserCheckable | Qt::ItemIsEnabled);
-            permissao->setCheckState(o.value(QStringLiteral("pode_alterar")).toBool() ? Qt::Checked : Qt::Unchecked);
-            permissao->setToolTip(QStringLiteral("Marque para este celular poder cancelar e remarcar sessões"));
+            permissao->setCheckState(
+                o.value(QStringLiteral("pode_alterar")).toBool() ? Qt::Checked : Qt::Unchecked);
+            permissao->setToolTip(
+                QStringLiteral("Marque para este celular poder cancelar e remarcar sessões"));
         } else {
             permissao->setForeground(QColor(QStringLiteral("#888888")));
-            permissao->setToolTip(QStringLiteral("Este celular ainda não tem PIN: crie o PIN no celular primeiro."));
+            permissao->setToolTip(
+                QStringLiteral("Este celular ainda não tem PIN: crie o PIN no celular primeiro."));
         }
         m_tabela->setItem(linha, kColunaPermissao, permissao);
     }
@@ -279,9 +292,10 @@ void AgendaCelularDialog::alterarPermissao(int linha, bool permitir)
     };
     if (permitir
         && !Caixa::perguntar(this, kTituloPermissao,
-            QStringLiteral("Permitir que \"%1\" altere a agenda (cancelar e remarcar sessões)?\n\nQuem estiver com "
-                           "esse celular desbloqueado e souber o PIN poderá fazer mudanças. Cada mudança fica "
-                           "registrada.")
+            QStringLiteral(
+                "Permitir que \"%1\" altere a agenda (cancelar e remarcar sessões)?\n\nQuem estiver com "
+                "esse celular desbloqueado e souber o PIN poderá fazer mudanças. Cada mudança fica "
+                "registrada.")
                 .arg(nome))) {
         voltar(false);
         return;
@@ -305,9 +319,11 @@ void AgendaCelularDialog::alterarPermissao(int linha, bool permitir)
             }
             voltar(!permitir);
             QString texto;
-            if (status == 409 && resposta.value(QStringLiteral("erro")).toString() == QLatin1String("sem_pin"))
-                texto = QStringLiteral("Este celular ainda não tem PIN. Crie o PIN no celular (ao abrir a agenda "
-                                       "nele) e tente de novo.");
+            if (status == 409
+                && resposta.value(QStringLiteral("erro")).toString() == QLatin1String("sem_pin"))
+                texto = QStringLiteral(
+                    "Este celular ainda não tem PIN. Crie o PIN no celular (ao abrir a agenda "
+                    "nele) e tente de novo.");
             else if (status == 404)
                 texto = QStringLiteral("Este celular não está mais conectado.");
             else
@@ -326,8 +342,9 @@ void AgendaCelularDialog::desconectar()
     if (id.isEmpty())
         return;
     if (!Caixa::perguntar(this, QStringLiteral("Desconectar"),
-            QStringLiteral("Desconectar \"%1\"?\n\nEle deixa de receber a agenda na hora, e a agenda guardada no "
-                           "servidor para ele é apagada.")
+            QStringLiteral(
+                "Desconectar \"%1\"?\n\nEle deixa de receber a agenda na hora, e a agenda guardada no "
+                "servidor para ele é apagada.")
                 .arg(item->text())))
         return;
     QString caminho;
@@ -341,7 +358,8 @@ void AgendaCelularDialog::desconectar()
             if (status == 200 || status == 404)
                 AgendaCelular::removerCelular(id);
             else
-                Caixa::aviso(janela, QStringLiteral("Desconectar"), AgendaCelular::textoDeErro(status, resposta, erroRede));
+                Caixa::aviso(janela, QStringLiteral("Desconectar"),
+                    AgendaCelular::textoDeErro(status, resposta, erroRede));
             if (janela)
                 janela->carregar();
         });
@@ -354,7 +372,8 @@ void AgendaCelularDialog::conectarCelular()
         return;
     Caixa::informacao(this, QStringLiteral("Agenda no celular"),
         QStringLiteral("Conectado: ") + pareamento.nomeCelular()
-            + QStringLiteral("\n\nA agenda já foi enviada para ele.\n\nSe esse não é um celular seu, selecione-o na "
-                             "lista e clique em \"Desconectar\"."));
+            + QStringLiteral(
+                "\n\nA agenda já foi enviada para ele.\n\nSe esse não é um celular seu, selecione-o na "
+                "lista e clique em \"Desconectar\"."));
     recarregarDepois();
 }

@@ -44,6 +44,7 @@ private:
     QRadioButton* m_inicial = nullptr;
     QRadioButton* m_iniciais = nullptr;
     QLabel* m_avisoCompleto = nullptr;
+    QLabel* m_falha = nullptr; // why the list failed, above the table; hidden after a list came
     QTableWidget* m_tabela = nullptr;
     QPushButton* m_desconectar = nullptr;
     bool m_preenchendo = false;

@@ -143,13 +143,14 @@ QNetworkReply* enviarRetrato(const Celular& celular, const QByteArray& texto)
     pedido.setRawHeader("X-Retrato-Versao", "1");
     pedido.setRawHeader("X-Retrato-Sha256", Resumo::sha256(corpo).toHex());
     const QString id = celular.celularId;
-    return PedidoHttp::enviar(rede(), pedido, "PUT", corpo, ApiHttp::limites(), [id](const PedidoHttp::Resposta& r) {
-        if (r.status == 404) {
-            removerCelular(id);
-        } else if (r.status != 200) {
-            qWarning() << "[AgendaCelular] retrato não enviado ao celular" << id << "status" << r.status;
-        }
-    });
+    return PedidoHttp::enviar(
+        rede(), pedido, "PUT", corpo, ApiHttp::limites(), [id](const PedidoHttp::Resposta& r) {
+            if (r.status == 404) {
+                removerCelular(id);
+            } else if (r.status != 200) {
+                qWarning() << "[AgendaCelular] retrato não enviado ao celular" << id << "status" << r.status;
+            }
+        });
 }
 
 void enviarAoFechar()
@@ -182,16 +183,15 @@ void enviarAoFechar()
 QString textoDeErro(int status, const QJsonObject& corpo, const QString& erroRede)
 {
     const QString erro = corpo.value(QStringLiteral("erro")).toString();
-    if (status == 0)
-        return QStringLiteral("Sem conexão com o servidor do Orvela da Dolvek (") + erroRede + QStringLiteral(").");
-    const QString semAcesso = ApiHttp::textoSemAcesso(status, corpo);
-    if (!semAcesso.isEmpty())
-        return semAcesso;
+    const QString semServidor = ApiHttp::textoSemServidor(status, corpo, erroRede);
+    if (!semServidor.isEmpty())
+        return semServidor;
     if (erro == QLatin1String("limite_celulares"))
         return QStringLiteral("O limite de %1 celulares conectados foi atingido. Desconecte algum antes.")
             .arg(corpo.value(QStringLiteral("limite")).toInt(5));
     if (erro == QLatin1String("muitos_pareamentos"))
-        return QStringLiteral("Muitos códigos gerados em pouco tempo. Aguarde alguns minutos e tente de novo.");
+        return QStringLiteral(
+            "Muitos códigos gerados em pouco tempo. Aguarde alguns minutos e tente de novo.");
     if (erro == QLatin1String("consultorio_inativo"))
         return QStringLiteral("Este consultório está inativo no servidor.");
     if (status == 429 || erro == QLatin1String("muitas_requisicoes"))

@@ -2,6 +2,7 @@
 
 #include "app/Relogio.h"
 #include "app/Segredos.h"
+#include "server/ApiHttp.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -36,7 +37,8 @@ bool ler(const QString& caminho, QByteArray& senha, Leitura* leitura, bool* arqu
     leitura->vencido = leitura->validade.isValid() && leitura->validade < Relogio::agora();
     // The leaf alone: never the key, never a chain certificate.
     const QByteArray pem = certificado.toPem();
-    leitura->pem = pem.startsWith("-----BEGIN CERTIFICATE-----") && !pem.contains("PRIVATE") ? pem : QByteArray();
+    leitura->pem
+        = pem.startsWith("-----BEGIN CERTIFICATE-----") && !pem.contains("PRIVATE") ? pem : QByteArray();
     return true;
 }
 
@@ -55,15 +57,16 @@ QString textoData(const QString& iso)
 QString textoDiaHora(const QString& iso)
 {
     const QDateTime d = dataHoraLocal(iso);
-    return d.isValid() ? d.toString(QStringLiteral("dd/MM")) + QStringLiteral(" às ")
-            + d.toString(QStringLiteral("HH'h'mm"))
-                       : QStringLiteral("-");
+    return d.isValid()
+        ? d.toString(QStringLiteral("dd/MM")) + QStringLiteral(" às ") + d.toString(QStringLiteral("HH'h'mm"))
+        : QStringLiteral("-");
 }
 
 QString mensagemDeErro(int status, const QJsonObject& r, const QString& erroRede)
 {
-    if (status == 0)
-        return QStringLiteral("Sem conexão com o servidor do Orvela da Dolvek (") + erroRede + QStringLiteral(").");
+    const QString semServidor = ApiHttp::textoSemServidor(status, r, erroRede);
+    if (!semServidor.isEmpty())
+        return semServidor;
     const QString erro = r.value(QLatin1String("erro")).toString();
     const auto e = [&erro](std::initializer_list<const char*> codigos) {
         for (const char* c : codigos)
@@ -72,17 +75,20 @@ QString mensagemDeErro(int status, const QJsonObject& r, const QString& erroRede
         return false;
     };
     if (e({ "certificado_vencido" }))
-        return QStringLiteral("Este certificado está vencido. Renove-o antes de continuar (o banco não aceita "
-                              "certificado vencido).");
+        return QStringLiteral(
+            "Este certificado está vencido. Renove-o antes de continuar (o banco não aceita "
+            "certificado vencido).");
     if (e({ "certificado_ainda_nao_valido" }))
         return QStringLiteral(
             "Este certificado ainda não começou a valer. Confira a data do seu computador ou aguarde.");
     if (e({ "certificado_de_autoridade" }))
-        return QStringLiteral("Este arquivo é de uma autoridade certificadora, não o seu certificado. Escolha o "
-                              ".pfx da sua empresa (e-CNPJ) ou o seu (e-CPF).");
+        return QStringLiteral(
+            "Este arquivo é de uma autoridade certificadora, não o seu certificado. Escolha o "
+            ".pfx da sua empresa (e-CNPJ) ou o seu (e-CPF).");
     if (e({ "certificado_sem_documento", "certificado_documento_divergente" }))
-        return QStringLiteral("O certificado não traz um CNPJ ou CPF válido do padrão ICP-Brasil. Ele precisa ser "
-                              "um e-CNPJ ou e-CPF do tipo A1.");
+        return QStringLiteral(
+            "O certificado não traz um CNPJ ou CPF válido do padrão ICP-Brasil. Ele precisa ser "
+            "um e-CNPJ ou e-CPF do tipo A1.");
     if (e({ "certificado_ilegivel", "formato_invalido" }))
         return QStringLiteral(
             "O servidor não conseguiu ler o certificado. Tente de novo; se continuar, fale com a equipe.");
@@ -97,8 +103,9 @@ QString mensagemDeErro(int status, const QJsonObject& r, const QString& erroRede
     if (e({ "link_vencido" }))
         return QStringLiteral("O prazo de 7 dias terminou. Extraia o certificado de novo.");
     if (e({ "muitos_avisos" }))
-        return QStringLiteral("O certificado já foi enviado para a equipe muitas vezes hoje. Você poderá enviar "
-                              "novamente em %1.")
+        return QStringLiteral(
+            "O certificado já foi enviado para a equipe muitas vezes hoje. Você poderá enviar "
+            "novamente em %1.")
             .arg(textoDiaHora(r.value(QLatin1String("pode_avisar_equipe_em")).toString()));
     const QString mensagem = r.value(QLatin1String("mensagem")).toString();
     if (e({ "smtp_recusou" }) && !mensagem.isEmpty())

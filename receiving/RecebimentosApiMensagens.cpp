@@ -1,5 +1,7 @@
 #include "receiving/RecebimentosApi.h"
 
+#include "server/ApiHttp.h"
+
 #include <QDateTime>
 #include <QHash>
 #include <QJsonArray>
@@ -115,8 +117,9 @@ QString escopoPerigoso(const QJsonObject& r)
 
 QString mensagemDeErro(int status, const QJsonObject& resposta, const QString& erroRede)
 {
-    if (status == 0)
-        return QStringLiteral("Sem conexão com o servidor do Orvela da Dolvek (%1).").arg(erroRede);
+    const QString semServidor = ApiHttp::textoSemServidor(status, resposta, erroRede);
+    if (!semServidor.isEmpty())
+        return semServidor;
     const QString codigo = resposta.value(QLatin1String("erro")).toString();
     const QString detalhe = resposta.value(QLatin1String("detalhes")).toString();
 

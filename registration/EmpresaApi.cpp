@@ -60,16 +60,16 @@ QString detalheDe(const QJsonValue& detalhes)
     return detalhes.isString() ? detalhes.toString() : QString();
 }
 
-// The one sentence of a reply, checked in this order: success, no reply,
-// then the server's code (the rate limit outranked only by the inactive
-// practice).
+// The one sentence of a reply, checked in this order: success, no reply or
+// no access, then the server's code (the rate limit outranked only by the
+// inactive practice).
 QString mensagem(int status, const QJsonObject& corpo, const QString& erroRede)
 {
     if (status >= 200 && status <= 299)
         return QString();
-    if (status == 0)
-        return QStringLiteral("Sem conexão com o servidor do Orvela da Dolvek (") + erroRede
-            + QStringLiteral(").");
+    const QString semServidor = ApiHttp::textoSemServidor(status, corpo, erroRede);
+    if (!semServidor.isEmpty())
+        return semServidor;
     const QString codigo = corpo.value(QLatin1String("erro")).toString();
     // The inactive practice is the only code that outranks the rate limit.
     if (codigo == QLatin1String("consultorio_inativo"))

@@ -43,8 +43,21 @@ QString textoSemAcesso(int status, const QJsonObject& corpo)
 {
     if (status != 401 || corpo.value(QStringLiteral("erro")).toString() != QLatin1String("token_ausente"))
         return QString();
+    return textoSemAcesso();
+}
+
+QString textoSemAcesso()
+{
     return QStringLiteral(
         "Este computador ainda não tem acesso ao servidor do Orvela da Dolvek (sem token).");
+}
+
+QString textoSemServidor(int status, const QJsonObject& corpo, const QString& erroRede)
+{
+    if (status == 0)
+        return QStringLiteral("Sem conexão com o servidor do Orvela da Dolvek (") + erroRede
+            + QStringLiteral(").");
+    return textoSemAcesso(status, corpo);
 }
 
 bool montarPedido(const QString& caminho, QNetworkRequest* pedido, QString* erro)

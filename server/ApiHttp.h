@@ -20,9 +20,10 @@ QString tokenApi();
 // handling of calls refused for lack of the badge.
 namespace ApiHttp {
 
-// Reply of a call: the HTTP status (0 when no HTTP reply arrived: unreachable,
-// broken, timed out or cancelled), the body when it is a JSON object (else an
-// empty object) and the network layer's error text.
+// Reply of a call: the HTTP status (0 when no whole HTTP reply arrived:
+// unreachable, broken, timed out, cancelled, or cut at kMaxCorpoResposta),
+// the body when it is a JSON object (else an empty object) and the error
+// text (the network layer's, or why the reply was cut).
 using Retorno = std::function<void(int status, const QJsonObject& corpo, const QString& erroRede)>;
 
 // The server's base address ("servidor/url_api"), with no trailing slash; the
@@ -59,6 +60,15 @@ void requisitar(QNetworkAccessManager* nam, const QByteArray& metodo, const QStr
 // token)."; every other reply gives an empty text, left to the screen's own
 // table of error texts.
 QString textoSemAcesso(int status, const QJsonObject& corpo);
+// That sentence, for a screen that knows already that there is no token.
+QString textoSemAcesso();
+
+// What every screen shows first when a call could not reach the server:
+// status 0 gives "Sem conexão com o servidor do Orvela da Dolvek (" + the
+// error text + ")."; a 401 "token_ausente" gives textoSemAcesso; every other
+// reply an empty text, left to the screen's own table of error texts (its
+// other 401s included).
+QString textoSemServidor(int status, const QJsonObject& corpo, const QString& erroRede);
 
 // `prefixo` followed by `id` percent-encoded as one path segment, in
 // `caminho`. An id taken from a reply or typed by the user could otherwise
@@ -71,7 +81,8 @@ bool caminhoCom(const QString& prefixo, const QString& id, QString* caminho);
 int tempoLimiteMs();
 void definirTempoLimiteMs(int ms);
 
-// Largest reply body read as JSON; a larger one is dropped unread.
+// Largest reply body read as JSON; a larger one ends the call as status 0,
+// with a text saying so.
 constexpr qint64 kMaxCorpoResposta = 16 * 1024 * 1024;
 
 } // namespace ApiHttp

@@ -128,6 +128,9 @@ QString mensagemPayloadInvalido(const QJsonObject& corpo)
 
 QString mensagemRecusa(int status, const QString& erro, const QJsonObject& corpo)
 {
+    const QString semToken = ApiHttp::textoSemAcesso(status, corpo);
+    if (!semToken.isEmpty())
+        return semToken;
     if (status == 401 || erro == QLatin1String("token_ausente"))
         return kSemAcesso;
     if (erro == QLatin1String("consultorio_inativo"))
@@ -300,7 +303,7 @@ void enviar(QNetworkAccessManager* nam, RetornoEnvio retorno)
     // must not count as the server's refusal, or the owed send would be lost.
     if (!nam || tokenApi().isEmpty()) {
         if (retorno)
-            retorno(false, true, kSemAcesso);
+            retorno(false, true, ApiHttp::textoSemAcesso());
         return;
     }
     ApiHttp::requisitar(nam, "PUT", kCaminho, &corpo,

@@ -34,10 +34,10 @@ QString textoSegundos(int ms)
     return QString::number(ms / 1000.0);
 }
 
-// Why the request was ended here rather than by the network.
+// Why the request was ended here rather than by the network; empty while
+// it goes on.
 struct Interrupcao {
     QString erro;
-    bool semResposta = false; // no reply counts: the status is 0
 };
 
 // What the request has taken of the body so far.
@@ -117,11 +117,10 @@ QNetworkReply* enviar(QNetworkAccessManager* nam, const QNetworkRequest& pedidoO
     r->setReadBufferSize(kBufferLeitura);
 
     auto interrupcao = std::make_shared<Interrupcao>();
-    const auto interromper = [r, interrupcao](const QString& texto, bool semResposta) {
+    const auto interromper = [r, interrupcao](const QString& texto) {
         if (!interrupcao->erro.isEmpty())
             return;
         interrupcao->erro = texto;
-        interrupcao->semResposta = semResposta;
         r->abort();
     };
 
@@ -132,14 +131,13 @@ QNetworkReply* enviar(QNetworkAccessManager* nam, const QNetworkRequest& pedidoO
             if (redirecionamentoPermitido(origem, destino, limites.soMesmaOrigem, &motivo))
                 Q_EMIT r->redirectAllowed();
             else
-                interromper(motivo, true);
+                interromper(motivo);
         });
 
     auto* prazo = new QTimer(r);
     prazo->setSingleShot(true);
     QObject::connect(prazo, &QTimer::timeout, r, [limites, interromper] {
-        interromper(
-            QStringLiteral("O servidor não respondeu em %1 s.").arg(textoSegundos(limites.prazoMs)), true);
+        interromper(QStringLiteral("O servidor não respondeu em %1 s.").arg(textoSegundos(limites.prazoMs)));
     });
     prazo->start(limites.prazoMs);
     if (limites.prazoSemProgresso) {
@@ -162,7 +160,7 @@ QNetworkReply* enviar(QNetworkAccessManager* nam, const QNetworkRequest& pedidoO
         QObject::connect(r, &QNetworkReply::metaDataChanged, r, [r, maximo, grandeDemais, interromper] {
             const QVariant anunciado = r->header(QNetworkRequest::ContentLengthHeader);
             if (anunciado.isValid() && anunciado.toLongLong() > maximo())
-                interromper(grandeDemais(maximo()), false);
+                interromper(grandeDemais(maximo()));
         });
     }
     // The body is taken from the network layer as it comes, and counted
@@ -175,7 +173,7 @@ QNetworkReply* enviar(QNetworkAccessManager* nam, const QNetworkRequest& pedidoO
             if (pedaco.isEmpty())
                 return;
             if (leitura->recebidos + pedaco.size() > limite) {
-                interromper(grandeDemais(limite), false);
+                interromper(grandeDemais(limite));
                 return;
             }
             leitura->recebidos += pedaco.size();
@@ -184,7 +182,7 @@ QNetworkReply* enviar(QNetworkAccessManager* nam, const QNetworkRequest& pedidoO
             if (!paraReceptor)
                 leitura->corpo += pedaco;
             else if (!receptor.receber(pedaco, &motivo))
-                interromper(motivo, false);
+                interromper(motivo);
         }
     };
     QObject::connect(r, &QNetworkReply::readyRead, r, ler);
@@ -203,8 +201,7 @@ QNetworkReply* enviar(QNetworkAccessManager* nam, const QNetworkRequest& pedidoO
                 interromper(
                     QStringLiteral("A conexão está lenta demais: em %1 s chegaram menos de %2. O "
                                    "download foi interrompido; verifique a internet e tente de novo.")
-                        .arg(textoSegundos(limites.janelaVazaoMs), textoTamanho(limites.minimoNaJanela)),
-                    false);
+                        .arg(textoSegundos(limites.janelaVazaoMs), textoTamanho(limites.minimoNaJanela)));
         });
         vazao->start(qMax(1, limites.janelaVazaoMs / kPassosJanela));
     }
@@ -214,13 +211,18 @@ QNetworkReply* enviar(QNetworkAccessManager* nam, const QNetworkRequest& pedidoO
         if (interrupcao->erro.isEmpty() && r->isOpen())
             ler();
         Resposta x;
-        x.status = r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        const int status = r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         if (!interrupcao->erro.isEmpty()) {
-            if (interrupcao->semResposta)
-                x.status = 0;
+            // A reply cut short here is no reply: whatever its status said,
+            // the body that came is not the one the server meant.
             x.erro = interrupcao->erro;
             x.interrompida = true;
+        } else if (r->error() != QNetworkReply::NoError && status >= 200 && status < 300) {
+            // A success that broke off mid-body is no success either:
+            // nothing of it is handed on.
+            x.erro = r->errorString();
         } else {
+            x.status = status;
             x.cabecalhos = r->rawHeaderPairs();
             x.corpo = std::move(leitura->corpo);
             if (r->error() != QNetworkReply::NoError)

@@ -52,16 +52,21 @@ struct Receptor {
 };
 
 struct Resposta {
-    // The HTTP status of the reply; 0 when none was accepted (unreachable,
-    // redirect refused, deadline passed, cancelled).
+    // The HTTP status of the reply; 0 when no whole reply was accepted
+    // (unreachable, redirect refused, deadline passed, cancelled, a body
+    // ended by its cap, the throughput rule or the Receptor, a 2xx whose
+    // connection broke before its body was whole), so that a 2xx always
+    // means a body that came whole. Any other status is kept when its body
+    // broke: the server's refusal is still what it answered.
     int status = 0;
-    // The body as received; empty when it was larger than the limit or went
-    // to a Receptor.
+    // The body as received; empty with status 0 and when it went to a
+    // Receptor.
     QByteArray corpo;
     // Empty when the reply arrived whole and without a network error; else a
     // Portuguese text of what happened.
     QString erro;
-    // The reply's headers as received (names as the server wrote them).
+    // The reply's headers as received (names as the server wrote them);
+    // none with status 0.
     QList<QPair<QByteArray, QByteArray>> cabecalhos;
     // Set when a limit or the Receptor ended the request, rather than the
     // network; `erro` then says why in words meant for the user.

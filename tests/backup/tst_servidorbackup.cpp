@@ -136,11 +136,15 @@ private Q_SLOTS:
         QTest::addColumn<QString>("caminho");
         QTest::addColumn<QString>("token");
         QTest::addColumn<bool>("comCorpo");
-        QTest::newRow("GET com token") << QByteArray("GET") << "/v1/backup/versoes" << "tok-dado" << false;
+        QTest::newRow("GET com token") << QByteArray("GET") << "/v1/backup/versoes"
+                                       << "tok-dado" << false;
         QTest::newRow("GET sem token, com consulta")
-            << QByteArray("GET") << "/v1/backup/recuperacao/parametros?id_sistema=AB%20C" << QString() << false;
-        QTest::newRow("POST sem token") << QByteArray("POST") << "/v1/backup/recuperacao" << QString() << true;
-        QTest::newRow("PUT com token") << QByteArray("PUT") << "/v1/backup/plano" << "tok-ç" << true;
+            << QByteArray("GET") << "/v1/backup/recuperacao/parametros?id_sistema=AB%20C" << QString()
+            << false;
+        QTest::newRow("POST sem token")
+            << QByteArray("POST") << "/v1/backup/recuperacao" << QString() << true;
+        QTest::newRow("PUT com token") << QByteArray("PUT") << "/v1/backup/plano"
+                                       << "tok-ç" << true;
     }
 
     void pedidoDireto()
@@ -149,10 +153,12 @@ private Q_SLOTS:
         QFETCH(QString, caminho);
         QFETCH(QString, token);
         QFETCH(bool, comCorpo);
-        servidor->roteirizar(metodo, caminho.section(QLatin1Char('?'), 0, 0), { Resposta::json(202, json(R"({"a":1})")) });
+        servidor->roteirizar(
+            metodo, caminho.section(QLatin1Char('?'), 0, 0), { Resposta::json(202, json(R"({"a":1})")) });
         const QJsonObject corpo { { "plano", "mais" }, { "n", QJsonValue() }, { "texto", "ç" } };
         auto c = CapturaRetorno::nova();
-        BackupNuvem::requisicaoDireta(nam, metodo, caminho, token, comCorpo ? &corpo : nullptr, CapturaRetorno::em(c));
+        BackupNuvem::requisicaoDireta(
+            nam, metodo, caminho, token, comCorpo ? &corpo : nullptr, CapturaRetorno::em(c));
         QVERIFY(c->esperar());
         QCOMPARE(c->vezes, 1);
         QCOMPARE(c->status, 202);
@@ -185,7 +191,8 @@ private Q_SLOTS:
             r.gotejarMs = 50;
             return r;
         }();
-        QTest::newRow("para outra origem") << Resposta::redirecionar(QStringLiteral("http://localhost:1/v1/backup/versoes"));
+        QTest::newRow("para outra origem")
+            << Resposta::redirecionar(QStringLiteral("http://localhost:1/v1/backup/versoes"));
     }
 
     void pedidoDiretoSemResposta()
@@ -200,9 +207,11 @@ private Q_SLOTS:
         Sessao::detalhe::estado().nam = nam;
         servidor->roteirizar("GET", ServidorBackupTeste::kVersoes, { resposta });
         auto versoes = std::make_shared<QString>();
-        BackupNuvem::listarVersoes(nam, QString(), [versoes](const QJsonArray&, const QString& erro) { *versoes = erro; });
+        BackupNuvem::listarVersoes(
+            nam, QString(), [versoes](const QJsonArray&, const QString& erro) { *versoes = erro; });
         QVERIFY(QTest::qWaitFor([versoes] { return !versoes->isEmpty(); }, PrazosTeste::kLongoMs));
-        QVERIFY2(versoes->startsWith(QStringLiteral("Sem conexão com o servidor do Orvela da Dolvek (")), qPrintable(*versoes));
+        QVERIFY2(versoes->startsWith(QStringLiteral("Sem conexão com o servidor do Orvela da Dolvek (")),
+            qPrintable(*versoes));
         QVERIFY(servidor->pedidosPara(ServidorApiTeste::kAbrir).isEmpty());
     }
 
@@ -213,32 +222,44 @@ private Q_SLOTS:
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("corpo");
         QTest::addColumn<QString>("esperado");
-        const QString incompleto = QStringLiteral("O envio chegou incompleto (a conexão pode ter caído). Tente de novo.");
-        const QString grande = QStringLiteral("O backup ficou maior que o limite permitido. Fale com o suporte do Orvela.");
-        QTest::newRow("0") << 0 << QByteArray("{}") << "Sem conexão com o servidor do Orvela da Dolvek (caiu).";
-        QTest::newRow("401 antes do código")
-            << 401 << QByteArray(R"({"erro":"consultorio_inativo"})")
-            << "Este computador não está mais conectado a este consultório (o ID pode ter sido recuperado em outro "
-               "computador). Verifique em \"Meu Cadastro\".";
-        QTest::newRow("inativo") << 403 << QByteArray(R"({"erro":"consultorio_inativo"})") << "Este consultório está inativo no servidor.";
-        QTest::newRow("limite diário") << 429 << QByteArray(R"({"erro":"limite_diario_envios"})")
-                                       << "O limite de backups por dia foi atingido. O próximo envio fica para amanhã.";
+        const QString incompleto
+            = QStringLiteral("O envio chegou incompleto (a conexão pode ter caído). Tente de novo.");
+        const QString grande
+            = QStringLiteral("O backup ficou maior que o limite permitido. Fale com o suporte do Orvela.");
+        QTest::newRow("0") << 0 << QByteArray("{}")
+                           << "Sem conexão com o servidor do Orvela da Dolvek (caiu).";
+        QTest::newRow("401 antes do código") << 401 << QByteArray(R"({"erro":"consultorio_inativo"})")
+                                             << "Este computador não está mais conectado a este consultório "
+                                                "(o ID pode ter sido recuperado em outro "
+                                                "computador). Verifique em \"Meu Cadastro\".";
+        QTest::newRow("401 sem token")
+            << 401 << QByteArray(R"({"erro":"token_ausente"})") << ApiHttp::textoSemAcesso();
+        QTest::newRow("inativo") << 403 << QByteArray(R"({"erro":"consultorio_inativo"})")
+                                 << "Este consultório está inativo no servidor.";
+        QTest::newRow("limite diário")
+            << 429 << QByteArray(R"({"erro":"limite_diario_envios"})")
+            << "O limite de backups por dia foi atingido. O próximo envio fica para amanhã.";
         QTest::newRow("grande demais") << 413 << QByteArray(R"({"erro":"arquivo_grande_demais"})") << grande;
-        QTest::newRow("limite técnico") << 413 << QByteArray(R"({"erro":"limite_tecnico_excedido"})") << grande;
+        QTest::newRow("limite técnico")
+            << 413 << QByteArray(R"({"erro":"limite_tecnico_excedido"})") << grande;
         QTest::newRow("tamanho") << 400 << QByteArray(R"({"erro":"tamanho_divergente"})") << incompleto;
         QTest::newRow("sha256") << 400 << QByteArray(R"({"erro":"sha256_divergente"})") << incompleto;
         QTest::newRow("sem espaço") << 507 << QByteArray(R"({"erro":"servidor_sem_espaco"})")
                                     << "O servidor está temporariamente sem espaço. Tente mais tarde.";
-        QTest::newRow("chaveiro") << 409 << QByteArray(R"({"erro":"chaveiro_desatualizado"})")
-                                  << "A configuração do backup foi alterada em outro computador. Tente de novo.";
-        QTest::newRow("não configurado") << 503 << QByteArray(R"({"erro":"backup_nao_configurado"})")
-                                         << "O backup na nuvem está temporariamente indisponível no servidor.";
-        QTest::newRow("429 sem erro") << 429 << QByteArray("{}") << "Muitas tentativas em pouco tempo. Tente mais tarde.";
+        QTest::newRow("chaveiro")
+            << 409 << QByteArray(R"({"erro":"chaveiro_desatualizado"})")
+            << "A configuração do backup foi alterada em outro computador. Tente de novo.";
+        QTest::newRow("não configurado")
+            << 503 << QByteArray(R"({"erro":"backup_nao_configurado"})")
+            << "O backup na nuvem está temporariamente indisponível no servidor.";
+        QTest::newRow("429 sem erro")
+            << 429 << QByteArray("{}") << "Muitas tentativas em pouco tempo. Tente mais tarde.";
         QTest::newRow("muitas requisições") << 400 << QByteArray(R"({"erro":"muitas_requisicoes"})")
                                             << "Muitas tentativas em pouco tempo. Tente mais tarde.";
         QTest::newRow("500") << 500 << QByteArray("{}") << "Erro no servidor (código 500).";
         QTest::newRow("404") << 404 << QByteArray("{}") << "Erro no servidor (código 404).";
-        QTest::newRow("erro que não é texto") << 409 << QByteArray(R"({"erro":7})") << "Erro no servidor (código 409).";
+        QTest::newRow("erro que não é texto")
+            << 409 << QByteArray(R"({"erro":7})") << "Erro no servidor (código 409).";
     }
 
     void textoDeErro()
@@ -246,7 +267,9 @@ private Q_SLOTS:
         QFETCH(int, status);
         QFETCH(QByteArray, corpo);
         QFETCH(QString, esperado);
-        QCOMPARE(BackupNuvem::textoDeErro(status, QJsonDocument::fromJson(corpo).object(), QStringLiteral("caiu")), esperado);
+        QCOMPARE(
+            BackupNuvem::textoDeErro(status, QJsonDocument::fromJson(corpo).object(), QStringLiteral("caiu")),
+            esperado);
     }
 
     void textoDeErroRecuperacao_data()
@@ -256,28 +279,34 @@ private Q_SLOTS:
         QTest::addColumn<QString>("esperado");
         QTest::newRow("0") << 0 << QByteArray(R"({"erro":"recuperacao_recusada"})")
                            << "Sem conexão com o servidor do Orvela da Dolvek (caiu).";
-        QTest::newRow("recusada") << 403 << QByteArray(R"({"erro":"recuperacao_recusada"})")
-                                  << "Não foi possível recuperar: confira o ID Sistema e a senha de backup (ou a chave de "
-                                     "recuperação). Lembre que só é possível recuperar um consultório que já tinha o "
-                                     "backup na nuvem ativado.";
+        QTest::newRow("recusada")
+            << 403 << QByteArray(R"({"erro":"recuperacao_recusada"})")
+            << "Não foi possível recuperar: confira o ID Sistema e a senha de backup (ou a chave de "
+               "recuperação). Lembre que só é possível recuperar um consultório que já tinha o "
+               "backup na nuvem ativado.";
         // São Paulo is at UTC-3 all year.
-        QTest::newRow("próximo em UTC") << 429 << QByteArray(R"({"erro":"muitas_tentativas","proximo_em":"2025-03-10T17:05:00Z"})")
-                                        << "Muitas tentativas. Tente de novo depois das 14h05.";
-        QTest::newRow("com milissegundos") << 429
-                                           << QByteArray(R"({"erro":"muitas_tentativas","proximo_em":"2025-03-10T02:30:00.250Z"})")
-                                           << "Muitas tentativas. Tente de novo depois das 23h30.";
-        QTest::newRow("com fuso") << 429 << QByteArray(R"({"erro":"muitas_tentativas","proximo_em":"2025-03-10T17:05:00+01:00"})")
-                                  << "Muitas tentativas. Tente de novo depois das 13h05.";
-        QTest::newRow("próximo em inválido") << 429 << QByteArray(R"({"erro":"muitas_tentativas","proximo_em":"amanhã"})")
-                                             << "Muitas tentativas. Tente de novo mais tarde.";
+        QTest::newRow("próximo em UTC")
+            << 429 << QByteArray(R"({"erro":"muitas_tentativas","proximo_em":"2025-03-10T17:05:00Z"})")
+            << "Muitas tentativas. Tente de novo depois das 14h05.";
+        QTest::newRow("com milissegundos")
+            << 429 << QByteArray(R"({"erro":"muitas_tentativas","proximo_em":"2025-03-10T02:30:00.250Z"})")
+            << "Muitas tentativas. Tente de novo depois das 23h30.";
+        QTest::newRow("com fuso")
+            << 429 << QByteArray(R"({"erro":"muitas_tentativas","proximo_em":"2025-03-10T17:05:00+01:00"})")
+            << "Muitas tentativas. Tente de novo depois das 13h05.";
+        QTest::newRow("próximo em inválido")
+            << 429 << QByteArray(R"({"erro":"muitas_tentativas","proximo_em":"amanhã"})")
+            << "Muitas tentativas. Tente de novo mais tarde.";
         QTest::newRow("sem próximo em") << 429 << QByteArray(R"({"erro":"muitas_tentativas"})")
                                         << "Muitas tentativas. Tente de novo mais tarde.";
         QTest::newRow("payload") << 400 << QByteArray(R"({"erro":"payload_invalido"})")
                                  << "O ID Sistema deve ter 12 letras ou números.";
-        QTest::newRow("cai na geral") << 401 << QByteArray("{}")
-                                      << "Este computador não está mais conectado a este consultório (o ID pode ter sido "
-                                         "recuperado em outro computador). Verifique em \"Meu Cadastro\".";
-        QTest::newRow("429 geral") << 429 << QByteArray("{}") << "Muitas tentativas em pouco tempo. Tente mais tarde.";
+        QTest::newRow("cai na geral")
+            << 401 << QByteArray("{}")
+            << "Este computador não está mais conectado a este consultório (o ID pode ter sido "
+               "recuperado em outro computador). Verifique em \"Meu Cadastro\".";
+        QTest::newRow("429 geral") << 429 << QByteArray("{}")
+                                   << "Muitas tentativas em pouco tempo. Tente mais tarde.";
     }
 
     void textoDeErroRecuperacao()
@@ -285,7 +314,8 @@ private Q_SLOTS:
         QFETCH(int, status);
         QFETCH(QByteArray, corpo);
         QFETCH(QString, esperado);
-        QCOMPARE(BackupNuvem::textoDeErroRecuperacao(status, QJsonDocument::fromJson(corpo).object(), QStringLiteral("caiu")),
+        QCOMPARE(BackupNuvem::textoDeErroRecuperacao(
+                     status, QJsonDocument::fromJson(corpo).object(), QStringLiteral("caiu")),
             esperado);
     }
 
@@ -325,7 +355,8 @@ private Q_SLOTS:
 
         // Opened here, with libsodium alone, from what the user holds.
         const QJsonObject chaveiro = corpo.value("chaveiro").toObject();
-        const QByteArray chaveSenha = AbridorBackupTeste::chaveDaSenha(kSenha, chaveiro.value("parametros").toObject());
+        const QByteArray chaveSenha
+            = AbridorBackupTeste::chaveDaSenha(kSenha, chaveiro.value("parametros").toObject());
         const QByteArray dados = AbridorBackupTeste::abrirEmbrulho(chaveiro.value("por_senha").toObject(),
             AbridorBackupTeste::subchave(chaveSenha, 1, BackupNuvem::kContextoSenha));
         QCOMPARE(dados.size(), 32);
@@ -363,19 +394,22 @@ private Q_SLOTS:
         QTest::addColumn<QList<Resposta>>("respostas");
         QTest::addColumn<int>("puts");
         QTest::addColumn<QString>("mensagem");
-        const Resposta desatualizado = ServidorApiTeste::erro(409, "chaveiro_desatualizado", { { "versao_atual", 4 } });
-        QTest::newRow("409 duas vezes") << QList<Resposta> { desatualizado, desatualizado } << 2
-                                        << "A configuração do backup foi alterada em outro computador. Tente de novo.";
-        QTest::newRow("200 no lugar de 201") << QList<Resposta> { Resposta::json(200, json(R"({"versao":3})")) } << 1
-                                             << "Erro no servidor (código 200).";
-        QTest::newRow("versão em texto") << QList<Resposta> { Resposta::json(201, json(R"({"versao":"3"})")) } << 1
-                                         << "Erro no servidor (código 201).";
-        QTest::newRow("versão negativa") << QList<Resposta> { Resposta::json(201, json(R"({"versao":-2})")) } << 1
-                                         << "Erro no servidor (código 201).";
+        const Resposta desatualizado
+            = ServidorApiTeste::erro(409, "chaveiro_desatualizado", { { "versao_atual", 4 } });
+        QTest::newRow("409 duas vezes")
+            << QList<Resposta> { desatualizado, desatualizado } << 2
+            << "A configuração do backup foi alterada em outro computador. Tente de novo.";
+        QTest::newRow("200 no lugar de 201")
+            << QList<Resposta> { Resposta::json(200, json(R"({"versao":3})")) } << 1
+            << "Erro no servidor (código 200).";
+        QTest::newRow("versão em texto") << QList<Resposta> { Resposta::json(201, json(R"({"versao":"3"})")) }
+                                         << 1 << "Erro no servidor (código 201).";
+        QTest::newRow("versão negativa") << QList<Resposta> { Resposta::json(201, json(R"({"versao":-2})")) }
+                                         << 1 << "Erro no servidor (código 201).";
         QTest::newRow("201 em HTML") << QList<Resposta> { Resposta::texto(201, "<html>ok</html>") } << 1
                                      << "Erro no servidor (código 201).";
-        QTest::newRow("sem espaço") << QList<Resposta> { ServidorApiTeste::erro(507, "servidor_sem_espaco") } << 1
-                                    << "O servidor está temporariamente sem espaço. Tente mais tarde.";
+        QTest::newRow("sem espaço") << QList<Resposta> { ServidorApiTeste::erro(507, "servidor_sem_espaco") }
+                                    << 1 << "O servidor está temporariamente sem espaço. Tente mais tarde.";
     }
 
     void ativacaoRecusada()
@@ -398,7 +432,7 @@ private Q_SLOTS:
         CofreToken::definirToken(QString());
         const auto a = ativar();
         QVERIFY(!a->ok);
-        QVERIFY(a->erro.startsWith(QStringLiteral("Este computador não está mais conectado")));
+        QCOMPARE(a->erro, ApiHttp::textoSemAcesso());
         QVERIFY(pedidosDoBackup().isEmpty());
     }
 
@@ -409,8 +443,9 @@ private Q_SLOTS:
         QVERIFY(BancoTeste::executar(QStringLiteral("DELETE FROM meu_cadastro")));
         const auto a = ativar();
         QVERIFY(!a->ok);
-        QCOMPARE(a->erro, QStringLiteral("Este computador não conseguiu guardar a chave do backup, e o backup na nuvem "
-                                         "não foi ativado. Ative de novo."));
+        QCOMPARE(a->erro,
+            QStringLiteral("Este computador não conseguiu guardar a chave do backup, e o backup na nuvem "
+                           "não foi ativado. Ative de novo."));
         QVERIFY(a->chaveRecuperacao.isEmpty());
         QCOMPARE(servidor->versaoAtual(), 1);
 
@@ -431,17 +466,27 @@ private Q_SLOTS:
         QTest::addColumn<QString>("erro");
         QTest::newRow("guardado") << QString() << Resposta() << 2 << QString();
         QTest::newRow("dado") << QStringLiteral("tok-teste") << Resposta() << 2 << QString();
-        QTest::newRow("sem a lista") << QString() << Resposta::json(200, json(R"({"outra":1})")) << 0 << QString();
-        QTest::newRow("lista que não é lista") << QString() << Resposta::json(200, json(R"({"versoes":{"a":1}})")) << 0
-                                               << "Erro no servidor (código 200).";
-        QTest::newRow("array no topo") << QString() << Resposta::texto(200, "[1,2]") << 0 << "Erro no servidor (código 200).";
-        QTest::newRow("HTML") << QString() << Resposta::texto(200, "<html></html>", 0) << 0 << "Erro no servidor (código 200).";
-        QTest::newRow("enorme") << QString()
-                                << Resposta::texto(200, "{\"versoes\":[\"" + QByteArray(17 * 1024 * 1024, 'a') + "\"]}")
-                                << 0 << "Erro no servidor (código 200).";
-        QTest::newRow("token dado errado") << QStringLiteral("tok-velho") << Resposta() << 0
-                                           << "Este computador não está mais conectado a este consultório (o ID pode ter "
-                                              "sido recuperado em outro computador). Verifique em \"Meu Cadastro\".";
+        QTest::newRow("sem a lista") << QString() << Resposta::json(200, json(R"({"outra":1})")) << 0
+                                     << QString();
+        QTest::newRow("lista que não é lista")
+            << QString() << Resposta::json(200, json(R"({"versoes":{"a":1}})")) << 0
+            << "Erro no servidor (código 200).";
+        QTest::newRow("array no topo")
+            << QString() << Resposta::texto(200, "[1,2]") << 0 << "Erro no servidor (código 200).";
+        QTest::newRow("HTML") << QString() << Resposta::texto(200, "<html></html>", 0) << 0
+                              << "Erro no servidor (código 200).";
+        QTest::newRow("enorme")
+            << QString()
+            << Resposta::texto(200, "{\"versoes\":[\"" + QByteArray(17 * 1024 * 1024, 'a') + "\"]}") << 0
+            << "Sem conexão com o servidor do Orvela da Dolvek (A resposta do servidor é grande "
+               "demais (mais de 16 MB).).";
+        QTest::newRow("servidor sem o token")
+            << QString() << Resposta::json(401, json(R"({"erro":"token_ausente"})")) << 0
+            << ApiHttp::textoSemAcesso();
+        QTest::newRow("token dado errado")
+            << QStringLiteral("tok-velho") << Resposta() << 0
+            << "Este computador não está mais conectado a este consultório (o ID pode ter "
+               "sido recuperado em outro computador). Verifique em \"Meu Cadastro\".";
     }
 
     void versoes()
@@ -454,7 +499,9 @@ private Q_SLOTS:
         if (resposta.status != 200 || !resposta.corpo.isEmpty())
             servidor->roteirizar("GET", ServidorBackupTeste::kVersoes, { resposta });
         auto fim = std::make_shared<QPair<int, QString>>(-1, QString());
-        BackupNuvem::listarVersoes(nam, token, [fim](const QJsonArray& v, const QString& e) { *fim = { int(v.size()), e }; });
+        BackupNuvem::listarVersoes(nam, token, [fim](const QJsonArray& v, const QString& e) {
+            *fim = { int(v.size()), e };
+        });
         QVERIFY(QTest::qWaitFor([fim] { return fim->first >= 0; }, 5000));
         QCOMPARE(fim->first, quantas);
         QCOMPARE(fim->second, erro);
@@ -508,7 +555,8 @@ private Q_SLOTS:
         semParametros.remove("parametros");
         servidor->chaveiros.insert(1, semParametros);
         servidor->limparPedidos();
-        auto e = chaveDaVersao(QStringLiteral("tok-teste"), QStringLiteral("  abcd12345678 "), 1, true, kSenha, false);
+        auto e = chaveDaVersao(
+            QStringLiteral("tok-teste"), QStringLiteral("  abcd12345678 "), 1, true, kSenha, false);
         QVERIFY(QTest::qWaitFor([e] { return e->vezes > 0; }, 20000));
         QCOMPARE(e->chave, local);
         auto ps = servidor->pedidosPara(ServidorBackupTeste::kParametros);
@@ -517,7 +565,8 @@ private Q_SLOTS:
         QVERIFY(ps.first().cabecalho("Authorization").isEmpty());
 
         // The stored ID, and one with a character that must be encoded.
-        QVERIFY(BancoTeste::executar(QStringLiteral("UPDATE meu_cadastro SET id_sistema = ' AB&CD ' WHERE id = 1")));
+        QVERIFY(BancoTeste::executar(
+            QStringLiteral("UPDATE meu_cadastro SET id_sistema = ' AB&CD ' WHERE id = 1")));
         servidor->limparPedidos();
         auto f = chaveDaVersao(QStringLiteral("tok-teste"), QString(), 1, true, kSenha, false);
         QVERIFY(QTest::qWaitFor([f] { return f->vezes > 0; }, 20000));
@@ -568,7 +617,8 @@ private Q_SLOTS:
             servidor->versoes.append({ i, 1, QByteArray(100 * i, 'v') });
         auto trocar = [this](const QString& codigo, int confirmar) {
             auto r = std::make_shared<std::optional<BackupNuvem::ResultadoTroca>>();
-            BackupNuvem::trocarPlano(nam, codigo, confirmar, [r](const BackupNuvem::ResultadoTroca& t) { *r = t; });
+            BackupNuvem::trocarPlano(
+                nam, codigo, confirmar, [r](const BackupNuvem::ResultadoTroca& t) { *r = t; });
             [&] { QVERIFY(QTest::qWaitFor([r] { return r->has_value(); }, 5000)); }();
             return r->value_or(BackupNuvem::ResultadoTroca {});
         };
@@ -594,21 +644,24 @@ private Q_SLOTS:
         QVERIFY(r.ok);
         QVERIFY(!r.precisaConfirmar);
         QCOMPARE(r.versoesApagadas, 3);
-        QCOMPARE(servidor->pedidosPara(ServidorBackupTeste::kPlano).last().json().value("confirmar_apagar"), QJsonValue(3));
+        QCOMPARE(servidor->pedidosPara(ServidorBackupTeste::kPlano).last().json().value("confirmar_apagar"),
+            QJsonValue(3));
         QCOMPARE(servidor->versoes.size(), 3);
 
         struct Caso {
             QString codigo;
             QString mensagem;
         };
-        for (const Caso& k : { Caso { QStringLiteral("antigo"), QStringLiteral("Este plano não está mais disponível para contratação.") },
+        for (const Caso& k : { Caso { QStringLiteral("antigo"),
+                                   QStringLiteral("Este plano não está mais disponível para contratação.") },
                  Caso { QStringLiteral("nenhum"), QStringLiteral("Plano desconhecido.") } }) {
             r = trocar(k.codigo, -1);
             QVERIFY(!r.ok && !r.precisaConfirmar);
             QCOMPARE(r.mensagem, k.mensagem);
         }
         servidor->roteirizar("PUT", ServidorBackupTeste::kPlano,
-            { ServidorApiTeste::erro(409, "confirmacao_necessaria", json(R"({"versoes_a_apagar":"2","bytes_a_liberar":"x"})")),
+            { ServidorApiTeste::erro(
+                  409, "confirmacao_necessaria", json(R"({"versoes_a_apagar":"2","bytes_a_liberar":"x"})")),
                 Resposta::json(502, QJsonObject()) });
         r = trocar(QStringLiteral("mais"), -1);
         QVERIFY(r.precisaConfirmar);

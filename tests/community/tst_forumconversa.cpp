@@ -712,6 +712,23 @@ private Q_SLOTS:
         QVERIFY(!botoesVisiveis(pagina.get()).contains(QStringLiteral("☆ Seguir")));
     }
 
+    // A page of 20 MB is cut at the reply's cap: the usual box says so, and
+    // no empty topic is shown as if it were the page.
+    void paginaGrandeDemais()
+    {
+        const QByteArray enorme
+            = "{\"mensagens\":[{\"id\":\"m1\",\"texto\":\"" + QByteArray(20 << 20, 'a') + "\"}]}";
+        auto pagina = abrirT1(Resposta::texto(200, enorme));
+        QStringList vistas;
+        QTRY_VERIFY_WITH_TIMEOUT((vistas += caixasVistas(), !vistas.isEmpty()), PrazosTeste::kLongoMs);
+        QCOMPARE(vistas,
+            QStringList {
+                QStringLiteral("Grupo de Discussões | Sem conexão com o servidor do Orvela da Dolvek (A "
+                               "resposta do servidor é grande demais (mais de 16 MB).).") });
+        QVERIFY(!botoesVisiveis(pagina.get()).contains(QStringLiteral("Denunciar")));
+        QVERIFY(!botoesVisiveis(pagina.get()).contains(QStringLiteral("☆ Seguir")));
+    }
+
     // A page closed with requests in flight: the late replies do nothing.
     void paginaFechadaComPedidos()
     {

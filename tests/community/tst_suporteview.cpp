@@ -869,6 +869,25 @@ private Q_SLOTS:
         QCOMPARE(caixasAte(1), QStringList { "Anexo | Não foi possível gravar o arquivo nesse local." });
     }
 
+    // A conversation of 20 MB is cut at the reply's cap: the usual box says
+    // so, and no empty conversation is shown in its place.
+    void conversaGrandeDemais()
+    {
+        servidor->quando("GET", kLista, lista({ assunto("t1", "A") }));
+        const QByteArray enorme = "{\"assunto\":{\"titulo\":\"A\"},\"mensagens\":[{\"id\":\"m1\",\"texto\":\""
+            + QByteArray(20 << 20, 'a') + "\"}]}";
+        servidor->quando("GET", "/v1/suporte/assuntos/t1/mensagens", Resposta::texto(200, enorme));
+        auto p = abrir();
+        auto* l = p->findChild<QListWidget*>();
+        QTRY_COMPARE(l->count(), 1);
+        l->setCurrentRow(0);
+        QCOMPARE(caixasAte(1),
+            QStringList {
+                QStringLiteral("Fale conosco | Sem conexão com o servidor do Orvela da Dolvek (A resposta "
+                               "do servidor é grande demais (mais de 16 MB).).") });
+        QVERIFY(!botao(p.get(), "Enviar")->isVisibleTo(p.get()));
+    }
+
     void paginaFechadaAntesDaResposta()
     {
         Resposta lenta = lista({ assunto("t1", "A") });

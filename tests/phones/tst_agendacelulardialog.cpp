@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QJsonArray>
+#include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
@@ -31,9 +32,10 @@ namespace {
 
 QJsonObject celular(const QString& id, bool pin, bool podeAlterar)
 {
-    return { { "id", id }, { "nome", "Celular <b>" + id + "</b>" }, { "conectado_em", "2025-03-05T17:30:00Z" },
-        { "ultimo_acesso_em", "ontem" }, { "retrato", QJsonObject { { "recebido_em", "2025-03-05T17:31:00.250Z" } } },
-        { "pin", pin }, { "pode_alterar", podeAlterar } };
+    return { { "id", id }, { "nome", "Celular <b>" + id + "</b>" },
+        { "conectado_em", "2025-03-05T17:30:00Z" }, { "ultimo_acesso_em", "ontem" },
+        { "retrato", QJsonObject { { "recebido_em", "2025-03-05T17:31:00.250Z" } } }, { "pin", pin },
+        { "pode_alterar", podeAlterar } };
 }
 
 QStringList linha(const QTableWidget* t, int r)
@@ -63,9 +65,10 @@ QPushButton* botao(QWidget* w, const QString& texto)
 void logar(const QString& uuid, const QString& criado, const QString& recebido, const QString& resultado,
     const QString& motivo, const QString& resultadoEm = QString(), const QString& observacao = QString())
 {
-    QVERIFY(BancoTeste::executar(QStringLiteral(
-        "INSERT INTO celular_pedidos_local (pedido_uuid, celular_nome, criado_em, recebido_em, descricao, resultado, "
-        "motivo, resultado_em, observacao) VALUES (?, 'Meu <i>celular</i>', ?, ?, 'Cancelada: Ana', ?, ?, ?, ?)"),
+    QVERIFY(BancoTeste::executar(QStringLiteral("INSERT INTO celular_pedidos_local (pedido_uuid, "
+                                                "celular_nome, criado_em, recebido_em, descricao, resultado, "
+                                                "motivo, resultado_em, observacao) VALUES (?, 'Meu "
+                                                "<i>celular</i>', ?, ?, 'Cancelada: Ana', ?, ?, ?, ?)"),
         { uuid, criado, recebido, resultado, motivo, resultadoEm, observacao }));
 }
 
@@ -77,13 +80,15 @@ class TesteJanelasCelular : public QObject {
     ServidorApiTeste* servidor = nullptr;
 
     QTableWidget* tabela(QWidget* w) { return w->findChild<QTableWidget*>(); }
-    // The window once its list arrived.
+    QLabel* falha(QWidget* w) { return w->findChild<QLabel*>(QStringLiteral("falhaCelulares")); }
+    // The window once its list, or why it failed, arrived.
     void esperarLista(AgendaCelularDialog& janela, int buscas = 1)
     {
         QTRY_COMPARE_WITH_TIMEOUT(
             servidor->pedidosPara(ServidorApiTeste::kListaCelulares).size(), buscas, PrazosTeste::kLongoMs);
         QTRY_VERIFY_WITH_TIMEOUT(
-            tabela(&janela)->rowCount() > 0 && tabela(&janela)->isEnabled(), PrazosTeste::kLongoMs);
+            (tabela(&janela)->rowCount() > 0 || !falha(&janela)->isHidden()) && tabela(&janela)->isEnabled(),
+            PrazosTeste::kLongoMs);
     }
 
 private Q_SLOTS:
@@ -125,8 +130,9 @@ private Q_SLOTS:
         esperarLista(janela);
         QTableWidget* t = tabela(&janela);
         QCOMPARE(t->rowCount(), 2);
-        QCOMPARE(linha(t, 0), QStringList({ "Celular <b>cel-a</b>", "05/03/2025 às 14h30", "-", "05/03/2025 às 14h31",
-                                  "🔒 com PIN", "" }));
+        QCOMPARE(linha(t, 0),
+            QStringList({ "Celular <b>cel-a</b>", "05/03/2025 às 14h30", "-", "05/03/2025 às 14h31",
+                "🔒 com PIN", "" }));
         QCOMPARE(t->item(0, 5)->checkState(), Qt::Checked);
         QVERIFY(t->item(0, 5)->flags() & Qt::ItemIsUserCheckable);
         QCOMPARE(linha(t, 1), QStringList({ "Sem nada", "-", "-", "ainda não", "sem PIN", "só com PIN" }));
@@ -137,21 +143,27 @@ private Q_SLOTS:
         QVERIFY(botao(&janela, "Desconectar")->isEnabled());
     }
 
-    // A failed list, or one that is not a list, shows its error row and
-    // removes nothing; an empty list removes every stored phone.
+    // A failed list, or one that is not a list, says why whole, as plain
+    // text above an empty table, and removes nothing; an empty list removes
+    // every stored phone.
     void listaRuim_data()
     {
         QTest::addColumn<Resposta>("resposta");
         QTest::addColumn<QString>("texto");
         QTest::addColumn<int>("restam");
-        QTest::newRow("401") << ServidorApiTeste::erro(401, "token_invalido") << "Erro no servidor (código 401)." << 2;
-        QTest::newRow("429") << ServidorApiTeste::erro(429, "x") << "Muitas tentativas em pouco tempo. Aguarde alguns minutos."
-                             << 2;
-        QTest::newRow("500 sem JSON") << Resposta::texto(500, "oops") << "Erro no servidor (código 500)." << 2;
+        QTest::newRow("401") << ServidorApiTeste::erro(401, "token_invalido")
+                             << "Erro no servidor (código 401)." << 2;
+        QTest::newRow("401 sem token")
+            << ServidorApiTeste::erro(401, "token_ausente") << ApiHttp::textoSemAcesso() << 2;
+        QTest::newRow("429") << ServidorApiTeste::erro(429, "x")
+                             << "Muitas tentativas em pouco tempo. Aguarde alguns minutos." << 2;
+        QTest::newRow("500 sem JSON")
+            << Resposta::texto(500, "oops") << "Erro no servidor (código 500)." << 2;
         QTest::newRow("sem celulares") << Resposta::json(200, {}) << "Erro no servidor (código 200)." << 2;
         QTest::newRow("celulares não é lista") << Resposta::json(200, { { "celulares", QJsonObject() } })
                                                << "Erro no servidor (código 200)." << 2;
-        QTest::newRow("lista vazia") << ServidorApiTeste::listaCelulares({}) << "Nenhum celular conectado ainda." << 0;
+        QTest::newRow("lista vazia") << ServidorApiTeste::listaCelulares({})
+                                     << "Nenhum celular conectado ainda." << 0;
     }
     void listaRuim()
     {
@@ -162,11 +174,34 @@ private Q_SLOTS:
         AgendaCelularDialog janela;
         esperarLista(janela);
         QTableWidget* t = tabela(&janela);
-        QCOMPARE(t->rowCount(), 1);
-        QCOMPARE(t->item(0, 0)->text(), texto);
+        const bool vazia = restam == 0;
+        QCOMPARE(t->rowCount(), vazia ? 1 : 0);
+        QCOMPARE(vazia ? t->item(0, 0)->text() : falha(&janela)->text(), texto);
+        QCOMPARE(falha(&janela)->isHidden(), vazia);
+        QCOMPARE(falha(&janela)->textFormat(), Qt::PlainText);
+        QVERIFY(falha(&janela)->wordWrap());
         QCOMPARE(guardados().size(), restam);
         t->setCurrentCell(0, 0);
         QVERIFY(!botao(&janela, "Desconectar")->isEnabled());
+    }
+
+    // The reason is shown whole at the window's size, and goes once a list
+    // comes.
+    void falhaInteira()
+    {
+        servidor->quandoListaCelulares(ServidorApiTeste::erro(401, "token_ausente"));
+        AgendaCelularDialog janela;
+        janela.show();
+        esperarLista(janela);
+        QLabel* rotulo = falha(&janela);
+        QCOMPARE(rotulo->text(), ApiHttp::textoSemAcesso());
+        QTRY_VERIFY(rotulo->isVisible());
+        QVERIFY(rotulo->height() >= rotulo->heightForWidth(rotulo->width()));
+        QVERIFY(rotulo->width() <= janela.width());
+        servidor->quandoListaCelulares(ServidorApiTeste::listaCelulares({ celular("cel-a", true, false) }));
+        janela.carregar();
+        QTRY_COMPARE_WITH_TIMEOUT(tabela(&janela)->rowCount(), 1, PrazosTeste::kLongoMs);
+        QVERIFY(rotulo->isHidden());
     }
 
     // The format is saved only when an option is chosen, with a forced copy.
@@ -174,8 +209,9 @@ private Q_SLOTS:
     {
         QVERIFY(AgendaCelular::salvarFormatoNome(AgendaCelular::Iniciais));
         servidor->quandoListaCelulares(ServidorApiTeste::listaCelulares({ celular("cel-a", true, false) }));
-        QVERIFY(BancoTeste::executar(QStringLiteral("CREATE TRIGGER conta AFTER UPDATE ON agenda_celular_cfg BEGIN "
-                                                    "SELECT RAISE(ABORT, 'não devia salvar'); END")));
+        QVERIFY(BancoTeste::executar(
+            QStringLiteral("CREATE TRIGGER conta AFTER UPDATE ON agenda_celular_cfg BEGIN "
+                           "SELECT RAISE(ABORT, 'não devia salvar'); END")));
         AgendaCelularDialog janela;
         esperarLista(janela);
         QList<QRadioButton*> opcoes = janela.findChildren<QRadioButton*>();
@@ -210,10 +246,11 @@ private Q_SLOTS:
         QTest::newRow("não") << false << int(QMessageBox::No) << Resposta::json(200, {}) << false << "" << 1;
         QTest::newRow("sim") << false << int(QMessageBox::Yes) << Resposta::json(200, {}) << true << "" << 2;
         QTest::newRow("tirar") << true << 0 << Resposta::json(200, {}) << false << "" << 2;
-        QTest::newRow("sem pin") << false << int(QMessageBox::Yes) << ServidorApiTeste::erro(409, "sem_pin") << false
-                                 << "Este celular ainda não tem PIN. Crie o PIN no celular (ao abrir a agenda nele) e tente "
-                                    "de novo."
-                                 << 2;
+        QTest::newRow("sem pin")
+            << false << int(QMessageBox::Yes) << ServidorApiTeste::erro(409, "sem_pin") << false
+            << "Este celular ainda não tem PIN. Crie o PIN no celular (ao abrir a agenda nele) e tente "
+               "de novo."
+            << 2;
         QTest::newRow("404") << true << 0 << ServidorApiTeste::erro(404, "x") << true
                              << "Este celular não está mais conectado." << 2;
         QTest::newRow("500") << false << int(QMessageBox::Yes) << ServidorApiTeste::erro(500, "x") << false
@@ -235,7 +272,8 @@ private Q_SLOTS:
             Caixa::responder(QMessageBox::StandardButton(resposta));
         // What the server will list after a change it took.
         if (patch.status == 200)
-            servidor->quandoListaCelulares(ServidorApiTeste::listaCelulares({ celular("cel-a", true, !antes) }));
+            servidor->quandoListaCelulares(
+                ServidorApiTeste::listaCelulares({ celular("cel-a", true, !antes) }));
         tabela(&janela)->item(0, 5)->setCheckState(antes ? Qt::Unchecked : Qt::Checked);
         const bool enviou = resposta != int(QMessageBox::No);
         if (enviou)
@@ -251,9 +289,11 @@ private Q_SLOTS:
                 avisos << c.texto;
         QCOMPARE(avisos, aviso.isEmpty() ? QStringList() : QStringList({ aviso }));
         if (!antes)
-            QVERIFY(!caixas.isEmpty() && caixas.first().texto.startsWith("Permitir que \"Celular <b>cel-a</b>\""));
+            QVERIFY(!caixas.isEmpty()
+                && caixas.first().texto.startsWith("Permitir que \"Celular <b>cel-a</b>\""));
         if (enviou)
-            QCOMPARE(servidor->pedidosPara("/v1/celulares/cel-a").first().json(), QJsonObject({ { "pode_alterar", !antes } }));
+            QCOMPARE(servidor->pedidosPara("/v1/celulares/cel-a").first().json(),
+                QJsonObject({ { "pode_alterar", !antes } }));
     }
 
     // Disconnecting: 200 and 404 remove the phone here, anything else keeps
@@ -326,9 +366,11 @@ private Q_SLOTS:
             AlteracoesCelularDialog vazia;
             QTableWidget* t = tabela(&vazia);
             QCOMPARE(t->rowCount(), 1);
-            QCOMPARE(linha(t, 0), QStringList({ "", "", "Nenhuma alteração pedida pelo celular até agora.", "", "" }));
+            QCOMPARE(linha(t, 0),
+                QStringList({ "", "", "Nenhuma alteração pedida pelo celular até agora.", "", "" }));
         }
-        logar("a", "2026-03-05T14:30:00-03:00", "2025-03-06 10:00:00", "aplicado", "", "2025-03-06 10:00:05", "nota <b>");
+        logar("a", "2026-03-05T14:30:00-03:00", "2025-03-06 10:00:00", "aplicado", "", "2025-03-06 10:00:05",
+            "nota <b>");
         logar("b", "2025-03-05 14:30:00", "2025-03-06 10:00:00", "recusado", "horario_ocupado");
         logar("c", "2025-03-04 09:00:00", "2025-03-06 10:00:00", "Aplicado", "");
         logar("d", "sei lá", "2025-03-05 10:00:00", "aplicado", "", "");
@@ -341,14 +383,17 @@ private Q_SLOTS:
         QTableWidget* t = tabela(&janela);
         QCOMPARE(t->rowCount(), 500);
         const QString celular = QStringLiteral("Meu <i>celular</i>");
-        QCOMPARE(linha(t, 0), QStringList({ "05/03/2026 14h30", celular, "Cancelada: Ana", "✅ Aplicada", "06/03/2025 10h00" }));
+        QCOMPARE(linha(t, 0),
+            QStringList({ "05/03/2026 14h30", celular, "Cancelada: Ana", "✅ Aplicada", "06/03/2025 10h00" }));
         QVERIFY(t->item(0, 2)->toolTip().contains(QStringLiteral("nota &lt;b&gt;")));
-        QCOMPARE(linha(t, 1), QStringList({ "05/03/2025 14h30", celular, "Cancelada: Ana",
-                                  "❌ Recusada: o horário novo já estava ocupado (ou é feriado/folga)", "—" }));
+        QCOMPARE(linha(t, 1),
+            QStringList({ "05/03/2025 14h30", celular, "Cancelada: Ana",
+                "❌ Recusada: o horário novo já estava ocupado (ou é feriado/folga)", "—" }));
         QCOMPARE(linha(t, 2).at(3), QStringLiteral("❌ Recusada: não foi possível aplicar"));
         QCOMPARE(linha(t, 3), QStringList({ "sei lá", celular, "Cancelada: Ana", "✅ Aplicada", "" }));
         // The earliest received ("e", of an unknown reason) is the 501st and is left out.
-        QCOMPARE(t->findItems(QStringLiteral("❌ Recusada: não foi possível aplicar"), Qt::MatchExactly).size(), 1);
+        QCOMPARE(
+            t->findItems(QStringLiteral("❌ Recusada: não foi possível aplicar"), Qt::MatchExactly).size(), 1);
     }
 };
 

@@ -344,7 +344,7 @@ private Q_SLOTS:
         QCOMPARE(r->lista.size(), 1); // inside the call
         QCOMPARE(r->lista.first().status, 401);
         QCOMPARE(r->lista.first().erro, QStringLiteral("token_ausente"));
-        QCOMPARE(r->lista.first().mensagem, QStringLiteral("Erro no servidor (código 401)."));
+        QCOMPARE(r->lista.first().mensagem, ApiHttp::textoSemAcesso());
         QTest::qWait(20);
         QCOMPARE(r->lista.size(), 1);
         QVERIFY(servidor->pedidos().isEmpty());

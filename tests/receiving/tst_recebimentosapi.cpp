@@ -57,10 +57,7 @@ private Q_SLOTS:
         nam = new QNetworkAccessManager;
     }
 
-    void cleanup()
-    {
-        ServidorApiTeste::encerrar(servidor, nam);
-    }
+    void cleanup() { ServidorApiTeste::encerrar(servidor, nam); }
 
     // ---- What goes on the wire -----------------------------------------------
 
@@ -208,7 +205,7 @@ private Q_SLOTS:
         QVERIFY(!x.ok);
         QCOMPARE(x.status, 401);
         QCOMPARE(x.erro, QStringLiteral("token_ausente"));
-        QCOMPARE(x.mensagem, QStringLiteral("Erro no servidor (código 401)."));
+        QCOMPARE(x.mensagem, ApiHttp::textoSemAcesso());
         QTest::qWait(10);
         QCOMPARE(r->lista.size(), 1);
         QVERIFY(servidor->pedidos().isEmpty());
@@ -490,7 +487,8 @@ private Q_SLOTS:
         linha("sem código", 502, R"({})", QStringLiteral("Erro no servidor (código 502)."));
         linha("código que não é texto", 400, R"({"erro":["cobranca_paga"],"detalhes":7})",
             QStringLiteral("Erro no servidor (código 400)."));
-        linha("sem token", 401, R"({"erro":"token_ausente"})",
+        linha("sem token", 401, R"({"erro":"token_ausente"})", ApiHttp::textoSemAcesso());
+        linha("outro 401", 401, R"({"erro":"token_invalido"})",
             QStringLiteral("Erro no servidor (código 401)."));
     }
     void mensagemDeErro()
@@ -527,10 +525,19 @@ private Q_SLOTS:
             << QStringLiteral("Limite de contas com baixa automática atingido "
                               "(0). Desative uma antes de cadastrar outra.")
             << "limite_contas";
+        QTest::newRow("servidor sem o token") << ServidorApiTeste::erro(401, "token_ausente") << false << 401
+                                              << ApiHttp::textoSemAcesso() << "token_ausente";
+        QTest::newRow("outro 401") << ServidorApiTeste::erro(401, "token_invalido") << false << 401
+                                   << QStringLiteral("Erro no servidor (código 401).") << "token_invalido";
         QTest::newRow("html com 200")
             << Resposta::texto(200, "<html></html>") << true << 200 << QString() << "";
-        QTest::newRow("grande demais") << Resposta::texto(500, QByteArray(17 * 1024 * 1024, ' ')) << false
-                                       << 500 << QStringLiteral("Erro no servidor (código 500).") << "";
+        // Cut at the cap, a reply is no answer, success or not.
+        const QString grande = QStringLiteral("Sem conexão com o servidor do Orvela da Dolvek (A resposta do "
+                                              "servidor é grande demais (mais de 16 MB).).");
+        QTest::newRow("grande demais")
+            << Resposta::texto(500, QByteArray(17 * 1024 * 1024, ' ')) << false << 0 << grande << "";
+        QTest::newRow("sucesso grande demais")
+            << Resposta::texto(200, QByteArray(17 * 1024 * 1024, ' ')) << false << 0 << grande << "";
     }
     void respostasEstranhas()
     {

@@ -29,6 +29,7 @@
 
 using Resposta = ServidorHttpTeste::Resposta;
 using Pedido = ServidorHttpTeste::Pedido;
+Q_DECLARE_METATYPE(ServidorHttpTeste::Resposta)
 
 namespace {
 
@@ -43,7 +44,8 @@ QJsonObject json(const char* texto)
 // A statement of April 2025 for account 11, the practice's company account.
 QJsonObject abril()
 {
-    return json("{'conta_id': 11, 'conta': 'empresa', 'ambiente': 'producao', "
+    return json(
+        "{'conta_id': 11, 'conta': 'empresa', 'ambiente': 'producao', "
         "'empresa': {'nome': 'Clínica <b>Sol</b> & Cia', 'cnpj': '12.345.678/0001-90'}, "
         "'periodo': {'de': '2025-04-01', 'ate': '2025-04-30'}, "
         "'total_geral_centavos': 123456789, 'total_devolvido_centavos': 5000, "
@@ -55,7 +57,8 @@ QJsonObject abril()
         "'pagamentos': [ "
         "{'pago_em': '2025-04-03T13:05:09.250Z', 'membro': 'Dra. Ana; Souza', 'valor_centavos': 123400000, "
         "'devolvido_centavos': 0, 'numero_cobranca': 17, 'txid': 'TX<i>1</i>'}, "
-        "{'pago_em': 'ontem', 'data': '2025-04-04', 'membro': 'Dr. \\'Beto\\'\\nLima', 'valor_centavos': '56789', "
+        "{'pago_em': 'ontem', 'data': '2025-04-04', 'membro': 'Dr. \\'Beto\\'\\nLima', 'valor_centavos': "
+        "'56789', "
         "'devolvido_centavos': 5000, 'numero_cobranca': 'C-9', 'txid': 'TX2'}]} ");
 }
 
@@ -88,7 +91,10 @@ class TesteRepasseView : public QObject {
         return w;
     }
     static QComboBox* contas(const RepasseView& v) { return filho<QComboBox>(v, "conta"); }
-    static QTableWidget* tabela(const RepasseView& v, const char* nome) { return filho<QTableWidget>(v, nome); }
+    static QTableWidget* tabela(const RepasseView& v, const char* nome)
+    {
+        return filho<QTableWidget>(v, nome);
+    }
     static QString texto(const RepasseView& v, const char* nome) { return filho<QLabel>(v, nome)->text(); }
     static QPushButton* botao(const RepasseView& v, const char* nome) { return filho<QPushButton>(v, nome); }
 
@@ -107,8 +113,11 @@ class TesteRepasseView : public QObject {
         QVERIFY(BancoTeste::executar(QStringLiteral("DELETE FROM contas_recebimento")));
         QVERIFY(conta(QStringLiteral("Caixa"), QStringLiteral("caixa"), QStringLiteral("9")) > 0);
         QVERIFY(conta(QStringLiteral("Chave simples"), QStringLiteral("pessoal"), QString()) > 0);
-        QVERIFY(conta(QStringLiteral("Clínica Sol PJ"), QStringLiteral("empresa"), QStringLiteral("11"), true) > 0);
-        QVERIFY(conta(QStringLiteral("Antiga PF"), QStringLiteral("pessoal"), QStringLiteral("12"), false, false) > 0);
+        QVERIFY(conta(QStringLiteral("Clínica Sol PJ"), QStringLiteral("empresa"), QStringLiteral("11"), true)
+            > 0);
+        QVERIFY(
+            conta(QStringLiteral("Antiga PF"), QStringLiteral("pessoal"), QStringLiteral("12"), false, false)
+            > 0);
     }
 
     int pedidosDeRepasse() const { return m_servidor->pedidosPara(kRepasse).size(); }
@@ -132,7 +141,8 @@ private Q_SLOTS:
     void init()
     {
         QVERIFY(BancoTeste::abrirNovo());
-        QVERIFY(BancoTeste::executar(QStringLiteral("INSERT OR IGNORE INTO meu_cadastro (id, nome) VALUES (1, 'Dra. Teste')")));
+        QVERIFY(BancoTeste::executar(
+            QStringLiteral("INSERT OR IGNORE INTO meu_cadastro (id, nome) VALUES (1, 'Dra. Teste')")));
         Relogio::fixar(QDateTime(QDate(2025, 4, 30), QTime(10, 0)));
         Caixa::limpar();
         Sessao::detalhe::zerar();
@@ -160,11 +170,12 @@ private Q_SLOTS:
         QCOMPARE(texto(v, "situacao"), QStringLiteral("Buscando as contas com baixa automática..."));
         QStringList itens;
         for (int i = 0; i < contas(v)->count(); ++i)
-            itens << contas(v)->itemText(i) + QLatin1Char('=') + contas(v)->itemData(i).toString() + QLatin1Char('/')
-                    + contas(v)->itemData(i, Qt::UserRole + 1).toString();
+            itens << contas(v)->itemText(i) + QLatin1Char('=') + contas(v)->itemData(i).toString()
+                    + QLatin1Char('/') + contas(v)->itemData(i, Qt::UserRole + 1).toString();
         // Active first (the default among them), then the rest; no cash box, no plain key.
         QCOMPARE(itens,
-            QStringList({ QStringLiteral("Clínica Sol PJ=11/empresa"), QStringLiteral("Antiga PF (desativada)=12/propria") }));
+            QStringList({ QStringLiteral("Clínica Sol PJ=11/empresa"),
+                QStringLiteral("Antiga PF (desativada)=12/propria") }));
         QCOMPARE(contas(v)->currentIndex(), 0);
         QVERIFY(!filho<QComboBox>(v, "ambiente")->isEnabled());
         QCOMPARE(filho<QDateEdit>(v, "de")->date(), QDate(2025, 4, 1));
@@ -175,24 +186,28 @@ private Q_SLOTS:
         QCOMPARE(pedidosDeRepasse(), 1);
         const Pedido p = m_servidor->pedidosPara(kRepasse).first();
         QCOMPARE(p.metodo, QByteArray("GET"));
-        QCOMPARE(p.consulta, QStringLiteral("de=2025-04-01&ate=2025-04-30&conta_id=11&conta=empresa&ambiente=producao"));
+        QCOMPARE(p.consulta,
+            QStringLiteral("de=2025-04-01&ate=2025-04-30&conta_id=11&conta=empresa&ambiente=producao"));
         QCOMPARE(p.cabecalho("authorization"), QByteArray("Bearer tok-repasse"));
         QCOMPARE(tabela(v, "totais")->rowCount(), 2);
     }
 
     void semContas()
     {
-        QVERIFY(BancoTeste::executar(QStringLiteral("DELETE FROM contas_recebimento WHERE conta_id <> '' AND tipo <> 'caixa'")));
+        QVERIFY(BancoTeste::executar(
+            QStringLiteral("DELETE FROM contas_recebimento WHERE conta_id <> '' AND tipo <> 'caixa'")));
         RepasseView v;
         QCOMPARE(contas(v)->count(), 1);
         QCOMPARE(contas(v)->itemText(0), QStringLiteral("(nenhuma conta com baixa automática)"));
         QVERIFY(!contas(v)->isEnabled());
         QVERIFY(!botao(v, "consultar")->isEnabled());
-        QVERIFY(QTest::qWaitFor([&v] { return texto(v, "situacao").startsWith(QStringLiteral("O repasse")); }, 2000));
+        QVERIFY(QTest::qWaitFor(
+            [&v] { return texto(v, "situacao").startsWith(QStringLiteral("O repasse")); }, 2000));
         QCOMPARE(texto(v, "situacao"),
-            QStringLiteral("O repasse por profissional vale para as contas com baixa automática (Contas de "
-                           "recebimento → Alterar → Baixa automática). Os recebimentos no Caixa e no PIX simples "
-                           "estão na aba Recebimentos."));
+            QStringLiteral(
+                "O repasse por profissional vale para as contas com baixa automática (Contas de "
+                "recebimento → Alterar → Baixa automática). Os recebimentos no Caixa e no PIX simples "
+                "estão na aba Recebimentos."));
         QTest::qWait(100);
         QCOMPARE(pedidosDeRepasse(), 0);
     }
@@ -203,13 +218,31 @@ private Q_SLOTS:
         QTest::addColumn<QString>("ambientePreferido");
         QTest::addColumn<QString>("ambienteTela");
         QTest::addColumn<QString>("esperado");
-        QTest::newRow("nada guardado") << "" << "" << "" << "producao";
-        QTest::newRow("tela em teste") << "" << "" << "sandbox" << "sandbox";
-        QTest::newRow("tela com outro texto") << "" << "" << "SANDBOX" << "producao";
-        QTest::newRow("preferência em teste") << "11" << "sandbox" << "" << "sandbox";
+        QTest::newRow("nada guardado") << ""
+                                       << ""
+                                       << ""
+                                       << "producao";
+        QTest::newRow("tela em teste") << ""
+                                       << ""
+                                       << "sandbox"
+                                       << "sandbox";
+        QTest::newRow("tela com outro texto") << ""
+                                              << ""
+                                              << "SANDBOX"
+                                              << "producao";
+        QTest::newRow("preferência em teste") << "11"
+                                              << "sandbox"
+                                              << ""
+                                              << "sandbox";
         // The preference, when it names an account, wins over the screen.
-        QTest::newRow("preferência em produção") << "11" << "producao" << "sandbox" << "producao";
-        QTest::newRow("preferência sem conta") << "" << "sandbox" << "" << "producao";
+        QTest::newRow("preferência em produção") << "11"
+                                                 << "producao"
+                                                 << "sandbox"
+                                                 << "producao";
+        QTest::newRow("preferência sem conta") << ""
+                                               << "sandbox"
+                                               << ""
+                                               << "producao";
     }
 
     void ambiente()
@@ -218,13 +251,15 @@ private Q_SLOTS:
         QFETCH(QString, ambientePreferido);
         QFETCH(QString, ambienteTela);
         QFETCH(QString, esperado);
-        QVERIFY(BancoTeste::executar(QStringLiteral("UPDATE meu_cadastro SET recebimento_conta = ?, "
-                                                    "recebimento_ambiente = ?, recebimento_ambiente_tela = ? WHERE id = 1"),
+        QVERIFY(BancoTeste::executar(
+            QStringLiteral("UPDATE meu_cadastro SET recebimento_conta = ?, "
+                           "recebimento_ambiente = ?, recebimento_ambiente_tela = ? WHERE id = 1"),
             { contaPreferida, ambientePreferido, ambienteTela }));
         RepasseView v;
         QCOMPARE(filho<QComboBox>(v, "ambiente")->currentData().toString(), esperado);
         QVERIFY(esperarRepasse(v, 1));
-        QCOMPARE(QUrlQuery(m_servidor->pedidosPara(kRepasse).first().consulta).queryItemValue(QStringLiteral("ambiente")),
+        QCOMPARE(QUrlQuery(m_servidor->pedidosPara(kRepasse).first().consulta)
+                     .queryItemValue(QStringLiteral("ambiente")),
             esperado);
     }
 
@@ -235,10 +270,12 @@ private Q_SLOTS:
         QVERIFY(esperarRepasse(v, 1));
         contas(v)->setCurrentIndex(1);
         QVERIFY(esperarRepasse(v, 2));
-        QCOMPARE(QUrlQuery(m_servidor->pedidosPara(kRepasse).last().consulta).queryItemValue(QStringLiteral("conta")),
+        QCOMPARE(QUrlQuery(m_servidor->pedidosPara(kRepasse).last().consulta)
+                     .queryItemValue(QStringLiteral("conta")),
             QStringLiteral("propria"));
         // A new default account does not take the choice over.
-        QVERIFY(conta(QStringLiteral("Aaa nova PJ"), QStringLiteral("empresa"), QStringLiteral("13"), true) > 0);
+        QVERIFY(
+            conta(QStringLiteral("Aaa nova PJ"), QStringLiteral("empresa"), QStringLiteral("13"), true) > 0);
         RepasseView outra;
         QCOMPARE(contas(outra)->currentData().toString(), QStringLiteral("13"));
         QCOMPARE(contas(v)->currentData().toString(), QStringLiteral("12"));
@@ -268,7 +305,8 @@ private Q_SLOTS:
         botao(v, "consultar")->click();
         QVERIFY(esperarRepasse(v, 2));
         QVERIFY(Caixa::mostradas().isEmpty());
-        QCOMPARE(QUrlQuery(m_servidor->pedidosPara(kRepasse).last().consulta).queryItemValue(QStringLiteral("ate")),
+        QCOMPARE(QUrlQuery(m_servidor->pedidosPara(kRepasse).last().consulta)
+                     .queryItemValue(QStringLiteral("ate")),
             QStringLiteral("2025-04-20"));
     }
 
@@ -280,19 +318,23 @@ private Q_SLOTS:
         QVERIFY(esperarRepasse(v, 1));
         QCOMPARE(texto(v, "situacao"), QString());
         QCOMPARE(texto(v, "resumo"),
-            QStringLiteral("<b>Clínica Sol PJ</b> · Clínica &lt;b&gt;Sol&lt;/b&gt; &amp; Cia (12.345.678/0001-90)"
-                           " · de 01/04/2025 até 30/04/2025"));
+            QStringLiteral(
+                "<b>Clínica Sol PJ</b> · Clínica &lt;b&gt;Sol&lt;/b&gt; &amp; Cia (12.345.678/0001-90)"
+                " · de 01/04/2025 até 30/04/2025"));
         QCOMPARE(texto(v, "total"),
-            QStringLiteral("Total recebido: <b>R$ 1.234.567,89</b> · devolvido: R$ 50,00 · <b>líquido: R$ 1.234.517,89</b>"));
+            QStringLiteral("Total recebido: <b>R$ 1.234.567,89</b> · devolvido: R$ 50,00 · <b>líquido: R$ "
+                           "1.234.517,89</b>"));
 
         const QTableWidget* totais = tabela(v, "totais");
         QCOMPARE(linha(totais, 0),
             QStringList({ "Dra. Ana; Souza", "A1B2", "ativo", "3", "1.234.000,00", "0,00" }));
-        QCOMPARE(linha(totais, 1), QStringList({ "Dr. \"Beto\"\nLima", "C3", "saiu da empresa", "2", "567,89", "50,00" }));
+        QCOMPARE(linha(totais, 1),
+            QStringList({ "Dr. \"Beto\"\nLima", "C3", "saiu da empresa", "2", "567,89", "50,00" }));
         const QTableWidget* pagamentos = tabela(v, "pagamentos");
         QCOMPARE(linha(pagamentos, 0),
             QStringList({ "03/04/2025 10:05", "Dra. Ana; Souza", "1.234.000,00", "-", "17", "TX<i>1</i>" }));
-        QCOMPARE(linha(pagamentos, 1), QStringList({ "2025-04-04", "Dr. \"Beto\"\nLima", "567,89", "50,00", "C-9", "TX2" }));
+        QCOMPARE(linha(pagamentos, 1),
+            QStringList({ "2025-04-04", "Dr. \"Beto\"\nLima", "567,89", "50,00", "C-9", "TX2" }));
         for (const int c : { 3, 4, 5 })
             QCOMPARE(totais->item(0, c)->textAlignment(), int(Qt::AlignRight | Qt::AlignVCenter));
         for (const int c : { 2, 3, 4 })
@@ -353,26 +395,31 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("primeiroPagamento");
         QTest::addColumn<bool>("exportar");
 
-        QTest::newRow("vazio") << json("{'conta_id': '11', 'periodo': {'de': '2025-04-01', 'ate': '2025-04-30'}, "
-                                       "'totais_por_membro': [], 'pagamentos': [], 'total_geral_centavos': 0}")
-                               << "Nenhum PIX recebido neste período." << "Total recebido: <b>R$ 0,00</b>"
-                               << QStringList() << QStringList() << false;
-        QTest::newRow("sem as listas") << json("{'conta_id': '11'}") << "Nenhum PIX recebido neste período."
-                                       << "Total recebido: <b>R$ 0,00</b>" << QStringList() << QStringList() << false;
+        QTest::newRow("vazio") << json(
+            "{'conta_id': '11', 'periodo': {'de': '2025-04-01', 'ate': '2025-04-30'}, "
+            "'totais_por_membro': [], 'pagamentos': [], 'total_geral_centavos': 0}")
+                               << "Nenhum PIX recebido neste período."
+                               << "Total recebido: <b>R$ 0,00</b>" << QStringList() << QStringList() << false;
+        QTest::newRow("sem as listas")
+            << json("{'conta_id': '11'}") << "Nenhum PIX recebido neste período."
+            << "Total recebido: <b>R$ 0,00</b>" << QStringList() << QStringList() << false;
         QTest::newRow("totais sem pagamentos")
             << json("{'conta_id': '11', 'total_geral_centavos': 100, 'total_devolvido_centavos': 0, "
                     "'totais_por_membro': [{'membro': 'Ana', 'quantidade': 1, 'total_centavos': 100}]}")
-            << "" << "Total recebido: <b>R$ 1,00</b>" << QStringList({ "Ana", "", "ativo", "1", "1,00", "0,00" })
+            << ""
+            << "Total recebido: <b>R$ 1,00</b>" << QStringList({ "Ana", "", "ativo", "1", "1,00", "0,00" })
             << QStringList() << false;
         QTest::newRow("valores ilegíveis e negativos")
             << json("{'conta_id': '11', 'total_geral_centavos': 'muito', 'total_devolvido_centavos': -30, "
                     "'pagamentos': [{'pago_em': '2025-13-40T99:00:00.000Z', 'membro': '<script>x</script>', "
                     "'valor_centavos': '12,50', 'devolvido_centavos': -4, 'numero_cobranca': null}]}")
-            << "" << "Total recebido: <b>R$ 0,00</b>" << QStringList()
+            << ""
+            << "Total recebido: <b>R$ 0,00</b>" << QStringList()
             << QStringList({ "", "<script>x</script>", "0,00", "-", "", "" }) << true;
-        QTest::newRow("conta_id em número") << json("{'conta_id': 11.0, 'pagamentos': [{'valor_centavos': -250}]}")
-                                            << "" << "Total recebido: <b>R$ 0,00</b>" << QStringList()
-                                            << QStringList({ "", "", "-2,50", "-", "", "" }) << true;
+        QTest::newRow("conta_id em número")
+            << json("{'conta_id': 11.0, 'pagamentos': [{'valor_centavos': -250}]}") << ""
+            << "Total recebido: <b>R$ 0,00</b>" << QStringList()
+            << QStringList({ "", "", "-2,50", "-", "", "" }) << true;
     }
 
     void respostasDoServidor()
@@ -389,7 +436,8 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([&v] { return botao(v, "consultar")->isEnabled(); }, PrazosTeste::kLongoMs));
         QCOMPARE(texto(v, "situacao"), situacao);
         QCOMPARE(texto(v, "total"), total);
-        QCOMPARE(tabela(v, "totais")->rowCount() > 0 ? linha(tabela(v, "totais"), 0) : QStringList(), primeiroTotal);
+        QCOMPARE(tabela(v, "totais")->rowCount() > 0 ? linha(tabela(v, "totais"), 0) : QStringList(),
+            primeiroTotal);
         QCOMPARE(tabela(v, "pagamentos")->rowCount() > 0 ? linha(tabela(v, "pagamentos"), 0) : QStringList(),
             primeiroPagamento);
         QCOMPARE(botao(v, "exportar")->isEnabled(), exportar);
@@ -400,10 +448,11 @@ private Q_SLOTS:
     {
         QTest::addColumn<QJsonObject>("resposta");
         QTest::addColumn<QString>("situacao");
-        QTest::newRow("outro conta_id") << json("{'conta_id': '99', 'conta': 'empresa', 'ambiente': 'producao', "
-                                                "'pagamentos': [{'valor_centavos': 1}]}")
-                                        << "❌ O servidor respondeu sobre outra conta (empresa, producao) e não sobre a "
-                                           "pedida (empresa, producao). Os números não foram mostrados. Avise o suporte.";
+        QTest::newRow("outro conta_id")
+            << json("{'conta_id': '99', 'conta': 'empresa', 'ambiente': 'producao', "
+                    "'pagamentos': [{'valor_centavos': 1}]}")
+            << "❌ O servidor respondeu sobre outra conta (empresa, producao) e não sobre a "
+               "pedida (empresa, producao). Os números não foram mostrados. Avise o suporte.";
         QTest::newRow("sem conta_id, outro lado")
             << json("{'conta': 'propria', 'ambiente': 'sandbox', 'pagamentos': [{'valor_centavos': 1}]}")
             << "❌ O servidor respondeu sobre outra conta (propria, sandbox) e não sobre a pedida (empresa, "
@@ -426,16 +475,31 @@ private Q_SLOTS:
         QVERIFY(Caixa::dialogosDeArquivo().isEmpty());
     }
 
+    // A refusal, and a statement of 20 MB cut at the reply's cap, are said
+    // as failures; neither is read as figures of some account.
+    void recusaDoServidor_data()
+    {
+        QTest::addColumn<Resposta>("resposta");
+        QTest::addColumn<QString>("situacao");
+        QTest::newRow("recusa") << ServidorApiTeste::erro(
+            400, QStringLiteral("erro_desconhecido_x"), json("{'detalhes': 'período maior que um ano'}"))
+                                << "❌ Erro no servidor (código 400).\n\nDetalhe: período maior que um ano";
+        QTest::newRow("20 MB")
+            << Resposta::texto(200, "{\"conta_id\":\"11\",\"x\":\"" + QByteArray(20 << 20, 'a') + "\"}")
+            << "❌ Sem conexão com o servidor do Orvela da Dolvek (A resposta do servidor é grande "
+               "demais (mais de 16 MB).).";
+    }
     void recusaDoServidor()
     {
-        m_servidor->quando("GET", kRepasse,
-            ServidorApiTeste::erro(400, QStringLiteral("erro_desconhecido_x"), json("{'detalhes': 'período maior que um ano'}")));
+        QFETCH(Resposta, resposta);
+        QFETCH(QString, situacao);
+        m_servidor->quando("GET", kRepasse, resposta);
         RepasseView v;
         QVERIFY(esperarRepasse(v, 1));
         QVERIFY(QTest::qWaitFor([&v] { return botao(v, "consultar")->isEnabled(); }, PrazosTeste::kLongoMs));
-        QVERIFY2(texto(v, "situacao").startsWith(QStringLiteral("❌ ")), qPrintable(texto(v, "situacao")));
-        QVERIFY(texto(v, "situacao").size() > 3);
+        QCOMPARE(texto(v, "situacao"), situacao);
         QCOMPARE(tabela(v, "totais")->rowCount(), 0);
+        QCOMPARE(tabela(v, "pagamentos")->rowCount(), 0);
         QVERIFY(!botao(v, "exportar")->isEnabled());
     }
 
@@ -444,7 +508,8 @@ private Q_SLOTS:
     {
         QJsonObject propria = abril();
         propria[QStringLiteral("conta_id")] = QStringLiteral("12");
-        propria[QStringLiteral("totais_por_membro")] = QJsonArray { json("{'membro': 'Só a própria', 'quantidade': 1}") };
+        propria[QStringLiteral("totais_por_membro")]
+            = QJsonArray { json("{'membro': 'Só a própria', 'quantidade': 1}") };
         m_servidor->quandoTratar("GET", kRepasse, [propria](const Pedido& p) {
             if (QUrlQuery(p.consulta).queryItemValue(QStringLiteral("conta_id")) == QLatin1String("11"))
                 return Resposta::json(200, abril(), 600);
@@ -475,7 +540,8 @@ private Q_SLOTS:
         QCOMPARE(dialogos.size(), 1);
         QCOMPARE(dialogos.first().titulo, QStringLiteral("Exportar planilha"));
         QCOMPARE(dialogos.first().filtro, QStringLiteral("Planilha CSV (*.csv)"));
-        QCOMPARE(dialogos.first().caminho, QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
+        QCOMPARE(dialogos.first().caminho,
+            QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
                 + QStringLiteral("/repasse_Cl_nica_Sol_PJ_2025-04-01_a_2025-04-30.csv"));
         QCOMPARE(lerArquivo(caminho), lerArquivo(QFINDTESTDATA("receiving/esperados/repasse_2025-04.csv")));
         QCOMPARE(QFile(caminho).permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
@@ -517,10 +583,13 @@ private Q_SLOTS:
         QTest::addColumn<QString>("conta");
         QTest::addColumn<QJsonObject>("resposta");
         QTest::addColumn<QString>("nome");
-        QTest::newRow("teste") << "Sicoob PJ 2" << json("{'ambiente': 'sandbox', 'periodo': {'de': '2025-04-01', 'ate': '2025-04-02'}}")
-                               << "repasse_Sicoob_PJ_2_2025-04-01_a_2025-04-02_TESTE.csv";
-        QTest::newRow("período com caminho") << "Ação!!" << json("{'periodo': {'de': '../../.config/x', 'ate': '2025/04\\n30'}}")
-                                             << "repasse_A_o___a_20250430.csv";
+        QTest::newRow("teste")
+            << "Sicoob PJ 2"
+            << json("{'ambiente': 'sandbox', 'periodo': {'de': '2025-04-01', 'ate': '2025-04-02'}}")
+            << "repasse_Sicoob_PJ_2_2025-04-01_a_2025-04-02_TESTE.csv";
+        QTest::newRow("período com caminho")
+            << "Ação!!" << json("{'periodo': {'de': '../../.config/x', 'ate': '2025/04\\n30'}}")
+            << "repasse_A_o___a_20250430.csv";
         QTest::newRow("sem período") << "Conta" << json("{}") << "repasse_Conta__a_.csv";
     }
 

@@ -86,6 +86,10 @@ private Q_SLOTS:
             QTest::addRow("%s", qPrintable(codigo)) << ServidorApiTeste::erro(409, codigo) << texto;
 
         QTest::newRow("201 with a body") << Resposta::json(201, { { "ok", true } }) << QString();
+        QTest::newRow("401 without a token")
+            << ServidorApiTeste::erro(401, "token_ausente") << ApiHttp::textoSemAcesso();
+        QTest::newRow("another 401") << ServidorApiTeste::erro(401, "token_invalido")
+                                     << "Erro no servidor (código 401).";
         QTest::newRow("200 not JSON") << Resposta::texto(200, "<html>ok</html>") << QString();
         QTest::newRow("429 outranks a CNPJ code") << ServidorApiTeste::erro(429, "cnpj_invalido") << kMuitas;
         QTest::newRow("429 with no code") << Resposta::texto(429, "slow down") << kMuitas;
@@ -164,7 +168,7 @@ private Q_SLOTS:
         auto c = CapturaRetorno::nova();
         EmpresaApi::chamar(nam, "GET", ServidorEmpresaTeste::kEmpresa, nullptr, CapturaRetorno::em(c));
         QCOMPARE(c->vezes, 1);
-        QCOMPARE(c->erro, QStringLiteral("Erro no servidor (código 401)."));
+        QCOMPARE(c->erro, ApiHttp::textoSemAcesso());
         // An empty callback is simply not called.
         EmpresaApi::chamar(nam, "GET", ServidorEmpresaTeste::kEmpresa, nullptr, ApiHttp::Retorno());
         QTest::qWait(50);

@@ -576,6 +576,10 @@ private Q_SLOTS:
             << "Não foi possível carregar a empresa: Este consultório está inativo no servidor.";
         QTest::newRow("server error, markup in the body") << Resposta::texto(
             502, "<b>bad</b>") << "Não foi possível carregar a empresa: Erro no servidor (código 502).";
+        QTest::newRow("offline, no token on the server") << ServidorApiTeste::erro(
+            401, "token_ausente") << "Não foi possível carregar a empresa: " + ApiHttp::textoSemAcesso();
+        QTest::newRow("another 401") << ServidorApiTeste::erro(401, "token_invalido")
+                                     << "Não foi possível carregar a empresa: Erro no servidor (código 401).";
         QTest::newRow("no answer within the deadline")
             << Resposta::nenhuma()
             << "Não foi possível carregar a empresa: Sem conexão com o servidor do Orvela da Dolvek (";

@@ -113,31 +113,37 @@ private Q_SLOTS:
         QVERIFY(servidor->pedidos().isEmpty());
     }
 
+    // A body that cannot be read as an object arrives empty with its status;
+    // one over the cap is no answer at all (status 0), whatever its status
+    // said, so that no caller takes it for an empty success.
     void corpoQueNaoServe_data()
     {
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("corpo");
-        QTest::newRow("texto") << 200 << QByteArray("não é json");
-        QTest::newRow("lista") << 200 << QByteArray("[1,2,3]");
-        QTest::newRow("número") << 200 << QByteArray("42");
-        QTest::newRow("vazio") << 204 << QByteArray();
-        QTest::newRow("cortado") << 500 << QByteArray("{\"erro\":\"fal");
-        QTest::newRow("enorme") << 200
-                                << "{\"x\":\"" + QByteArray(int(ApiHttp::kMaxCorpoResposta) + 1024, 'a')
-                + "\"}";
+        QTest::addColumn<int>("recebido");
+        QTest::newRow("texto") << 200 << QByteArray("não é json") << 200;
+        QTest::newRow("lista") << 200 << QByteArray("[1,2,3]") << 200;
+        QTest::newRow("número") << 200 << QByteArray("42") << 200;
+        QTest::newRow("vazio") << 204 << QByteArray() << 204;
+        QTest::newRow("cortado") << 500 << QByteArray("{\"erro\":\"fal") << 500;
+        const QByteArray enorme
+            = "{\"x\":\"" + QByteArray(int(ApiHttp::kMaxCorpoResposta) + 1024, 'a') + "\"}";
+        QTest::newRow("enorme") << 200 << enorme << 0;
+        QTest::newRow("enorme, recusa") << 409 << enorme << 0;
     }
     void corpoQueNaoServe()
     {
         QFETCH(int, status);
         QFETCH(QByteArray, corpo);
+        QFETCH(int, recebido);
         servidor->quando("GET", QStringLiteral("/v1/dados"), Resposta::texto(status, corpo));
         auto c = CapturaRetorno::nova();
         ApiHttp::requisitar(nam, "GET", QStringLiteral("/v1/dados"), nullptr, CapturaRetorno::em(c));
         QVERIFY(c->esperar(15000));
-        QCOMPARE(c->status, status);
+        QCOMPARE(c->status, recebido);
         QVERIFY(c->corpo.isEmpty());
-        if (corpo.size() > ApiHttp::kMaxCorpoResposta)
-            QVERIFY2(c->erro.contains(QStringLiteral("grande demais")), qPrintable(c->erro));
+        if (recebido == 0)
+            QCOMPARE(c->erro, QStringLiteral("A resposta do servidor é grande demais (mais de 16 MB)."));
     }
 
     void semRespostaDoServidor_data()

@@ -326,6 +326,8 @@ private Q_SLOTS:
                                       << "O servidor não respondeu como esperado (código 500).";
         QTest::newRow("401") << Resposta::json(401, QJsonObject()) << false << false
                              << "Este computador não tem acesso válido ao servidor do Orvela.";
+        QTest::newRow("401 sem token")
+            << erro(401, "token_ausente") << false << false << ApiHttp::textoSemAcesso();
         QTest::newRow("token ausente") << erro(403, "token_ausente") << false << false
                                        << "Este computador não tem acesso válido ao servidor do Orvela.";
         QTest::newRow("consultório inativo") << erro(403, "consultorio_inativo") << false << false
@@ -401,8 +403,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("mensagem");
         QTest::newRow("sem cadastro")
             << false << true << false << "Não há dados do Meu Cadastro para enviar ao servidor.";
-        QTest::newRow("sem token") << true << false << true
-                                   << "Este computador não tem acesso válido ao servidor do Orvela.";
+        QTest::newRow("sem token") << true << false << true << ApiHttp::textoSemAcesso();
     }
     void naoEnvia()
     {

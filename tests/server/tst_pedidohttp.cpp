@@ -152,7 +152,7 @@ private Q_SLOTS:
         QTest::newRow("mudo") << Resposta::nenhuma() << 600 << 0 << QStringLiteral("não respondeu em 0.6 s");
         // Answers that come: a deadline no loaded machine's answer misses.
         QTest::newRow("grande demais") << Resposta::texto(200, QByteArray(4096, 'x')) << PrazosTeste::kLongoMs
-                                       << 200 << QStringLiteral("grande demais (mais de 1 KB)");
+                                       << 0 << QStringLiteral("grande demais (mais de 1 KB)");
         QTest::newRow("no limite") << Resposta::texto(200, QByteArray(1024, 'x')) << PrazosTeste::kLongoMs
                                    << 200 << QString();
     }
@@ -167,11 +167,62 @@ private Q_SLOTS:
         relogio.start();
         const Recebida x = enviar(PedidoHttp::Limites { prazoMs, 1024, true }, 2 * PrazosTeste::kLongoMs);
         QCOMPARE(x.vezes, 1);
-        if (status == 0) // never before the deadline (less 5% for an early timer)
+        if (status == 0 && resposta.calada()) // never before the deadline (less 5% for an early timer)
             QVERIFY2(relogio.elapsed() >= prazoMs * 95 / 100, qPrintable(QString::number(relogio.elapsed())));
         QCOMPARE(x.r.status, status);
         QVERIFY2(erro.isEmpty() ? x.r.erro.isEmpty() : x.r.erro.contains(erro), qPrintable(x.r.erro));
         QCOMPARE(x.r.corpo.size(), erro.isEmpty() ? 1024 : 0);
+    }
+
+    // A reply that does not arrive whole is no reply: a success cut at its
+    // cap or broken off mid-body reaches the caller as status 0, with no
+    // headers and no part of its body; so does a refusal cut at its cap. A
+    // refusal whose body broke off, or a redirect that leads nowhere, is
+    // still what the server answered.
+    void respostaQueNaoChegaInteira_data()
+    {
+        QTest::addColumn<Resposta>("resposta");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("interrompida");
+        Resposta quebrada = Resposta::texto(200, QByteArray(1000, 'x'));
+        quebrada.pararApos = 500;
+        quebrada.fecharAoParar = true;
+        quebrada.cabecalhos = { { "X-Teste", "1" } };
+        Resposta recusaQuebrada = quebrada;
+        recusaQuebrada.status = 503;
+        Resposta recusaGrande = Resposta::texto(404, QByteArray(4096, 'x'));
+        recusaGrande.cabecalhos = { { "X-Teste", "1" } };
+        Resposta grande = recusaGrande;
+        grande.status = 200;
+        QTest::newRow("sucesso grande demais") << grande << 0 << true;
+        QTest::newRow("sucesso quebrado no meio") << quebrada << 0 << false;
+        QTest::newRow("recusa grande demais") << recusaGrande << 0 << true;
+        QTest::newRow("recusa quebrada no meio") << recusaQuebrada << 503 << false;
+        Resposta semDestino = Resposta::texto(302, QByteArray());
+        semDestino.cabecalhos = { { "X-Teste", "1" } };
+        QTest::newRow("redirecionamento sem destino") << semDestino << 302 << false;
+    }
+    void respostaQueNaoChegaInteira()
+    {
+        QFETCH(Resposta, resposta);
+        QFETCH(int, status);
+        QFETCH(bool, interrompida);
+        origem.quando("GET", QStringLiteral("/a"), resposta);
+        const Recebida x
+            = enviar(PedidoHttp::Limites { PrazosTeste::kLongoMs, 1024, true }, PrazosTeste::kLongoMs);
+        QCOMPARE(x.vezes, 1);
+        QCOMPARE(x.r.status, status);
+        QCOMPARE(x.r.interrompida, interrompida);
+        QVERIFY2(!x.r.erro.isEmpty(), "a reply that did not arrive whole says so");
+        if (interrompida)
+            QCOMPARE(x.r.erro, QStringLiteral("A resposta do servidor é grande demais (mais de 1 KB)."));
+        if (status == 0) {
+            QVERIFY(x.r.corpo.isEmpty());
+            QVERIFY(x.r.cabecalhos.isEmpty());
+        } else {
+            QVERIFY(x.r.corpo.size() <= 500);
+            QCOMPARE(x.r.cabecalho("X-Teste"), QByteArray("1"));
+        }
     }
 
     // A server that drips its body keeps the silence deadline from ever
@@ -186,7 +237,7 @@ private Q_SLOTS:
         const Recebida x
             = enviar(PedidoHttp::Limites { 5000, 64 * 1024, true, true, 1200, 1024 }, PrazosTeste::kLongoMs);
         QCOMPARE(x.vezes, 1);
-        QCOMPARE(x.r.status, 200);
+        QCOMPARE(x.r.status, 0);
         QVERIFY(x.r.interrompida);
         QVERIFY2(x.r.erro.startsWith(
                      QStringLiteral("A conexão está lenta demais: em 1.2 s chegaram menos de 1 KB.")),
@@ -243,7 +294,7 @@ private Q_SLOTS:
         ocupado.stop();
         const qint64 crescimento = MedidaTeste::picoMemoria() - antes;
         qInfo("pico de memória: +%lld MB", crescimento / kMiB);
-        QCOMPARE(recebida->r.status, 200);
+        QCOMPARE(recebida->r.status, 0);
         QVERIFY2(recebida->r.erro.endsWith(QStringLiteral("grande demais (mais de 16 MB).")),
             qPrintable(recebida->r.erro));
         QVERIFY(recebida->r.corpo.isEmpty());

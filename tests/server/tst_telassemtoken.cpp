@@ -20,7 +20,6 @@
 #include <QListWidget>
 #include <QNetworkAccessManager>
 #include <QSignalSpy>
-#include <QTableWidget>
 
 namespace {
 
@@ -62,11 +61,7 @@ private Q_SLOTS:
             mostrado = [&] { return janela->findChild<QLabel*>(QStringLiteral("status"))->text(); };
         } else if (tela == QLatin1String("agenda")) {
             janela = std::make_unique<AgendaCelularDialog>();
-            mostrado = [&] {
-                const QTableWidgetItem* item
-                    = janela->findChild<QTableWidget*>(QStringLiteral("tabelaCelulares"))->item(0, 0);
-                return item ? item->text() : QString();
-            };
+            mostrado = [&] { return janela->findChild<QLabel*>(QStringLiteral("falhaCelulares"))->text(); };
         } else if (tela == QLatin1String("suporte")) {
             janela = std::make_unique<SuporteView>();
             mostrado = [&] {

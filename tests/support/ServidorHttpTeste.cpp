@@ -17,8 +17,8 @@ QJsonObject ServidorHttpTeste::Pedido::json() const
     return QJsonDocument::fromJson(corpo).object();
 }
 
-ServidorHttpTeste::Resposta ServidorHttpTeste::Resposta::json(int status, const QJsonObject& corpo,
-                                                              int atrasoMs)
+ServidorHttpTeste::Resposta ServidorHttpTeste::Resposta::json(
+    int status, const QJsonObject& corpo, int atrasoMs)
 {
     Resposta r;
     r.status = status;
@@ -27,8 +27,8 @@ ServidorHttpTeste::Resposta ServidorHttpTeste::Resposta::json(int status, const 
     return r;
 }
 
-ServidorHttpTeste::Resposta ServidorHttpTeste::Resposta::texto(int status, const QByteArray& corpo,
-                                                               int atrasoMs)
+ServidorHttpTeste::Resposta ServidorHttpTeste::Resposta::texto(
+    int status, const QByteArray& corpo, int atrasoMs)
 {
     Resposta r;
     r.status = status;
@@ -93,7 +93,9 @@ bool ServidorHttpTeste::iniciarTls(const QSslConfiguration& tls)
 
 QString ServidorHttpTeste::url() const
 {
-    return QStringLiteral("%1://127.0.0.1:%2").arg(m_tls ? QStringLiteral("https") : QStringLiteral("http")).arg(porta());
+    return QStringLiteral("%1://127.0.0.1:%2")
+        .arg(m_tls ? QStringLiteral("https") : QStringLiteral("http"))
+        .arg(porta());
 }
 
 quint16 ServidorHttpTeste::porta() const
@@ -106,13 +108,14 @@ void ServidorHttpTeste::quando(const QByteArray& metodo, const QString& caminho,
     quandoTratar(metodo, caminho, [r](const Pedido&) { return r; });
 }
 
-void ServidorHttpTeste::quandoSequencia(const QByteArray& metodo, const QString& caminho,
-                                        const QList<Resposta>& rs)
+void ServidorHttpTeste::quandoSequencia(
+    const QByteArray& metodo, const QString& caminho, const QList<Resposta>& rs)
 {
     auto fila = std::make_shared<QList<Resposta>>(rs);
     quandoTratar(metodo, caminho, [fila](const Pedido&) {
         if (fila->isEmpty())
-            return Resposta::json(500, QJsonObject{{QStringLiteral("erro"), QStringLiteral("sem_roteiro")}});
+            return Resposta::json(
+                500, QJsonObject { { QStringLiteral("erro"), QStringLiteral("sem_roteiro") } });
         return fila->size() > 1 ? fila->takeFirst() : fila->first();
     });
 }
@@ -125,7 +128,7 @@ void ServidorHttpTeste::quandoTratar(const QByteArray& metodo, const QString& ca
             return;
         }
     }
-    m_rotas.append(Rota{metodo, caminho, std::move(t)});
+    m_rotas.append(Rota { metodo, caminho, std::move(t) });
 }
 
 void ServidorHttpTeste::limparRotas()
@@ -194,7 +197,7 @@ ServidorHttpTeste::Resposta ServidorHttpTeste::respostaPara(const Pedido& p)
         if (r.metodo == p.metodo && casa)
             return r.tratador(p);
     }
-    return Resposta::json(404, QJsonObject{{QStringLiteral("erro"), QStringLiteral("nao_encontrado")}});
+    return Resposta::json(404, QJsonObject { { QStringLiteral("erro"), QStringLiteral("nao_encontrado") } });
 }
 
 void ServidorHttpTeste::atender(QTcpSocket* s, const Pedido& p)
@@ -220,6 +223,8 @@ void ServidorHttpTeste::atender(QTcpSocket* s, const Pedido& p)
         }
         if (r.pararApos >= 0) {
             alvo->write(saida + r.corpo.left(r.pararApos));
+            if (r.fecharAoParar)
+                alvo->disconnectFromHost();
             return;
         }
         if (r.gotejarMs <= 0) {

@@ -25,7 +25,7 @@ class ServidorHttpTeste : public QObject {
 public:
     struct Pedido {
         QByteArray metodo;
-        QString caminho;  // without the query
+        QString caminho; // without the query
         QString consulta; // the query, without '?'
         QHash<QByteArray, QByteArray> cabecalhos; // names in lower case
         QByteArray corpo;
@@ -46,6 +46,9 @@ public:
         // announced length stays the whole body's) and the connection then
         // stays open, silent: a peer that stalls mid-body.
         int pararApos = -1;
+        // With pararApos, the connection closes after those bytes instead
+        // of staying open: a body that breaks off.
+        bool fecharAoParar = false;
         QList<QPair<QByteArray, QByteArray>> cabecalhos;
         // When set, the answer is held (after its delay) until this returns
         // true: a test orders answers by what happened, not by how long
@@ -54,7 +57,7 @@ public:
 
         // Whether the client can only end this one by its own deadline:
         // nothing, or only part of the body, ever comes.
-        bool calada() const { return semResposta || pararApos >= 0; }
+        bool calada() const { return semResposta || (pararApos >= 0 && !fecharAoParar); }
 
         static Resposta json(int status, const QJsonObject& corpo, int atrasoMs = 0);
         static Resposta texto(int status, const QByteArray& corpo, int atrasoMs = 0);

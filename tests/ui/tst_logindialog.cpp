@@ -7,9 +7,11 @@
 #include "db/DbLocal.h"
 #include "ui/AuthSistema.h"
 #include "ui/Caixa.h"
+#include "ui/DolvekAcesso.h"
 #include "ui/LoginDialog.h"
 
 #include <QLineEdit>
+#include <QPushButton>
 
 class TesteLoginDialog : public QObject {
     Q_OBJECT
@@ -151,6 +153,57 @@ private slots:
             QVERIFY(!AuthSistema::temLogin());
         else
             QVERIFY(AuthSistema::verificar(QStringLiteral("ana"), QStringLiteral("antiga")));
+    }
+
+    // Back from "Esqueci minha senha" without a reset (this computer offline,
+    // so only its box; or its window closed), the keyboard is in the password
+    // field again, not on the button, and the login waits.
+    void esqueciSemRedefinirVoltaASenha_data()
+    {
+        QTest::addColumn<bool>("comAcesso");
+        QTest::newRow("sem acesso ao servidor") << false;
+        QTest::newRow("janela fechada") << true;
+    }
+    void esqueciSemRedefinirVoltaASenha()
+    {
+        QFETCH(bool, comAcesso);
+        QVERIFY(AuthSistema::definirLoginSenha(QStringLiteral("ana"), QStringLiteral("antiga")));
+        const DolvekAcesso::Configuracao antes = DolvekAcesso::configuracao();
+        DolvekAcesso::Configuracao c = antes;
+        c.tokenServidor = [comAcesso] { return comAcesso ? QStringLiteral("tok") : QString(); };
+        c.gravarSenha = [](const QString&, const QString&, QString*) { return true; };
+        c.chamarServidor = [](QNetworkAccessManager*, const QString&, const QJsonObject&,
+                               const DolvekAcesso::Configuracao::Pronto&) {};
+        c.prepararRedefinicao = nullptr;
+        DolvekAcesso::configurar(c);
+
+        LoginDialog d(LoginDialog::Entrar, nullptr);
+        d.show();
+        QVERIFY(QTest::qWaitForWindowActive(&d));
+        QPushButton* esqueci = nullptr;
+        for (QPushButton* b : d.findChildren<QPushButton*>())
+            if (b->text() == QLatin1String("Esqueci minha senha"))
+                esqueci = b;
+        QVERIFY(esqueci);
+        esqueci->setFocus();
+        bool abriu = false;
+        if (comAcesso)
+            aoAbrirModal(
+                [&](QWidget* redefinir) {
+                    abriu = true;
+                    static_cast<QDialog*>(redefinir)->reject();
+                },
+                10000, &d);
+        QTest::keyClick(esqueci, Qt::Key_Space);
+        DolvekAcesso::configurar(antes);
+
+        QCOMPARE(abriu, comAcesso);
+        const auto caixas = Caixa::mostradas();
+        QCOMPARE(caixas.size(), comAcesso ? 0 : 1);
+        if (!comAcesso)
+            QCOMPARE(caixas.first().titulo, QStringLiteral("Esqueci minha senha"));
+        QVERIFY(d.isVisible());
+        QCOMPARE(d.focusWidget(), d.findChild<QLineEdit*>(QStringLiteral("senha")));
     }
 };
 

@@ -3,11 +3,11 @@
 #include "support/AmbienteTeste.h"
 #include "support/BancoTeste.h"
 #include "support/Modal.h"
+#include "support/RedefinicaoTeste.h"
 
 #include "db/DbLocal.h"
 #include "ui/AuthSistema.h"
 #include "ui/Caixa.h"
-#include "ui/DolvekAcesso.h"
 #include "ui/LoginDialog.h"
 
 #include <QLineEdit>
@@ -169,11 +169,7 @@ private slots:
         QFETCH(bool, comAcesso);
         QVERIFY(AuthSistema::definirLoginSenha(QStringLiteral("ana"), QStringLiteral("antiga")));
         const DolvekAcesso::Configuracao antes = DolvekAcesso::configuracao();
-        DolvekAcesso::Configuracao c = antes;
-        c.tokenServidor = [comAcesso] { return comAcesso ? QStringLiteral("tok") : QString(); };
-        c.gravarSenha = [](const QString&, const QString&, QString*) { return true; };
-        c.chamarServidor = [](QNetworkAccessManager*, const QString&, const QJsonObject&,
-                               const DolvekAcesso::Configuracao::Pronto&) {};
+        DolvekAcesso::Configuracao c = redefinicaoSemResposta(antes, comAcesso);
         c.prepararRedefinicao = nullptr;
         DolvekAcesso::configurar(c);
 

@@ -12,7 +12,6 @@
 #include "server/SessaoEstado.h"
 #include "ui/Caixa.h"
 
-#include <QDir>
 #include <QLabel>
 #include <QNetworkAccessManager>
 #include <QPushButton>
@@ -115,8 +114,6 @@ private Q_SLOTS:
         for (const char* id : { "c1", "c2", "c3" })
             faixa->adicionarChip(registro(id));
         faixa->atualizar();
-        // The dialog starts in the documents folder when there is one.
-        QVERIFY(QDir().mkpath(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)));
         escolher({ pdf("lento.pdf") });
         QCOMPARE(faixa->enviando(), 1);
         QVERIFY(Telas::botao(faixa, QStringLiteral("📎 Anexar"))->isEnabled());

@@ -378,17 +378,7 @@ private slots:
         DialogoSenha d(0, nullptr);
         d.show();
         QVERIFY(QTest::qWaitForWindowActive(&d));
-        QPushButton* esqueci = botao(&d, QStringLiteral("Esqueci minha senha"));
-        esqueci->setFocus();
-        bool abriu = false;
-        aoAbrirModal(
-            [&](QWidget* redefinir) {
-                abriu = true;
-                static_cast<QDialog*>(redefinir)->reject();
-            },
-            10000, &d);
-        QTest::keyClick(esqueci, Qt::Key_Space);
-        QVERIFY(abriu);
+        QVERIFY(esqueciSemRedefinir(&d, true));
         QVERIFY(d.isVisible());
         QCOMPARE(d.focusWidget(), d.findChild<QLineEdit*>(QStringLiteral("senha")));
     }

@@ -11,7 +11,6 @@
 #include "ui/LoginDialog.h"
 
 #include <QLineEdit>
-#include <QPushButton>
 
 class TesteLoginDialog : public QObject {
     Q_OBJECT
@@ -176,21 +175,7 @@ private slots:
         LoginDialog d(LoginDialog::Entrar, nullptr);
         d.show();
         QVERIFY(QTest::qWaitForWindowActive(&d));
-        QPushButton* esqueci = nullptr;
-        for (QPushButton* b : d.findChildren<QPushButton*>())
-            if (b->text() == QLatin1String("Esqueci minha senha"))
-                esqueci = b;
-        QVERIFY(esqueci);
-        esqueci->setFocus();
-        bool abriu = false;
-        if (comAcesso)
-            aoAbrirModal(
-                [&](QWidget* redefinir) {
-                    abriu = true;
-                    static_cast<QDialog*>(redefinir)->reject();
-                },
-                10000, &d);
-        QTest::keyClick(esqueci, Qt::Key_Space);
+        const bool abriu = esqueciSemRedefinir(&d, comAcesso);
         DolvekAcesso::configurar(antes);
 
         QCOMPARE(abriu, comAcesso);

@@ -1,6 +1,7 @@
 #include "nfse/NfseDescricao.h"
 
 #include "nfse/NfseDps.h"
+#include "ui/FmtDigitos.h"
 
 #include <QLocale>
 #include <QMap>
@@ -62,7 +63,7 @@ QString cpfFormatado(const QString& cpf)
 {
     const QString d = QString::fromStdString(NfseCore::soDigitos(cpf.toStdString()));
     if (d.size() != 11)
-        return cpf.trimmed();
+        return Fmt::semMascaraVazia(cpf.trimmed()); // "..-" of a CPF left blank says nothing
     return d.left(3) + QLatin1Char('.') + d.mid(3, 3) + QLatin1Char('.') + d.mid(6, 3) + QLatin1Char('-')
         + d.mid(9);
 }

@@ -502,8 +502,7 @@ QLineEdit* PacienteDialog::linha(const QString& coluna) const
 
 QString PacienteDialog::texto(const QString& coluna) const
 {
-    QLineEdit* l = linha(coluna);
-    return l ? l->text() : QString();
+    return Fmt::textoDoCampo(linha(coluna));
 }
 
 bool PacienteDialog::marcada(const QString& coluna) const

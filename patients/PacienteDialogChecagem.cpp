@@ -212,7 +212,7 @@ QVariantMap PacienteDialog::valores() const
     for (auto it = campos.constBegin(); it != campos.constEnd(); ++it) {
         QWidget* w = it.value();
         if (auto* l = qobject_cast<QLineEdit*>(w))
-            r.insert(it.key(), l->text().trimmed());
+            r.insert(it.key(), Fmt::textoDoCampo(l));
         else if (auto* c = qobject_cast<QComboBox*>(w))
             r.insert(it.key(),
                 c->property("guardaODado").toBool() ? c->currentData() : QVariant(c->currentText()));

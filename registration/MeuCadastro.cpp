@@ -22,6 +22,7 @@
 #include "ui/BloqueioInatividade.h"
 #include "ui/Caixa.h"
 #include "ui/Cep.h"
+#include "ui/Fmt.h"
 #include "ui/PerguntaDescartar.h"
 
 #include <QCheckBox>
@@ -156,8 +157,8 @@ MeuCadastroDados::Formulario MeuCadastro::formulario() const
     f.profissao = m_profissao->currentData().toString();
     f.conselho = m_conselho->text();
     f.registro = m_registro->text();
-    f.cpf = m_cpf->text();
-    f.cep = m_cep->text();
+    f.cpf = Fmt::textoDoCampo(m_cpf);
+    f.cep = Fmt::textoDoCampo(m_cep);
     f.endereco = m_endereco->text();
     f.numero = m_numero->text();
     f.complemento = m_complemento->text();

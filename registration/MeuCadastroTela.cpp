@@ -464,9 +464,12 @@ QWidget* MeuCadastro::montarRodape()
         h->setContentsMargins(0, 0, 0, 0);
         h->setSpacing(20);
         h->addStretch();
-        // 150 px each, or what the text needs ("Reconectar este computador").
+        // 150 px each at least. A longer text ("Reconectar este computador")
+        // is left to its size hint, which the layout keeps whole and which
+        // follows a later font or theme; a width fixed here would not.
         for (QPushButton* b : botoes) {
-            b->setMinimumWidth(qMax(150, b->sizeHint().width()));
+            if (b->sizeHint().width() < 150)
+                b->setMinimumWidth(150);
             h->addWidget(b);
         }
         h->addStretch();
@@ -487,8 +490,9 @@ QWidget* MeuCadastro::montarRodape()
     connect(jaPossuo, &QPushButton::clicked, this, &MeuCadastro::abrirRecuperacao);
     // Where the backup's "no longer connected" message sends the user.
     QPushButton* reconectar = botao(QStringLiteral("Reconectar este computador"),
-        QStringLiteral("Para um computador que perdeu o acesso porque o consultório foi\nrecuperado em outro: "
-                       "volta a ter acesso sem alterar os seus dados."));
+        QStringLiteral(
+            "Para um computador que perdeu o acesso porque o consultório foi\nrecuperado em outro: "
+            "volta a ter acesso sem alterar os seus dados."));
     connect(reconectar, &QPushButton::clicked, this, &MeuCadastro::abrirReconexao);
     m_linhaBotoes = new QWidget;
     fileira(m_linhaBotoes, { m_salvar, m_alterar, jaPossuo, reconectar });

@@ -287,7 +287,7 @@ QJsonObject MinhaEmpresaDialog::montarCorpo() const
     for (const auto& [chave, c] : std::as_const(m_campos)) {
         const bool doEndereco = chave.startsWith(kEndereco);
         const QString nome = doEndereco ? chave.mid(kEndereco.size()) : chave;
-        QString t = c->text().trimmed();
+        QString t = Fmt::textoDoCampo(c);
         if (nome == QLatin1String("telefone") || nome == QLatin1String("cep"))
             t = Fmt::digitos(t);
         else if (nome == QLatin1String("uf"))

@@ -125,7 +125,8 @@ marca "./scripts/testar.sh (pacotes, compilação e testes)" "$passo"
 
 # The start command, on the packages and build just made: it must reach the
 # main window, which is when the program listens on the instance socket
-# named after its data folder (build/db, beside the executable). Offscreen,
+# named after its data folder (~/Orvela/db, where the script installs the
+# program). Offscreen,
 # its message boxes and first login answered through the program's own
 # automatic answers.
 passo=$SECONDS
@@ -133,7 +134,7 @@ set +e
 dentro '
   export QT_QPA_PLATFORM=offscreen ORVELA_CAIXAS_AUTOMATICAS=1 \
          ORVELA_LOGIN_AUTOMATICO=consultorio ORVELA_SENHA_AUTOMATICA="senha de prova 1"
-  socket=/tmp/OrvelaKiv-$(printf %s "$PWD/build/db" | sha1sum | cut -c1-16)
+  socket=/tmp/OrvelaKiv-$(printf %s "$HOME/Orvela/db" | sha1sum | cut -c1-16)
   ./scripts/executar.sh & programa=$!
   for _ in $(seq 600); do
     if [ -S "$socket" ]; then kill $programa; wait $programa; exit 0; fi

@@ -96,17 +96,28 @@ QString caminhoEmTeste(const QString& titulo, const QString& caminho, const QStr
     return proximaResposta(&r) ? r.texto : QString();
 }
 
-// A file dialog given a path in a folder that does not exist opens in the
-// program's working folder; a fresh account often has no documents folder
-// yet. The name then goes to the home folder, and no folder is made.
+// Where a file dialog starts: the place the screen proposes when it exists,
+// else the home folder. Given a folder that does not exist, the dialog would
+// open in the program's working folder with the folder's last name typed in
+// its file-name box; a fresh account often has no documents folder yet. No
+// folder is made. An empty proposal is left to the dialog.
+QString pastaParaPropor(const QString& pasta)
+{
+    if (pasta.isEmpty())
+        return pasta;
+    const QFileInfo lugar(pasta);
+    return lugar.isAbsolute() && lugar.exists() ? pasta : QDir::homePath();
+}
+
+// A save proposes a file name: it keeps its folder when that folder exists,
+// and goes to the home folder otherwise.
 QString caminhoParaPropor(const QString& caminho)
 {
     if (caminho.isEmpty())
         return caminho;
     const QFileInfo arquivo(caminho);
-    if (arquivo.isAbsolute() && QFileInfo(arquivo.absolutePath()).isDir())
-        return caminho;
-    return QDir::home().filePath(arquivo.fileName());
+    const QString pasta = arquivo.isAbsolute() ? pastaParaPropor(arquivo.absolutePath()) : QDir::homePath();
+    return QDir(pasta).filePath(arquivo.fileName());
 }
 
 } // namespace
@@ -179,17 +190,19 @@ bool perguntar(QWidget* pai, const QString& titulo, const QString& texto, bool p
 
 QString arquivoParaAbrir(QWidget* pai, const QString& titulo, const QString& pasta, const QString& filtro)
 {
+    const QString inicio = pastaParaPropor(pasta);
     if (estado().teste)
-        return caminhoEmTeste(titulo, pasta, filtro);
-    return QFileDialog::getOpenFileName(pai, titulo, pasta, filtro);
+        return caminhoEmTeste(titulo, inicio, filtro);
+    return QFileDialog::getOpenFileName(pai, titulo, inicio, filtro);
 }
 
 QStringList arquivosParaAbrir(
     QWidget* pai, const QString& titulo, const QString& pasta, const QString& filtro)
 {
+    const QString inicio = pastaParaPropor(pasta);
     if (estado().teste)
-        return caminhoEmTeste(titulo, pasta, filtro).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    return QFileDialog::getOpenFileNames(pai, titulo, pasta, filtro);
+        return caminhoEmTeste(titulo, inicio, filtro).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    return QFileDialog::getOpenFileNames(pai, titulo, inicio, filtro);
 }
 
 QString arquivoParaSalvar(

@@ -16,9 +16,8 @@ namespace Caixa {
 // Shows a message box and returns the standard button chosen (Escape gives the
 // escape button Qt picks, or NoButton).
 QMessageBox::StandardButton mostrar(QWidget* pai, QMessageBox::Icon icone, const QString& titulo,
-                                    const QString& texto,
-                                    QMessageBox::StandardButtons botoes = QMessageBox::Ok,
-                                    QMessageBox::StandardButton padrao = QMessageBox::NoButton);
+    const QString& texto, QMessageBox::StandardButtons botoes = QMessageBox::Ok,
+    QMessageBox::StandardButton padrao = QMessageBox::NoButton);
 
 void informacao(QWidget* pai, const QString& titulo, const QString& texto);
 void aviso(QWidget* pai, const QString& titulo, const QString& texto);
@@ -38,17 +37,18 @@ QAbstractButton* executar(QMessageBox& caixa);
 // open as it would on screen.
 void abrir(QMessageBox* caixa, std::function<void(QAbstractButton*)> aoTerminar);
 
-// File dialogs; an empty text when cancelled.
-QString arquivoParaAbrir(QWidget* pai, const QString& titulo, const QString& pasta,
-                         const QString& filtro);
+// File dialogs; an empty text when cancelled. Each starts where the screen
+// proposes when that place exists, else in the home folder (a save keeps the
+// proposed file name there); an empty proposal is left to the dialog.
+QString arquivoParaAbrir(QWidget* pai, const QString& titulo, const QString& pasta, const QString& filtro);
 // Several existing files; empty when cancelled. In test mode the queued
 // answer holds the paths separated by line feeds.
-QStringList arquivosParaAbrir(QWidget* pai, const QString& titulo, const QString& pasta,
-                              const QString& filtro);
+QStringList arquivosParaAbrir(
+    QWidget* pai, const QString& titulo, const QString& pasta, const QString& filtro);
 // The dialog proposes `caminhoSugerido`, or, when its folder does not exist
 // (or the path is not absolute), the home folder with the same file name.
-QString arquivoParaSalvar(QWidget* pai, const QString& titulo, const QString& caminhoSugerido,
-                          const QString& filtro);
+QString arquivoParaSalvar(
+    QWidget* pai, const QString& titulo, const QString& caminhoSugerido, const QString& filtro);
 
 // ---- For tests -------------------------------------------------------------
 

@@ -1,4 +1,5 @@
 #include "ui/Fmt.h"
+#include "ui/FmtDigitos.h"
 
 #include <QApplication>
 #include <QDateEdit>
@@ -46,6 +47,14 @@ QDateEdit* criarCampoData(const QDate& data)
     campo->setCalendarPopup(true);
     campo->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     return campo;
+}
+
+QString textoDoCampo(const QLineEdit* campo)
+{
+    if (!campo)
+        return QString();
+    const QString texto = campo->text().trimmed();
+    return campo->inputMask().isEmpty() ? texto : semMascaraVazia(texto);
 }
 
 } // namespace Fmt

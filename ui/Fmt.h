@@ -155,6 +155,10 @@ QLabel* criarRotulo(const QString& texto, bool negrito = false, int largura = 0)
 // A new date field without parent showing `data` as "dd/MM/yyyy", with a
 // calendar pop-up.
 QDateEdit* criarCampoData(const QDate& data);
+// What a field holds, as it is stored: its text trimmed, and empty when the
+// field has an input mask and nothing but the mask's separators is left
+// ("..-" of a CPF left blank). Empty for a null field.
+QString textoDoCampo(const QLineEdit* campo);
 
 // ---- Texts from outside -----------------------------------------------------
 

@@ -93,6 +93,8 @@ LoginDialog::LoginDialog(int modo, QWidget* parent)
             // The reset stored a new pair: the user is in without typing it again.
             if (DolvekAcesso::SenhaDesktopDialog::abrir(this))
                 accept();
+            else
+                m_senha->setFocus(Qt::OtherFocusReason); // the password is what is typed next
         });
     }
 

@@ -153,6 +153,8 @@ private Q_SLOTS:
                                                     << "Ana Paula Reis|529.982.247-25|06/ 12345";
         QTest::newRow("CPF of ten digits as stored") << "UPDATE meu_cadastro SET cpf = ' 529.982.247-2 '"
                                                      << "Ana Paula Reis|529.982.247-2|06/ 12345";
+        QTest::newRow("CPF left blank in its mask") << "UPDATE meu_cadastro SET cpf = '..-'"
+                                                    << "Ana Paula Reis||06/ 12345";
         QTest::newRow("NULL values") << "UPDATE meu_cadastro SET nome = NULL, cpf = NULL, crp = NULL"
                                      << "||";
         QTest::newRow("no registration row") << "DELETE FROM meu_cadastro"

@@ -10,6 +10,7 @@
 #include "support/ServidorHttpTeste.h"
 #include "support/Telas.h"
 #include "ui/Caixa.h"
+#include "ui/FmtDigitos.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -490,8 +491,9 @@ private slots:
     }
 
     // An empty text is stored as '' (the columns' default), on a new patient
-    // and on a change, whichever kind of payer is chosen; quote() tells NULL
-    // and '' apart.
+    // and on a change, whichever kind of payer is chosen, and so is a masked
+    // field left blank (CPF, payer's CPF, postal code), not its separators;
+    // quote() tells NULL and '' apart.
     void textosVaziosFicamVazios_data()
     {
         QTest::addColumn<QString>("tipo");
@@ -507,7 +509,7 @@ private slots:
         QFETCH(QString, vazia);
         const QString consulta
             = QStringLiteral("SELECT quote(%1) || quote(sexo) || quote(rg) || quote(nf_nome) "
-                             "FROM meus_pacientes WHERE id = 1")
+                             "|| quote(cpf) || quote(nf_cpf) || quote(cep) FROM meus_pacientes WHERE id = 1")
                   .arg(vazia);
         PacienteDialog d(QVariantMap(), false);
         linha(d, "nome")->setText(QStringLiteral("Ana"));
@@ -515,15 +517,39 @@ private slots:
         combo->setCurrentIndex(combo->findData(tipo));
         QString erro;
         QVERIFY2(MeusPacientes::salvarPaciente(d.valores(), -1, &erro), qPrintable(erro));
-        QCOMPARE(BancoTeste::valor(consulta).toString(), QStringLiteral("''''''''"));
+        QCOMPARE(BancoTeste::valor(consulta).toString(), QString(14, QLatin1Char('\'')));
 
         PacienteDialog alterar(lerPaciente(1), false);
         linha(alterar, "nome")->setText(QStringLiteral("Ana Lima"));
         QVERIFY2(MeusPacientes::salvarPaciente(alterar.valores(), 1, &erro), qPrintable(erro));
-        QCOMPARE(BancoTeste::valor(consulta).toString(), QStringLiteral("''''''''"));
+        QCOMPARE(BancoTeste::valor(consulta).toString(), QString(14, QLatin1Char('\'')));
         QCOMPARE(
             BancoTeste::valor(QStringLiteral("SELECT quote(data_nascimento) FROM meus_pacientes")).toString(),
             QStringLiteral("NULL"));
+    }
+
+    // A register saved before blank masked fields were stored empty holds
+    // their separators: such a value opens as a blank field, passes the
+    // checks as no number at all, and is stored empty on the next save.
+    void mascaraVaziaGuardadaLidaComoVazia()
+    {
+        QVERIFY(BancoTeste::executar(QStringLiteral(
+            "INSERT INTO meus_pacientes (id, nome, apelido, estado, cpf, nf_cpf, cep, emitir_nf) "
+            "VALUES (1, 'Ana', 'Ana', 'Ativo', '..-', '..-', '-', 1)")));
+        PacienteDialog d(lerPaciente(1), false);
+        for (const char* coluna : { "cpf", "nf_cpf", "cep" })
+            QVERIFY2(Fmt::digitos(linha(d, coluna)->displayText()).isEmpty(), coluna);
+        d.definirGravacao([](const QVariantMap& valores, QString* erro) {
+            return MeusPacientes::salvarPaciente(valores, 1, erro);
+        });
+        botao(&d, QStringLiteral("Salvar"))->click();
+        QVERIFY(Caixa::mostradas().isEmpty());
+        QCOMPARE(d.result(), int(QDialog::Accepted));
+        QCOMPARE(
+            BancoTeste::valor(
+                QStringLiteral("SELECT cpf || '|' || nf_cpf || '|' || cep FROM meus_pacientes WHERE id = 1"))
+                .toString(),
+            QStringLiteral("||"));
     }
 
     void apelidoRepetidoNaGravacao()

@@ -3,6 +3,7 @@
 // pauses after repeated failures, and a "Fechar" the window refuses.
 #include "support/AmbienteTeste.h"
 #include "support/Modal.h"
+#include "support/RedefinicaoTeste.h"
 #include "support/Telas.h"
 
 #include "app/Relogio.h"
@@ -373,26 +374,11 @@ private slots:
     // password field again, not on the button.
     void esqueciCanceladoVoltaASenha()
     {
-        DolvekAcesso::Configuracao c = DolvekAcesso::configuracao();
-        c.tokenServidor = [] { return QStringLiteral("tok"); };
-        c.gravarSenha = [](const QString&, const QString&, QString*) { return true; };
-        c.chamarServidor = [](QNetworkAccessManager*, const QString&, const QJsonObject&,
-                               const DolvekAcesso::Configuracao::Pronto&) {};
-        DolvekAcesso::configurar(c);
+        DolvekAcesso::configurar(redefinicaoSemResposta(DolvekAcesso::configuracao(), true));
         DialogoSenha d(0, nullptr);
         d.show();
         QVERIFY(QTest::qWaitForWindowActive(&d));
-        QPushButton* esqueci = botao(&d, QStringLiteral("Esqueci minha senha"));
-        esqueci->setFocus();
-        bool abriu = false;
-        aoAbrirModal(
-            [&](QWidget* redefinir) {
-                abriu = true;
-                static_cast<QDialog*>(redefinir)->reject();
-            },
-            10000, &d);
-        QTest::keyClick(esqueci, Qt::Key_Space);
-        QVERIFY(abriu);
+        QVERIFY(esqueciSemRedefinir(&d, true));
         QVERIFY(d.isVisible());
         QCOMPARE(d.focusWidget(), d.findChild<QLineEdit*>(QStringLiteral("senha")));
     }

@@ -3,6 +3,7 @@
 #include "support/AmbienteTeste.h"
 #include "support/BancoTeste.h"
 #include "support/Modal.h"
+#include "support/RedefinicaoTeste.h"
 
 #include "db/DbLocal.h"
 #include "ui/AuthSistema.h"
@@ -151,6 +152,39 @@ private slots:
             QVERIFY(!AuthSistema::temLogin());
         else
             QVERIFY(AuthSistema::verificar(QStringLiteral("ana"), QStringLiteral("antiga")));
+    }
+
+    // Back from "Esqueci minha senha" without a reset (this computer offline,
+    // so only its box; or its window closed), the keyboard is in the password
+    // field again, not on the button, and the login waits.
+    void esqueciSemRedefinirVoltaASenha_data()
+    {
+        QTest::addColumn<bool>("comAcesso");
+        QTest::newRow("sem acesso ao servidor") << false;
+        QTest::newRow("janela fechada") << true;
+    }
+    void esqueciSemRedefinirVoltaASenha()
+    {
+        QFETCH(bool, comAcesso);
+        QVERIFY(AuthSistema::definirLoginSenha(QStringLiteral("ana"), QStringLiteral("antiga")));
+        const DolvekAcesso::Configuracao antes = DolvekAcesso::configuracao();
+        DolvekAcesso::Configuracao c = redefinicaoSemResposta(antes, comAcesso);
+        c.prepararRedefinicao = nullptr;
+        DolvekAcesso::configurar(c);
+
+        LoginDialog d(LoginDialog::Entrar, nullptr);
+        d.show();
+        QVERIFY(QTest::qWaitForWindowActive(&d));
+        const bool abriu = esqueciSemRedefinir(&d, comAcesso);
+        DolvekAcesso::configurar(antes);
+
+        QCOMPARE(abriu, comAcesso);
+        const auto caixas = Caixa::mostradas();
+        QCOMPARE(caixas.size(), comAcesso ? 0 : 1);
+        if (!comAcesso)
+            QCOMPARE(caixas.first().titulo, QStringLiteral("Esqueci minha senha"));
+        QVERIFY(d.isVisible());
+        QCOMPARE(d.focusWidget(), d.findChild<QLineEdit*>(QStringLiteral("senha")));
     }
 };
 

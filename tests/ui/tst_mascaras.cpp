@@ -379,6 +379,50 @@ private Q_SLOTS:
         QVERIFY(Caixa::mostradas().isEmpty());
     }
 
+    // What a field holds as stored: a masked field with no digit typed is
+    // empty, not its separators; a plain field keeps what was typed.
+    void textoDoCampo_data()
+    {
+        QTest::addColumn<QString>("mascara");
+        QTest::addColumn<QString>("digitado");
+        QTest::addColumn<QString>("guardado");
+        QTest::newRow("CPF vazio") << "000.000.000-00;_"
+                                   << ""
+                                   << "";
+        QTest::newRow("CPF pela metade") << "000.000.000-00;_"
+                                         << "123"
+                                         << "123..-";
+        QTest::newRow("CPF inteiro") << "000.000.000-00;_"
+                                     << "52998224725"
+                                     << "529.982.247-25";
+        QTest::newRow("CNPJ vazio") << ">NN.NNN.NNN/NNNN-00;_"
+                                    << ""
+                                    << "";
+        QTest::newRow("CNPJ com letras") << ">NN.NNN.NNN/NNNN-00;_"
+                                         << "12abc34501de35"
+                                         << "12.ABC.345/01DE-35";
+        QTest::newRow("CEP vazio") << "00000-000;_"
+                                   << ""
+                                   << "";
+        QTest::newRow("data vazia") << "00/00/0000;_"
+                                    << ""
+                                    << "";
+        QTest::newRow("campo sem máscara") << ""
+                                           << " - "
+                                           << "-";
+    }
+    void textoDoCampo()
+    {
+        QFETCH(QString, mascara);
+        QFETCH(QString, digitado);
+        QFETCH(QString, guardado);
+        QLineEdit campo;
+        campo.setInputMask(mascara);
+        campo.setText(digitado);
+        QCOMPARE(Fmt::textoDoCampo(&campo), guardado);
+        QCOMPARE(Fmt::textoDoCampo(nullptr), QString());
+    }
+
     void fabricas()
     {
         std::unique_ptr<QLineEdit> campo(Fmt::criarCampo(10));

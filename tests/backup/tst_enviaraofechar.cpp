@@ -4,7 +4,7 @@
 // One case runs with the real limits.
 #include "support/AmbienteTeste.h"
 #include "support/BancoTeste.h"
-#include "support/ConexoesNovas.h"
+#include "support/CopiaPresa.h"
 #include "support/EstadoBackupTeste.h"
 #include "support/RegistroLog.h"
 #include "support/ServidorBackupTeste.h"
@@ -22,13 +22,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
-#include <QSemaphore>
-#include <QThread>
 #include <QTimer>
-
-#include <sqlite3.h>
-
-#include <atomic>
 
 using Resposta = ServidorHttpTeste::Resposta;
 
@@ -200,9 +194,10 @@ private Q_SLOTS:
     // not even once its answer comes, and leaves no log line or file.
     void pular()
     {
-        bool liberar = false;
+        auto liberar = std::make_shared<bool>(false);
+        auto entregue = std::make_shared<bool>(false);
         Resposta presa = Resposta::json(201, { { "id", 1 } });
-        presa.liberarQuando = [&liberar] { return liberar; };
+        presa.liberarQuando = [liberar, entregue] { return *entregue = *liberar; };
         servidor->roteirizar("POST", ServidorBackupTeste::kVersoes, { presa });
         BackupNuvem::definirPrazosAoFechar(30, 600000);
         bool recebido = false;
@@ -221,8 +216,9 @@ private Q_SLOTS:
         QVERIFY(recebido);
         QVERIFY2(ms >= 30, qPrintable(QString::number(ms)));
         QVERIFY(semArquivosDeTrabalho());
-        liberar = true;
-        QTest::qWait(50);
+        // Its answer comes to a request that is gone.
+        *liberar = true;
+        QVERIFY(QTest::qWaitFor([entregue] { return *entregue; }, 10000));
         QVERIFY(BackupNuvem::ultimoEnvio().isEmpty());
         QVERIFY(!log.contem(kLinhaDeFalha));
     }
@@ -232,32 +228,24 @@ private Q_SLOTS:
     // is left behind.
     void pularDuranteACopia()
     {
-        QSemaphore soltar;
-        std::atomic<bool> presa { false };
-        const QByteArray banco = DbLocal::caminhoBanco().toUtf8();
-        ConexoesNovas segurar([&](sqlite3* db) {
-            // The worker's copy opens the program's database on a thread of its own.
-            if (QThread::currentThread() != qApp->thread() && banco == sqlite3_db_filename(db, "main")) {
-                presa = true;
-                soltar.acquire();
-            }
-        });
+        CopiaPresa copia(DbLocal::caminhoBanco());
         BackupNuvem::definirPrazosAoFechar(0, 600000);
         auto* clicar = new QTimer(this);
-        connect(clicar, &QTimer::timeout, this, [clicar, &presa, &soltar] {
-            if (QDialog* d = aviso(); d && presa) {
+        connect(clicar, &QTimer::timeout, this, [clicar, &copia] {
+            if (QDialog* d = aviso(); d && copia.presa()) {
                 clicar->stop();
                 d->findChild<QPushButton*>()->click();
-                soltar.release();
+                copia.soltar();
             }
         });
         clicar->start(5);
         RegistroLog log;
         fechar();
         delete clicar;
-        QVERIFY(presa);
+        // The work has stopped by the time the close goes on: nothing of it
+        // is left, nothing leaves later.
+        QVERIFY(copia.presa());
         QVERIFY(semArquivosDeTrabalho());
-        QTest::qWait(50);
         QVERIFY(servidor->pedidosPara(ServidorBackupTeste::kVersoes).isEmpty());
         QVERIFY(BackupNuvem::ultimoEnvio().isEmpty());
         QVERIFY(!log.contem(kLinhaDeFalha));

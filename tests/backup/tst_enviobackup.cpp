@@ -6,6 +6,7 @@
 #include "support/AmbienteTeste.h"
 #include "support/BancoTeste.h"
 #include "support/ConexoesNovas.h"
+#include "support/CopiaPresa.h"
 #include "support/EstadoBackupTeste.h"
 #include "support/LimiteDeArquivo.h"
 #include "support/ServidorBackupTeste.h"
@@ -28,13 +29,10 @@
 #include <QFileInfo>
 #include <QMutex>
 #include <QNetworkAccessManager>
-#include <QSemaphore>
-#include <QThread>
 
 #include <sqlite3.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <memory>
 
 using Resposta = ServidorHttpTeste::Resposta;
@@ -461,22 +459,14 @@ private Q_SLOTS:
     // send ends as cancelled, nothing is sent and no working file is left.
     void gerenteDestruidoDuranteACopia()
     {
-        QSemaphore soltar;
-        std::atomic<bool> presa { false };
-        const QByteArray banco = DbLocal::caminhoBanco().toUtf8();
-        ConexoesNovas segurar([&](sqlite3* db) {
-            if (QThread::currentThread() != qApp->thread() && banco == sqlite3_db_filename(db, "main")) {
-                presa = true;
-                soltar.acquire();
-            }
-        });
+        CopiaPresa copia(DbLocal::caminhoBanco());
         const QVariantList antes = guardado();
         const auto d = enviar(false, false);
-        QVERIFY(QTest::qWaitFor([&presa] { return presa.load(); }, 10000));
+        QVERIFY(QTest::qWaitFor([&copia] { return copia.presa(); }, 10000));
         QCOMPARE(d->vezes, 0);
         delete nam;
         nam = new QNetworkAccessManager(this);
-        soltar.release();
+        copia.soltar();
         QVERIFY(QTest::qWaitFor([d] { return d->vezes > 0; }, 10000));
         QCOMPARE(d->vezes, 1);
         QCOMPARE(d->resultado, ResultadoEnvio::Falhou);

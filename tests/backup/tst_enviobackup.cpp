@@ -1,7 +1,9 @@
 // The upload against the loopback backup service: the badge first, every
 // refusal, the consistent copy and its fingerprint, the request and its
 // body (opened here with libsodium and zlib alone), what a 201 and every
-// other reply store, and the working files, which never outlive the copy.
+// other reply store, the work on its worker (stopped with its manager, two
+// sends in turn, a full disk), and the working files, which never outlive
+// the send.
 #include "support/AbridorBackupTeste.h"
 #include "support/AmbienteTeste.h"
 #include "support/BancoTeste.h"

@@ -56,12 +56,8 @@ int main(int argc, char** argv)
     const QString nu = pasta + QStringLiteral("/nu.bin");
     const QString restaurado = pasta + QStringLiteral("/restaurado.db");
 
-    // The peak's growth over what was resident just before the call.
     const auto crescimento = [](const std::function<void()>& trabalho) {
-        MedidaTeste::zerarPicoMemoria();
-        const qint64 antes = MedidaTeste::picoMemoria();
-        trabalho();
-        return double(MedidaTeste::picoMemoria() - antes) / 1048576.0;
+        return double(MedidaTeste::crescimentoDoPico(trabalho)) / 1048576.0;
     };
     bool ok = true;
     double tCifrar = 0;

@@ -173,15 +173,14 @@ struct Vivido {
 Vivido viver(QNetworkAccessManager* nam, BackupNuvem::ResultadoEnvio esperado)
 {
     Vivido v;
-    MedidaTeste::zerarPicoMemoria();
-    const qint64 antes = MedidaTeste::picoMemoria();
-    MedidaTeste::Laco laco;
-    QElapsedTimer t;
-    t.start();
-    v.ok = enviarEsperando(nam, esperado);
-    v.ms = double(t.nsecsElapsed()) / 1e6;
-    v.maiorParadaMs = laco.maiorIntervaloMs();
-    v.memoria = MedidaTeste::picoMemoria() - antes;
+    v.memoria = MedidaTeste::crescimentoDoPico([&] {
+        MedidaTeste::Laco laco;
+        QElapsedTimer t;
+        t.start();
+        v.ok = enviarEsperando(nam, esperado);
+        v.ms = double(t.nsecsElapsed()) / 1e6;
+        v.maiorParadaMs = laco.maiorIntervaloMs();
+    });
     return v;
 }
 

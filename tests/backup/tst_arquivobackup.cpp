@@ -278,11 +278,10 @@ private Q_SLOTS:
         const QString arq = caminho(QStringLiteral("grande.bin"));
         const QString destino = caminho(QStringLiteral("grande.db"));
         QVERIFY(escreverGrande(arq, tamanho, kChave));
-        MedidaTeste::zerarPicoMemoria();
-        const qint64 antes = MedidaTeste::picoMemoria();
         QString erro;
-        const bool ok = BackupNuvem::decifrarArquivo(arq, destino, kChave, &erro);
-        const qint64 crescimento = MedidaTeste::picoMemoria() - antes;
+        bool ok = false;
+        const qint64 crescimento = MedidaTeste::crescimentoDoPico(
+            [&] { ok = BackupNuvem::decifrarArquivo(arq, destino, kChave, &erro); });
         qInfo("pico de memória: +%lld MB", crescimento / (1024 * 1024));
         QFile::remove(arq);
         QVERIFY2(ok, qPrintable(erro));
@@ -345,11 +344,10 @@ private Q_SLOTS:
             for (int i = 0; i < 48; ++i)
                 QCOMPARE(fonte.write(bloco), bloco.size());
         }
-        MedidaTeste::zerarPicoMemoria();
-        const qint64 antes = MedidaTeste::picoMemoria();
         QString erro;
-        const bool ok = BackupNuvem::cifrarArquivo(f, c, kChave, &erro);
-        const qint64 crescimento = MedidaTeste::picoMemoria() - antes;
+        bool ok = false;
+        const qint64 crescimento
+            = MedidaTeste::crescimentoDoPico([&] { ok = BackupNuvem::cifrarArquivo(f, c, kChave, &erro); });
         qInfo("pico de memória: +%lld MB", crescimento / (1024 * 1024));
         QVERIFY2(ok, qPrintable(erro));
         const QString d = caminho(QStringLiteral("grande-volta.db"));

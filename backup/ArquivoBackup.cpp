@@ -1,5 +1,7 @@
 #include "backup/ArquivoBackup.h"
 
+#include "app/Resumo.h"
+
 #include <QCryptographicHash>
 #include <QFile>
 #include <QSaveFile>
@@ -56,57 +58,174 @@ bool gravar(QSaveFile& arquivo, const char* dados, qint64 tamanho)
     return arquivo.write(dados, tamanho) == tamanho;
 }
 
+// Input taken from the source at a time: large enough that reading costs
+// nothing beside deflate, small enough that a stop is heard at once.
+constexpr qint64 kTamBloco = 256 * 1024;
+
+// Qt's compressed format made as a stream: the 4-byte big-endian size, then
+// zlib's stream at level 9, given out in plaintext pieces of the file's
+// piece size. deflate without flushes makes the same bytes however its
+// input is cut, so the stream is the one qCompress makes of the whole.
+class Compactador {
+public:
+    Compactador()
+        : m_pedaco(kTamPedaco, Qt::Uninitialized)
+    {
+    }
+    ~Compactador()
+    {
+        if (m_iniciado)
+            deflateEnd(&m_z);
+    }
+    Compactador(const Compactador&) = delete;
+    Compactador& operator=(const Compactador&) = delete;
+
+    bool iniciar(quint32 tamanho)
+    {
+        m_iniciado = deflateInit(&m_z, 9) == Z_OK;
+        for (int i = 0; i < 4; ++i)
+            m_pedaco[i] = char(tamanho >> (24 - 8 * i));
+        m_usados = 4;
+        return m_iniciado;
+    }
+    bool semEntrada() const { return m_z.avail_in == 0; }
+    void entrada(const char* dados, qint64 n)
+    {
+        m_z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(dados));
+        m_z.avail_in = uInt(n);
+    }
+    // Whether a whole piece waits and more of the stream is to come.
+    bool pedacoCheio() const { return m_usados == kTamPedaco && !m_fim; }
+    // The piece made so far; taking it starts the next.
+    QByteArrayView pedaco()
+    {
+        const QByteArrayView v(m_pedaco.constData(), m_usados);
+        m_usados = 0;
+        return v;
+    }
+    // Runs deflate into the room left in the piece; with `final` the input
+    // given is the last.
+    bool compactar(bool final)
+    {
+        m_z.next_out = reinterpret_cast<Bytef*>(m_pedaco.data()) + m_usados;
+        m_z.avail_out = uInt(kTamPedaco - m_usados);
+        const int r = deflate(&m_z, final ? Z_FINISH : Z_NO_FLUSH);
+        m_usados = kTamPedaco - qint64(m_z.avail_out);
+        m_fim = r == Z_STREAM_END;
+        return r == Z_OK || r == Z_STREAM_END || r == Z_BUF_ERROR;
+    }
+    bool terminou() const { return m_fim; }
+
+private:
+    z_stream m_z {};
+    QByteArray m_pedaco;
+    qint64 m_usados = 0;
+    bool m_iniciado = false;
+    bool m_fim = false;
+};
+
+// The file's bytes after the plaintext: the magic, the stream's header and
+// each sealed piece, written as they are made and digested on the way.
+class Selador {
+public:
+    explicit Selador(QSaveFile& saida)
+        : m_saida(saida)
+        , m_selado(kTamPedacoSelado, Qt::Uninitialized)
+    {
+    }
+
+    bool iniciar(const QByteArray& chave)
+    {
+        unsigned char cabecalho[kTamCabecalho];
+        return crypto_secretstream_xchacha20poly1305_init_push(&m_estado.s, cabecalho, u8(chave)) == 0
+            && escrever(kMagica, kTamMagica)
+            && escrever(reinterpret_cast<const char*>(cabecalho), kTamCabecalho);
+    }
+    bool selar(QByteArrayView claro, bool final)
+    {
+        unsigned long long tamSelado = 0;
+        return crypto_secretstream_xchacha20poly1305_push(&m_estado.s,
+                   reinterpret_cast<unsigned char*>(m_selado.data()), &tamSelado,
+                   reinterpret_cast<const unsigned char*>(claro.data()), quint64(claro.size()), nullptr, 0,
+                   final ? crypto_secretstream_xchacha20poly1305_TAG_FINAL
+                         : crypto_secretstream_xchacha20poly1305_TAG_MESSAGE)
+            == 0
+            && escrever(m_selado.constData(), qint64(tamSelado));
+    }
+    // SHA-256 of every byte written, in lower-case hexadecimal.
+    QString resumo() { return QString::fromLatin1(m_resumo.resultado().toHex()); }
+
+private:
+    bool escrever(const char* dados, qint64 n)
+    {
+        m_resumo.adicionar(QByteArrayView(dados, n));
+        return gravar(m_saida, dados, n);
+    }
+
+    QSaveFile& m_saida;
+    Estado m_estado;
+    Resumo::Sha256 m_resumo;
+    QByteArray m_selado;
+};
+
 } // namespace
 
-bool cifrarArquivo(const QString& origem, const QString& destino, const QByteArray& chave, QString* erro)
+bool cifrarArquivo(const QString& origem, const QString& destino, const QByteArray& chave, QString* erro,
+    QString* sha256, const Andamento& andamento)
 {
     if (!chaveValida(chave))
         return falhar(erro, QStringLiteral("Chave de backup inválida."));
-    QByteArray compactado;
-    {
-        QFile fonte(origem);
-        if (!fonte.open(QIODevice::ReadOnly))
-            return falhar(erro, QStringLiteral("Não foi possível ler o banco para o backup."));
-        const QByteArray dados = fonte.readAll();
-        // A database file is never empty; an empty one would give a backup
-        // that no restore can open.
-        if (fonte.error() != QFileDevice::NoError || dados.isEmpty())
-            return falhar(erro, QStringLiteral("Não foi possível ler o banco para o backup."));
-        compactado = qCompress(dados, 9);
-    }
+    const QString ilegivel = QStringLiteral("Não foi possível ler o banco para o backup.");
     const QString naoCriado = QStringLiteral("Não foi possível criar o arquivo do backup.");
-    if (compactado.isEmpty())
-        return falhar(erro, naoCriado);
+    QFile fonte(origem);
+    if (!fonte.open(QIODevice::ReadOnly))
+        return falhar(erro, ilegivel);
+    // A database file is never empty; an empty one would give a backup that
+    // no restore can open.
+    const qint64 total = fonte.size();
+    if (total <= 0)
+        return falhar(erro, ilegivel);
 
     QSaveFile saida(destino);
     if (!abrirParaGravar(saida))
         return falhar(erro, naoCriado);
-    Estado estado;
-    unsigned char cabecalho[kTamCabecalho];
-    if (crypto_secretstream_xchacha20poly1305_init_push(&estado.s, cabecalho, u8(chave)) != 0
-        || !gravar(saida, kMagica, kTamMagica)
-        || !gravar(saida, reinterpret_cast<const char*>(cabecalho), kTamCabecalho))
+    Selador selador(saida);
+    if (!selador.iniciar(chave))
+        return falhar(erro, naoCriado);
+    Compactador compactador;
+    if (!compactador.iniciar(quint32(total)))
         return falhar(erro, naoCriado);
 
-    QByteArray selado(kTamPedacoSelado, Qt::Uninitialized);
-    const qint64 total = compactado.size();
-    qint64 pos = 0;
-    do {
-        const qint64 n = qMin(kTamPedaco, total - pos);
-        const unsigned char* pedaco = u8(compactado) + pos;
-        pos += n;
-        const unsigned char tag = pos >= total ? crypto_secretstream_xchacha20poly1305_TAG_FINAL
-                                               : crypto_secretstream_xchacha20poly1305_TAG_MESSAGE;
-        unsigned long long tamSelado = 0;
-        if (crypto_secretstream_xchacha20poly1305_push(&estado.s,
-                reinterpret_cast<unsigned char*>(selado.data()), &tamSelado, pedaco, quint64(n), nullptr, 0,
-                tag)
-                != 0
-            || !gravar(saida, selado.constData(), qint64(tamSelado)))
+    // The source goes through deflate a block at a time, and each full piece
+    // of its output is sealed and written before the next is made: memory
+    // stays at a block and a piece whatever the database's size.
+    QByteArray bloco(kTamBloco, Qt::Uninitialized);
+    qint64 lidos = 0;
+    bool fimDaFonte = false;
+    while (!compactador.terminou()) {
+        if (compactador.semEntrada() && !fimDaFonte) {
+            if (andamento && !andamento(lidos, total))
+                return falhar(erro, naoCriado);
+            const qint64 n = fonte.read(bloco.data(), kTamBloco);
+            if (n < 0)
+                return falhar(erro, ilegivel);
+            lidos += n;
+            fimDaFonte = n == 0;
+            // The size in front of the stream was taken before reading: a
+            // source that changed meanwhile would give a stream that lies.
+            if (lidos > total || (fimDaFonte && lidos != total))
+                return falhar(erro, ilegivel);
+            compactador.entrada(bloco.constData(), n);
+        }
+        if (compactador.pedacoCheio() && !selador.selar(compactador.pedaco(), false))
             return falhar(erro, naoCriado);
-    } while (pos < total);
-    if (!saida.commit())
+        if (!compactador.compactar(fimDaFonte))
+            return falhar(erro, naoCriado);
+    }
+    if (!selador.selar(compactador.pedaco(), true) || !saida.commit())
         return falhar(erro, naoCriado);
+    if (sha256)
+        *sha256 = selador.resumo();
     return true;
 }
 

@@ -68,8 +68,9 @@ void enviarAoFechar(QWidget* parent)
 
     if (!estado->terminou) {
         // Counted from the call's start; the notice only ever shows while the
-        // wait runs (the copy may already have spun local loops of its own,
-        // for the secret store).
+        // wait runs (the check of the badge may already have spun local
+        // loops of its own, for the secret store). The copy and the sealing
+        // run on their worker meanwhile, so the notice answers at once.
         QTimer::singleShot(qMax<qint64>(0, g_avisoMs - desdeOInicio.elapsed()), &aviso, [&aviso, estado] {
             if (!estado->terminou)
                 aviso.show();
@@ -79,6 +80,10 @@ void enviarAoFechar(QWidget* parent)
     }
     delete laco;
     aviso.hide();
+    // Skipped or out of time: the work still under way stops now, so that
+    // nothing of it runs on while the program closes.
+    if (!estado->terminou)
+        pararPreparo();
 
     if (estado->terminou && !estado->falha.isEmpty())
         qWarning() << "[BackupNuvem] envio ao fechar falhou:" << estado->falha;

@@ -1,19 +1,17 @@
 #include "backup/EnvioBackup.h"
 
-#include "app/Resumo.h"
 #include "app/Segredos.h"
-#include "backup/ArquivoBackup.h"
 #include "backup/ChavesBackup.h"
 #include "backup/EstadoBackup.h"
-#include "backup/ImpressaoBanco.h"
 #include "backup/LinhaVersao.h"
+#include "backup/PreparoEnvio.h"
 #include "backup/ServidorBackup.h"
-#include "db/ArquivosPrivados.h"
 #include "db/DbLocal.h"
 #include "server/ApiHttp.h"
 #include "server/PedidoHttp.h"
 #include "server/Sessao.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDebug>
 #include <QFile>
@@ -22,8 +20,10 @@
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
 #include <QPointer>
-#include <QSqlError>
-#include <QSqlQuery>
+#include <QThread>
+
+#include <atomic>
+#include <memory>
 
 namespace BackupNuvem {
 namespace {
@@ -40,12 +40,158 @@ bool apagarTrabalho(const QString& caminho)
     return !QFileInfo::exists(caminho);
 }
 
-void enviarAgora(QNetworkAccessManager* gerenciador, bool forcar, const AoTerminarEnvio& aoTerminar)
+const QString kCancelado = QStringLiteral("Envio cancelado.");
+
+// The one preparation under way (a worker thread) and the sends waiting for
+// it: two sends never meet in the working files.
+struct Vez {
+    QThread* linha = nullptr;
+    std::shared_ptr<std::atomic<bool>> parar;
+    QList<std::function<void()>> fila;
+};
+
+Vez& vez()
 {
+    static Vez v;
+    return v;
+}
+
+void enviarAgora(QPointer<QNetworkAccessManager> guarda, bool forcar, const AoTerminarEnvio& aoTerminar);
+
+// Posts the backup file `envio` (written by the preparation), read from the
+// disk as it goes out.
+void postar(QNetworkAccessManager* gerenciador, const QString& envio, const Preparo& preparo,
+    const AoTerminarEnvio& aoTerminar)
+{
+    auto* arquivo = new QFile(envio);
+    const bool aberto = arquivo->open(QIODevice::ReadOnly) && arquivo->size() == preparo.tamanho;
+    // The open file is read to its end under any name: it leaves the folder
+    // now, so it never outlives the send, however the request ends.
+    QFile::remove(envio);
+    if (!aberto) {
+        delete arquivo;
+        aoTerminar(ResultadoEnvio::Falhou, QStringLiteral("Não foi possível ler o backup cifrado."));
+        return;
+    }
+
+    QNetworkRequest pedido;
+    QString erro;
+    if (!ApiHttp::montarPedido(QStringLiteral("/v1/backup/versoes"), &pedido, &erro)) {
+        delete arquivo;
+        aoTerminar(ResultadoEnvio::Falhou, textoDeErro(0, QJsonObject(), erro));
+        return;
+    }
+    pedido.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/octet-stream"));
+    pedido.setHeader(QNetworkRequest::ContentLengthHeader, preparo.tamanho);
+    pedido.setRawHeader("X-Backup-Sha256", preparo.sha256.toLatin1());
+    bool numero = false;
+    const int versao = lerCampoCadastro("backup_chaveiro_versao").toInt(&numero);
+    if (numero && versao > 0)
+        pedido.setRawHeader("X-Backup-Chaveiro-Versao", QByteArray::number(versao));
+
+    PedidoHttp::Limites limites = ApiHttp::limites();
+    limites.prazoMs = g_prazoParadoMs > 0 ? g_prazoParadoMs : ApiHttp::tempoLimiteMs();
+    limites.prazoSemProgresso = true;
+    PedidoHttp::enviar(gerenciador, pedido, "POST", arquivo, limites,
+        [impressao = preparo.impressao, tamanho = preparo.tamanho, aoTerminar](
+            const PedidoHttp::Resposta& r) {
+            if (r.status != 201) {
+                aoTerminar(ResultadoEnvio::Falhou,
+                    textoDeErro(r.status, QJsonDocument::fromJson(r.corpo).object(), r.erro));
+                return;
+            }
+            int linhas = 0;
+            if (!executarSql(QStringLiteral("UPDATE meu_cadastro SET backup_ultimo_hash = ?, "
+                                            "backup_ultimo_envio = ? WHERE id = 1"),
+                    { impressao, QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs) }, &linhas)
+                || linhas != 1)
+                // The server has the version; the next send just compares
+                // against the older fingerprint and sends again.
+                qWarning().noquote() << "[BackupNuvem] o envio foi guardado no servidor, mas não foi anotado "
+                                        "neste computador";
+            aoTerminar(
+                ResultadoEnvio::Enviado, QStringLiteral("Backup enviado (%1 KB).").arg(kilobytes(tamanho)));
+        });
+}
+
+// What the GUI thread does once the preparation has ended.
+void concluir(const QPointer<QNetworkAccessManager>& guarda, const QString& envio, const Preparo& preparo,
+    const AoTerminarEnvio& aoTerminar)
+{
+    if (!guarda || preparo.fim == Preparo::Fim::Parado) {
+        QFile::remove(envio);
+        aoTerminar(ResultadoEnvio::Falhou, kCancelado);
+        return;
+    }
+    switch (preparo.fim) {
+    case Preparo::Fim::SemMudanca:
+        aoTerminar(ResultadoEnvio::SemMudanca, QStringLiteral("Nada mudou desde o último backup."));
+        return;
+    case Preparo::Fim::Falhou:
+        aoTerminar(ResultadoEnvio::Falhou, preparo.erro);
+        return;
+    default:
+        postar(guarda, envio, preparo, aoTerminar);
+    }
+}
+
+// The next waiting send, once no preparation runs.
+void proximaDaFila()
+{
+    Vez& v = vez();
+    if (!v.linha && !v.fila.isEmpty())
+        v.fila.takeFirst()();
+}
+
+// Runs the copy, the fingerprint and the write on a worker thread, the GUI
+// thread going on with its event loop, and hands the result back there.
+void prepararEmSegundoPlano(const QPointer<QNetworkAccessManager>& guarda, const QString& copia,
+    const QString& envio, QByteArray chave, const QString& ultimaImpressao, bool forcar,
+    const AoTerminarEnvio& aoTerminar)
+{
+    static const bool aoSair = QObject::connect(qApp, &QCoreApplication::aboutToQuit, [] { pararPreparo(); });
+    Q_UNUSED(aoSair);
+    Vez& v = vez();
+    auto parar = std::make_shared<std::atomic<bool>>(false);
+    auto preparo = std::make_shared<Preparo>();
+    const QString banco = DbLocal::caminhoBanco();
+    QThread* linha = QThread::create([=]() mutable {
+        *preparo = prepararEnvio(banco, copia, envio, chave, ultimaImpressao, forcar, *parar);
+        Segredos::apagar(chave);
+    });
+    // A manager that goes (the window closed, the close's wait given up)
+    // stops the work within a piece.
+    const QMetaObject::Connection aoSumir = QObject::connect(
+        guarda, &QObject::destroyed, linha, [parar] { parar->store(true); }, Qt::DirectConnection);
+    QObject::connect(linha, &QThread::finished, linha, [linha, aoSumir, guarda, envio, preparo, aoTerminar] {
+        QObject::disconnect(aoSumir);
+        linha->deleteLater();
+        Vez& v = vez();
+        v.linha = nullptr;
+        v.parar.reset();
+        concluir(guarda, envio, *preparo, aoTerminar);
+        proximaDaFila();
+    });
+    v.linha = linha;
+    v.parar = parar;
+    linha->start();
+}
+
+void enviarAgora(QPointer<QNetworkAccessManager> guarda, bool forcar, const AoTerminarEnvio& aoTerminar)
+{
+    if (vez().linha) {
+        vez().fila.append([guarda, forcar, aoTerminar] { enviarAgora(guarda, forcar, aoTerminar); });
+        return;
+    }
+    if (!guarda) {
+        aoTerminar(ResultadoEnvio::Falhou, kCancelado);
+        return;
+    }
     if (Sessao::somenteConsulta()) {
         aoTerminar(ResultadoEnvio::Falhou,
-            QStringLiteral("Este computador está só para consulta: o backup é enviado pelo computador que está "
-                           "com o consultório."));
+            QStringLiteral(
+                "Este computador está só para consulta: o backup é enviado pelo computador que está "
+                "com o consultório."));
         return;
     }
     QByteArray chave = chaveDados();
@@ -62,99 +208,15 @@ void enviarAgora(QNetworkAccessManager* gerenciador, bool forcar, const AoTermin
         if (!apagarTrabalho(trabalho)) {
             Segredos::soltar(chave);
             aoTerminar(ResultadoEnvio::Falhou,
-                QStringLiteral("Não foi possível copiar o banco: o arquivo de trabalho %1 não pôde ser apagado.")
+                QStringLiteral(
+                    "Não foi possível copiar o banco: o arquivo de trabalho %1 não pôde ser apagado.")
                     .arg(trabalho));
             return;
         }
     }
-
-    // The copy is created empty and owner-only first (SQLite fills an empty
-    // file), so the patients' data it receives is never readable by others.
-    QString erro;
-    if (!ArquivosPrivados::criarArquivo(copia, &erro)) {
-        Segredos::soltar(chave);
-        aoTerminar(ResultadoEnvio::Falhou, QStringLiteral("Não foi possível copiar o banco: ") + erro);
-        return;
-    }
-    QString literal = copia;
-    literal.replace(QLatin1Char('\''), QLatin1String("''"));
-    QSqlQuery vacuo;
-    if (!vacuo.exec(QStringLiteral("VACUUM INTO '%1'").arg(literal))) {
-        const QString texto = vacuo.lastError().text();
-        QFile::remove(copia);
-        Segredos::soltar(chave);
-        aoTerminar(ResultadoEnvio::Falhou, QStringLiteral("Não foi possível copiar o banco: ") + texto);
-        return;
-    }
-
-    QString impressao = impressaoDoBanco(copia);
-    if (impressao.isEmpty())
-        impressao = sha256DoArquivo(copia);
-    if (!forcar && lerCampoCadastro("backup_ultimo_hash") == impressao) {
-        QFile::remove(copia);
-        Segredos::soltar(chave);
-        aoTerminar(ResultadoEnvio::SemMudanca, QStringLiteral("Nada mudou desde o último backup."));
-        return;
-    }
-
-    const bool cifrado = cifrarArquivo(copia, envio, chave, &erro);
+    prepararEmSegundoPlano(
+        guarda, copia, envio, chave, lerCampoCadastro("backup_ultimo_hash"), forcar, aoTerminar);
     Segredos::soltar(chave);
-    QFile::remove(copia);
-    if (!cifrado) {
-        QFile::remove(envio);
-        aoTerminar(ResultadoEnvio::Falhou, erro);
-        return;
-    }
-    QFile arquivo(envio);
-    if (!arquivo.open(QIODevice::ReadOnly)) {
-        QFile::remove(envio);
-        aoTerminar(ResultadoEnvio::Falhou, QStringLiteral("Não foi possível ler o backup cifrado."));
-        return;
-    }
-    const QByteArray corpo = arquivo.readAll();
-    const bool lido = arquivo.error() == QFileDevice::NoError && corpo.size() == arquivo.size();
-    arquivo.close();
-    QFile::remove(envio);
-    if (!lido) {
-        aoTerminar(ResultadoEnvio::Falhou, QStringLiteral("Não foi possível ler o backup cifrado."));
-        return;
-    }
-
-    QNetworkRequest pedido;
-    if (!ApiHttp::montarPedido(QStringLiteral("/v1/backup/versoes"), &pedido, &erro)) {
-        aoTerminar(ResultadoEnvio::Falhou, textoDeErro(0, QJsonObject(), erro));
-        return;
-    }
-    pedido.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/octet-stream"));
-    pedido.setHeader(QNetworkRequest::ContentLengthHeader, corpo.size());
-    pedido.setRawHeader("X-Backup-Sha256", Resumo::sha256(corpo).toHex());
-    bool numero = false;
-    const int versao = lerCampoCadastro("backup_chaveiro_versao").toInt(&numero);
-    if (numero && versao > 0)
-        pedido.setRawHeader("X-Backup-Chaveiro-Versao", QByteArray::number(versao));
-
-    PedidoHttp::Limites limites = ApiHttp::limites();
-    limites.prazoMs = g_prazoParadoMs > 0 ? g_prazoParadoMs : ApiHttp::tempoLimiteMs();
-    limites.prazoSemProgresso = true;
-    const qint64 tamanho = corpo.size();
-    PedidoHttp::enviar(gerenciador, pedido, "POST", corpo, limites,
-        [impressao, tamanho, aoTerminar](const PedidoHttp::Resposta& r) {
-            if (r.status != 201) {
-                aoTerminar(ResultadoEnvio::Falhou,
-                    textoDeErro(r.status, QJsonDocument::fromJson(r.corpo).object(), r.erro));
-                return;
-            }
-            int linhas = 0;
-            if (!executarSql(QStringLiteral("UPDATE meu_cadastro SET backup_ultimo_hash = ?, "
-                                            "backup_ultimo_envio = ? WHERE id = 1"),
-                    { impressao, QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs) }, &linhas)
-                || linhas != 1)
-                // The server has the version; the next send just compares
-                // against the older fingerprint and sends again.
-                qWarning().noquote() << "[BackupNuvem] o envio foi guardado no servidor, mas não foi anotado "
-                                        "neste computador";
-            aoTerminar(ResultadoEnvio::Enviado, QStringLiteral("Backup enviado (%1 KB).").arg(kilobytes(tamanho)));
-        });
 }
 
 } // namespace
@@ -167,13 +229,16 @@ void definirPrazoParadoMs(int ms)
 void enviar(QNetworkAccessManager* gerenciador, bool forcar, AoTerminarEnvio aoTerminar)
 {
     QPointer<QNetworkAccessManager> guarda(gerenciador);
-    Sessao::garantir([guarda, forcar, aoTerminar](bool) {
-        if (!guarda) {
-            aoTerminar(ResultadoEnvio::Falhou, QStringLiteral("Envio cancelado."));
-            return;
-        }
-        enviarAgora(guarda, forcar, aoTerminar);
-    });
+    Sessao::garantir([guarda, forcar, aoTerminar](bool) { enviarAgora(guarda, forcar, aoTerminar); });
+}
+
+void pararPreparo()
+{
+    Vez& v = vez();
+    if (!v.linha)
+        return;
+    v.parar->store(true);
+    v.linha->wait();
 }
 
 } // namespace BackupNuvem

@@ -8,8 +8,9 @@ class QNetworkAccessManager;
 class QWidget;
 
 // Sending the practice database to the cloud backup: a consistent copy,
-// compared by its content fingerprint with the last send, encrypted and
-// posted whole; it counts as sent only when the server answers 201.
+// compared by its content fingerprint with the last send, encrypted into a
+// file and posted from it as it is read; it counts as sent only when the
+// server answers 201.
 namespace BackupNuvem {
 
 enum class ResultadoEnvio {
@@ -21,11 +22,19 @@ enum class ResultadoEnvio {
 using AoTerminarEnvio = std::function<void(ResultadoEnvio resultado, const QString& mensagem)>;
 
 // One send on `gerenciador`, after the badge has been made fresh. Returns at
-// once; `aoTerminar` runs once, possibly before this returns (refusals,
-// SemMudanca, failures before the request leaves), and never when the
-// manager is destroyed while the request is in flight. The copy, the
-// fingerprint and the encryption run on the GUI thread.
+// once; `aoTerminar` runs once on the GUI thread, possibly before this
+// returns (refusals before any work), and never when the manager is
+// destroyed while the request is in flight. The copy, the fingerprint and
+// the encryption run on a worker thread while the event loop goes on; a
+// manager destroyed meanwhile stops them ("Envio cancelado."). A send that
+// comes while another one's work runs waits for it.
 void enviar(QNetworkAccessManager* gerenciador, bool forcar, AoTerminarEnvio aoTerminar);
+
+// Stops the work of the send under way (copy, fingerprint, encryption) and
+// waits for its thread, which ends within a piece. Its outcome is then
+// "Envio cancelado.", told through the event loop. Run when the program
+// quits.
+void pararPreparo();
 
 // How long the upload may go without a byte moving before it ends as status
 // 0 (default: the envelope's deadline). Tests shorten it.

@@ -138,7 +138,8 @@ struct Comando {
 
 // Feeds every kept column of `tabela` to `fluxo`; false when the table can
 // be read neither in rowid order nor in first-column order.
-bool resumirTabela(QSqlDatabase& db, sqlite3* conexao, const QString& tabela, Fluxo& fluxo)
+bool resumirTabela(
+    QSqlDatabase& db, sqlite3* conexao, const QString& tabela, Fluxo& fluxo, const std::atomic<bool>* parar)
 {
     const QSet<QString> fora = colunasFora().value(tabela);
     QStringList nomes;
@@ -180,6 +181,8 @@ bool resumirTabela(QSqlDatabase& db, sqlite3* conexao, const QString& tabela, Fl
     // reading would.
     const int n = int(nomes.size());
     for (; q->passo == SQLITE_ROW; q->passo = sqlite3_step(q->st)) {
+        if (parar && parar->load(std::memory_order_relaxed))
+            return false;
         fluxo.adicionar("\x02");
         for (int i = 0; i < n; ++i)
             adicionarValor(q->st, i, fluxo);
@@ -187,7 +190,7 @@ bool resumirTabela(QSqlDatabase& db, sqlite3* conexao, const QString& tabela, Fl
     return true;
 }
 
-QString resumir(QSqlDatabase& db)
+QString resumir(QSqlDatabase& db, const std::atomic<bool>* parar)
 {
     Fluxo fluxo;
     {
@@ -212,7 +215,7 @@ QString resumir(QSqlDatabase& db)
     if (!conexao)
         return QString();
     for (const QString& tabela : std::as_const(tabelas))
-        if (!tabelasFora().contains(tabela) && !resumirTabela(db, conexao, tabela, fluxo))
+        if (!tabelasFora().contains(tabela) && !resumirTabela(db, conexao, tabela, fluxo, parar))
             return QString();
     const QByteArray resumo = fluxo.resultado();
     return resumo.isEmpty() ? QString() : QString::fromLatin1(resumo.toHex());
@@ -220,7 +223,7 @@ QString resumir(QSqlDatabase& db)
 
 } // namespace
 
-QString impressaoDoBanco(const QString& caminhoArquivo)
+QString impressaoDoBanco(const QString& caminhoArquivo, const std::atomic<bool>* parar)
 {
     QString resultado;
     {
@@ -228,7 +231,7 @@ QString impressaoDoBanco(const QString& caminhoArquivo)
         db.setDatabaseName(caminhoArquivo);
         db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
         if (db.open())
-            resultado = resumir(db);
+            resultado = resumir(db, parar);
         db.close();
     }
     QSqlDatabase::removeDatabase(kConexao);

@@ -1,6 +1,7 @@
 #pragma once
 
-// What the backup benchmarks share: a practice database of about 100 MB
+// What the backup benchmarks share: a practice database of about 100 MB (or
+// the size asked for)
 // (patients, consultations and sealed record entries, which do not
 // compress), and the bare lower bounds on the same bytes: zlib level 9 with
 // raw secret-stream pieces, their reverse, and a bare sqlite3 scan.
@@ -54,8 +55,9 @@ inline bool falhou(const QSqlQuery& q)
     return false;
 }
 
-// Commits every 2000 record entries, so that the file's size can be watched.
-inline bool semear()
+// Seeds the database up to `alvo` bytes; commits every 2000 record entries,
+// so that the file's size can be watched.
+inline bool semear(qint64 alvo = kTamanhoAlvo)
 {
     QRandomGenerator g(2026);
     auto t = std::make_unique<Transacao>();
@@ -85,7 +87,7 @@ inline bool semear()
     q.prepare(QStringLiteral(
         "INSERT INTO prontuario (id_paciente, nome_paciente, data, horario, conteudo, cifrado) "
         "VALUES (?, ?, ?, ?, ?, 1)"));
-    for (int i = 0; QFileInfo(DbLocal::caminhoBanco()).size() < kTamanhoAlvo; ++i) {
+    for (int i = 0; QFileInfo(DbLocal::caminhoBanco()).size() < alvo; ++i) {
         for (int k = 0; k < 2000; ++k, ++i) {
             QByteArray cifrado(400 + int(g.bounded(1200)), Qt::Uninitialized);
             g.fillRange(reinterpret_cast<quint32*>(cifrado.data()), cifrado.size() / 4);

@@ -83,12 +83,15 @@ bool redirecionamentoPermitido(const QUrl& origem, const QUrl& destino, bool soM
     return true;
 }
 
-QNetworkReply* enviar(QNetworkAccessManager* nam, const QNetworkRequest& pedidoOriginal,
-    const QByteArray& metodo, const QByteArray& dados, const Limites& limites, Retorno retorno,
-    Receptor receptor)
+namespace {
+
+QNetworkReply* partir(QNetworkAccessManager* nam, const QNetworkRequest& pedidoOriginal,
+    const QByteArray& metodo, const QByteArray& dados, QIODevice* dispositivo, const Limites& limites,
+    Retorno retorno, Receptor receptor)
 {
     QString erro;
     if (!nam || !Rede::enderecoPermitido(pedidoOriginal.url(), &erro)) {
+        delete dispositivo;
         if (retorno)
             retorno(Resposta { 0, QByteArray(), nam ? erro : QStringLiteral("cancelado"), {} });
         return nullptr;
@@ -106,11 +109,14 @@ QNetworkReply* enviar(QNetworkAccessManager* nam, const QNetworkRequest& pedidoO
     if (metodo == "GET")
         r = nam->get(pedido);
     else if (metodo == "POST")
-        r = nam->post(pedido, dados);
+        r = dispositivo ? nam->post(pedido, dispositivo) : nam->post(pedido, dados);
     else if (metodo == "HEAD")
         r = nam->head(pedido);
     else
-        r = nam->sendCustomRequest(pedido, metodo, dados);
+        r = dispositivo ? nam->sendCustomRequest(pedido, metodo, dispositivo)
+                        : nam->sendCustomRequest(pedido, metodo, dados);
+    if (dispositivo)
+        dispositivo->setParent(r);
     // Set before the request starts, which happens on the next turn of the
     // event loop: the network layer stops reading from the server once this
     // much waits, until it is read below.
@@ -232,6 +238,20 @@ QNetworkReply* enviar(QNetworkAccessManager* nam, const QNetworkRequest& pedidoO
             retorno(x);
     });
     return r;
+}
+
+} // namespace
+
+QNetworkReply* enviar(QNetworkAccessManager* nam, const QNetworkRequest& pedido, const QByteArray& metodo,
+    const QByteArray& dados, const Limites& limites, Retorno retorno, Receptor receptor)
+{
+    return partir(nam, pedido, metodo, dados, nullptr, limites, std::move(retorno), std::move(receptor));
+}
+
+QNetworkReply* enviar(QNetworkAccessManager* nam, const QNetworkRequest& pedido, const QByteArray& metodo,
+    QIODevice* corpo, const Limites& limites, Retorno retorno, Receptor receptor)
+{
+    return partir(nam, pedido, metodo, QByteArray(), corpo, limites, std::move(retorno), std::move(receptor));
 }
 
 } // namespace PedidoHttp

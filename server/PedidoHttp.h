@@ -8,6 +8,7 @@
 
 #include <functional>
 
+class QIODevice;
 class QNetworkAccessManager;
 class QNetworkReply;
 class QNetworkRequest;
@@ -98,5 +99,12 @@ constexpr qint64 kBufferLeitura = 2 * 1024 * 1024;
 // With `receptor` set, a 2xx body goes to it instead of into Resposta::corpo.
 QNetworkReply* enviar(QNetworkAccessManager* nam, const QNetworkRequest& pedido, const QByteArray& metodo,
     const QByteArray& dados, const Limites& limites, Retorno retorno, Receptor receptor = Receptor());
+
+// The same with a body read from `corpo` as it goes out, for one too large
+// to hold (a file of any size): `corpo` is open for reading, seekable, and
+// has no parent. It is taken over: it lives as long as the reply, or is
+// deleted before this returns when nothing is sent. Not for "GET" or "HEAD".
+QNetworkReply* enviar(QNetworkAccessManager* nam, const QNetworkRequest& pedido, const QByteArray& metodo,
+    QIODevice* corpo, const Limites& limites, Retorno retorno, Receptor receptor = Receptor());
 
 } // namespace PedidoHttp

@@ -1,6 +1,8 @@
 // The backup file: its byte layout checked piece by piece with libsodium's C
-// API and zlib, a file written here read back by the program, every refusal
-// of the reader, and writes that fail half-way.
+// API and zlib, the stream the same as the whole-buffer writer made, files
+// written here (and by the old writer) read back by the program, every
+// refusal of the reader, memory that stays at a piece both ways, and writes
+// that fail or stop half-way.
 #include "support/AbridorBackupTeste.h"
 #include "support/AmbienteTeste.h"
 #include "support/MedidaTeste.h"
@@ -103,6 +105,27 @@ QByteArray escreverAqui(const QByteArray& fluxo, const QByteArray& chave)
         pos += n;
     }
     return saida;
+}
+
+// The writer as it was before it went piece by piece: the whole source
+// compressed by qCompress at level 9, then sealed. Files written that way are
+// kept on the server and must go on opening.
+QByteArray escreverComoAntes(const QByteArray& fonte, const QByteArray& chave)
+{
+    return escreverAqui(qCompress(fonte, 9), chave);
+}
+
+// The plaintext stream of a backup file, its pieces opened and joined; empty
+// when a piece does not open.
+QByteArray fluxoDe(const QByteArray& arquivo, const QByteArray& chave)
+{
+    QList<AbridorBackupTeste::Pedaco> pedacos;
+    if (!AbridorBackupTeste::abrirArquivo(arquivo, chave, &pedacos))
+        return QByteArray();
+    QByteArray fluxo;
+    for (const AbridorBackupTeste::Pedaco& p : std::as_const(pedacos))
+        fluxo += p.claro;
+    return fluxo;
 }
 
 QByteArray zlibAqui(const QByteArray& dados)
@@ -255,11 +278,10 @@ private Q_SLOTS:
         const QString arq = caminho(QStringLiteral("grande.bin"));
         const QString destino = caminho(QStringLiteral("grande.db"));
         QVERIFY(escreverGrande(arq, tamanho, kChave));
-        MedidaTeste::zerarPicoMemoria();
-        const qint64 antes = MedidaTeste::picoMemoria();
         QString erro;
-        const bool ok = BackupNuvem::decifrarArquivo(arq, destino, kChave, &erro);
-        const qint64 crescimento = MedidaTeste::picoMemoria() - antes;
+        bool ok = false;
+        const qint64 crescimento = MedidaTeste::crescimentoDoPico(
+            [&] { ok = BackupNuvem::decifrarArquivo(arq, destino, kChave, &erro); });
         qInfo("pico de memória: +%lld MB", crescimento / (1024 * 1024));
         QFile::remove(arq);
         QVERIFY2(ok, qPrintable(erro));
@@ -273,12 +295,18 @@ private Q_SLOTS:
         QVERIFY2(crescimento < 32 * 1024 * 1024, qPrintable(QString::number(crescimento)));
     }
 
+    // Written piece by piece, the file holds the very stream the whole-buffer
+    // writer made (qCompress at level 9 of the whole source), opens in the
+    // reader, and its digest is the one the writer tells. A file of the old
+    // writer opens in the reader too.
     void idaEVolta_data()
     {
         QTest::addColumn<QByteArray>("fonte");
         QTest::newRow("um byte") << QByteArray("x");
         QTest::newRow("texto") << texto(1000000);
         QTest::newRow("aleatório") << aleatorios(300000, 11);
+        QTest::newRow("um bloco de leitura exato") << texto(256 * 1024);
+        QTest::newRow("texto e aleatório") << texto(700000) + aleatorios(400000, 13) + texto(300000);
     }
     void idaEVolta()
     {
@@ -288,9 +316,69 @@ private Q_SLOTS:
         const QString d = caminho(QStringLiteral("volta.db"));
         QVERIFY(gravar(f, fonte));
         QString erro;
-        QVERIFY2(BackupNuvem::cifrarArquivo(f, c, kChave, &erro), qPrintable(erro));
+        QString sha256;
+        QVERIFY2(BackupNuvem::cifrarArquivo(f, c, kChave, &erro, &sha256), qPrintable(erro));
+        const QByteArray arquivo = ler(c);
+        QCOMPARE(fluxoDe(arquivo, kChave), qCompress(fonte, 9));
+        QCOMPARE(sha256,
+            QString::fromLatin1(QCryptographicHash::hash(arquivo, QCryptographicHash::Sha256).toHex()));
         QVERIFY2(BackupNuvem::decifrarArquivo(c, d, kChave, &erro), qPrintable(erro));
         QCOMPARE(ler(d), fonte);
+
+        QFile::remove(d);
+        QVERIFY(gravar(c, escreverComoAntes(fonte, kChave)));
+        QVERIFY2(BackupNuvem::decifrarArquivo(c, d, kChave, &erro), qPrintable(erro));
+        QCOMPARE(ler(d), fonte);
+    }
+
+    // The writer holds a block and a piece, not the database: a source of
+    // 96 MiB is written with a small part of that in memory.
+    void escritorVaiPedacoAPedaco()
+    {
+        const QString f = caminho(QStringLiteral("grande-fonte.db"));
+        const QString c = caminho(QStringLiteral("grande-fonte.bin"));
+        {
+            QFile fonte(f);
+            QVERIFY(fonte.open(QIODevice::WriteOnly));
+            const QByteArray bloco = texto(1 << 20) + aleatorios(1 << 20, 17);
+            for (int i = 0; i < 48; ++i)
+                QCOMPARE(fonte.write(bloco), bloco.size());
+        }
+        QString erro;
+        bool ok = false;
+        const qint64 crescimento
+            = MedidaTeste::crescimentoDoPico([&] { ok = BackupNuvem::cifrarArquivo(f, c, kChave, &erro); });
+        qInfo("pico de memória: +%lld MB", crescimento / (1024 * 1024));
+        QVERIFY2(ok, qPrintable(erro));
+        const QString d = caminho(QStringLiteral("grande-volta.db"));
+        QVERIFY2(BackupNuvem::decifrarArquivo(c, d, kChave, &erro), qPrintable(erro));
+        QCOMPARE(QFileInfo(d).size(), QFileInfo(f).size());
+        QCOMPARE(BackupNuvem::sha256DoArquivo(d), BackupNuvem::sha256DoArquivo(f));
+        for (const QString& x : { f, c, d })
+            QFile::remove(x);
+        QVERIFY2(crescimento < 32 * 1024 * 1024, qPrintable(QString::number(crescimento)));
+    }
+
+    // Told to stop between its blocks, the writer stops there and leaves no
+    // file; it is told how far it has come.
+    void escritorParado()
+    {
+        const QString f = caminho(QStringLiteral("parar.db"));
+        const QString c = caminho(QStringLiteral("parar.bin"));
+        QVERIFY(gravar(f, aleatorios(1 << 20, 19)));
+        QList<qint64> feitos;
+        QString erro;
+        QVERIFY(
+            !BackupNuvem::cifrarArquivo(f, c, kChave, &erro, nullptr, [&feitos](qint64 feito, qint64 total) {
+                feitos << feito;
+                return total == (1 << 20) && feito < total / 2;
+            }));
+        QCOMPARE(feitos, (QList<qint64> { 0, 256 * 1024, 512 * 1024 }));
+        QCOMPARE(erro, QStringLiteral("Não foi possível criar o arquivo do backup."));
+        QVERIFY(!QFile::exists(c));
+        QCOMPARE(
+            QDir(caminho(QString())).entryList({ QStringLiteral("parar.bin*") }, QDir::Files | QDir::Hidden),
+            QStringList());
     }
 
     // The piece boundary: the compressed form's size decides the pieces.

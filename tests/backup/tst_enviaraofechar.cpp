@@ -1,14 +1,17 @@
 // The send while the program closes: no delay when there is nothing to do,
-// the notice only after its delay, the skip button, the time limit, and a
-// log line only for a failure. One case runs with the real limits.
+// the notice only after its delay, the skip button (during the copy and
+// during a held upload), the time limit, and a log line only for a failure.
+// One case runs with the real limits.
 #include "support/AmbienteTeste.h"
 #include "support/BancoTeste.h"
+#include "support/CopiaPresa.h"
 #include "support/EstadoBackupTeste.h"
 #include "support/RegistroLog.h"
 #include "support/ServidorBackupTeste.h"
 
 #include "backup/EnvioBackup.h"
 #include "backup/EstadoBackup.h"
+#include "db/DbLocal.h"
 #include "server/ApiHttp.h"
 #include "server/CofreToken.h"
 #include "server/SessaoEstado.h"
@@ -16,6 +19,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
@@ -27,10 +31,18 @@ namespace {
 const QByteArray kChave(32, '\x5a');
 const QString kLinhaDeFalha = QStringLiteral("[BackupNuvem] envio ao fechar falhou:");
 
+bool semArquivosDeTrabalho()
+{
+    const QString pasta = QFileInfo(DbLocal::caminhoBanco()).absolutePath();
+    return !QFileInfo::exists(pasta + QStringLiteral("/.backup-copia.db"))
+        && !QFileInfo::exists(pasta + QStringLiteral("/.backup-envio.bin"));
+}
+
 QDialog* aviso()
 {
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible() && d->windowTitle() == QLatin1String("Backup na nuvem"))
+        if (auto* d = qobject_cast<QDialog*>(w);
+            d && d->isVisible() && d->windowTitle() == QLatin1String("Backup na nuvem"))
             return d;
     return nullptr;
 }
@@ -109,23 +121,19 @@ private Q_SLOTS:
         Sessao::detalhe::estado().somenteConsulta = false;
     }
 
-    // Sent, then unchanged: the second close has the outcome before any wait.
+    // Sent, then unchanged: the second close ends with the outcome and
+    // sends nothing.
     void enviaEDepoisNada()
     {
         RegistroLog log;
         fechar();
         QCOMPARE(servidor->versoes.size(), 1);
         QVERIFY(!BackupNuvem::ultimoEnvio().isEmpty());
-        BackupNuvem::definirPrazosAoFechar(0, 800);
-        auto* espia = new QTimer(this);
-        bool viu = false;
-        connect(espia, &QTimer::timeout, this, [&viu] { viu = viu || aviso(); });
-        espia->start(1);
+        // The wait ends with the outcome, far before the limit.
+        BackupNuvem::definirPrazosAoFechar(60000, 600000);
         fechar();
-        QTest::qWait(30);
-        delete espia;
-        QVERIFY(!viu);
         QCOMPARE(servidor->versoes.size(), 1);
+        QCOMPARE(servidor->pedidosPara(ServidorBackupTeste::kVersoes).size(), 1);
         QVERIFY(!log.contem(kLinhaDeFalha));
     }
 
@@ -135,7 +143,8 @@ private Q_SLOTS:
     void avisoDepoisDe700ms()
     {
         BackupNuvem::definirPrazosAoFechar(700, 90000);
-        servidor->roteirizar("POST", ServidorBackupTeste::kVersoes, { Resposta::json(201, { { "id", 1 } }, 3000) });
+        servidor->roteirizar(
+            "POST", ServidorBackupTeste::kVersoes, { Resposta::json(201, { { "id", 1 } }, 3000) });
         QElapsedTimer t;
         qint64 primeiroVisto = -1;
         QString texto;
@@ -180,27 +189,64 @@ private Q_SLOTS:
         QCOMPARE(servidor->versoes.size(), 1);
     }
 
-    // The skip ends the wait at once; the abandoned upload stores nothing
-    // and leaves no log line.
+    // The skip ends the wait while the upload is held (the stand-in has the
+    // whole body and keeps its answer): the abandoned upload stores nothing,
+    // not even once its answer comes, and leaves no log line or file.
     void pular()
     {
-        servidor->roteirizar("POST", ServidorBackupTeste::kVersoes, { Resposta::nenhuma() });
-        BackupNuvem::definirPrazosAoFechar(30, 20000);
-        // The notice comes once the copy and the sealing are done, which a
-        // loaded machine may take a while to do: click as soon as it shows.
+        auto liberar = std::make_shared<bool>(false);
+        auto entregue = std::make_shared<bool>(false);
+        Resposta presa = Resposta::json(201, { { "id", 1 } });
+        presa.liberarQuando = [liberar, entregue] { return *entregue = *liberar; };
+        servidor->roteirizar("POST", ServidorBackupTeste::kVersoes, { presa });
+        BackupNuvem::definirPrazosAoFechar(30, 600000);
+        bool recebido = false;
         auto* clicar = new QTimer(this);
-        connect(clicar, &QTimer::timeout, this, [clicar] {
-            if (QDialog* d = aviso()) {
+        connect(clicar, &QTimer::timeout, this, [this, clicar, &recebido] {
+            recebido = !servidor->pedidosPara(ServidorBackupTeste::kVersoes).isEmpty();
+            if (QDialog* d = aviso(); d && recebido) {
                 clicar->stop();
                 d->findChild<QPushButton*>()->click();
             }
         });
-        clicar->start(20);
+        clicar->start(5);
         RegistroLog log;
         const qint64 ms = fechar();
         delete clicar;
-        QVERIFY2(ms >= 30 && ms < 8000, qPrintable(QString::number(ms)));
-        QTest::qWait(50);
+        QVERIFY(recebido);
+        QVERIFY2(ms >= 30, qPrintable(QString::number(ms)));
+        QVERIFY(semArquivosDeTrabalho());
+        // Its answer comes to a request that is gone.
+        *liberar = true;
+        QVERIFY(QTest::qWaitFor([entregue] { return *entregue; }, 10000));
+        QVERIFY(BackupNuvem::ultimoEnvio().isEmpty());
+        QVERIFY(!log.contem(kLinhaDeFalha));
+    }
+
+    // The notice answers while the copy is still being made: the skip ends
+    // the close's wait, the work stops, nothing is sent and no working file
+    // is left behind.
+    void pularDuranteACopia()
+    {
+        CopiaPresa copia(DbLocal::caminhoBanco());
+        BackupNuvem::definirPrazosAoFechar(0, 600000);
+        auto* clicar = new QTimer(this);
+        connect(clicar, &QTimer::timeout, this, [clicar, &copia] {
+            if (QDialog* d = aviso(); d && copia.presa()) {
+                clicar->stop();
+                d->findChild<QPushButton*>()->click();
+                copia.soltar();
+            }
+        });
+        clicar->start(5);
+        RegistroLog log;
+        fechar();
+        delete clicar;
+        // The work has stopped by the time the close goes on: nothing of it
+        // is left, nothing leaves later.
+        QVERIFY(copia.presa());
+        QVERIFY(semArquivosDeTrabalho());
+        QVERIFY(servidor->pedidosPara(ServidorBackupTeste::kVersoes).isEmpty());
         QVERIFY(BackupNuvem::ultimoEnvio().isEmpty());
         QVERIFY(!log.contem(kLinhaDeFalha));
     }
@@ -222,7 +268,8 @@ private Q_SLOTS:
         servidor->roteirizar("POST", ServidorBackupTeste::kVersoes, { Resposta::json(500, {}) });
         RegistroLog log;
         fechar();
-        QVERIFY2(log.contem(kLinhaDeFalha + QStringLiteral(" \"Erro no servidor (código 500).\"")), qPrintable(log.linhas().join('\n')));
+        QVERIFY2(log.contem(kLinhaDeFalha + QStringLiteral(" \"Erro no servidor (código 500).\"")),
+            qPrintable(log.linhas().join('\n')));
         QVERIFY(BackupNuvem::ultimoEnvio().isEmpty());
     }
 };

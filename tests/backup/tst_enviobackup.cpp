@@ -1,11 +1,16 @@
 // The upload against the loopback backup service: the badge first, every
 // refusal, the consistent copy and its fingerprint, the request and its
 // body (opened here with libsodium and zlib alone), what a 201 and every
-// other reply store, and the working files, which never outlive the copy.
+// other reply store, the work on its worker (stopped with its manager, two
+// sends in turn, a full disk), and the working files, which never outlive
+// the send.
 #include "support/AbridorBackupTeste.h"
 #include "support/AmbienteTeste.h"
 #include "support/BancoTeste.h"
+#include "support/ConexoesNovas.h"
+#include "support/CopiaPresa.h"
 #include "support/EstadoBackupTeste.h"
+#include "support/LimiteDeArquivo.h"
 #include "support/ServidorBackupTeste.h"
 
 #include "backup/ArquivoBackup.h"
@@ -24,6 +29,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
 #include <QNetworkAccessManager>
 
 #include <sqlite3.h>
@@ -67,13 +73,17 @@ bool semArquivosDeTrabalho()
     return !QFileInfo::exists(copia()) && !QFileInfo::exists(cifrado());
 }
 
-// Called by SQLite after each statement of the program's connection: while
-// the copy exists, it must be the owner's alone.
+// Called by SQLite after each statement of the send's own connections (the
+// copy's, the fingerprint's, on their worker): while the copy exists, it
+// must be the owner's alone.
+QMutex g_vigia;
+QString g_copiaVigiada;
 QStringList* g_permissoes = nullptr;
 int aoTerminarComando(unsigned, void*, void*, void*)
 {
-    if (g_permissoes && QFileInfo::exists(copia()))
-        *g_permissoes << QString::number(int(QFile::permissions(copia())), 16);
+    QMutexLocker trava(&g_vigia);
+    if (g_permissoes && QFileInfo::exists(g_copiaVigiada))
+        *g_permissoes << QString::number(int(QFile::permissions(g_copiaVigiada)), 16);
     return 0;
 }
 
@@ -112,7 +122,8 @@ class TesteEnvioBackup : public QObject {
     // The body of the last upload, opened and written out as a database.
     QString abrirUltimo()
     {
-        const QByteArray banco = AbridorBackupTeste::conteudoDoArquivo(servidor->versoes.last().corpo, kChave);
+        const QByteArray banco
+            = AbridorBackupTeste::conteudoDoArquivo(servidor->versoes.last().corpo, kChave);
         const QString caminho = AmbienteTeste::raiz() + QStringLiteral("/aberto.db");
         QFile::remove(caminho);
         QFile f(caminho);
@@ -131,7 +142,8 @@ private Q_SLOTS:
         BackupNuvem::definirPrazoParadoMs(0);
         QVERIFY(EstadoBackupTeste::prepararBanco());
         QVERIFY(EstadoBackupTeste::ativarAqui(kChave, 3));
-        QVERIFY(BancoTeste::executar(QStringLiteral("INSERT INTO meus_pacientes (nome) VALUES ('Maria d''Ávila')")));
+        QVERIFY(BancoTeste::executar(
+            QStringLiteral("INSERT INTO meus_pacientes (nome) VALUES ('Maria d''Ávila')")));
         CfgApp::salvarJanela(0, 0, 640, 480);
         servidor = new ServidorBackupTeste(this);
         QVERIFY(servidor->ligar());
@@ -165,19 +177,23 @@ private Q_SLOTS:
             QVERIFY(DbLocal::caminhoBanco().contains(QLatin1Char('\'')));
         }
         QStringList permissoes;
+        g_copiaVigiada = copia();
         g_permissoes = &permissoes;
-        sqlite3_trace_v2(DbLocal::conexaoSqlite(), SQLITE_TRACE_PROFILE, &aoTerminarComando, nullptr);
         const QDateTime antes = QDateTime::currentDateTimeUtc();
-
-        const auto d = enviar(false);
-        sqlite3_trace_v2(DbLocal::conexaoSqlite(), 0, nullptr, nullptr);
-        g_permissoes = nullptr;
+        std::shared_ptr<Desfecho> d;
+        {
+            ConexoesNovas vigia(
+                [](sqlite3* db) { sqlite3_trace_v2(db, SQLITE_TRACE_PROFILE, &aoTerminarComando, nullptr); });
+            d = enviar(false);
+        }
+        g_permissoes = nullptr; // the worker has ended before the outcome came
 
         QCOMPARE(d->vezes, 1);
         QCOMPARE(d->resultado, ResultadoEnvio::Enviado);
         QCOMPARE(servidor->versoes.size(), 1);
         const QByteArray corpo = servidor->versoes.last().corpo;
-        QCOMPARE(d->mensagem, QStringLiteral("Backup enviado (%1 KB).").arg(corpo.size() < 2048 ? 1 : corpo.size() / 1024));
+        QCOMPARE(d->mensagem,
+            QStringLiteral("Backup enviado (%1 KB).").arg(corpo.size() < 2048 ? 1 : corpo.size() / 1024));
         const auto p = servidor->pedidosPara(ServidorBackupTeste::kVersoes).last();
         QCOMPARE(p.metodo, QByteArray("POST"));
         QCOMPARE(p.cabecalho("Content-Type"), QByteArray("application/octet-stream"));
@@ -198,7 +214,9 @@ private Q_SLOTS:
 
         QVERIFY(!permissoes.isEmpty());
         for (const QString& p : std::as_const(permissoes))
-            QCOMPARE(p, QString::number(int(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser), 16));
+            QCOMPARE(p,
+                QString::number(
+                    int(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser), 16));
         QVERIFY(semArquivosDeTrabalho());
     }
 
@@ -227,27 +245,36 @@ private Q_SLOTS:
         QCOMPARE(servidor->versoes.size(), 3);
 
         // After a restore the stored fingerprint is empty: it goes again.
-        QVERIFY(BancoTeste::executar(QStringLiteral("UPDATE meu_cadastro SET backup_ultimo_hash = '' WHERE id = 1")));
+        QVERIFY(BancoTeste::executar(
+            QStringLiteral("UPDATE meu_cadastro SET backup_ultimo_hash = '' WHERE id = 1")));
         QCOMPARE(enviar(false)->resultado, ResultadoEnvio::Enviado);
     }
 
     // A table the fingerprint cannot read (its order needs a collation only
-    // the program's connection knows): the copy's own digest stands in.
+    // the connections to the program's database know): the copy's own
+    // digest stands in.
     void impressaoReserva()
     {
         sqlite3* db = DbLocal::conexaoSqlite();
         QVERIFY(db);
-        QCOMPARE(sqlite3_create_collation(db, "invertida", SQLITE_UTF8, nullptr, &comparaInvertido), SQLITE_OK);
-        QVERIFY(BancoTeste::executar(QStringLiteral("CREATE TABLE ordem (a TEXT PRIMARY KEY COLLATE invertida) WITHOUT ROWID")));
+        QCOMPARE(
+            sqlite3_create_collation(db, "invertida", SQLITE_UTF8, nullptr, &comparaInvertido), SQLITE_OK);
+        QVERIFY(BancoTeste::executar(
+            QStringLiteral("CREATE TABLE ordem (a TEXT PRIMARY KEY COLLATE invertida) WITHOUT ROWID")));
         QVERIFY(BancoTeste::executar(QStringLiteral("INSERT INTO ordem VALUES ('x'), ('y')")));
         QVERIFY(BackupNuvem::impressaoDoBanco(DbLocal::caminhoBanco()).isEmpty());
+        ConexoesNovas colacao([](sqlite3* nova) {
+            if (QByteArray(sqlite3_db_filename(nova, "main")).endsWith("/orvelakiv.db"))
+                sqlite3_create_collation(nova, "invertida", SQLITE_UTF8, nullptr, &comparaInvertido);
+        });
 
         // The same snapshot the send takes, made just before it.
         const QString igual = AmbienteTeste::raiz() + QStringLiteral("/igual.db");
         QVERIFY(BancoTeste::executar(QStringLiteral("VACUUM INTO ?"), { igual }));
         QCOMPARE(enviar(false)->resultado, ResultadoEnvio::Enviado);
         QCOMPARE(BackupNuvem::lerCampoCadastro("backup_ultimo_hash"), BackupNuvem::sha256DoArquivo(igual));
-        QCOMPARE(AbridorBackupTeste::conteudoDoArquivo(servidor->versoes.last().corpo, kChave).size(), QFileInfo(igual).size());
+        QCOMPARE(AbridorBackupTeste::conteudoDoArquivo(servidor->versoes.last().corpo, kChave).size(),
+            QFileInfo(igual).size());
     }
 
     void cabecalhoDoChaveiro_data()
@@ -278,12 +305,15 @@ private Q_SLOTS:
         QTest::addColumn<QString>("preparo");
         QTest::addColumn<QString>("mensagem");
         const QString naoAtivado = QStringLiteral("O backup na nuvem não está ativado neste computador.");
-        QTest::newRow("só consulta") << "consulta"
-                                     << "Este computador está só para consulta: o backup é enviado pelo computador que "
-                                        "está com o consultório.";
+        QTest::newRow("só consulta")
+            << "consulta"
+            << "Este computador está só para consulta: o backup é enviado pelo computador que "
+               "está com o consultório.";
         QTest::newRow("sem token") << "token" << naoAtivado;
-        QTest::newRow("sem chave") << "UPDATE meu_cadastro SET backup_chave_dados = '' WHERE id = 1" << naoAtivado;
-        QTest::newRow("chave curta") << "UPDATE meu_cadastro SET backup_chave_dados = 'AAAA' WHERE id = 1" << naoAtivado;
+        QTest::newRow("sem chave") << "UPDATE meu_cadastro SET backup_chave_dados = '' WHERE id = 1"
+                                   << naoAtivado;
+        QTest::newRow("chave curta") << "UPDATE meu_cadastro SET backup_chave_dados = 'AAAA' WHERE id = 1"
+                                     << naoAtivado;
         QTest::newRow("sem cadastro") << "DELETE FROM meu_cadastro" << naoAtivado;
     }
 
@@ -313,18 +343,23 @@ private Q_SLOTS:
         QTest::addColumn<Resposta>("resposta");
         QTest::addColumn<QString>("mensagem");
         QTest::newRow("200") << Resposta::json(200, { { "id", 1 } }) << "Erro no servidor (código 200).";
-        QTest::newRow("401") << ServidorApiTeste::erro(401, "token_invalido")
-                             << "Este computador não está mais conectado a este consultório (o ID pode ter sido "
-                                "recuperado em outro computador). Verifique em \"Meu Cadastro\".";
-        QTest::newRow("409 chaveiro") << ServidorApiTeste::erro(409, "chaveiro_desatualizado")
-                                      << "A configuração do backup foi alterada em outro computador. Tente de novo.";
+        QTest::newRow("401")
+            << ServidorApiTeste::erro(401, "token_invalido")
+            << "Este computador não está mais conectado a este consultório (o ID pode ter sido "
+               "recuperado em outro computador). Verifique em \"Meu Cadastro\".";
+        QTest::newRow("409 chaveiro")
+            << ServidorApiTeste::erro(409, "chaveiro_desatualizado")
+            << "A configuração do backup foi alterada em outro computador. Tente de novo.";
         QTest::newRow("413") << ServidorApiTeste::erro(413, "arquivo_grande_demais")
                              << "O backup ficou maior que o limite permitido. Fale com o suporte do Orvela.";
-        QTest::newRow("429 diário") << ServidorApiTeste::erro(429, "limite_diario_envios")
-                                    << "O limite de backups por dia foi atingido. O próximo envio fica para amanhã.";
-        QTest::newRow("502 em HTML") << Resposta::texto(502, "<html>Bad gateway</html>") << "Erro no servidor (código 502).";
-        QTest::newRow("sem resposta") << Resposta::nenhuma()
-                                      << "Sem conexão com o servidor do Orvela da Dolvek (O servidor não respondeu em 0.3 s.).";
+        QTest::newRow("429 diário")
+            << ServidorApiTeste::erro(429, "limite_diario_envios")
+            << "O limite de backups por dia foi atingido. O próximo envio fica para amanhã.";
+        QTest::newRow("502 em HTML") << Resposta::texto(502, "<html>Bad gateway</html>")
+                                     << "Erro no servidor (código 502).";
+        QTest::newRow("sem resposta")
+            << Resposta::nenhuma()
+            << "Sem conexão com o servidor do Orvela da Dolvek (O servidor não respondeu em 0.3 s.).";
     }
 
     void respostas()
@@ -349,7 +384,8 @@ private Q_SLOTS:
     {
         QCOMPARE(enviar(false)->resultado, ResultadoEnvio::Enviado);
         const auto p = servidor->pedidosPara(ServidorBackupTeste::kVersoes).last();
-        QCOMPARE(p.cabecalho("X-Backup-Sha256"), QCryptographicHash::hash(p.corpo, QCryptographicHash::Sha256).toHex());
+        QCOMPARE(p.cabecalho("X-Backup-Sha256"),
+            QCryptographicHash::hash(p.corpo, QCryptographicHash::Sha256).toHex());
         QCOMPARE(p.cabecalho("Content-Length"), QByteArray::number(p.corpo.size()));
     }
 
@@ -409,7 +445,8 @@ private Q_SLOTS:
         QVERIFY(servidor->pedidosPara(ServidorBackupTeste::kVersoes).isEmpty());
 
         Sessao::detalhe::zerar();
-        servidor->roteirizar("POST", ServidorBackupTeste::kVersoes, { Resposta::json(201, { { "id", 1 } }, 300) });
+        servidor->roteirizar(
+            "POST", ServidorBackupTeste::kVersoes, { Resposta::json(201, { { "id", 1 } }, 300) });
         const QVariantList antes = guardado();
         d = enviar(false, false);
         QVERIFY(servidor->esperarPedidos(servidor->pedidos().size() + 1));
@@ -417,6 +454,57 @@ private Q_SLOTS:
         nam = new QNetworkAccessManager(this);
         QTest::qWait(500);
         QCOMPARE(d->vezes, 0);
+        QCOMPARE(guardado(), antes);
+    }
+
+    // The manager gone while its copy is being made: the work stops, the
+    // send ends as cancelled, nothing is sent and no working file is left.
+    void gerenteDestruidoDuranteACopia()
+    {
+        CopiaPresa copia(DbLocal::caminhoBanco());
+        const QVariantList antes = guardado();
+        const auto d = enviar(false, false);
+        QVERIFY(QTest::qWaitFor([&copia] { return copia.presa(); }, 10000));
+        QCOMPARE(d->vezes, 0);
+        delete nam;
+        nam = new QNetworkAccessManager(this);
+        copia.soltar();
+        QVERIFY(QTest::qWaitFor([d] { return d->vezes > 0; }, 10000));
+        QCOMPARE(d->vezes, 1);
+        QCOMPARE(d->resultado, ResultadoEnvio::Falhou);
+        QCOMPARE(d->mensagem, QStringLiteral("Envio cancelado."));
+        QVERIFY(servidor->pedidosPara(ServidorBackupTeste::kVersoes).isEmpty());
+        QCOMPARE(guardado(), antes);
+    }
+
+    // A send asked for while another one's copy is under way waits for it:
+    // both go, each with a file of its own.
+    void doisEnviosSeguidos()
+    {
+        const auto primeiro = enviar(true, false);
+        const auto segundo = enviar(true, false);
+        QVERIFY(QTest::qWaitFor([&] { return primeiro->vezes > 0 && segundo->vezes > 0; }, 20000));
+        QCOMPARE(primeiro->resultado, ResultadoEnvio::Enviado);
+        QCOMPARE(segundo->resultado, ResultadoEnvio::Enviado);
+        QCOMPARE(servidor->versoes.size(), 2);
+        for (const auto& v : std::as_const(servidor->versoes))
+            QVERIFY(!AbridorBackupTeste::conteudoDoArquivo(v.corpo, kChave).isEmpty());
+    }
+
+    // A disk that is full when the copy is made: the failure is told,
+    // nothing is sent or stored, and no working file is left.
+    void discoCheio()
+    {
+        const QVariantList antes = guardado();
+        std::shared_ptr<Desfecho> d;
+        {
+            LimiteDeArquivo limite(16 * 1024);
+            d = enviar(false);
+        }
+        QCOMPARE(d->resultado, ResultadoEnvio::Falhou);
+        QVERIFY2(d->mensagem.startsWith(QStringLiteral("Não foi possível copiar o banco: ")),
+            qPrintable(d->mensagem));
+        QVERIFY(servidor->pedidosPara(ServidorBackupTeste::kVersoes).isEmpty());
         QCOMPARE(guardado(), antes);
     }
 
@@ -435,7 +523,8 @@ private Q_SLOTS:
         QVERIFY(QDir().mkpath(caminho + QStringLiteral("/dentro")));
         const auto d = enviar(false);
         QCOMPARE(d->resultado, ResultadoEnvio::Falhou);
-        QVERIFY2(d->mensagem.startsWith(QStringLiteral("Não foi possível copiar o banco: ")), qPrintable(d->mensagem));
+        QVERIFY2(d->mensagem.startsWith(QStringLiteral("Não foi possível copiar o banco: ")),
+            qPrintable(d->mensagem));
         QVERIFY(servidor->pedidosPara(ServidorBackupTeste::kVersoes).isEmpty());
         QVERIFY(QDir(caminho).removeRecursively());
 
@@ -452,9 +541,11 @@ private Q_SLOTS:
             QSKIP("the superuser writes into any folder");
         QVERIFY(QFile::setPermissions(pastaDoBanco(), QFile::ReadOwner | QFile::ExeOwner));
         const auto d = enviar(false);
-        QVERIFY(QFile::setPermissions(pastaDoBanco(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        QVERIFY(
+            QFile::setPermissions(pastaDoBanco(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
         QCOMPARE(d->resultado, ResultadoEnvio::Falhou);
-        QVERIFY2(d->mensagem.startsWith(QStringLiteral("Não foi possível copiar o banco: ")), qPrintable(d->mensagem));
+        QVERIFY2(d->mensagem.startsWith(QStringLiteral("Não foi possível copiar o banco: ")),
+            qPrintable(d->mensagem));
     }
 };
 

@@ -11,9 +11,12 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QPointer>
+#include <QTemporaryFile>
 #include <QThread>
 #include <QTimer>
 
@@ -105,6 +108,46 @@ private Q_SLOTS:
                 QUrl(QStringLiteral("https://api.exemplo.com.br/v1/a")), QUrl(destino), soMesmaOrigem, &erro),
             permitido);
         QCOMPARE(erro.isEmpty(), permitido);
+    }
+
+    // A body read from a file as it goes out arrives whole; the file lives
+    // as long as the request, and goes at once when nothing is sent.
+    void corpoDeArquivo()
+    {
+        QTemporaryFile arquivo;
+        QVERIFY(arquivo.open());
+        QByteArray conteudo(3 * kMiB + 7, Qt::Uninitialized);
+        for (qsizetype i = 0; i < conteudo.size(); ++i)
+            conteudo[i] = char(i * 31 + i / 4096);
+        QCOMPARE(arquivo.write(conteudo), conteudo.size());
+        origem.quando("POST", QStringLiteral("/a"), Resposta::texto(201, "ok"));
+
+        auto* corpo = new QFile(arquivo.fileName());
+        QVERIFY(corpo->open(QIODevice::ReadOnly));
+        QPointer<QFile> vivo(corpo);
+        auto recebida = std::make_shared<Recebida>();
+        QNetworkRequest pedido(QUrl(origem.url() + QStringLiteral("/a")));
+        pedido.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/octet-stream"));
+        pedido.setHeader(QNetworkRequest::ContentLengthHeader, corpo->size());
+        PedidoHttp::enviar(
+            &nam, pedido, "POST", corpo, ApiHttp::limites(), [recebida](const PedidoHttp::Resposta& r) {
+                ++recebida->vezes;
+                recebida->r = r;
+            });
+        QVERIFY(QTest::qWaitFor([recebida] { return recebida->vezes > 0; }, 20000));
+        QCOMPARE(recebida->r.status, 201);
+        QCOMPARE(origem.pedidos().last().corpo, conteudo);
+        QVERIFY(QTest::qWaitFor([&vivo] { return vivo.isNull(); }, 5000));
+
+        auto* recusado = new QFile(arquivo.fileName());
+        QVERIFY(recusado->open(QIODevice::ReadOnly));
+        QPointer<QFile> recusadoVivo(recusado);
+        int vezes = 0;
+        QVERIFY(!PedidoHttp::enviar(&nam, QNetworkRequest(QUrl(QStringLiteral("http://cdn.exemplo.net/x"))),
+            "POST", recusado, ApiHttp::limites(),
+            [&vezes](const PedidoHttp::Resposta& r) { vezes += r.status == 0; }));
+        QCOMPARE(vezes, 1);
+        QVERIFY(recusadoVivo.isNull());
     }
 
     // A redirect to another loopback port is another origin: with a credential

@@ -21,6 +21,14 @@ bool zerarPicoMemoria()
     return f.open(QIODevice::WriteOnly) && f.write("5") == 1;
 }
 
+qint64 crescimentoDoPico(const std::function<void()>& trabalho)
+{
+    const bool zerado = zerarPicoMemoria();
+    const qint64 antes = picoMemoria();
+    trabalho();
+    return zerado ? picoMemoria() - antes : 0;
+}
+
 Laco::Laco()
 {
     m_timer.setTimerType(Qt::PreciseTimer);

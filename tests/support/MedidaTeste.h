@@ -4,6 +4,8 @@
 #include <QObject>
 #include <QTimer>
 
+#include <functional>
+
 // What a test of a bound measures in its own process: the peak of resident
 // memory, and the longest stretch in which the GUI thread's event loop ran
 // nothing else.
@@ -18,6 +20,10 @@ qint64 picoMemoria();
 // does not allow it: the peak then stays the earlier one, which only hides
 // growth below it.
 bool zerarPicoMemoria();
+
+// How far the peak resident memory rose over what was resident just before
+// `trabalho` ran, in bytes (0 where the peak cannot be brought down first).
+qint64 crescimentoDoPico(const std::function<void()>& trabalho);
 
 // While it lives, a timer on the event loop notes the longest time between
 // two of its turns.

@@ -17,7 +17,6 @@
 #include "ui/Caixa.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRandomGenerator>
@@ -698,7 +697,9 @@ private Q_SLOTS:
 
     // Closing waits for the notice in flight: nothing shows for a short
     // wait, "Fechar agora" ends it at once, the limit ends it anyway, and no
-    // run starts afterwards.
+    // run starts afterwards. A wait ended by the button or the limit ends
+    // before the relay's answer: with the button, under a limit far past the
+    // answer, so that only the button can end it first.
     void fecharComEnvioEmCurso_data()
     {
         QTest::addColumn<int>("atrasoMs");
@@ -743,17 +744,13 @@ private Q_SLOTS:
         });
         sonda.start(50);
         RegistroLog log;
-        QElapsedTimer relogio;
-        relogio.start();
 
-        aguardarAoFechar(&janela, 1500);
-        const qint64 esperou = relogio.elapsed();
+        aguardarAoFechar(&janela, apertar ? 600000 : 1500);
+        const int respondidosAoFechar = fim->vezes;
         QTEST(viuDialogo, "dialogo");
         QTEST(log.contem(QStringLiteral("fechado com um aviso ainda saindo")), "aindaSaindo");
-        if (apertar)
-            QVERIFY(esperou < 1200);
-        else
-            QVERIFY(esperou < 2000);
+        if (viuDialogo)
+            QCOMPARE(respondidosAoFechar, 0);
 
         // The current item finishes; the one still queued is left for the next opening.
         QTRY_COMPARE_WITH_TIMEOUT(fim->vezes, 1, 5000);

@@ -110,36 +110,29 @@ bool povoar()
 }
 
 // The reads of horariosDoDia through SQLite's C API, each statement prepared
-// on every call as the agenda does, every column of every row fetched once,
-// nothing built from them. Keep in step with agenda/HorariosDoDia.cpp and
-// agenda/CfgAgendaDados.cpp.
-void consultasPuras(sqlite3* banco)
+// once, every column of every row fetched once, nothing built from them.
+// Keep in step with agenda/HorariosDoDia.cpp and agenda/CfgAgendaDados.cpp.
+void consultasPuras(SqliteNu& banco)
 {
+    static sqlite3_stmt* const semanais = banco.preparar(
+        "SELECT id, id_atendimento, descricao_atendimento, tempo_atendimento, inicio_atendimento, "
+        "fim_atendimento, valor_atendimento, data_referencia, id_paciente, nome_paciente FROM "
+        "agenda_semanal WHERE dia_da_semana = ? ORDER BY id");
+    static sqlite3_stmt* const excecoes = banco.preparar(
+        "SELECT id, inicio_atendimento, fim_atendimento, id_paciente_original, nome_paciente_original, "
+        "id_atendimento_original, descricao_atendimento_original, id_paciente_substituto, "
+        "nome_paciente_substituto, id_atendimento_substituto, descricao_atendimento_substituto, "
+        "valor_substituto, remarcar, remarcada_para FROM agenda_excecoes WHERE data = ? ORDER BY id");
+    static sqlite3_stmt* const fechamento
+        = banco.preparar("SELECT horario, id_paciente FROM agenda_realizada WHERE data = ? AND fechamento_dia = 1");
+    static sqlite3_stmt* const expediente
+        = banco.preparar("SELECT ativo_manha, inicio_manha, fim_manha, ativo_tarde, inicio_tarde, fim_tarde "
+                         "FROM cfg_agenda WHERE nr_dia_semana = ? LIMIT 1");
     const QString data = kDia.toString(Qt::ISODate);
-    const struct {
-        const char* sql;
-        QVariant valor;
-    } consultas[] = {
-        { "SELECT id, id_atendimento, descricao_atendimento, tempo_atendimento, inicio_atendimento, "
-          "fim_atendimento, valor_atendimento, data_referencia, id_paciente, nome_paciente FROM "
-          "agenda_semanal WHERE dia_da_semana = ? ORDER BY id",
-            kNrDia },
-        { "SELECT id, inicio_atendimento, fim_atendimento, id_paciente_original, nome_paciente_original, "
-          "id_atendimento_original, descricao_atendimento_original, id_paciente_substituto, "
-          "nome_paciente_substituto, id_atendimento_substituto, descricao_atendimento_substituto, "
-          "valor_substituto, remarcar, remarcada_para FROM agenda_excecoes WHERE data = ? ORDER BY id",
-            data },
-        { "SELECT horario, id_paciente FROM agenda_realizada WHERE data = ? AND fechamento_dia = 1", data },
-        { "SELECT ativo_manha, inicio_manha, fim_manha, ativo_tarde, inicio_tarde, fim_tarde FROM cfg_agenda "
-          "WHERE nr_dia_semana = ? LIMIT 1",
-            kNrDia },
-    };
-    for (const auto& c : consultas) {
-        sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(banco, c.sql, -1, &st, nullptr);
-        SqliteNu::executar(st, { c.valor });
-        sqlite3_finalize(st);
-    }
+    SqliteNu::executar(semanais, { kNrDia });
+    SqliteNu::executar(excecoes, { data });
+    SqliteNu::executar(fechamento, { data });
+    SqliteNu::executar(expediente, { kNrDia });
 }
 
 } // namespace
@@ -157,7 +150,7 @@ int main(int argc, char** argv)
     SqliteNu banco(DbLocal::caminhoBanco());
     for (int i = 0; i < 50; ++i) { // warm the page cache and the statement paths
         Agenda::horariosDoDia(kDia, QStringLiteral("01h00"));
-        consultasPuras(banco.conexao());
+        consultasPuras(banco);
     }
     constexpr int kRodadas = 15;
     constexpr int kChamadas = 200;
@@ -167,7 +160,7 @@ int main(int argc, char** argv)
     };
     const Medida::Tempos consultas = porChamada(Medida::medir(kRodadas, [&] {
         for (int i = 0; i < kChamadas; ++i)
-            consultasPuras(banco.conexao());
+            consultasPuras(banco);
     }));
     const Medida::Tempos agenda = porChamada(Medida::medir(kRodadas, [] {
         for (int i = 0; i < kChamadas; ++i)

@@ -123,8 +123,8 @@ void consultasPuras(SqliteNu& banco)
         "id_atendimento_original, descricao_atendimento_original, id_paciente_substituto, "
         "nome_paciente_substituto, id_atendimento_substituto, descricao_atendimento_substituto, "
         "valor_substituto, remarcar, remarcada_para FROM agenda_excecoes WHERE data = ? ORDER BY id");
-    static sqlite3_stmt* const fechamento
-        = banco.preparar("SELECT horario, id_paciente FROM agenda_realizada WHERE data = ? AND fechamento_dia = 1");
+    static sqlite3_stmt* const fechamento = banco.preparar(
+        "SELECT horario, id_paciente FROM agenda_realizada WHERE data = ? AND fechamento_dia = 1");
     static sqlite3_stmt* const expediente
         = banco.preparar("SELECT ativo_manha, inicio_manha, fim_manha, ativo_tarde, inicio_tarde, fim_tarde "
                          "FROM cfg_agenda WHERE nr_dia_semana = ? LIMIT 1");

@@ -40,13 +40,15 @@ int inicioDoHorario(int i)
 bool povoar()
 {
     Transacao transacao;
-    if (!Semeadura::executar(QStringLiteral("INSERT INTO meu_cadastro (id, nome, confirmacoes_desde) VALUES (1, ?, ?)"),
+    if (!Semeadura::executar(
+            QStringLiteral("INSERT INTO meu_cadastro (id, nome, confirmacoes_desde) VALUES (1, ?, ?)"),
             { QStringLiteral("Dra. Helena Martins de Souza"), QStringLiteral("2025-03-09T22:00:00.000Z") }))
         return false;
     for (int nr = 1; nr <= 7; ++nr) {
-        if (!Semeadura::executar(QStringLiteral("INSERT INTO cfg_agenda (nr_dia_semana, ativo_manha, inicio_manha, fim_manha, "
-                                    "ativo_tarde, inicio_tarde, fim_tarde) VALUES (?, 1, '07h00', '12h00', 1, "
-                                    "'13h00', '21h00')"),
+        if (!Semeadura::executar(
+                QStringLiteral("INSERT INTO cfg_agenda (nr_dia_semana, ativo_manha, inicio_manha, fim_manha, "
+                               "ativo_tarde, inicio_tarde, fim_tarde) VALUES (?, 1, '07h00', '12h00', 1, "
+                               "'13h00', '21h00')"),
                 { nr }))
             return false;
     }
@@ -55,10 +57,11 @@ bool povoar()
     for (int nr = 1; nr <= 7; ++nr) {
         for (int i = 0; i < 20; ++i, ++paciente) {
             const int inicio = inicioDoHorario(i);
-            if (!Semeadura::executar(QStringLiteral("INSERT INTO agenda_semanal (dia_da_semana, id_atendimento, "
-                                        "descricao_atendimento, tempo_atendimento, inicio_atendimento, "
-                                        "fim_atendimento, valor_atendimento, data_referencia, id_paciente, "
-                                        "nome_paciente) VALUES (?, 1, 'Sessão', '00h30', ?, ?, 180, ?, ?, ?)"),
+            if (!Semeadura::executar(
+                    QStringLiteral("INSERT INTO agenda_semanal (dia_da_semana, id_atendimento, "
+                                   "descricao_atendimento, tempo_atendimento, inicio_atendimento, "
+                                   "fim_atendimento, valor_atendimento, data_referencia, id_paciente, "
+                                   "nome_paciente) VALUES (?, 1, 'Sessão', '00h30', ?, ?, 180, ?, ?, ?)"),
                     { nr, Fmt::minutosParaHoras(inicio), Fmt::minutosParaHoras(inicio + 30),
                         i % 4 == 0 ? QStringLiteral("2025-03-03") : QString(), paciente,
                         QStringLiteral("Paciente Número %1 da Silva Costa").arg(paciente) }))
@@ -70,10 +73,12 @@ bool povoar()
     // cancellation and two fit-ins a day, and two missed appointments.
     const QString lembrete = QStringLiteral(
         "INSERT INTO avisos_lembrete (data, horario, id_paciente, com_confirmacao) VALUES (?, ?, ?, 1)");
-    const QString resposta = QStringLiteral("INSERT INTO confirmacoes_consulta (confirmacao_id, id_paciente, data, "
-                                            "horario, resposta, respondido_em) VALUES (?, ?, ?, ?, ?, ?)");
-    const QString realizada = QStringLiteral("INSERT INTO agenda_realizada (data, horario, id_paciente, nome_paciente, "
-                                             "compareceu, cobrar, fechamento_dia) VALUES (?, ?, ?, 'Paciente', ?, ?, ?)");
+    const QString resposta
+        = QStringLiteral("INSERT INTO confirmacoes_consulta (confirmacao_id, id_paciente, data, "
+                         "horario, resposta, respondido_em) VALUES (?, ?, ?, ?, ?, ?)");
+    const QString realizada
+        = QStringLiteral("INSERT INTO agenda_realizada (data, horario, id_paciente, nome_paciente, "
+                         "compareceu, cobrar, fechamento_dia) VALUES (?, ?, ?, 'Paciente', ?, ?, ?)");
     int confirmacao = 1;
     for (QDate d = kHoje.addDays(-365); d < kHoje.addDays(kDias); d = d.addDays(1)) {
         const QString data = d.toString(Qt::ISODate);
@@ -90,35 +95,43 @@ bool povoar()
                         d.addDays(-1).toString(Qt::ISODate) + QStringLiteral("T12:00:00Z") }))
                 return false;
             const bool passado = d < kHoje;
-            if ((passado || i < 2) && !Semeadura::executar(realizada, { data, h, p, i % 7 == 0 ? 0 : 1, i % 2, passado ? 1 : 0 }))
+            if ((passado || i < 2)
+                && !Semeadura::executar(
+                    realizada, { data, h, p, i % 7 == 0 ? 0 : 1, i % 2, passado ? 1 : 0 }))
                 return false;
         }
         if (d >= kHoje) {
             for (int i : { 3, 12 }) {
                 const int inicio = inicioDoHorario(i);
                 const bool encaixe = i == 12;
-                if (!Semeadura::executar(QStringLiteral("INSERT INTO agenda_excecoes (data, inicio_atendimento, fim_atendimento, "
-                                            "id_paciente_original, nome_paciente_original, id_atendimento_original, "
-                                            "id_paciente_substituto, nome_paciente_substituto, "
-                                            "id_atendimento_substituto) VALUES (?, ?, ?, ?, 'Paciente', 1, ?, ?, ?)"),
+                if (!Semeadura::executar(
+                        QStringLiteral(
+                            "INSERT INTO agenda_excecoes (data, inicio_atendimento, fim_atendimento, "
+                            "id_paciente_original, nome_paciente_original, id_atendimento_original, "
+                            "id_paciente_substituto, nome_paciente_substituto, "
+                            "id_atendimento_substituto) VALUES (?, ?, ?, ?, 'Paciente', 1, ?, ?, ?)"),
                         { data, Fmt::minutosParaHoras(inicio), Fmt::minutosParaHoras(inicio + 30),
                             (nr - 1) * 20 + i + 1, encaixe ? 900 : 0,
                             encaixe ? QStringLiteral("Encaixe de Oliveira") : QString(), encaixe ? 1 : 0 }))
                     return false;
             }
-            if (!Semeadura::executar(QStringLiteral("INSERT INTO agenda_excecoes (data, inicio_atendimento, fim_atendimento, "
-                                        "id_paciente_substituto, nome_paciente_substituto, id_atendimento_substituto) "
-                                        "VALUES (?, '21h00', '21h30', 901, 'Encaixe Tardio', 1)"),
+            if (!Semeadura::executar(
+                    QStringLiteral(
+                        "INSERT INTO agenda_excecoes (data, inicio_atendimento, fim_atendimento, "
+                        "id_paciente_substituto, nome_paciente_substituto, id_atendimento_substituto) "
+                        "VALUES (?, '21h00', '21h30', 901, 'Encaixe Tardio', 1)"),
                     { data }))
                 return false;
         }
     }
     for (int i = 0; i < 5; ++i) {
         QByteArray chave(32, char(i + 1));
-        if (!Semeadura::executar(QStringLiteral("INSERT INTO celulares_agenda (celular_id, nome, chave, conectado_em) "
-                                    "VALUES (?, ?, ?, ?)"),
+        if (!Semeadura::executar(
+                QStringLiteral("INSERT INTO celulares_agenda (celular_id, nome, chave, conectado_em) "
+                               "VALUES (?, ?, ?, ?)"),
                 { QStringLiteral("cel-%1").arg(i), QStringLiteral("Celular %1").arg(i),
-                    QString::fromLatin1(chave.toBase64()), QStringLiteral("2025-03-0%1 10:00:00").arg(i + 1) }))
+                    QString::fromLatin1(chave.toBase64()),
+                    QStringLiteral("2025-03-0%1 10:00:00").arg(i + 1) }))
             return false;
     }
     if (!transacao.confirmar())
@@ -164,13 +177,15 @@ struct Limite {
         , feriados(banco.preparar("SELECT codigo, nome, dia, mes FROM feriados WHERE ativo = 1 ORDER BY id"))
         , semanais(banco.preparar(
               "SELECT id, id_atendimento, descricao_atendimento, tempo_atendimento, inicio_atendimento, "
-              "fim_atendimento, valor_atendimento, data_referencia, id_paciente, nome_paciente, dia_da_semana "
+              "fim_atendimento, valor_atendimento, data_referencia, id_paciente, nome_paciente, "
+              "dia_da_semana "
               "FROM agenda_semanal ORDER BY id"))
         , excecoes(banco.preparar(
               "SELECT id, inicio_atendimento, fim_atendimento, id_paciente_original, nome_paciente_original, "
               "id_atendimento_original, descricao_atendimento_original, id_paciente_substituto, "
               "nome_paciente_substituto, id_atendimento_substituto, descricao_atendimento_substituto, "
-              "valor_substituto, remarcar, remarcada_para, data FROM agenda_excecoes WHERE data BETWEEN ? AND ? "
+              "valor_substituto, remarcar, remarcada_para, data FROM agenda_excecoes WHERE data BETWEEN ? "
+              "AND ? "
               "ORDER BY id"))
         , fechamento(banco.preparar("SELECT horario, id_paciente, data FROM agenda_realizada WHERE data "
                                     "BETWEEN ? AND ? AND fechamento_dia = 1"))
@@ -179,10 +194,11 @@ struct Limite {
         , respostas(banco.preparar("SELECT id_paciente, data, horario, resposta, respondido_em, "
                                    "CAST(confirmacao_id AS INTEGER) FROM confirmacoes_consulta WHERE data "
                                    "BETWEEN ? AND ?"))
-        , pedidos(banco.preparar("SELECT id_paciente, data, horario FROM avisos_lembrete WHERE data BETWEEN ? "
-                                 "AND ? AND com_confirmacao = 1"))
-        , faltas(banco.preparar(
-              "SELECT data, horario, cobrar FROM agenda_realizada WHERE data BETWEEN ? AND ? AND compareceu = 0"))
+        , pedidos(
+              banco.preparar("SELECT id_paciente, data, horario FROM avisos_lembrete WHERE data BETWEEN ? "
+                             "AND ? AND com_confirmacao = 1"))
+        , faltas(banco.preparar("SELECT data, horario, cobrar FROM agenda_realizada WHERE data BETWEEN ? AND "
+                                "? AND compareceu = 0"))
         , cadastro(banco.preparar("SELECT nome, confirmacoes_desde FROM meu_cadastro WHERE id = 1 LIMIT 1"))
         , formato(banco.preparar("SELECT formato_nome FROM agenda_celular_cfg WHERE id = 1 LIMIT 1"))
         , celulares(banco.preparar(
@@ -219,7 +235,8 @@ struct Limite {
             const QByteArray ad = QByteArrayLiteral("orvela-retrato-1:cel-0");
             crypto_aead_xchacha20poly1305_ietf_encrypt(reinterpret_cast<unsigned char*>(saida.data()), &n,
                 reinterpret_cast<const unsigned char*>(t.constData()), quint64(t.size()),
-                reinterpret_cast<const unsigned char*>(ad.constData()), quint64(ad.size()), nullptr, nonce, chave);
+                reinterpret_cast<const unsigned char*>(ad.constData()), quint64(ad.size()), nullptr, nonce,
+                chave);
         }
     }
 };

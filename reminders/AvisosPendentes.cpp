@@ -511,14 +511,15 @@ FechamentoPendente diasSemFechamento()
     if (hoje > vencimentoDoMes(mesPassado, cp))
         return p;
     p.mes = mesPassado;
+    // One closing row is enough to tell a closed day: the first one found ends the read.
     QSqlQuery fechados;
     fechados.prepare(
-        QStringLiteral("SELECT COUNT(*) FROM agenda_realizada WHERE data = ? AND fechamento_dia = 1"));
+        QStringLiteral("SELECT 1 FROM agenda_realizada WHERE data = ? AND fechamento_dia = 1 LIMIT 1"));
     QSqlQuery registrados;
     registrados.prepare(QStringLiteral("SELECT 1 FROM agenda_realizada WHERE data = ? LIMIT 1"));
     for (QDate d = mesPassado; d.month() == mesPassado.month(); d = d.addDays(1)) {
         fechados.addBindValue(dataSql(d));
-        const bool fechado = fechados.exec() && fechados.next() && fechados.value(0).toInt() >= 1;
+        const bool fechado = fechados.exec() && fechados.next();
         fechados.finish();
         if (fechado)
             continue;

@@ -129,11 +129,15 @@ bool povoar()
 }
 
 // The reads the scan cannot do without, each statement prepared once on a
-// connection of its own: the day's agenda of the three examined days (as
-// agenda/HorariosDoDia.cpp reads it) and the overdue and month aggregates,
-// which read only the unsettled rows through the index that holds them (a
-// settled appointment adds nothing to a debt) and the month's rows through
-// the date index.
+// connection of its own and reading only the rows its figures need: the
+// settings rows; the day's agenda of the three examined days (as
+// agenda/HorariosDoDia.cpp reads it) with their days off, and for the three
+// days together the reminders already sent, the second ones and the missed
+// appointments; the row of each booked patient; one closing row of each of
+// last month's days; the overdue and month aggregates, which read only the
+// unsettled rows through the index that holds them (a settled appointment
+// adds nothing to a debt) and the month's rows through the date index; and
+// the due resend rows.
 class ConsultasPuras {
 public:
     explicit ConsultasPuras(const QString& caminho)
@@ -155,17 +159,45 @@ public:
                                         "WHERE nr_dia_semana = ? LIMIT 1"))
         , m_atrasos(m_banco.preparar(
               "SELECT ar.id_paciente, mp.nome, mp.email, mp.celular, mp.avisar_cobranca_email, "
-              "mp.avisar_cobranca_whats, SUM(ar.valor_cobrado - ar.valor_pago) AS total, MIN(CASE WHEN "
-              "ar.valor_cobrado - ar.valor_pago > 0.001 THEN date(ar.data, 'start of month', '+1 month', '+9 "
-              "days') END) FROM agenda_realizada ar JOIN meus_pacientes mp ON mp.id = ar.id_paciente LEFT "
+              "mp.avisar_cobranca_whats, SUM(ar.valor_cobrado - ar.valor_pago) AS total, date(MIN(CASE WHEN "
+              "ar.valor_cobrado - ar.valor_pago > 0.001 THEN date(ar.data, 'start of month') END), '+1 "
+              "month', "
+              "'+9 days') FROM agenda_realizada ar JOIN meus_pacientes mp ON mp.id = ar.id_paciente LEFT "
               "JOIN "
               "avisos_cobranca ac ON ac.id_paciente = ar.id_paciente WHERE ar.cobrar = 1 AND "
               "ar.fechamento_dia = 1 "
-              "AND ar.valor_cobrado <> ar.valor_pago AND date(ar.data, 'start of month', '+1 month', '+9 "
-              "days', "
-              "'+1 days') <= ? GROUP BY ar.id_paciente HAVING total > 0.001 AND (ac.data_ultimo_aviso IS "
-              "NULL OR "
-              "date(ac.data_ultimo_aviso) <= ?)"))
+              "AND ar.valor_cobrado <> ar.valor_pago AND date(ar.data, 'start of month') <= ? GROUP BY "
+              "ar.id_paciente HAVING total > 0.001 AND (ac.data_ultimo_aviso IS NULL OR "
+              "date(ac.data_ultimo_aviso) "
+              "<= ? OR date(MAX(CASE WHEN ar.valor_cobrado - ar.valor_pago > 0.001 THEN date(ar.data, 'start "
+              "of "
+              "month') END), '+1 month', '+9 days', '+1 days') > date(ac.data_ultimo_aviso))"))
+        , m_cadastro(m_banco.preparar("SELECT avisos_automaticos_ativo, dia_vencimento, telefone, celular, "
+                                      "pedir_confirmacao FROM meu_cadastro WHERE id = 1 LIMIT 1"))
+        , m_pagamento(
+              m_banco.preparar("SELECT vencimento_ultimo_dia, aviso_mes_ativo, aviso_atraso_ativo, "
+                               "atraso_dias_depois, atraso_repetir_dias, valor_mes_indisponivel_em FROM "
+                               "cfg_pagamento WHERE id = 1 LIMIT 1"))
+        , m_lembretes(m_banco.preparar("SELECT confirmacao_horas, lembrete_ativo, lembrete_horas FROM "
+                                       "cfg_lembretes WHERE id = 1 LIMIT 1"))
+        , m_folgas(m_banco.preparar("SELECT data_inicio, data_fim, motivo FROM dias_sem_atendimento WHERE "
+                                    "data_inicio <= ? AND data_fim >= ? ORDER BY data_inicio, id"))
+        , m_feriados(
+              m_banco.preparar("SELECT codigo, nome, dia, mes FROM feriados WHERE ativo = 1 ORDER BY id"))
+        , m_enviados(m_banco.preparar("SELECT data, horario, id_paciente, com_confirmacao, enviado_em FROM "
+                                      "avisos_lembrete WHERE data BETWEEN ? AND ?"))
+        , m_segundos(m_banco.preparar(
+              "SELECT data, horario, id_paciente FROM avisos_lembrete_segundo WHERE data BETWEEN ? AND ?"))
+        , m_faltas(m_banco.preparar("SELECT data, horario, id_paciente FROM agenda_realizada WHERE data "
+                                    "BETWEEN ? AND ? AND compareceu = 0"))
+        , m_paciente(
+              m_banco.preparar("SELECT nome, email, celular, avisar_lembrete_email, avisar_lembrete_whats "
+                               "FROM meus_pacientes WHERE id = ?"))
+        , m_fechado(m_banco.preparar(
+              "SELECT 1 FROM agenda_realizada WHERE data = ? AND fechamento_dia = 1 LIMIT 1"))
+        , m_reenvios(
+              m_banco.preparar("SELECT id, tipo, canal, id_paciente, data_consulta, horario_consulta FROM "
+                               "avisos_reenvio WHERE reenviar_a_partir <= ?"))
         , m_mes(m_banco.preparar(
               "SELECT ar.id_paciente, mp.nome, mp.email, mp.celular, mp.avisar_cobranca_email, "
               "mp.avisar_cobranca_whats, SUM(ar.valor_cobrado - ar.valor_pago) AS total FROM "
@@ -178,18 +210,42 @@ public:
 
     void ler(const QDate& hoje)
     {
+        SqliteNu::executar(m_cadastro);
+        SqliteNu::executar(m_pagamento);
+        SqliteNu::executar(m_lembretes);
+        const QString de = hoje.toString(Qt::ISODate);
+        const QString ate = hoje.addDays(2).toString(Qt::ISODate);
+        SqliteNu::executar(m_folgas, { ate, de });
+        SqliteNu::executar(m_feriados);
+        std::vector<qint64> pacientes;
         for (int k = 0; k < 3; ++k) {
             const QDate dia = hoje.addDays(k);
             const QString data = dia.toString(Qt::ISODate);
-            SqliteNu::executar(m_semanal, { Agenda::nrDiaSemana(dia) });
+            SqliteNu::executar(m_semanal, { Agenda::nrDiaSemana(dia) }, [&](sqlite3_stmt* st) {
+                SqliteNu::lerColunas(st);
+                pacientes.push_back(sqlite3_column_int64(st, 8));
+            });
             SqliteNu::executar(m_excecoes, { data });
             SqliteNu::executar(m_realizada, { data });
             SqliteNu::executar(m_expediente, { Agenda::nrDiaSemana(dia) });
         }
-        SqliteNu::executar(m_atrasos, { hoje.toString(Qt::ISODate), hoje.addDays(-7).toString(Qt::ISODate) });
+        SqliteNu::executar(m_enviados, { de, ate });
+        SqliteNu::executar(m_segundos, { de, ate });
+        SqliteNu::executar(m_faltas, { de, ate });
+        for (const qint64 id : pacientes)
+            SqliteNu::executar(m_paciente, { id });
+        // The latest month overdue today (due on the 10th of the next, overdue a day after).
+        QDate emAtraso(hoje.year(), hoje.month(), 1);
+        while (emAtraso.addMonths(1).addDays(9 + 1) > hoje)
+            emAtraso = emAtraso.addMonths(-1);
+        SqliteNu::executar(
+            m_atrasos, { emAtraso.toString(Qt::ISODate), hoje.addDays(-7).toString(Qt::ISODate) });
         const QDate mes = QDate(hoje.year(), hoje.month(), 1).addMonths(-1);
+        for (QDate d = mes; d.month() == mes.month(); d = d.addDays(1))
+            SqliteNu::executar(m_fechado, { d.toString(Qt::ISODate) });
         SqliteNu::executar(
             m_mes, { mes.toString(Qt::ISODate), mes.addMonths(1).addDays(-1).toString(Qt::ISODate) });
+        SqliteNu::executar(m_reenvios, { de + QStringLiteral(" 23:59:59") });
     }
 
 private:
@@ -199,6 +255,17 @@ private:
     sqlite3_stmt* m_realizada;
     sqlite3_stmt* m_expediente;
     sqlite3_stmt* m_atrasos;
+    sqlite3_stmt* m_cadastro;
+    sqlite3_stmt* m_pagamento;
+    sqlite3_stmt* m_lembretes;
+    sqlite3_stmt* m_folgas;
+    sqlite3_stmt* m_feriados;
+    sqlite3_stmt* m_enviados;
+    sqlite3_stmt* m_segundos;
+    sqlite3_stmt* m_faltas;
+    sqlite3_stmt* m_paciente;
+    sqlite3_stmt* m_fechado;
+    sqlite3_stmt* m_reenvios;
     sqlite3_stmt* m_mes;
 };
 

@@ -7,6 +7,7 @@
 // silent scan on a practice at scale (bench/PraticaGrande.h: 50,000 patients,
 // 1,000,000 closed appointments), next to the same bare reads, whose one
 // stretch on the GUI thread must stay under 200 ms.
+#include "AgendaNua.h"
 #include "Medida.h"
 #include "PraticaGrande.h"
 #include "Semeadura.h"
@@ -142,21 +143,7 @@ class ConsultasPuras {
 public:
     explicit ConsultasPuras(const QString& caminho)
         : m_banco(caminho)
-        , m_semanal(m_banco.preparar(
-              "SELECT id, id_atendimento, descricao_atendimento, tempo_atendimento, inicio_atendimento, "
-              "fim_atendimento, valor_atendimento, data_referencia, id_paciente, nome_paciente FROM "
-              "agenda_semanal "
-              "WHERE dia_da_semana = ? ORDER BY id"))
-        , m_excecoes(m_banco.preparar(
-              "SELECT id, inicio_atendimento, fim_atendimento, id_paciente_original, nome_paciente_original, "
-              "id_atendimento_original, descricao_atendimento_original, id_paciente_substituto, "
-              "nome_paciente_substituto, id_atendimento_substituto, descricao_atendimento_substituto, "
-              "valor_substituto, remarcar, remarcada_para FROM agenda_excecoes WHERE data = ? ORDER BY id"))
-        , m_realizada(m_banco.preparar(
-              "SELECT horario, id_paciente FROM agenda_realizada WHERE data = ? AND fechamento_dia = 1"))
-        , m_expediente(m_banco.preparar("SELECT ativo_manha, inicio_manha, fim_manha, ativo_tarde, "
-                                        "inicio_tarde, fim_tarde FROM cfg_agenda "
-                                        "WHERE nr_dia_semana = ? LIMIT 1"))
+        , m_agenda(m_banco)
         , m_atrasos(m_banco.preparar(
               "SELECT ar.id_paciente, mp.nome, mp.email, mp.celular, mp.avisar_cobranca_email, "
               "mp.avisar_cobranca_whats, SUM(ar.valor_cobrado - ar.valor_pago) AS total, date(MIN(CASE WHEN "
@@ -221,13 +208,7 @@ public:
         for (int k = 0; k < 3; ++k) {
             const QDate dia = hoje.addDays(k);
             const QString data = dia.toString(Qt::ISODate);
-            SqliteNu::executar(m_semanal, { Agenda::nrDiaSemana(dia) }, [&](sqlite3_stmt* st) {
-                SqliteNu::lerColunas(st);
-                pacientes.push_back(sqlite3_column_int64(st, 8));
-            });
-            SqliteNu::executar(m_excecoes, { data });
-            SqliteNu::executar(m_realizada, { data });
-            SqliteNu::executar(m_expediente, { Agenda::nrDiaSemana(dia) });
+            m_agenda.ler(dia, [&](sqlite3_stmt* st) { pacientes.push_back(sqlite3_column_int64(st, 8)); });
         }
         SqliteNu::executar(m_enviados, { de, ate });
         SqliteNu::executar(m_segundos, { de, ate });
@@ -250,10 +231,7 @@ public:
 
 private:
     SqliteNu m_banco;
-    sqlite3_stmt* m_semanal;
-    sqlite3_stmt* m_excecoes;
-    sqlite3_stmt* m_realizada;
-    sqlite3_stmt* m_expediente;
+    AgendaNua m_agenda;
     sqlite3_stmt* m_atrasos;
     sqlite3_stmt* m_cadastro;
     sqlite3_stmt* m_pagamento;

@@ -14,6 +14,7 @@
 //   the 50,000-patient file (birthdays over the year, as in any register)
 //   and on a 100-patient one, against the small start plus twice the bare
 //   reads of the large file's panel.
+#include "AgendaNua.h"
 #include "Medida.h"
 #include "PraticaGrande.h"
 #include "Semeadura.h"
@@ -257,21 +258,7 @@ public:
         , m_fechado(m_banco.preparar(
               "SELECT 1 FROM agenda_realizada WHERE data = ? AND fechamento_dia = 1 LIMIT 1"))
         , m_registrado(m_banco.preparar("SELECT 1 FROM agenda_realizada WHERE data = ? LIMIT 1"))
-        , m_semanal(m_banco.preparar(
-              "SELECT id, id_atendimento, descricao_atendimento, tempo_atendimento, inicio_atendimento, "
-              "fim_atendimento, valor_atendimento, data_referencia, id_paciente, nome_paciente FROM "
-              "agenda_semanal "
-              "WHERE dia_da_semana = ? ORDER BY id"))
-        , m_excecoes(m_banco.preparar(
-              "SELECT id, inicio_atendimento, fim_atendimento, id_paciente_original, nome_paciente_original, "
-              "id_atendimento_original, descricao_atendimento_original, id_paciente_substituto, "
-              "nome_paciente_substituto, id_atendimento_substituto, descricao_atendimento_substituto, "
-              "valor_substituto, remarcar, remarcada_para FROM agenda_excecoes WHERE data = ? ORDER BY id"))
-        , m_fechamento(m_banco.preparar(
-              "SELECT horario, id_paciente FROM agenda_realizada WHERE data = ? AND fechamento_dia = 1"))
-        , m_expediente(m_banco.preparar("SELECT ativo_manha, inicio_manha, fim_manha, ativo_tarde, "
-                                        "inicio_tarde, fim_tarde FROM cfg_agenda "
-                                        "WHERE nr_dia_semana = ? LIMIT 1"))
+        , m_agenda(m_banco)
         , m_respostas(m_banco.preparar(
               "SELECT id_paciente, horario, resposta, respondido_em, CAST(confirmacao_id AS INTEGER) FROM "
               "confirmacoes_consulta WHERE data = ?"))
@@ -312,13 +299,13 @@ public:
             bool registrado = false;
             SqliteNu::executar(m_registrado, { data }, [&](sqlite3_stmt*) { registrado = true; });
             if (!registrado)
-                agendaDoDia(d);
+                m_agenda.ler(d);
         }
     }
 
     void consultasDoDia(const QDate& hoje)
     {
-        agendaDoDia(hoje);
+        m_agenda.ler(hoje);
         const QString data = hoje.toString(Qt::ISODate);
         SqliteNu::executar(m_respostas, { data });
         SqliteNu::executar(m_pedidos, { data });
@@ -360,25 +347,13 @@ public:
     }
 
 private:
-    void agendaDoDia(const QDate& dia)
-    {
-        const QString data = dia.toString(Qt::ISODate);
-        SqliteNu::executar(m_semanal, { Agenda::nrDiaSemana(dia) });
-        SqliteNu::executar(m_excecoes, { data });
-        SqliteNu::executar(m_fechamento, { data });
-        SqliteNu::executar(m_expediente, { Agenda::nrDiaSemana(dia) });
-    }
-
     SqliteNu m_banco;
     sqlite3_stmt* m_cadastro;
     sqlite3_stmt* m_pagamento;
     sqlite3_stmt* m_aReceber;
     sqlite3_stmt* m_fechado;
     sqlite3_stmt* m_registrado;
-    sqlite3_stmt* m_semanal;
-    sqlite3_stmt* m_excecoes;
-    sqlite3_stmt* m_fechamento;
-    sqlite3_stmt* m_expediente;
+    AgendaNua m_agenda;
     sqlite3_stmt* m_respostas;
     sqlite3_stmt* m_pedidos;
     sqlite3_stmt* m_folga;

@@ -180,9 +180,8 @@ void examinarConsulta(const Contexto& c, DiasDeAtendimento& cache, const QDate& 
                 return;
             if (enviadoEm.isValid() && enviadoEm.addSecs(kIntervaloSegundoS) > segundoMomento)
                 return;
-            if (achou("SELECT 1 FROM avisos_lembrete_segundo WHERE data = ? AND horario = ? AND id_paciente "
-                      "= ? "
-                      "LIMIT 1",
+            if (achou("SELECT 1 FROM avisos_lembrete_segundo WHERE data = ? AND horario = ? "
+                      "AND id_paciente = ? LIMIT 1",
                     data, horario, idPaciente))
                 return;
             if (Confirmacoes::estadoDaConsulta(idPaciente, dia, horario) == Confirmacoes::NaoVai)
@@ -278,8 +277,7 @@ void cobrancasEmAtraso(const Contexto& c, QList<Item>& itens)
         "SELECT ar.id_paciente, mp.nome, mp.email, mp.celular, mp.avisar_cobranca_email, "
         "mp.avisar_cobranca_whats, SUM(ar.valor_cobrado - ar.valor_pago) AS total, "
         "date(MIN(CASE WHEN ar.valor_cobrado - ar.valor_pago > 0.001 THEN date(ar.data, 'start of month') "
-        "END), "
-        "?, ?) AS venc_antigo "
+        "END), ?, ?) AS venc_antigo "
         "FROM agenda_realizada ar JOIN meus_pacientes mp ON mp.id = ar.id_paciente "
         "LEFT JOIN avisos_cobranca ac ON ac.id_paciente = ar.id_paciente "
         "WHERE ar.cobrar = 1 AND ar.fechamento_dia = 1 AND ar.valor_cobrado <> ar.valor_pago "

@@ -134,8 +134,8 @@ bool povoar()
 // settings rows; the day's agenda of the three examined days (as
 // agenda/HorariosDoDia.cpp reads it) with their days off, and for the three
 // days together the reminders already sent, the second ones and the missed
-// appointments; the row of each booked patient; one closing row of each of
-// last month's days; the overdue and month aggregates, which read only the
+// appointments; the row of each booked patient; last month's days without
+// a closing row, in one read; the overdue and month aggregates, which read only the
 // unsettled rows through the index that holds them (a settled appointment
 // adds nothing to a debt) and the month's rows through the date index; and
 // the due resend rows.
@@ -180,8 +180,11 @@ public:
         , m_paciente(
               m_banco.preparar("SELECT nome, email, celular, avisar_lembrete_email, avisar_lembrete_whats "
                                "FROM meus_pacientes WHERE id = ?"))
-        , m_fechado(m_banco.preparar(
-              "SELECT 1 FROM agenda_realizada WHERE data = ? AND fechamento_dia = 1 LIMIT 1"))
+        , m_abertos(m_banco.preparar(
+              "WITH RECURSIVE dias(dia) AS (SELECT ? UNION ALL SELECT date(dia, '+1 day') FROM dias WHERE "
+              "dia < ?) "
+              "SELECT dia FROM dias WHERE NOT EXISTS (SELECT 1 FROM agenda_realizada WHERE data = dia AND "
+              "fechamento_dia = 1)"))
         , m_reenvios(
               m_banco.preparar("SELECT id, tipo, canal, id_paciente, data_consulta, horario_consulta FROM "
                                "avisos_reenvio WHERE reenviar_a_partir <= ?"))
@@ -222,8 +225,8 @@ public:
         SqliteNu::executar(
             m_atrasos, { emAtraso.toString(Qt::ISODate), hoje.addDays(-7).toString(Qt::ISODate) });
         const QDate mes = QDate(hoje.year(), hoje.month(), 1).addMonths(-1);
-        for (QDate d = mes; d.month() == mes.month(); d = d.addDays(1))
-            SqliteNu::executar(m_fechado, { d.toString(Qt::ISODate) });
+        SqliteNu::executar(
+            m_abertos, { mes.toString(Qt::ISODate), mes.addMonths(1).addDays(-1).toString(Qt::ISODate) });
         SqliteNu::executar(
             m_mes, { mes.toString(Qt::ISODate), mes.addMonths(1).addDays(-1).toString(Qt::ISODate) });
         SqliteNu::executar(m_reenvios, { de + QStringLiteral(" 23:59:59") });
@@ -242,7 +245,7 @@ private:
     sqlite3_stmt* m_segundos;
     sqlite3_stmt* m_faltas;
     sqlite3_stmt* m_paciente;
-    sqlite3_stmt* m_fechado;
+    sqlite3_stmt* m_abertos;
     sqlite3_stmt* m_reenvios;
     sqlite3_stmt* m_mes;
 };

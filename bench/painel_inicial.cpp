@@ -240,8 +240,8 @@ PainelInicialDados::AReceber aReceberNu(sqlite3_stmt* st)
 // The bare reads of the panel, each statement prepared once on a connection
 // of its own and reading only the rows its figure needs: the registration
 // row, the amounts receivable summed in SQLite over the unsettled rows (their
-// index holds just them), last month's days (one row each tells whether it
-// was closed), today's agenda with its answers and days off, and one pass
+// index holds just them), last month's days without a closing row (one read
+// for the month), today's agenda with its answers and days off, and one pass
 // over the register that builds a name only for a birthday of the window.
 class PainelNu {
 public:
@@ -255,8 +255,11 @@ public:
                                       "agenda_realizada WHERE cobrar = 1 AND fechamento_dia = 1 AND "
                                       "valor_cobrado <> valor_pago GROUP BY "
                                       "id_paciente HAVING total > 0.001)"))
-        , m_fechado(m_banco.preparar(
-              "SELECT 1 FROM agenda_realizada WHERE data = ? AND fechamento_dia = 1 LIMIT 1"))
+        , m_abertos(m_banco.preparar(
+              "WITH RECURSIVE dias(dia) AS (SELECT ? UNION ALL SELECT date(dia, '+1 day') FROM dias WHERE "
+              "dia < ?) "
+              "SELECT dia FROM dias WHERE NOT EXISTS (SELECT 1 FROM agenda_realizada WHERE data = dia AND "
+              "fechamento_dia = 1)"))
         , m_registrado(m_banco.preparar("SELECT 1 FROM agenda_realizada WHERE data = ? LIMIT 1"))
         , m_agenda(m_banco)
         , m_respostas(m_banco.preparar(
@@ -290,14 +293,20 @@ public:
         SqliteNu::executar(m_cadastro);
         SqliteNu::executar(m_pagamento);
         const QDate mes = QDate(hoje.year(), hoje.month(), 1).addMonths(-1);
-        for (QDate d = mes; d.month() == mes.month(); d = d.addDays(1)) {
-            const QString data = d.toString(Qt::ISODate);
-            bool fechado = false;
-            SqliteNu::executar(m_fechado, { data }, [&](sqlite3_stmt*) { fechado = true; });
-            if (fechado)
-                continue;
+        // The month's days without a closing row, in one read; then what
+        // each of them holds.
+        QList<QDate> abertos;
+        SqliteNu::executar(m_abertos,
+            { mes.toString(Qt::ISODate), mes.addMonths(1).addDays(-1).toString(Qt::ISODate) },
+            [&](sqlite3_stmt* st) {
+                abertos << QDate::fromString(
+                    QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))),
+                    Qt::ISODate);
+            });
+        for (const QDate& d : std::as_const(abertos)) {
             bool registrado = false;
-            SqliteNu::executar(m_registrado, { data }, [&](sqlite3_stmt*) { registrado = true; });
+            SqliteNu::executar(
+                m_registrado, { d.toString(Qt::ISODate) }, [&](sqlite3_stmt*) { registrado = true; });
             if (!registrado)
                 m_agenda.ler(d);
         }
@@ -351,7 +360,7 @@ private:
     sqlite3_stmt* m_cadastro;
     sqlite3_stmt* m_pagamento;
     sqlite3_stmt* m_aReceber;
-    sqlite3_stmt* m_fechado;
+    sqlite3_stmt* m_abertos;
     sqlite3_stmt* m_registrado;
     AgendaNua m_agenda;
     sqlite3_stmt* m_respostas;

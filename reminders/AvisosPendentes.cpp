@@ -505,6 +505,31 @@ Divida dividaEmAtraso(int idPaciente, const ConfigPagamento& cp)
     return d;
 }
 
+namespace {
+
+// The days of the month of `mes` (its first day) without a row recorded at
+// their closing, in order, found with one read (one closing row is enough
+// to tell a closed day). Should the read fail, every day of the month.
+QList<QDate> diasSemLinhaDeFechamento(const QDate& mes)
+{
+    QList<QDate> dias;
+    DbLocal::LeituraDireta q(
+        "WITH RECURSIVE dias(dia) AS (SELECT ? UNION ALL SELECT date(dia, '+1 day') FROM dias WHERE dia < ?) "
+        "SELECT dia FROM dias WHERE NOT EXISTS (SELECT 1 FROM agenda_realizada WHERE data = dia AND "
+        "fechamento_dia = 1)");
+    q.ligar(dataSql(mes)).ligar(dataSql(mes.addMonths(1).addDays(-1)));
+    while (q.proxima())
+        dias << QDate::fromString(q.texto(0), Qt::ISODate);
+    if (q.ok())
+        return dias;
+    dias.clear();
+    for (QDate d = mes; d.month() == mes.month(); d = d.addDays(1))
+        dias << d;
+    return dias;
+}
+
+} // namespace
+
 FechamentoPendente diasSemFechamento()
 {
     FechamentoPendente p;
@@ -516,13 +541,8 @@ FechamentoPendente diasSemFechamento()
     if (hoje > vencimentoDoMes(mesPassado, cp))
         return p;
     p.mes = mesPassado;
-    // One closing row is enough to tell a closed day: the first one found ends the read.
-    for (QDate d = mesPassado; d.month() == mesPassado.month(); d = d.addDays(1)) {
+    for (const QDate& d : diasSemLinhaDeFechamento(mesPassado)) {
         const QString data = dataSql(d);
-        DbLocal::LeituraDireta fechados(
-            "SELECT 1 FROM agenda_realizada WHERE data = ? AND fechamento_dia = 1 LIMIT 1");
-        if (fechados.ligar(data).proxima())
-            continue;
         DbLocal::LeituraDireta registrados("SELECT 1 FROM agenda_realizada WHERE data = ? LIMIT 1");
         if (registrados.ligar(data).proxima()) {
             p.dias << d;

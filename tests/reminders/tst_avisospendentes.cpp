@@ -648,6 +648,24 @@ private Q_SLOTS:
             vai ? 1 : 0);
     }
 
+    // Every day of last month is looked at, its first and last included, and
+    // only those: an open day at either end waits, a day with any row recorded
+    // at its closing does not, nor do the days around the month.
+    void diasDoMesInteiro()
+    {
+        ConfigPagamento cp;
+        cp.avisoMesAtivo = true;
+        QVERIFY(gravarConfigPagamento(cp));
+        for (const QDate& d : { QDate(2025, 4, 30), QDate(2025, 5, 1), QDate(2025, 5, 15), QDate(2025, 5, 31),
+                 QDate(2025, 6, 1) })
+            AgendaTeste::gravarRealizada(d, QStringLiteral("10h00 Bia aberto"));
+        QVERIFY(
+            BancoTeste::executar(QStringLiteral("INSERT INTO agenda_realizada (data, horario, id_paciente, "
+                                                "fechamento_dia) VALUES ('2025-05-15', '11h00', 2, 1)")));
+        Relogio::parar(em(5, 11));
+        QCOMPARE(diasSemFechamento().dias, (QList<QDate> { QDate(2025, 5, 1), QDate(2025, 5, 31) }));
+    }
+
     // Due resend rows are checked again: what can still go is sent and
     // released; what can no longer go is deleted unsent.
     void filaDeReenvio_data()

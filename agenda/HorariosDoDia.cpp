@@ -42,9 +42,10 @@ void avisarFalha(const char* oQue, const DbLocal::LeituraDireta& q)
     qWarning().noquote() << "[Agenda] leitura" << oQue << "falhou:" << q.erro();
 }
 
-constexpr char kColunasSemanais[] =
-    "SELECT id, id_atendimento, descricao_atendimento, tempo_atendimento, inicio_atendimento, fim_atendimento, "
-    "valor_atendimento, data_referencia, id_paciente, nome_paciente, dia_da_semana FROM agenda_semanal ";
+constexpr char kColunasSemanais[]
+    = "SELECT id, id_atendimento, descricao_atendimento, tempo_atendimento, inicio_atendimento, "
+      "fim_atendimento, "
+      "valor_atendimento, data_referencia, id_paciente, nome_paciente, dia_da_semana FROM agenda_semanal ";
 
 // The weekly rows `q` selects (kColunasSemanais), in its order.
 QList<HorarioSemanal> lerSemanais(DbLocal::LeituraDireta& q)
@@ -70,11 +71,13 @@ QList<HorarioSemanal> lerSemanais(DbLocal::LeituraDireta& q)
     return lista;
 }
 
-constexpr char kColunasExcecoes[] =
-    "SELECT id, inicio_atendimento, fim_atendimento, id_paciente_original, nome_paciente_original, "
-    "id_atendimento_original, descricao_atendimento_original, id_paciente_substituto, nome_paciente_substituto, "
-    "id_atendimento_substituto, descricao_atendimento_substituto, valor_substituto, remarcar, remarcada_para, data "
-    "FROM agenda_excecoes ";
+constexpr char kColunasExcecoes[]
+    = "SELECT id, inicio_atendimento, fim_atendimento, id_paciente_original, nome_paciente_original, "
+      "id_atendimento_original, descricao_atendimento_original, id_paciente_substituto, "
+      "nome_paciente_substituto, "
+      "id_atendimento_substituto, descricao_atendimento_substituto, valor_substituto, remarcar, "
+      "remarcada_para, data "
+      "FROM agenda_excecoes ";
 
 // The exceptions `q` selects (kColunasExcecoes), by their stored date,
 // each date's in the query's order.
@@ -181,7 +184,8 @@ namespace {
 // exceptions, the pairs recorded at its closing (null while it is open) and
 // its working hours.
 QList<HorarioDia> montarDia(const QDate& dia, const QString& duracao, const QList<HorarioSemanal>& semanais,
-    const QList<Excecao>& excecoes, const Registrados* fechamento, const CfgAgendaDados::Expediente& expediente)
+    const QList<Excecao>& excecoes, const Registrados* fechamento,
+    const CfgAgendaDados::Expediente& expediente)
 {
     const int nrDia = nrDiaSemana(dia);
     const bool fechado = fechamento != nullptr;
@@ -221,8 +225,8 @@ QList<HorarioDia> montarDia(const QDate& dia, const QString& duracao, const QLis
         const QDate referencia
             = s.dataReferencia.isEmpty() ? QDate() : QDate::fromString(s.dataReferencia, Qt::ISODate);
         const bool semanaDeFolga = referencia.isValid() && referencia.daysTo(dia) % 14 != 0;
-        const bool foraDoFechamento = fechado && excecaoNoInicio(s.inicio) < 0
-            && !registrados.contains({ s.inicio, s.idPaciente });
+        const bool foraDoFechamento
+            = fechado && excecaoNoInicio(s.inicio) < 0 && !registrados.contains({ s.inicio, s.idPaciente });
         Linha l;
         l.semanal = &s;
         l.liberado = semanaDeFolga || foraDoFechamento;
@@ -345,7 +349,8 @@ QList<HorarioDia> horariosDoDia(const QDate& dia, const QString& duracao)
     const int nrDia = nrDiaSemana(dia);
     const QString data = dia.toString(Qt::ISODate);
 
-    DbLocal::LeituraDireta semanais(kColunasSemanais + QByteArrayLiteral("WHERE dia_da_semana = ? ORDER BY id"));
+    DbLocal::LeituraDireta semanais(
+        kColunasSemanais + QByteArrayLiteral("WHERE dia_da_semana = ? ORDER BY id"));
     semanais.ligar(nrDia);
     DbLocal::LeituraDireta excecoes(kColunasExcecoes + QByteArrayLiteral("WHERE data = ? ORDER BY id"));
     excecoes.ligar(data);
@@ -368,7 +373,8 @@ QList<QList<HorarioDia>> horariosDoPeriodo(const QDate& de, int dias, const QStr
     const QString fim = de.addDays(dias - 1).toString(Qt::ISODate);
 
     DbLocal::LeituraDireta semanais(kColunasSemanais + QByteArrayLiteral("ORDER BY id"));
-    DbLocal::LeituraDireta excecoes(kColunasExcecoes + QByteArrayLiteral("WHERE data BETWEEN ? AND ? ORDER BY id"));
+    DbLocal::LeituraDireta excecoes(
+        kColunasExcecoes + QByteArrayLiteral("WHERE data BETWEEN ? AND ? ORDER BY id"));
     excecoes.ligar(inicio).ligar(fim);
     DbLocal::LeituraDireta fechamento("SELECT horario, id_paciente, data FROM agenda_realizada "
                                       "WHERE data BETWEEN ? AND ? AND fechamento_dia = 1");
@@ -383,7 +389,7 @@ QList<QList<HorarioDia>> horariosDoPeriodo(const QDate& de, int dias, const QStr
     for (int i = 0; i < dias; ++i) {
         const QDate dia = de.addDays(i);
         const int nrDia = nrDiaSemana(dia);
-        const QString data = dia.toString(Qt::ISODate);
+        const QString data = Fmt::dataIso(dia);
         const auto doDia = registrados.constFind(data);
         periodo.append(montarDia(dia, duracao, porDiaDaSemana.value(nrDia), porData.value(data),
             doDia == registrados.cend() ? nullptr : &*doDia, semana.at(nrDia - 1)));

@@ -5,11 +5,11 @@
 // contacted) next to the bare reads through SQLite's C API: the day's agenda
 // of the examined days and the overdue and month aggregates. Then the same
 // silent scan on a practice at scale (bench/PraticaGrande.h: 50,000 patients,
-// 1,000,000 closed appointments), whose one stretch on the GUI thread must
-// stay under 200 ms, next to its own reads replayed bare.
+// 1,000,000 closed appointments), next to the same bare reads, whose one
+// stretch on the GUI thread must stay under 200 ms.
+#include "AgendaNua.h"
 #include "Medida.h"
 #include "PraticaGrande.h"
-#include "RastroNu.h"
 #include "Semeadura.h"
 #include "SqliteNu.h"
 
@@ -129,51 +129,126 @@ bool povoar()
     return transacao.confirmar();
 }
 
-// The reads the scan cannot do without, each statement prepared once: the
-// day's agenda of the three examined days (as agenda/HorariosDoDia.cpp reads
-// it) and the overdue and month aggregates.
-void consultasPuras(SqliteNu& banco)
-{
-    static sqlite3_stmt* semanal = banco.preparar(
-        "SELECT id, id_atendimento, descricao_atendimento, tempo_atendimento, inicio_atendimento, "
-        "fim_atendimento, valor_atendimento, data_referencia, id_paciente, nome_paciente FROM agenda_semanal "
-        "WHERE dia_da_semana = ? ORDER BY id");
-    static sqlite3_stmt* excecoes = banco.preparar(
-        "SELECT id, inicio_atendimento, fim_atendimento, id_paciente_original, nome_paciente_original, "
-        "id_atendimento_original, descricao_atendimento_original, id_paciente_substituto, "
-        "nome_paciente_substituto, id_atendimento_substituto, descricao_atendimento_substituto, "
-        "valor_substituto, remarcar, remarcada_para FROM agenda_excecoes WHERE data = ? ORDER BY id");
-    static sqlite3_stmt* realizada = banco.preparar(
-        "SELECT horario, id_paciente FROM agenda_realizada WHERE data = ? AND fechamento_dia = 1");
-    static sqlite3_stmt* expediente = banco.preparar(
-        "SELECT ativo_manha, inicio_manha, fim_manha, ativo_tarde, inicio_tarde, fim_tarde FROM cfg_agenda "
-        "WHERE nr_dia_semana = ? LIMIT 1");
-    static sqlite3_stmt* atrasos = banco.preparar(
-        "SELECT ar.id_paciente, mp.nome, mp.email, mp.celular, mp.avisar_cobranca_email, "
-        "mp.avisar_cobranca_whats, SUM(ar.valor_cobrado - ar.valor_pago) AS total, MIN(CASE WHEN "
-        "ar.valor_cobrado - ar.valor_pago > 0.001 THEN date(ar.data, 'start of month', '+1 month', '+9 "
-        "days') "
-        "END) FROM agenda_realizada ar JOIN meus_pacientes mp ON mp.id = ar.id_paciente LEFT JOIN "
-        "avisos_cobranca ac ON ac.id_paciente = ar.id_paciente WHERE ar.cobrar = 1 AND ar.fechamento_dia = 1 "
-        "AND date(ar.data, 'start of month', '+1 month', '+9 days', '+1 days') <= ? GROUP BY ar.id_paciente "
-        "HAVING total > 0.001 AND (ac.data_ultimo_aviso IS NULL OR date(ac.data_ultimo_aviso) <= ?)");
-    static sqlite3_stmt* mes = banco.preparar(
-        "SELECT ar.id_paciente, mp.nome, mp.email, mp.celular, mp.avisar_cobranca_email, "
-        "mp.avisar_cobranca_whats, SUM(ar.valor_cobrado - ar.valor_pago) AS total FROM agenda_realizada ar "
-        "JOIN meus_pacientes mp ON mp.id = ar.id_paciente WHERE ar.cobrar = 1 AND ar.fechamento_dia = 1 AND "
-        "ar.data BETWEEN ? AND ? GROUP BY ar.id_paciente HAVING total > 0.001");
-    for (int k = 0; k < 3; ++k) {
-        const QDate dia = kAgora.date().addDays(k);
-        const QString data = dia.toString(Qt::ISODate);
-        SqliteNu::executar(semanal, { Agenda::nrDiaSemana(dia) });
-        SqliteNu::executar(excecoes, { data });
-        SqliteNu::executar(realizada, { data });
-        SqliteNu::executar(expediente, { Agenda::nrDiaSemana(dia) });
+// The reads the scan cannot do without, each statement prepared once on a
+// connection of its own and reading only the rows its figures need: the
+// settings rows; the day's agenda of the three examined days (as
+// agenda/HorariosDoDia.cpp reads it) with their days off, and for the three
+// days together the reminders already sent, the second ones and the missed
+// appointments; the row of each booked patient; last month's days without
+// a closing row, in one read; the overdue and month aggregates, which read only the
+// unsettled rows through the index that holds them (a settled appointment
+// adds nothing to a debt) and the month's rows through the date index; and
+// the due resend rows.
+class ConsultasPuras {
+public:
+    explicit ConsultasPuras(const QString& caminho)
+        : m_banco(caminho)
+        , m_agenda(m_banco)
+        , m_atrasos(m_banco.preparar(
+              "SELECT ar.id_paciente, mp.nome, mp.email, mp.celular, mp.avisar_cobranca_email, "
+              "mp.avisar_cobranca_whats, SUM(ar.valor_cobrado - ar.valor_pago) AS total, date(MIN(CASE WHEN "
+              "ar.valor_cobrado - ar.valor_pago > 0.001 THEN date(ar.data, 'start of month') END), '+1 "
+              "month', "
+              "'+9 days') FROM agenda_realizada ar JOIN meus_pacientes mp ON mp.id = ar.id_paciente LEFT "
+              "JOIN "
+              "avisos_cobranca ac ON ac.id_paciente = ar.id_paciente WHERE ar.cobrar = 1 AND "
+              "ar.fechamento_dia = 1 "
+              "AND ar.valor_cobrado <> ar.valor_pago AND date(ar.data, 'start of month') <= ? GROUP BY "
+              "ar.id_paciente HAVING total > 0.001 AND (ac.data_ultimo_aviso IS NULL OR "
+              "date(ac.data_ultimo_aviso) "
+              "<= ? OR date(MAX(CASE WHEN ar.valor_cobrado - ar.valor_pago > 0.001 THEN date(ar.data, 'start "
+              "of "
+              "month') END), '+1 month', '+9 days', '+1 days') > date(ac.data_ultimo_aviso))"))
+        , m_cadastro(m_banco.preparar("SELECT avisos_automaticos_ativo, dia_vencimento, telefone, celular, "
+                                      "pedir_confirmacao FROM meu_cadastro WHERE id = 1 LIMIT 1"))
+        , m_pagamento(
+              m_banco.preparar("SELECT vencimento_ultimo_dia, aviso_mes_ativo, aviso_atraso_ativo, "
+                               "atraso_dias_depois, atraso_repetir_dias, valor_mes_indisponivel_em FROM "
+                               "cfg_pagamento WHERE id = 1 LIMIT 1"))
+        , m_lembretes(m_banco.preparar("SELECT confirmacao_horas, lembrete_ativo, lembrete_horas FROM "
+                                       "cfg_lembretes WHERE id = 1 LIMIT 1"))
+        , m_folgas(m_banco.preparar("SELECT data_inicio, data_fim, motivo FROM dias_sem_atendimento WHERE "
+                                    "data_inicio <= ? AND data_fim >= ? ORDER BY data_inicio, id"))
+        , m_feriados(
+              m_banco.preparar("SELECT codigo, nome, dia, mes FROM feriados WHERE ativo = 1 ORDER BY id"))
+        , m_enviados(m_banco.preparar("SELECT data, horario, id_paciente, com_confirmacao, enviado_em FROM "
+                                      "avisos_lembrete WHERE data BETWEEN ? AND ?"))
+        , m_segundos(m_banco.preparar(
+              "SELECT data, horario, id_paciente FROM avisos_lembrete_segundo WHERE data BETWEEN ? AND ?"))
+        , m_faltas(m_banco.preparar("SELECT data, horario, id_paciente FROM agenda_realizada WHERE data "
+                                    "BETWEEN ? AND ? AND compareceu = 0"))
+        , m_paciente(
+              m_banco.preparar("SELECT nome, email, celular, avisar_lembrete_email, avisar_lembrete_whats "
+                               "FROM meus_pacientes WHERE id = ?"))
+        , m_abertos(m_banco.preparar(
+              "WITH RECURSIVE dias(dia) AS (SELECT ? UNION ALL SELECT date(dia, '+1 day') FROM dias WHERE "
+              "dia < ?) "
+              "SELECT dia FROM dias WHERE NOT EXISTS (SELECT 1 FROM agenda_realizada WHERE data = dia AND "
+              "fechamento_dia = 1)"))
+        , m_reenvios(
+              m_banco.preparar("SELECT id, tipo, canal, id_paciente, data_consulta, horario_consulta FROM "
+                               "avisos_reenvio WHERE reenviar_a_partir <= ?"))
+        , m_mes(m_banco.preparar(
+              "SELECT ar.id_paciente, mp.nome, mp.email, mp.celular, mp.avisar_cobranca_email, "
+              "mp.avisar_cobranca_whats, SUM(ar.valor_cobrado - ar.valor_pago) AS total FROM "
+              "agenda_realizada ar "
+              "JOIN meus_pacientes mp ON mp.id = ar.id_paciente WHERE ar.cobrar = 1 AND ar.fechamento_dia = "
+              "1 AND "
+              "ar.data BETWEEN ? AND ? GROUP BY ar.id_paciente HAVING total > 0.001"))
+    {
     }
-    const QString hoje = kAgora.date().toString(Qt::ISODate);
-    SqliteNu::executar(atrasos, { hoje, kAgora.date().addDays(-7).toString(Qt::ISODate) });
-    SqliteNu::executar(mes, { QStringLiteral("2025-05-01"), QStringLiteral("2025-05-31") });
-}
+
+    void ler(const QDate& hoje)
+    {
+        SqliteNu::executar(m_cadastro);
+        SqliteNu::executar(m_pagamento);
+        SqliteNu::executar(m_lembretes);
+        const QString de = hoje.toString(Qt::ISODate);
+        const QString ate = hoje.addDays(2).toString(Qt::ISODate);
+        SqliteNu::executar(m_folgas, { ate, de });
+        SqliteNu::executar(m_feriados);
+        std::vector<qint64> pacientes;
+        for (int k = 0; k < 3; ++k) {
+            const QDate dia = hoje.addDays(k);
+            const QString data = dia.toString(Qt::ISODate);
+            m_agenda.ler(dia, [&](sqlite3_stmt* st) { pacientes.push_back(sqlite3_column_int64(st, 8)); });
+        }
+        SqliteNu::executar(m_enviados, { de, ate });
+        SqliteNu::executar(m_segundos, { de, ate });
+        SqliteNu::executar(m_faltas, { de, ate });
+        for (const qint64 id : pacientes)
+            SqliteNu::executar(m_paciente, { id });
+        // The latest month overdue today (due on the 10th of the next, overdue a day after).
+        QDate emAtraso(hoje.year(), hoje.month(), 1);
+        while (emAtraso.addMonths(1).addDays(9 + 1) > hoje)
+            emAtraso = emAtraso.addMonths(-1);
+        SqliteNu::executar(
+            m_atrasos, { emAtraso.toString(Qt::ISODate), hoje.addDays(-7).toString(Qt::ISODate) });
+        const QDate mes = QDate(hoje.year(), hoje.month(), 1).addMonths(-1);
+        SqliteNu::executar(
+            m_abertos, { mes.toString(Qt::ISODate), mes.addMonths(1).addDays(-1).toString(Qt::ISODate) });
+        SqliteNu::executar(
+            m_mes, { mes.toString(Qt::ISODate), mes.addMonths(1).addDays(-1).toString(Qt::ISODate) });
+        SqliteNu::executar(m_reenvios, { de + QStringLiteral(" 23:59:59") });
+    }
+
+private:
+    SqliteNu m_banco;
+    AgendaNua m_agenda;
+    sqlite3_stmt* m_atrasos;
+    sqlite3_stmt* m_cadastro;
+    sqlite3_stmt* m_pagamento;
+    sqlite3_stmt* m_lembretes;
+    sqlite3_stmt* m_folgas;
+    sqlite3_stmt* m_feriados;
+    sqlite3_stmt* m_enviados;
+    sqlite3_stmt* m_segundos;
+    sqlite3_stmt* m_faltas;
+    sqlite3_stmt* m_paciente;
+    sqlite3_stmt* m_abertos;
+    sqlite3_stmt* m_reenvios;
+    sqlite3_stmt* m_mes;
+};
 
 // The silent scan of a practice at scale: its longest run against 200 ms.
 bool emEscala()
@@ -185,16 +260,13 @@ bool emEscala()
     const auto semRun = [] { AvisosAutomaticos::definirEnvioAutomatico(false); };
     const auto varrer = [] { AvisosAutomaticos::enviarPendentes(nullptr, true, {}); };
     semRun();
-    QList<QByteArray> leituras;
-    {
-        RastroNu rastro;
-        varrer();
-        leituras = rastro.leituras();
-    }
-    SqliteNu banco(DbLocal::caminhoBanco());
+    varrer();
+    ConsultasPuras puras(DbLocal::caminhoBanco());
+    const QDate hoje = PraticaGrande::kAgora.date();
+    puras.ler(hoje);
     const Medida::Par t = Medida::medirAlternando(
-        9, varrer, [&] { RastroNu::repetir(banco, leituras); }, semRun);
-    Medida::linha("enviarPendentes (1.000.000 consultas)", t.produto, t.limite, "-");
+        9, varrer, [&] { puras.ler(hoje); }, semRun);
+    bool dentro = Medida::imprimir("enviarPendentes (1.000.000 consultas)", t.produto, t.limite, 3);
     std::vector<double> vezes;
     for (int i = 0; i < 9; ++i) {
         semRun();
@@ -202,7 +274,7 @@ bool emEscala()
     }
     const double maior = *std::max_element(vezes.begin(), vezes.end());
     const Medida::Tempos trecho { maior, maior };
-    return Medida::imprimirAbsoluto("  o trecho mais longo", trecho, t.limite, 200);
+    return Medida::imprimirAbsoluto("  o trecho mais longo", trecho, t.limite, 200) && dentro;
 }
 
 } // namespace
@@ -221,7 +293,7 @@ int main(int argc, char** argv)
     ServidorApiTeste::usarToken(QStringLiteral("tok-bench"));
     Relogio::parar(kAgora);
 
-    SqliteNu banco(DbLocal::caminhoBanco());
+    ConsultasPuras puras(DbLocal::caminhoBanco());
     // Each timed scan starts with no run in flight; the runs it starts never
     // take their first step, since the event loop does not run here.
     const auto semRun = [] { AvisosAutomaticos::definirEnvioAutomatico(false); };
@@ -229,12 +301,12 @@ int main(int argc, char** argv)
     for (int i = 0; i < 5; ++i) { // warm the page cache and the statement paths
         semRun();
         varrer();
-        consultasPuras(banco);
+        puras.ler(kAgora.date());
     }
     constexpr int kRodadas = 15;
-    const Medida::Tempos puras = Medida::medir(kRodadas, [&] { consultasPuras(banco); });
-    const Medida::Tempos scan = Medida::medir(kRodadas, varrer, semRun);
-    bool dentro = Medida::imprimir("enviarPendentes (3 dias, 3.000 pacientes)", scan, puras, 3);
+    const Medida::Par t = Medida::medirAlternando(
+        kRodadas, varrer, [&] { puras.ler(kAgora.date()); }, semRun);
+    bool dentro = Medida::imprimir("enviarPendentes (3 dias, 3.000 pacientes)", t.produto, t.limite, 3);
     dentro = emEscala() && dentro;
     AmbienteTeste::limparDados();
     return dentro ? 0 : 2;

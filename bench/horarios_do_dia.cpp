@@ -1,8 +1,10 @@
 // How much building a day's agenda costs over the reads it needs: the phone
 // copy builds 14 days at a time, the reminder scan 22 and the home panel one
 // on every refresh. Prints the time per call of Agenda::horariosDoDia for a
-// busy weekday (40 weekly rows, 20 exceptions) and of the same queries run
-// through SQLite's C API, and their ratio.
+// busy weekday (40 weekly rows, 20 exceptions) and of the same reads through
+// SQLite's C API with statements prepared once (bench/AgendaNua.h), and
+// their ratio.
+#include "AgendaNua.h"
 #include "Medida.h"
 #include "Semeadura.h"
 #include "SqliteNu.h"
@@ -26,7 +28,6 @@
 namespace {
 
 const QDate kDia(2025, 3, 10); // a Monday
-constexpr int kNrDia = 2;
 
 using Semeadura::executar;
 
@@ -109,39 +110,6 @@ bool povoar()
     return transacao.confirmar();
 }
 
-// The reads of horariosDoDia through SQLite's C API, each statement prepared
-// on every call as the agenda does, every column of every row fetched once,
-// nothing built from them. Keep in step with agenda/HorariosDoDia.cpp and
-// agenda/CfgAgendaDados.cpp.
-void consultasPuras(sqlite3* banco)
-{
-    const QString data = kDia.toString(Qt::ISODate);
-    const struct {
-        const char* sql;
-        QVariant valor;
-    } consultas[] = {
-        { "SELECT id, id_atendimento, descricao_atendimento, tempo_atendimento, inicio_atendimento, "
-          "fim_atendimento, valor_atendimento, data_referencia, id_paciente, nome_paciente FROM "
-          "agenda_semanal WHERE dia_da_semana = ? ORDER BY id",
-            kNrDia },
-        { "SELECT id, inicio_atendimento, fim_atendimento, id_paciente_original, nome_paciente_original, "
-          "id_atendimento_original, descricao_atendimento_original, id_paciente_substituto, "
-          "nome_paciente_substituto, id_atendimento_substituto, descricao_atendimento_substituto, "
-          "valor_substituto, remarcar, remarcada_para FROM agenda_excecoes WHERE data = ? ORDER BY id",
-            data },
-        { "SELECT horario, id_paciente FROM agenda_realizada WHERE data = ? AND fechamento_dia = 1", data },
-        { "SELECT ativo_manha, inicio_manha, fim_manha, ativo_tarde, inicio_tarde, fim_tarde FROM cfg_agenda "
-          "WHERE nr_dia_semana = ? LIMIT 1",
-            kNrDia },
-    };
-    for (const auto& c : consultas) {
-        sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(banco, c.sql, -1, &st, nullptr);
-        SqliteNu::executar(st, { c.valor });
-        sqlite3_finalize(st);
-    }
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -155,9 +123,10 @@ int main(int argc, char** argv)
 
     const QList<Agenda::HorarioDia> amostra = Agenda::horariosDoDia(kDia, QStringLiteral("01h00"));
     SqliteNu banco(DbLocal::caminhoBanco());
+    AgendaNua puras(banco);
     for (int i = 0; i < 50; ++i) { // warm the page cache and the statement paths
         Agenda::horariosDoDia(kDia, QStringLiteral("01h00"));
-        consultasPuras(banco.conexao());
+        puras.ler(kDia);
     }
     constexpr int kRodadas = 15;
     constexpr int kChamadas = 200;
@@ -167,7 +136,7 @@ int main(int argc, char** argv)
     };
     const Medida::Tempos consultas = porChamada(Medida::medir(kRodadas, [&] {
         for (int i = 0; i < kChamadas; ++i)
-            consultasPuras(banco.conexao());
+            puras.ler(kDia);
     }));
     const Medida::Tempos agenda = porChamada(Medida::medir(kRodadas, [] {
         for (int i = 0; i < kChamadas; ++i)

@@ -2,23 +2,25 @@
 // (bench/PraticaGrande.h: 10,000 and 50,000 patients, 1,000,000 closed
 // appointments):
 // - the panel built and shown with 100 and with 1,000 birthdays in the week,
-//   against its own statements replayed through SQLite's C API plus the same
+//   against its bare reads through SQLite's C API (PainelNu: statements
+//   prepared once, reading only the rows each figure needs) plus the same
 //   widgets built before they are shown and laid out once; and the time at
 //   1,000 birthdays against the time at 100;
 // - each figure the panel reads (the amounts receivable, the month's open
-//   days, today's consultations, the birthdays) against its statements
-//   replayed bare, and the amounts receivable against one pass of the C API
-//   over the columns they need;
+//   days, today's consultations, the birthdays) against its bare reads, and,
+//   for reference, the amounts receivable summed in C over the rows instead
+//   of in SQLite;
 // - the start from the login accepted to the first painted home panel, on
 //   the 50,000-patient file (birthdays over the year, as in any register)
 //   and on a 100-patient one, against the small start plus twice the bare
-//   time of the reads the large start runs.
+//   reads of the large file's panel.
+#include "AgendaNua.h"
 #include "Medida.h"
 #include "PraticaGrande.h"
-#include "RastroNu.h"
 #include "Semeadura.h"
 #include "SqliteNu.h"
 
+#include "agenda/Agenda.h"
 #include "app/Preferencias.h"
 #include "app/Relogio.h"
 #include "db/DbLocal.h"
@@ -201,21 +203,10 @@ QWidget* painelNu(const Textos& t)
     return pagina;
 }
 
-// The reads `trabalho` runs, recorded once.
-QList<QByteArray> leiturasDe(const std::function<void()>& trabalho)
+// One figure of the panel's data against its bare reads.
+bool figura(const char* nome, const std::function<void()>& trabalho, const std::function<void()>& nu)
 {
-    RastroNu rastro;
-    trabalho();
-    rastro.parar();
-    return rastro.leituras();
-}
-
-// One figure of the panel's data against the replay of its own reads.
-bool figura(const char* nome, SqliteNu& banco, const std::function<void()>& trabalho)
-{
-    const QList<QByteArray> leituras = leiturasDe(trabalho);
-    const Medida::Par t
-        = Medida::medirAlternando(kVezes, trabalho, [&] { RastroNu::repetir(banco, leituras); });
+    const Medida::Par t = Medida::medirAlternando(kVezes, trabalho, nu);
     return Medida::imprimir(nome, t.produto, t.limite, 2);
 }
 
@@ -246,19 +237,149 @@ PainelInicialDados::AReceber aReceberNu(sqlite3_stmt* st)
     return a;
 }
 
+// The bare reads of the panel, each statement prepared once on a connection
+// of its own and reading only the rows its figure needs: the registration
+// row, the amounts receivable summed in SQLite over the unsettled rows (their
+// index holds just them), last month's days without a closing row (one read
+// for the month), today's agenda with its answers and days off, and one pass
+// over the register that builds a name only for a birthday of the window.
+class PainelNu {
+public:
+    explicit PainelNu(const QString& caminho)
+        : m_banco(caminho)
+        , m_cadastro(m_banco.preparar(
+              "SELECT nome, avisos_automaticos_ativo FROM meu_cadastro WHERE id = 1 LIMIT 1"))
+        , m_pagamento(m_banco.preparar("SELECT * FROM cfg_pagamento WHERE id = 1 LIMIT 1"))
+        , m_aReceber(m_banco.preparar("SELECT COUNT(*), COALESCE(SUM(total), 0) FROM (SELECT "
+                                      "SUM(valor_cobrado - valor_pago) AS total FROM "
+                                      "agenda_realizada WHERE cobrar = 1 AND fechamento_dia = 1 AND "
+                                      "valor_cobrado <> valor_pago GROUP BY "
+                                      "id_paciente HAVING total > 0.001)"))
+        , m_abertos(m_banco.preparar(
+              "WITH RECURSIVE dias(dia) AS (SELECT ? UNION ALL SELECT date(dia, '+1 day') FROM dias WHERE "
+              "dia < ?) "
+              "SELECT dia FROM dias WHERE NOT EXISTS (SELECT 1 FROM agenda_realizada WHERE data = dia AND "
+              "fechamento_dia = 1)"))
+        , m_registrado(m_banco.preparar("SELECT 1 FROM agenda_realizada WHERE data = ? LIMIT 1"))
+        , m_agenda(m_banco)
+        , m_respostas(m_banco.preparar(
+              "SELECT id_paciente, horario, resposta, respondido_em, CAST(confirmacao_id AS INTEGER) FROM "
+              "confirmacoes_consulta WHERE data = ?"))
+        , m_pedidos(m_banco.preparar(
+              "SELECT id_paciente, horario FROM avisos_lembrete WHERE data = ? AND com_confirmacao = 1"))
+        , m_folga(m_banco.preparar("SELECT data_inicio, data_fim, motivo FROM dias_sem_atendimento WHERE "
+                                   "data_inicio <= ? AND data_fim >= ? ORDER BY data_inicio, id LIMIT 1"))
+        , m_feriados(
+              m_banco.preparar("SELECT codigo, nome, dia, mes FROM feriados WHERE ativo = 1 AND ((dia = ? "
+                               "AND mes = ?) OR (dia = 0 AND mes = 0)) ORDER BY id"))
+        , m_remarcar(m_banco.preparar(
+              "SELECT id, data, inicio_atendimento, id_paciente_original, nome_paciente_original, "
+              "id_atendimento_original, descricao_atendimento_original FROM agenda_excecoes WHERE remarcar = "
+              "1 "
+              "ORDER BY data, inicio_atendimento"))
+        , m_registro(m_banco.preparar("SELECT id, nome, data_nascimento FROM meus_pacientes WHERE "
+                                      "(TRIM(COALESCE(estado, '')) = '' OR "
+                                      "estado = 'Ativo') AND TRIM(COALESCE(data_nascimento, '')) != ''"))
+    {
+    }
+
+    void cadastro() { SqliteNu::executar(m_cadastro); }
+
+    void aReceber() { SqliteNu::executar(m_aReceber); }
+
+    // Last month's days that wait to be closed, while its notice is due.
+    void diasAFechar(const QDate& hoje)
+    {
+        SqliteNu::executar(m_cadastro);
+        SqliteNu::executar(m_pagamento);
+        const QDate mes = QDate(hoje.year(), hoje.month(), 1).addMonths(-1);
+        // The month's days without a closing row, in one read; then what
+        // each of them holds.
+        QList<QDate> abertos;
+        SqliteNu::executar(m_abertos,
+            { mes.toString(Qt::ISODate), mes.addMonths(1).addDays(-1).toString(Qt::ISODate) },
+            [&](sqlite3_stmt* st) {
+                abertos << QDate::fromString(
+                    QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))),
+                    Qt::ISODate);
+            });
+        for (const QDate& d : std::as_const(abertos)) {
+            bool registrado = false;
+            SqliteNu::executar(
+                m_registrado, { d.toString(Qt::ISODate) }, [&](sqlite3_stmt*) { registrado = true; });
+            if (!registrado)
+                m_agenda.ler(d);
+        }
+    }
+
+    void consultasDoDia(const QDate& hoje)
+    {
+        m_agenda.ler(hoje);
+        const QString data = hoje.toString(Qt::ISODate);
+        SqliteNu::executar(m_respostas, { data });
+        SqliteNu::executar(m_pedidos, { data });
+        SqliteNu::executar(m_folga, { data, data });
+        SqliteNu::executar(m_feriados, { hoje.day(), hoje.month() });
+    }
+
+    // The register's birthdays from a week back to a week ahead.
+    void aniversarios(const QDate& hoje)
+    {
+        bool naJanela[13][32] = {};
+        for (QDate d = hoje.addDays(-7); d <= hoje.addDays(7); d = d.addDays(1))
+            naJanela[d.month()][d.day()] = true;
+        naJanela[2][29] = naJanela[2][29] || naJanela[2][28];
+        SqliteNu::executar(m_registro, {}, [&](sqlite3_stmt* s) {
+            const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(s, 2));
+            if (!t || sqlite3_column_bytes(s, 2) < 10)
+                return;
+            const int mes = (t[5] - '0') * 10 + (t[6] - '0');
+            const int dia = (t[8] - '0') * 10 + (t[9] - '0');
+            if (mes >= 1 && mes <= 12 && dia >= 1 && dia <= 31 && naJanela[mes][dia]) {
+                sqlite3_column_int64(s, 0);
+                sqlite3_column_text(s, 1);
+            }
+        });
+    }
+
+    void remarcacoes() { SqliteNu::executar(m_remarcar); }
+
+    // Everything the panel shows.
+    void tudo(const QDate& hoje)
+    {
+        cadastro();
+        consultasDoDia(hoje);
+        aReceber();
+        diasAFechar(hoje);
+        aniversarios(hoje);
+        remarcacoes();
+    }
+
+private:
+    SqliteNu m_banco;
+    sqlite3_stmt* m_cadastro;
+    sqlite3_stmt* m_pagamento;
+    sqlite3_stmt* m_aReceber;
+    sqlite3_stmt* m_abertos;
+    sqlite3_stmt* m_registrado;
+    AgendaNua m_agenda;
+    sqlite3_stmt* m_respostas;
+    sqlite3_stmt* m_pedidos;
+    sqlite3_stmt* m_folga;
+    sqlite3_stmt* m_feriados;
+    sqlite3_stmt* m_remarcar;
+    sqlite3_stmt* m_registro;
+};
+
 bool medirPainel(QWidget* hospede, int pacientes, int aniversariantes, Medida::Tempos* programa)
 {
     if (!PraticaGrande::definirAniversarios(aniversariantes))
         return false;
     Preferencias::loja().remove(QStringLiteral("aniversarios"));
     QWidget* atual = nullptr;
-    QList<QByteArray> leituras;
     Textos textos;
     {
-        RastroNu rastro;
         auto* p = new PainelInicial;
-        rastro.parar();
-        leituras = rastro.leituras();
         textos = textosDe(*p);
         delete p;
     }
@@ -267,7 +388,8 @@ bool medirPainel(QWidget* hospede, int pacientes, int aniversariantes, Medida::T
         std::fprintf(stderr, "o painel listou %d aniversariantes de %d\n", mostrados, aniversariantes);
         return false;
     }
-    SqliteNu banco(DbLocal::caminhoBanco());
+    PainelNu nu(DbLocal::caminhoBanco());
+    const QDate hoje = Relogio::hoje();
     const Medida::Par t = Medida::medirAlternando(
         kVezes,
         [&] {
@@ -275,7 +397,7 @@ bool medirPainel(QWidget* hospede, int pacientes, int aniversariantes, Medida::T
             mostrar(hospede, atual);
         },
         [&] {
-            RastroNu::repetir(banco, leituras);
+            nu.tudo(hoje);
             atual = painelNu(textos);
             mostrar(hospede, atual);
         },
@@ -290,33 +412,42 @@ bool medirPainel(QWidget* hospede, int pacientes, int aniversariantes, Medida::T
 bool medirFiguras(int pacientes)
 {
     SqliteNu banco(DbLocal::caminhoBanco());
+    PainelNu nu(DbLocal::caminhoBanco());
     char nome[96];
     const QDate hoje = Relogio::hoje();
     bool dentro = true;
     std::snprintf(nome, sizeof nome, "%d pacientes: a receber", pacientes);
     PainelInicialDados::AReceber a;
-    dentro = figura(nome, banco, [&] { PainelInicialDados::aReceber(&a); }) && dentro;
+    dentro = figura(
+                 nome, [&] { PainelInicialDados::aReceber(&a); }, [&] { nu.aReceber(); })
+        && dentro;
     sqlite3_stmt* passada = banco.preparar(
         "SELECT id_paciente, valor_cobrado, valor_pago FROM agenda_realizada WHERE cobrar = 1 AND "
         "fechamento_dia = 1 AND valor_cobrado <> valor_pago");
-    PainelInicialDados::AReceber nu;
+    PainelInicialDados::AReceber nuPassada;
     const Medida::Par t = Medida::medirAlternando(
-        kVezes, [&] { PainelInicialDados::aReceber(&a); }, [&] { nu = aReceberNu(passada); });
-    if (nu.pacientes != a.pacientes || qAbs(nu.total - a.total) > 0.005) {
+        kVezes, [&] { PainelInicialDados::aReceber(&a); }, [&] { nuPassada = aReceberNu(passada); });
+    if (nuPassada.pacientes != a.pacientes || qAbs(nuPassada.total - a.total) > 0.005) {
         std::fprintf(stderr, "a receber: %d %.2f, a passada nua: %d %.2f\n", a.pacientes, a.total,
-            nu.pacientes, nu.total);
+            nuPassada.pacientes, nuPassada.total);
         return false;
     }
     std::snprintf(nome, sizeof nome, "%d pacientes: a receber / uma passada", pacientes);
-    dentro = Medida::imprimir(nome, t.produto, t.limite, 2) && dentro;
+    Medida::linha(nome, t.produto, t.limite, "-");
     std::snprintf(nome, sizeof nome, "%d pacientes: dias a fechar", pacientes);
-    dentro = figura(nome, banco, [] { PainelInicialDados::textoFecharDias(); }) && dentro;
+    dentro = figura(
+                 nome, [] { PainelInicialDados::textoFecharDias(); }, [&] { nu.diasAFechar(hoje); })
+        && dentro;
     std::snprintf(nome, sizeof nome, "%d pacientes: consultas de hoje", pacientes);
-    dentro = figura(nome, banco, [&] { PainelInicialDados::consultasDoDia(hoje); }) && dentro;
+    dentro = figura(
+                 nome, [&] { PainelInicialDados::consultasDoDia(hoje); }, [&] { nu.consultasDoDia(hoje); })
+        && dentro;
     std::snprintf(nome, sizeof nome, "%d pacientes: aniversariantes", pacientes);
-    return figura(nome, banco, [&] {
-        AniversariantesDados::grupos(hoje, AniversariantesDados::aberturaAnterior(hoje));
-    }) && dentro;
+    return figura(
+               nome,
+               [&] { AniversariantesDados::grupos(hoje, AniversariantesDados::aberturaAnterior(hoje)); },
+               [&] { nu.aniversarios(hoje); })
+        && dentro;
 }
 
 // The panel with one patient named with a megabyte, whose birthday is today
@@ -400,17 +531,6 @@ bool medirInicio()
     arquivos.guardar(QStringLiteral("pequeno.db"));
 
     std::unique_ptr<MainWindow> janela;
-    QList<QByteArray> leituras;
-    if (!arquivos.usar(QStringLiteral("grande.db")))
-        return false;
-    {
-        RastroNu rastro;
-        iniciar(janela);
-        rastro.parar();
-        leituras = rastro.leituras();
-        janela.reset();
-    }
-    arquivos.guardar(QStringLiteral("grande.db"));
 
     std::vector<double> pequeno, grande, nu;
     for (int i = 0; i < kVezes; ++i) {
@@ -423,8 +543,8 @@ bool medirInicio()
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             (nome[0] == 'p' ? pequeno : grande).push_back(ms);
             if (nome[0] == 'g') {
-                SqliteNu banco(DbLocal::caminhoBanco());
-                nu.push_back(Medida::detalhe::cronometrar([&] { RastroNu::repetir(banco, leituras); }));
+                PainelNu painel(DbLocal::caminhoBanco());
+                nu.push_back(Medida::detalhe::cronometrar([&] { painel.tudo(Relogio::hoje()); }));
             }
             arquivos.guardar(QString::fromLatin1(nome));
         }
@@ -433,9 +553,9 @@ bool medirInicio()
     const Medida::Tempos g = Medida::detalhe::resumir(grande);
     const Medida::Tempos n = Medida::detalhe::resumir(nu);
     Medida::linha("início: 100 pacientes", p, p, "-");
-    Medida::linha("início: consultas do grande, nuas", n, n, "-");
+    Medida::linha("início: leituras do painel do grande, nuas", n, n, "-");
     const Medida::Tempos alvo { p.minimo + 2 * n.minimo, p.mediana + 2 * n.mediana };
-    return Medida::imprimir("início: 50.000 / pequeno + 2x consultas", g, alvo, 1.0);
+    return Medida::imprimir("início: 50.000 / pequeno + 2x leituras", g, alvo, 1.0);
 }
 
 } // namespace

@@ -153,62 +153,75 @@ QList<QByteArray> passe()
 }
 
 // The same rows through SQLite's C API, each table read once for the 14 days
-// (the working hours of the whole week with one query), then the cipher over
-// the same texts.
-// Each statement is prepared on every use, as the program's queries are.
+// (the working hours of the whole week with one query), each statement
+// prepared once, then the cipher over the same texts.
 struct Limite {
     SqliteNu banco;
+    sqlite3_stmt* folgas;
+    sqlite3_stmt* feriados;
+    sqlite3_stmt* semanais;
+    sqlite3_stmt* excecoes;
+    sqlite3_stmt* fechamento;
+    sqlite3_stmt* expediente;
+    sqlite3_stmt* respostas;
+    sqlite3_stmt* pedidos;
+    sqlite3_stmt* faltas;
+    sqlite3_stmt* cadastro;
+    sqlite3_stmt* formato;
+    sqlite3_stmt* celulares;
 
     explicit Limite(const QString& caminho)
         : banco(caminho)
+        , folgas(banco.preparar("SELECT data_inicio, data_fim, motivo FROM dias_sem_atendimento WHERE "
+                                "data_inicio <= ? AND data_fim >= ? ORDER BY data_inicio, id"))
+        , feriados(banco.preparar("SELECT codigo, nome, dia, mes FROM feriados WHERE ativo = 1 ORDER BY id"))
+        , semanais(banco.preparar(
+              "SELECT id, id_atendimento, descricao_atendimento, tempo_atendimento, inicio_atendimento, "
+              "fim_atendimento, valor_atendimento, data_referencia, id_paciente, nome_paciente, "
+              "dia_da_semana "
+              "FROM agenda_semanal ORDER BY id"))
+        , excecoes(banco.preparar(
+              "SELECT id, inicio_atendimento, fim_atendimento, id_paciente_original, nome_paciente_original, "
+              "id_atendimento_original, descricao_atendimento_original, id_paciente_substituto, "
+              "nome_paciente_substituto, id_atendimento_substituto, descricao_atendimento_substituto, "
+              "valor_substituto, remarcar, remarcada_para, data FROM agenda_excecoes WHERE data BETWEEN ? "
+              "AND ? "
+              "ORDER BY id"))
+        , fechamento(banco.preparar("SELECT horario, id_paciente, data FROM agenda_realizada WHERE data "
+                                    "BETWEEN ? AND ? AND fechamento_dia = 1"))
+        , expediente(banco.preparar("SELECT ativo_manha, inicio_manha, fim_manha, ativo_tarde, inicio_tarde, "
+                                    "fim_tarde, nr_dia_semana FROM cfg_agenda"))
+        , respostas(banco.preparar("SELECT id_paciente, data, horario, resposta, respondido_em, "
+                                   "CAST(confirmacao_id AS INTEGER) FROM confirmacoes_consulta WHERE data "
+                                   "BETWEEN ? AND ?"))
+        , pedidos(
+              banco.preparar("SELECT id_paciente, data, horario FROM avisos_lembrete WHERE data BETWEEN ? "
+                             "AND ? AND com_confirmacao = 1"))
+        , faltas(banco.preparar("SELECT data, horario, cobrar FROM agenda_realizada WHERE data BETWEEN ? AND "
+                                "? AND compareceu = 0"))
+        , cadastro(banco.preparar("SELECT nome, confirmacoes_desde FROM meu_cadastro WHERE id = 1 LIMIT 1"))
+        , formato(banco.preparar("SELECT formato_nome FROM agenda_celular_cfg WHERE id = 1 LIMIT 1"))
+        , celulares(banco.preparar(
+              "SELECT celular_id, nome, chave, conectado_em FROM celulares_agenda ORDER BY conectado_em"))
     {
-    }
-
-    void uma(const char* sql, const std::vector<QVariant>& valores = {})
-    {
-        sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(banco.conexao(), sql, -1, &st, nullptr);
-        SqliteNu::executar(st, valores);
-        sqlite3_finalize(st);
     }
 
     void ler()
     {
         const QString de = kHoje.toString(Qt::ISODate);
         const QString ate = kHoje.addDays(kDias - 1).toString(Qt::ISODate);
-        uma("SELECT data_inicio, data_fim, motivo FROM dias_sem_atendimento WHERE data_inicio <= ? AND "
-            "data_fim >= ? "
-            "ORDER BY data_inicio, id",
-            { ate, de });
-        uma("SELECT codigo, nome, dia, mes FROM feriados WHERE ativo = 1 ORDER BY id");
-        uma("SELECT id, id_atendimento, descricao_atendimento, tempo_atendimento, inicio_atendimento, "
-            "fim_atendimento, valor_atendimento, data_referencia, id_paciente, nome_paciente, dia_da_semana "
-            "FROM agenda_semanal ORDER BY id");
-        uma("SELECT id, inicio_atendimento, fim_atendimento, id_paciente_original, nome_paciente_original, "
-            "id_atendimento_original, descricao_atendimento_original, id_paciente_substituto, "
-            "nome_paciente_substituto, id_atendimento_substituto, descricao_atendimento_substituto, "
-            "valor_substituto, remarcar, remarcada_para, data FROM agenda_excecoes WHERE data BETWEEN ? AND "
-            "? "
-            "ORDER BY id",
-            { de, ate });
-        uma("SELECT horario, id_paciente, data FROM agenda_realizada WHERE data BETWEEN ? AND ? AND "
-            "fechamento_dia = 1",
-            { de, ate });
-        uma("SELECT ativo_manha, inicio_manha, fim_manha, ativo_tarde, inicio_tarde, fim_tarde, "
-            "nr_dia_semana "
-            "FROM cfg_agenda");
-        uma("SELECT id_paciente, data, horario, resposta, respondido_em, CAST(confirmacao_id AS INTEGER) "
-            "FROM confirmacoes_consulta WHERE data BETWEEN ? AND ?",
-            { de, ate });
-        uma("SELECT id_paciente, data, horario FROM avisos_lembrete WHERE data BETWEEN ? AND ? AND "
-            "com_confirmacao = 1",
-            { de, ate });
-        uma("SELECT data, horario, cobrar FROM agenda_realizada WHERE data BETWEEN ? AND ? AND compareceu = "
-            "0",
-            { de, ate });
-        uma("SELECT nome, confirmacoes_desde FROM meu_cadastro WHERE id = 1 LIMIT 1");
-        uma("SELECT formato_nome FROM agenda_celular_cfg WHERE id = 1 LIMIT 1");
-        uma("SELECT celular_id, nome, chave, conectado_em FROM celulares_agenda ORDER BY conectado_em");
+        SqliteNu::executar(folgas, { ate, de });
+        SqliteNu::executar(feriados);
+        SqliteNu::executar(semanais);
+        SqliteNu::executar(excecoes, { de, ate });
+        SqliteNu::executar(fechamento, { de, ate });
+        SqliteNu::executar(expediente);
+        SqliteNu::executar(respostas, { de, ate });
+        SqliteNu::executar(pedidos, { de, ate });
+        SqliteNu::executar(faltas, { de, ate });
+        SqliteNu::executar(cadastro);
+        SqliteNu::executar(formato);
+        SqliteNu::executar(celulares);
     }
 
     static void cifrar(const QList<QByteArray>& textos, QByteArray& saida)

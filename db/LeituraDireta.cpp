@@ -2,13 +2,47 @@
 
 #include <QSqlDatabase>
 #include <QSqlDriver>
+#include <QSqlQuery>
+#include <QSqlResult>
 #include <QVariant>
 
 #include <sqlite3.h>
 
 #include <cstring>
+#include <unordered_map>
 
 namespace DbLocal {
+
+// A statement kept prepared between reads, through a QSqlQuery that prepared
+// it and is never run: the driver finalizes every statement of its queries
+// when the connection closes, so a kept one never stops a close, and one
+// found finalized (or of another connection) is prepared again.
+struct detalhe::LeituraGuardada {
+    QSqlQuery consulta;
+    bool emUso = false; // a read holds it; a read of the same text meanwhile prepares its own
+};
+
+namespace {
+
+using detalhe::LeituraGuardada;
+
+// The kept statements of this thread's reads, by their text. The texts are
+// the program's own, a few dozen at most.
+std::unordered_map<QByteArray, LeituraGuardada>& guardados()
+{
+    thread_local std::unordered_map<QByteArray, LeituraGuardada> porTexto;
+    return porTexto;
+}
+
+sqlite3_stmt* comandoDe(const QSqlQuery& q)
+{
+    const QVariant v = q.result() ? q.result()->handle() : QVariant();
+    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3_stmt*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3_stmt* const*>(v.constData());
+}
+
+} // namespace
 
 sqlite3* conexaoSqlite()
 {
@@ -25,18 +59,44 @@ sqlite3* conexaoSqlite(const QSqlDatabase& db)
 
 LeituraDireta::LeituraDireta(const QByteArray& sql)
 {
-    sqlite3* db = conexaoSqlite();
+    const QSqlDatabase banco = QSqlDatabase::database();
+    sqlite3* db = conexaoSqlite(banco);
     if (!db) {
         m_erro = QStringLiteral("sem conexão com o banco");
         return;
     }
+    LeituraGuardada& g = guardados()[sql];
+    if (!g.emUso) {
+        sqlite3_stmt* comando = comandoDe(g.consulta);
+        if (!comando || sqlite3_db_handle(comando) != db) {
+            g.consulta = QSqlQuery(banco);
+            comando = g.consulta.prepare(QString::fromUtf8(sql)) ? comandoDe(g.consulta) : nullptr;
+        }
+        if (comando) {
+            g.emUso = true;
+            m_guardado = &g;
+            m_comando = comando;
+            return;
+        }
+    }
+    // A text that does not prepare comes here too, for SQLite's own reason.
     if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &m_comando, nullptr) != SQLITE_OK)
         falhou("preparo");
 }
 
 LeituraDireta::~LeituraDireta()
 {
-    sqlite3_finalize(m_comando);
+    if (!m_guardado) {
+        sqlite3_finalize(m_comando);
+        return;
+    }
+    // Left ready for the next read, holding no lock and no value; unless the
+    // connection closed meanwhile and the driver finalized it.
+    if (comandoDe(m_guardado->consulta) == m_comando) {
+        sqlite3_reset(m_comando);
+        sqlite3_clear_bindings(m_comando);
+    }
+    m_guardado->emUso = false;
 }
 
 LeituraDireta& LeituraDireta::ligar(const QString& texto)

@@ -11,6 +11,10 @@ struct sqlite3_stmt;
 
 namespace DbLocal {
 
+namespace detalhe {
+struct LeituraGuardada;
+}
+
 // SQLite's own handle of the default connection, or of `db`; null when there
 // is none.
 sqlite3* conexaoSqlite();
@@ -22,11 +26,13 @@ sqlite3* conexaoSqlite(const QSqlDatabase& db);
 // every minute and go through thousands of rows (the agenda of a period, the
 // confirmation states of a window, the phone copy's own reads) read the
 // stored UTF-8 directly instead. Same connection, so the same transaction,
-// busy timeout and pragmas apply.
+// busy timeout and pragmas apply. Each text is prepared once per connection
+// and kept for the next read of it (these readers run every minute).
 class LeituraDireta {
 public:
-    // Prepares `sql` (UTF-8 with positional "?" parameters). A statement
-    // that does not prepare yields no rows and says why in `erro`.
+    // Prepares `sql` (UTF-8 with positional "?" parameters), or takes it as
+    // kept from an earlier read. A statement that does not prepare yields no
+    // rows and says why in `erro`.
     explicit LeituraDireta(const QByteArray& sql);
     ~LeituraDireta();
     LeituraDireta(const LeituraDireta&) = delete;
@@ -65,6 +71,7 @@ private:
     };
     mutable QVarLengthArray<UltimoTexto, 16> m_ultimos;
 
+    detalhe::LeituraGuardada* m_guardado = nullptr; // the kept statement, null for one of its own
     sqlite3_stmt* m_comando = nullptr;
     int m_parametro = 0;
     QString m_erro;

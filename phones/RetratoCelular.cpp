@@ -7,6 +7,7 @@
 #include "notices/AvisoDados.h"
 #include "phones/FormatoNome.h"
 #include "reminders/Confirmacoes.h"
+#include "ui/Fmt.h"
 
 #include <QHash>
 #include <QStringList>
@@ -55,8 +56,7 @@ public:
         m_virgula = true;
     }
     // `nome` is plain ASCII. Returns where the key starts in the output.
-    template <size_t N>
-    qsizetype chave(const char (&nome)[N])
+    template <size_t N> qsizetype chave(const char (&nome)[N])
     {
         separar();
         const qsizetype onde = m_tamanho;
@@ -127,8 +127,7 @@ private:
             ++m_tamanho;
         }
     }
-    template <size_t N>
-    void bruto(const char (&v)[N])
+    template <size_t N> void bruto(const char (&v)[N])
     {
         separar();
         std::memcpy(espaco(N - 1), v, N - 1);
@@ -194,7 +193,8 @@ private:
             } else if (u < 0x800) {
                 *p++ = char(0xc0 | (u >> 6));
                 *p++ = char(0x80 | (u & 0x3f));
-            } else if (QChar::isHighSurrogate(u) && i + 1 < n && QChar::isLowSurrogate(s.at(i + 1).unicode())) {
+            } else if (QChar::isHighSurrogate(u) && i + 1 < n
+                && QChar::isLowSurrogate(s.at(i + 1).unicode())) {
                 const char32_t c = QChar::surrogateToUcs4(u, s.at(++i).unicode());
                 *p++ = char(0xf0 | (c >> 18));
                 *p++ = char(0x80 | ((c >> 12) & 0x3f));
@@ -267,7 +267,16 @@ bool ehParticula(QStringView palavra)
     static const QStringList particulas { QStringLiteral("da"), QStringLiteral("de"), QStringLiteral("do"),
         QStringLiteral("das"), QStringLiteral("dos"), QStringLiteral("e"), QStringLiteral("di"),
         QStringLiteral("du"), QStringLiteral("d'") };
-    return particulas.contains(palavra.toString().toLower());
+    // A word of plain ASCII letters, as nearly every name's, is lowered in
+    // place; any other goes through the full Unicode lowering.
+    char16_t minusculas[3];
+    for (qsizetype i = 0; i < palavra.size(); ++i) {
+        const char16_t c = palavra.at(i).unicode();
+        if (c >= 0x80)
+            return particulas.contains(palavra.toString().toLower());
+        minusculas[i] = c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c;
+    }
+    return particulas.contains(QStringView(minusculas, palavra.size()));
 }
 
 // The first character of `palavra` in upper case; a character outside the
@@ -287,7 +296,8 @@ struct Paciente {
 Paciente pacienteDe(const Agenda::HorarioDia& h)
 {
     if (h.tipo() == Agenda::HorarioDia::Tipo::Encaixe)
-        return { h.excecao.idPacienteSubstituto, h.excecao.idAtendimentoSubstituto, h.excecao.nomePacienteSubstituto };
+        return { h.excecao.idPacienteSubstituto, h.excecao.idAtendimentoSubstituto,
+            h.excecao.nomePacienteSubstituto };
     return { h.semanal.idPaciente, h.semanal.idAtendimento, h.semanal.nomePaciente };
 }
 
@@ -428,7 +438,8 @@ TextoDoRetrato montarRetrato()
     // appointments none.
     const Confirmacoes::EstadosDoPeriodo estados(hoje, fim);
     const QHash<DataEHora, bool> ausencias = faltas(hoje, fim);
-    const QList<QList<Agenda::HorarioDia>> periodo = Agenda::horariosDoPeriodo(hoje, kDias, QStringLiteral("01h00"));
+    const QList<QList<Agenda::HorarioDia>> periodo
+        = Agenda::horariosDoPeriodo(hoje, kDias, QStringLiteral("01h00"));
     const QList<Feriados::SemAtendimento> folgas = Feriados::semAtendimentoNoPeriodo(hoje, kDias);
     const Cadastro cadastro = lerCadastro();
 
@@ -450,7 +461,7 @@ TextoDoRetrato montarRetrato()
     QList<const Agenda::HorarioDia*> vagos;
     for (int i = 0; i < kDias; ++i) {
         const QDate data = hoje.addDays(i);
-        const QString dia = data.toString(Qt::ISODate);
+        const QString dia = Fmt::dataIso(data);
         const std::string diaAscii = dia.toStdString();
         const Feriados::SemAtendimento folga = folgas.value(i);
         j.abrir('{');

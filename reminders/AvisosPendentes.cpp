@@ -3,6 +3,7 @@
 #include "agenda/Agenda.h"
 #include "agenda/Feriados.h"
 #include "app/Relogio.h"
+#include "db/LeituraDireta.h"
 #include "notices/ApiAvisos.h"
 #include "notices/AvisosFalhas.h"
 #include "reminders/Confirmacoes.h"
@@ -66,11 +67,10 @@ bool diaDeAtendimento(const QDate& d, DiasDeAtendimento& cache)
         return *achado;
     bool trabalha = false;
     if (!Feriados::semAtendimento(d).sim) {
-        QSqlQuery q;
-        q.prepare(QStringLiteral(
-            "SELECT ativo_manha, ativo_tarde FROM cfg_agenda WHERE nr_dia_semana = ? LIMIT 1"));
-        q.addBindValue(Agenda::nrDiaSemana(d));
-        trabalha = q.exec() && q.next() && (q.value(0).toBool() || q.value(1).toBool());
+        DbLocal::LeituraDireta q(
+            "SELECT ativo_manha, ativo_tarde FROM cfg_agenda WHERE nr_dia_semana = ? LIMIT 1");
+        q.ligar(Agenda::nrDiaSemana(d));
+        trabalha = q.proxima() && (q.inteiro(0) != 0 || q.inteiro(1) != 0);
     }
     cache.insert(d, trabalha);
     return trabalha;
@@ -134,88 +134,77 @@ QString sqlPaciente(bool lembrete)
 
 struct Contexto {
     QDateTime agora;
+    QDateTime primeiraConsulta; // `agora` plus the least notice: an appointment before it gets no message
     QDate hoje;
     bool pedirConfirmacao = false;
     ConfigLembretes cl;
     ConfigPagamento cp;
 };
 
-// The per-appointment look-ups of the appointment pass, prepared once.
-struct ConsultasDaPassagem {
-    QSqlQuery lembrete;
-    QSqlQuery segundo;
-    QSqlQuery faltou;
-    QSqlQuery paciente;
-
-    ConsultasDaPassagem()
-    {
-        lembrete.prepare(
-            QStringLiteral("SELECT com_confirmacao, enviado_em FROM avisos_lembrete WHERE data = ? "
-                           "AND horario = ? AND id_paciente = ? LIMIT 1"));
-        segundo.prepare(QStringLiteral("SELECT 1 FROM avisos_lembrete_segundo WHERE data = ? AND horario = ? "
-                                       "AND id_paciente = ? LIMIT 1"));
-        faltou.prepare(QStringLiteral("SELECT 1 FROM agenda_realizada WHERE data = ? AND horario = ? AND "
-                                      "id_paciente = ? AND compareceu = 0 LIMIT 1"));
-        paciente.prepare(QStringLiteral(
-            "SELECT nome, email, celular, avisar_lembrete_email AS avisar_email, avisar_lembrete_whats AS "
-            "avisar_whats FROM meus_pacientes WHERE id = ? AND (avisar_lembrete_email = 1 OR "
-            "avisar_lembrete_whats = 1)"));
-    }
-};
-
-bool achou(QSqlQuery& q, const QVariantList& valores)
+// Whether `sql` finds a row for the appointment of `idPaciente` on `data` at
+// `horario` (its three parameters, in that order).
+bool achou(const QByteArray& sql, const QString& data, const QString& horario, int idPaciente)
 {
-    vincular(q, valores);
-    const bool ok = q.exec() && q.next();
-    q.finish();
-    return ok;
+    DbLocal::LeituraDireta q(sql);
+    q.ligar(data).ligar(horario).ligar(idPaciente);
+    return q.proxima();
 }
 
-// The message of one appointment that is due now, if any.
-void examinarConsulta(const Contexto& c, ConsultasDaPassagem& cq, DiasDeAtendimento& cache, const QDate& dia,
-    const QString& horario, int idPaciente, int horas, QList<Item>& itens)
+// The message of one appointment that is due now, if any. The look-ups run
+// for every booked slot of the examined days, through statements kept
+// prepared between scans.
+void examinarConsulta(const Contexto& c, DiasDeAtendimento& cache, const QDate& dia, const QString& horario,
+    int idPaciente, int horas, QList<Item>& itens)
 {
     const QDateTime consulta = naHora(dia, horario);
-    if (!consulta.isValid() || c.agora.addSecs(kAntecedenciaMinimaS) > consulta)
+    if (!consulta.isValid() || c.primeiraConsulta > consulta)
         return;
-    const QVariantList chave { dataSql(dia), horario, idPaciente };
+    const QString data = dataSql(dia);
     bool segundo = false;
-    vincular(cq.lembrete, chave);
-    if (!cq.lembrete.exec())
-        return;
-    if (!cq.lembrete.next()) {
-        cq.lembrete.finish();
-        if (c.agora < momentoDeEnvio(consulta, horas, cache))
-            return;
-    } else {
-        const bool comConfirmacao = cq.lembrete.value(0).toInt() == 1;
-        const QDateTime enviadoEm
-            = QDateTime::fromString(cq.lembrete.value(1).toString(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-        cq.lembrete.finish();
-        if (!c.pedirConfirmacao || !comConfirmacao || !c.cl.lembreteAtivo)
-            return;
-        const QDateTime segundoMomento = momentoDeEnvio(consulta, c.cl.lembreteHoras, cache);
-        if (c.agora < segundoMomento)
-            return;
-        if (enviadoEm.isValid() && enviadoEm.addSecs(kIntervaloSegundoS) > segundoMomento)
-            return;
-        if (achou(cq.segundo, chave))
-            return;
-        if (Confirmacoes::estadoDaConsulta(idPaciente, dia, horario) == Confirmacoes::NaoVai)
-            return;
-        segundo = true;
+    {
+        DbLocal::LeituraDireta lembrete(
+            "SELECT com_confirmacao, enviado_em FROM avisos_lembrete WHERE data = ? "
+            "AND horario = ? AND id_paciente = ? LIMIT 1");
+        lembrete.ligar(data).ligar(horario).ligar(idPaciente);
+        if (!lembrete.proxima()) {
+            if (!lembrete.ok() || c.agora < momentoDeEnvio(consulta, horas, cache))
+                return;
+        } else {
+            const bool comConfirmacao = lembrete.inteiro(0) == 1;
+            const QDateTime enviadoEm
+                = QDateTime::fromString(lembrete.texto(1), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+            if (!c.pedirConfirmacao || !comConfirmacao || !c.cl.lembreteAtivo)
+                return;
+            const QDateTime segundoMomento = momentoDeEnvio(consulta, c.cl.lembreteHoras, cache);
+            if (c.agora < segundoMomento)
+                return;
+            if (enviadoEm.isValid() && enviadoEm.addSecs(kIntervaloSegundoS) > segundoMomento)
+                return;
+            if (achou("SELECT 1 FROM avisos_lembrete_segundo WHERE data = ? AND horario = ? "
+                      "AND id_paciente = ? LIMIT 1",
+                    data, horario, idPaciente))
+                return;
+            if (Confirmacoes::estadoDaConsulta(idPaciente, dia, horario) == Confirmacoes::NaoVai)
+                return;
+            segundo = true;
+        }
     }
-    if (achou(cq.faltou, chave))
+    if (achou("SELECT 1 FROM agenda_realizada WHERE data = ? AND horario = ? AND id_paciente = ? AND "
+              "compareceu = 0 LIMIT 1",
+            data, horario, idPaciente))
+        return;
+    DbLocal::LeituraDireta paciente("SELECT nome, email, celular, avisar_lembrete_email, "
+                                    "avisar_lembrete_whats FROM meus_pacientes WHERE id = ? "
+                                    "AND (avisar_lembrete_email = 1 OR avisar_lembrete_whats = 1)");
+    paciente.ligar(idPaciente);
+    if (!paciente.proxima())
         return;
     Item item(TipoItem::Consulta, idPaciente);
-    bool avisarEmail = false;
-    bool avisarWhats = false;
-    const bool lido = lerPaciente(cq.paciente, idPaciente, item, &avisarEmail, &avisarWhats);
-    cq.paciente.finish();
-    if (!lido)
-        return;
-    item.porEmail = avisarEmail;
-    item.porWhatsApp = avisarWhats;
+    item.nome = paciente.texto(0);
+    item.email = paciente.texto(1);
+    item.celular = paciente.texto(2);
+    item.porEmail = paciente.inteiro(3) == 1;
+    item.porWhatsApp = paciente.inteiro(4) == 1;
     item.data = dia;
     item.horario = horario;
     item.segundo = segundo;
@@ -231,7 +220,6 @@ void mensagensDeConsulta(const Contexto& c, QList<Item>& itens)
     if (!c.pedirConfirmacao && !c.cl.lembreteAtivo)
         return;
     DiasDeAtendimento cache;
-    ConsultasDaPassagem cq;
     for (int k = 0; k <= kDiasExaminados; ++k) {
         const QDate dia = c.hoje.addDays(k);
         const QDate limite = QDateTime(dia, QTime(0, 0)).addSecs(-qint64(horas) * 3600).date();
@@ -245,62 +233,78 @@ void mensagensDeConsulta(const Contexto& c, QList<Item>& itens)
         for (const Agenda::HorarioDia& h : linhas) {
             const int idPaciente = pacienteDaLinha(h);
             if (idPaciente > 0)
-                examinarConsulta(c, cq, cache, dia, h.semanal.inicio, idPaciente, horas, itens);
+                examinarConsulta(c, cache, dia, h.semanal.inicio, idPaciente, horas, itens);
         }
     }
 }
 
 // A charge row of the overdue and month queries as an item.
-Item itemDeCobranca(const QSqlQuery& q, TipoItem tipo)
+Item itemDeCobranca(const DbLocal::LeituraDireta& q, TipoItem tipo)
 {
-    Item item(tipo, q.value(0).toInt());
-    item.nome = q.value(1).toString();
-    item.email = q.value(2).toString();
-    item.celular = q.value(3).toString();
-    item.porEmail = q.value(4).toInt() == 1;
-    item.porWhatsApp = q.value(5).toInt() == 1;
-    item.valor = q.value(6).toDouble();
+    Item item(tipo, q.inteiro(0));
+    item.nome = q.texto(1);
+    item.email = q.texto(2);
+    item.celular = q.texto(3);
+    item.porEmail = q.inteiro(4) == 1;
+    item.porWhatsApp = q.inteiro(5) == 1;
+    item.valor = q.real(6);
     return item;
+}
+
+// The latest month (its first day) whose appointments are overdue on
+// `hoje`: a month's due date, and the day its debt becomes overdue, grow
+// with the month.
+QDate ultimoMesEmAtraso(const QDate& hoje, const ConfigPagamento& cp)
+{
+    QDate mes(hoje.year(), hoje.month(), 1);
+    while (vencimentoDoMes(mes, cp).addDays(cp.atrasoDiasDepois) > hoje)
+        mes = mes.addMonths(-1);
+    return mes;
 }
 
 // A settled appointment adds nothing to the total and is never open: only
 // the others are read, through the index that holds just them, so the scan
-// reads a patient's open history instead of all of it.
+// reads a patient's open history instead of all of it. Since a due date
+// grows with its month, each row gives only its month: whether it is
+// overdue is a comparison with the latest overdue month, and a patient's
+// earliest and latest due dates are those of the earliest and latest open
+// months, the modifiers running once per patient, as does the resend check.
 void cobrancasEmAtraso(const Contexto& c, QList<Item>& itens)
 {
     const QStringList mods = modificadoresDeVencimento(c.cp);
     const QString dias = diasDepois(c.cp);
-    QSqlQuery q;
-    q.prepare(QStringLiteral(
+    DbLocal::LeituraDireta q(
         "SELECT ar.id_paciente, mp.nome, mp.email, mp.celular, mp.avisar_cobranca_email, "
         "mp.avisar_cobranca_whats, SUM(ar.valor_cobrado - ar.valor_pago) AS total, "
-        "MIN(CASE WHEN ar.valor_cobrado - ar.valor_pago > 0.001 THEN date(ar.data, 'start of month', ?, ?) "
-        "END) AS venc_antigo "
+        "date(MIN(CASE WHEN ar.valor_cobrado - ar.valor_pago > 0.001 THEN date(ar.data, 'start of month') "
+        "END), ?, ?) AS venc_antigo "
         "FROM agenda_realizada ar JOIN meus_pacientes mp ON mp.id = ar.id_paciente "
         "LEFT JOIN avisos_cobranca ac ON ac.id_paciente = ar.id_paciente "
         "WHERE ar.cobrar = 1 AND ar.fechamento_dia = 1 AND ar.valor_cobrado <> ar.valor_pago "
-        "AND date(ar.data, 'start of month', ?, ?, ?) <= ? "
+        "AND date(ar.data, 'start of month') <= ? "
         "AND (mp.avisar_cobranca_email = 1 OR mp.avisar_cobranca_whats = 1) "
+        "GROUP BY ar.id_paciente "
+        "HAVING total > 0.001 "
         "AND NOT EXISTS (SELECT 1 FROM avisos_reenvio r WHERE r.tipo = 'cobranca' AND r.id_paciente = "
         "ar.id_paciente) "
-        "GROUP BY ar.id_paciente "
-        "HAVING total > 0.001 AND (ac.data_ultimo_aviso IS NULL OR ac.data_ultimo_aviso = '' "
+        "AND (ac.data_ultimo_aviso IS NULL OR ac.data_ultimo_aviso = '' "
         "OR (? > 0 AND date(ac.data_ultimo_aviso) <= ?) "
-        "OR MAX(CASE WHEN ar.valor_cobrado - ar.valor_pago > 0.001 THEN date(ar.data, 'start of month', ?, "
-        "?, "
-        "?) END) > date(ac.data_ultimo_aviso))"));
-    vincular(q,
-        { mods[0], mods[1], mods[0], mods[1], dias, dataSql(c.hoje), c.cp.atrasoRepetirDias,
-            dataSql(c.hoje.addDays(-c.cp.atrasoRepetirDias)), mods[0], mods[1], dias });
-    if (!q.exec()) {
-        qWarning().noquote() << "AvisosAutomaticos: falha na consulta dos atrasos:" << q.lastError().text();
+        "OR date(MAX(CASE WHEN ar.valor_cobrado - ar.valor_pago > 0.001 THEN date(ar.data, 'start of month') "
+        "END), ?, ?, ?) > date(ac.data_ultimo_aviso))");
+    q.ligar(mods[0]).ligar(mods[1]).ligar(dataSql(ultimoMesEmAtraso(c.hoje, c.cp)));
+    q.ligar(c.cp.atrasoRepetirDias).ligar(dataSql(c.hoje.addDays(-c.cp.atrasoRepetirDias)));
+    q.ligar(mods[0]).ligar(mods[1]).ligar(dias);
+    QList<Item> lidos;
+    while (q.proxima()) {
+        Item item = itemDeCobranca(q, TipoItem::Cobranca);
+        item.vencimento = QDate::fromString(q.texto(7), Qt::ISODate);
+        lidos << item;
+    }
+    if (!q.ok()) {
+        qWarning().noquote() << "AvisosAutomaticos: falha na consulta dos atrasos:" << q.erro();
         return;
     }
-    while (q.next()) {
-        Item item = itemDeCobranca(q, TipoItem::Cobranca);
-        item.vencimento = QDate::fromString(q.value(7).toString(), Qt::ISODate);
-        itens << item;
-    }
+    itens << lidos;
 }
 
 void valorDoMesPassado(const Contexto& c, QList<Item>& itens)
@@ -314,8 +318,7 @@ void valorDoMesPassado(const Contexto& c, QList<Item>& itens)
     const bool indisponivel = valorMesIndisponivelRecente();
     if (c.hoje > vencimento)
         return;
-    QSqlQuery q;
-    q.prepare(QStringLiteral(
+    DbLocal::LeituraDireta q(
         "SELECT ar.id_paciente, mp.nome, mp.email, mp.celular, mp.avisar_cobranca_email, "
         "mp.avisar_cobranca_whats, SUM(ar.valor_cobrado - ar.valor_pago) AS total "
         "FROM agenda_realizada ar JOIN meus_pacientes mp ON mp.id = ar.id_paciente "
@@ -325,22 +328,23 @@ void valorDoMesPassado(const Contexto& c, QList<Item>& itens)
         "v.competencia = ?) "
         "AND NOT EXISTS (SELECT 1 FROM avisos_reenvio r WHERE r.tipo = 'valor_mes' AND r.id_paciente = "
         "ar.id_paciente) "
-        "GROUP BY ar.id_paciente HAVING total > 0.001"));
-    vincular(q, { dataSql(mes), dataSql(inicioDoMes.addDays(-1)), competencia });
-    if (!q.exec()) {
-        qWarning().noquote() << "AvisosAutomaticos: falha na consulta do valor do mês:"
-                             << q.lastError().text();
-        return;
-    }
-    while (q.next()) {
+        "GROUP BY ar.id_paciente HAVING total > 0.001");
+    q.ligar(dataSql(mes)).ligar(dataSql(inicioDoMes.addDays(-1))).ligar(competencia);
+    QList<Item> lidos;
+    while (q.proxima()) {
         Item item = itemDeCobranca(q, TipoItem::ValorMes);
         item.competencia = competencia;
         item.vencimento = vencimento;
         // While the WhatsApp message is missing, only who can get the e-mail goes now.
         if (indisponivel && !(item.porEmail && !item.email.trimmed().isEmpty()))
             continue;
-        itens << item;
+        lidos << item;
     }
+    if (!q.ok()) {
+        qWarning().noquote() << "AvisosAutomaticos: falha na consulta do valor do mês:" << q.erro();
+        return;
+    }
+    itens << lidos;
 }
 
 // One due resend row re-checked: the item to send, or false when the row
@@ -467,6 +471,7 @@ void enviarPendentes(QWidget* janela, bool silencioso, AoConcluir aoConcluir)
     c.cp = lerConfigPagamento();
     c.cl = lerConfigLembretes();
     c.agora = Relogio::agora();
+    c.primeiraConsulta = c.agora.addSecs(kAntecedenciaMinimaS);
     c.hoje = c.agora.date();
 
     QList<Item> itens;
@@ -500,6 +505,31 @@ Divida dividaEmAtraso(int idPaciente, const ConfigPagamento& cp)
     return d;
 }
 
+namespace {
+
+// The days of the month of `mes` (its first day) without a row recorded at
+// their closing, in order, found with one read (one closing row is enough
+// to tell a closed day). Should the read fail, every day of the month.
+QList<QDate> diasSemLinhaDeFechamento(const QDate& mes)
+{
+    QList<QDate> dias;
+    DbLocal::LeituraDireta q(
+        "WITH RECURSIVE dias(dia) AS (SELECT ? UNION ALL SELECT date(dia, '+1 day') FROM dias WHERE dia < ?) "
+        "SELECT dia FROM dias WHERE NOT EXISTS (SELECT 1 FROM agenda_realizada WHERE data = dia AND "
+        "fechamento_dia = 1)");
+    q.ligar(dataSql(mes)).ligar(dataSql(mes.addMonths(1).addDays(-1)));
+    while (q.proxima())
+        dias << QDate::fromString(q.texto(0), Qt::ISODate);
+    if (q.ok())
+        return dias;
+    dias.clear();
+    for (QDate d = mes; d.month() == mes.month(); d = d.addDays(1))
+        dias << d;
+    return dias;
+}
+
+} // namespace
+
 FechamentoPendente diasSemFechamento()
 {
     FechamentoPendente p;
@@ -511,21 +541,10 @@ FechamentoPendente diasSemFechamento()
     if (hoje > vencimentoDoMes(mesPassado, cp))
         return p;
     p.mes = mesPassado;
-    QSqlQuery fechados;
-    fechados.prepare(
-        QStringLiteral("SELECT COUNT(*) FROM agenda_realizada WHERE data = ? AND fechamento_dia = 1"));
-    QSqlQuery registrados;
-    registrados.prepare(QStringLiteral("SELECT 1 FROM agenda_realizada WHERE data = ? LIMIT 1"));
-    for (QDate d = mesPassado; d.month() == mesPassado.month(); d = d.addDays(1)) {
-        fechados.addBindValue(dataSql(d));
-        const bool fechado = fechados.exec() && fechados.next() && fechados.value(0).toInt() >= 1;
-        fechados.finish();
-        if (fechado)
-            continue;
-        registrados.addBindValue(dataSql(d));
-        const bool registrado = registrados.exec() && registrados.next();
-        registrados.finish();
-        if (registrado) {
+    for (const QDate& d : diasSemLinhaDeFechamento(mesPassado)) {
+        const QString data = dataSql(d);
+        DbLocal::LeituraDireta registrados("SELECT 1 FROM agenda_realizada WHERE data = ? LIMIT 1");
+        if (registrados.ligar(data).proxima()) {
             p.dias << d;
             continue;
         }

@@ -73,16 +73,27 @@ int estadoDaConsulta(int idPaciente, const QDate& data, const QString& horario)
 
 namespace {
 
+char16_t unidade(QChar c)
+{
+    return c.unicode();
+}
+
+char16_t unidade(char c)
+{
+    return char16_t(static_cast<unsigned char>(c));
+}
+
 // Days from `de` to the date `texto` names when it is written exactly as
 // "yyyy-MM-dd" (the only text of a date the tables match); -1 otherwise.
-int diasDesde(const QDate& de, QStringView texto)
+// `texto` is a QStringView or the stored UTF-8 bytes, which give the same.
+template <typename Texto> int diasDesde(const QDate& de, Texto texto)
 {
-    if (texto.size() != 10 || texto.at(4) != u'-' || texto.at(7) != u'-')
+    if (texto.size() != 10 || unidade(texto[4]) != u'-' || unidade(texto[7]) != u'-')
         return -1;
     const auto numero = [texto](int de, int n) {
         int v = 0;
         for (int i = de; i < de + n; ++i) {
-            const char16_t c = texto.at(i).unicode();
+            const char16_t c = unidade(texto[i]);
             if (c < u'0' || c > u'9')
                 return -1;
             v = v * 10 + int(c - u'0');
@@ -115,11 +126,12 @@ EstadosDoPeriodo::EstadosDoPeriodo(const QDate& de, const QDate& ate)
     // Each appointment keeps its latest answer: the latest time, then the
     // largest numeric id, as estadoDaConsulta orders them (kept here rather
     // than sorting every row of the period).
-    DbLocal::LeituraDireta q("SELECT id_paciente, data, horario, resposta, respondido_em, "
-                             "CAST(confirmacao_id AS INTEGER) FROM confirmacoes_consulta WHERE data BETWEEN ? AND ?");
+    DbLocal::LeituraDireta q(
+        "SELECT id_paciente, data, horario, resposta, respondido_em, "
+        "CAST(confirmacao_id AS INTEGER) FROM confirmacoes_consulta WHERE data BETWEEN ? AND ?");
     q.ligar(inicio).ligar(fim);
     while (q.proxima()) {
-        const int dia = diasDesde(de, q.texto(1));
+        const int dia = diasDesde(de, q.bytes(1));
         if (dia < 0)
             continue;
         Registro& r = m_consultas[{ q.inteiro(0), dia, q.texto(2) }];
@@ -137,7 +149,7 @@ EstadosDoPeriodo::EstadosDoPeriodo(const QDate& de, const QDate& ate)
                              "WHERE data BETWEEN ? AND ? AND com_confirmacao = 1");
     p.ligar(inicio).ligar(fim);
     while (p.proxima()) {
-        const int dia = diasDesde(de, p.texto(1));
+        const int dia = diasDesde(de, p.bytes(1));
         if (dia >= 0)
             m_consultas[{ p.inteiro(0), dia, p.texto(2) }].pedido = true;
     }
@@ -145,7 +157,7 @@ EstadosDoPeriodo::EstadosDoPeriodo(const QDate& de, const QDate& ate)
 
 int EstadosDoPeriodo::estado(int idPaciente, const QString& dia, const QString& horario) const
 {
-    const int dias = diasDesde(m_de, dia);
+    const int dias = diasDesde(m_de, QStringView(dia));
     const auto achada = dias < 0 ? m_consultas.cend() : m_consultas.constFind({ idPaciente, dias, horario });
     if (achada == m_consultas.cend())
         return estadoDe(QString(), false);

@@ -24,6 +24,10 @@ namespace Fmt {
 QString idade(const QString& dataIso);
 // The same as of `hoje`, for lists that work out many ages against one day.
 QString idade(const QString& dataIso, const QDate& hoje);
+// `data` as "yyyy-MM-dd", what QDate::toString(Qt::ISODate) gives (empty for
+// an invalid date or a year outside 0 to 9999), without a format string: the
+// readers of a period write one for each of its days.
+QString dataIso(const QDate& data);
 // "dd/MM/yyyy" to "yyyy-MM-dd"; empty when the text is not a valid date.
 QString dataParaIso(const QString& dataBr);
 // "yyyy-MM-dd" to "dd/MM/yyyy"; empty when the text is not a valid date.

@@ -59,6 +59,20 @@ QString idade(const QString& dataIso, const QDate& hoje)
     return QStringLiteral("%1a, %2m e %3d").arg(anos).arg(meses).arg(dias);
 }
 
+QString dataIso(const QDate& data)
+{
+    int ano = 0;
+    int mes = 0;
+    int dia = 0;
+    data.getDate(&ano, &mes, &dia);
+    if (!data.isValid() || ano < 0 || ano > 9999)
+        return QString();
+    const QChar texto[] = { QChar(u'0' + ano / 1000), QChar(u'0' + ano / 100 % 10),
+        QChar(u'0' + ano / 10 % 10), QChar(u'0' + ano % 10), QChar(u'-'), QChar(u'0' + mes / 10),
+        QChar(u'0' + mes % 10), QChar(u'-'), QChar(u'0' + dia / 10), QChar(u'0' + dia % 10) };
+    return QString(texto, 10);
+}
+
 QString dataParaIso(const QString& dataBr)
 {
     const QDate d = QDate::fromString(dataBr, kBr);

@@ -5,6 +5,8 @@
 #include "db/Transacao.h"
 
 #include <QApplication>
+#include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 
 // Reading through SQLite's own interface gives what QtSql gives for the same
@@ -16,7 +18,8 @@ private Q_SLOTS:
     void init()
     {
         QVERIFY(BancoTeste::abrirNovo());
-        QVERIFY(BancoTeste::executar(QStringLiteral("CREATE TABLE t (id INTEGER PRIMARY KEY, txt TEXT, n INTEGER)")));
+        QVERIFY(BancoTeste::executar(
+            QStringLiteral("CREATE TABLE t (id INTEGER PRIMARY KEY, txt TEXT, n INTEGER)")));
     }
     void cleanup() { AmbienteTeste::limparDados(); }
 
@@ -50,7 +53,8 @@ private Q_SLOTS:
 
     void numerosEParametros()
     {
-        QVERIFY(BancoTeste::executar(QStringLiteral("INSERT INTO t (txt, n) VALUES ('a', 3000000000), ('b', NULL)")));
+        QVERIFY(BancoTeste::executar(
+            QStringLiteral("INSERT INTO t (txt, n) VALUES ('a', 3000000000), ('b', NULL)")));
         DbLocal::LeituraDireta d("SELECT n, n * 1.5, txt FROM t WHERE txt >= ? AND id >= ? ORDER BY id");
         d.ligar(QStringLiteral("a")).ligar(1);
         QVERIFY(d.proxima());
@@ -76,6 +80,45 @@ private Q_SLOTS:
         demais.ligar(1).ligar(2);
         QVERIFY(!demais.proxima());
         QVERIFY(!demais.ok());
+    }
+
+    // A text is prepared once and kept: read again with other values it gives
+    // their rows, a read of the same text while the first is open reads on
+    // its own, and a kept statement neither stops the connection from closing
+    // nor outlives it (the next connection prepares it again).
+    void textoGuardado()
+    {
+        QVERIFY(BancoTeste::executar(
+            QStringLiteral("INSERT INTO t (txt, n) VALUES ('a', 1), ('b', 2), ('c', 2)")));
+        const QByteArray sql = "SELECT txt FROM t WHERE n = ? ORDER BY id";
+        const auto lidos = [&sql](int n) {
+            QStringList textos;
+            DbLocal::LeituraDireta d(sql);
+            d.ligar(n);
+            while (d.proxima())
+                textos << d.texto(0);
+            return d.ok() ? textos : QStringList { QStringLiteral("falhou") };
+        };
+        QCOMPARE(lidos(2), (QStringList { "b", "c" }));
+        QCOMPARE(lidos(1), QStringList { "a" });
+        {
+            DbLocal::LeituraDireta aberta(sql);
+            aberta.ligar(2);
+            QVERIFY(aberta.proxima());
+            QCOMPARE(lidos(1), QStringList { "a" });
+            QCOMPARE(aberta.texto(0), QStringLiteral("b"));
+            QVERIFY(aberta.proxima());
+            QCOMPARE(aberta.texto(0), QStringLiteral("c"));
+        }
+
+        QSqlDatabase banco = QSqlDatabase::database();
+        banco.close();
+        QCOMPARE(banco.lastError().type(), QSqlError::NoError);
+        QVERIFY(BancoTeste::abrirNovo());
+        QVERIFY(BancoTeste::executar(
+            QStringLiteral("CREATE TABLE t (id INTEGER PRIMARY KEY, txt TEXT, n INTEGER)")));
+        QVERIFY(BancoTeste::executar(QStringLiteral("INSERT INTO t (txt, n) VALUES ('novo', 2)")));
+        QCOMPARE(lidos(2), QStringList { "novo" });
     }
 
     // Inside a transaction, a read sees the rows written before it.

@@ -47,12 +47,16 @@ QStringList itensDe(const QJsonObject& dia)
     QStringList lista;
     for (const QJsonValue& v : dia.value(QStringLiteral("itens")).toArray()) {
         const QJsonObject i = v.toObject();
-        const QString chave = i.value(QStringLiteral("sessao")).toObject().value(QStringLiteral("id")).toString();
+        const QString chave
+            = i.value(QStringLiteral("sessao")).toObject().value(QStringLiteral("id")).toString();
         lista << QStringLiteral("%1 %2-%3 %4 %5 %6 %7")
-                     .arg(i.value(QStringLiteral("tipo")).toString(), i.value(QStringLiteral("inicio")).toString(),
-                         i.value(QStringLiteral("fim")).toString(), ouTraco(i.value(QStringLiteral("paciente"))),
+                     .arg(i.value(QStringLiteral("tipo")).toString(),
+                         i.value(QStringLiteral("inicio")).toString(),
+                         i.value(QStringLiteral("fim")).toString(),
+                         ouTraco(i.value(QStringLiteral("paciente"))),
                          ouTraco(i.value(QStringLiteral("confirmacao"))),
-                         ouTraco(i.value(QStringLiteral("observacao"))), chave.isEmpty() ? QStringLiteral("-") : chave.left(1));
+                         ouTraco(i.value(QStringLiteral("observacao"))),
+                         chave.isEmpty() ? QStringLiteral("-") : chave.left(1));
     }
     return lista;
 }
@@ -67,7 +71,8 @@ QStringList vagosDe(const QJsonObject& dia)
 {
     QStringList lista;
     for (const QJsonValue& v : dia.value(QStringLiteral("vagos")).toArray())
-        lista << v[QStringLiteral("inicio")].toString() + QLatin1Char('-') + v[QStringLiteral("fim")].toString();
+        lista << v[QStringLiteral("inicio")].toString() + QLatin1Char('-')
+                + v[QStringLiteral("fim")].toString();
     return lista;
 }
 
@@ -105,18 +110,26 @@ private Q_SLOTS:
         // The last remaining word gives the initial, whatever the particles.
         QTest::newRow("particles") << QStringLiteral("Joana das Neves Rodo") << int(Inicial)
                                    << QStringLiteral("Joana Neves R.");
-        QTest::newRow("lower case") << QStringLiteral("joana ribeiro") << int(Inicial) << QStringLiteral("joana R.");
-        QTest::newRow("lower case initials") << QStringLiteral("joana ribeiro") << int(Iniciais)
-                                             << QStringLiteral("J. R.");
+        QTest::newRow("lower case") << QStringLiteral("joana ribeiro") << int(Inicial)
+                                    << QStringLiteral("joana R.");
+        QTest::newRow("lower case initials")
+            << QStringLiteral("joana ribeiro") << int(Iniciais) << QStringLiteral("J. R.");
+        QTest::newRow("particles in capitals")
+            << QStringLiteral("JOANA DA COSTA E DOS Reis") << int(Iniciais) << QStringLiteral("J. C. R.");
+        // Only a particle itself, lowered as Unicode lowers it, is dropped.
+        QTest::newRow("accented short word")
+            << QStringLiteral("Ana Dé İDA dİ Souza") << int(Inicial) << QStringLiteral("Ana Dé İDA dİ S.");
         QTest::newRow("only particles") << QStringLiteral("da") << int(Inicial) << QStringLiteral("da");
         QTest::newRow("empty") << QString() << int(Iniciais) << QString();
         QTest::newRow("one word") << QStringLiteral("Joana") << int(Inicial) << QStringLiteral("Joana");
-        QTest::newRow("one word initials") << QStringLiteral("Joana") << int(Iniciais) << QStringLiteral("J.");
+        QTest::newRow("one word initials")
+            << QStringLiteral("Joana") << int(Iniciais) << QStringLiteral("J.");
         QTest::newRow("blanks") << QStringLiteral("  Ana \t Maria  Souza ") << int(Completo)
                                 << QStringLiteral("Ana Maria Souza");
-        QTest::newRow("emoji kept whole") << QStringLiteral("Ana 😀lva") << int(Iniciais) << QStringLiteral("A. 😀.");
-        QTest::newRow("markup as typed") << QStringLiteral("<b>Ana</b> Lima") << int(Inicial)
-                                         << QStringLiteral("<b>Ana</b> L.");
+        QTest::newRow("emoji kept whole")
+            << QStringLiteral("Ana 😀lva") << int(Iniciais) << QStringLiteral("A. 😀.");
+        QTest::newRow("markup as typed")
+            << QStringLiteral("<b>Ana</b> Lima") << int(Inicial) << QStringLiteral("<b>Ana</b> L.");
         QTest::newRow("unknown format") << joana << 7 << QStringLiteral("Joana Ribeiro C.");
     }
     void nomes()
@@ -136,7 +149,8 @@ private Q_SLOTS:
         semanal.semanal.inicio = QStringLiteral("14h00");
         semanal.semanal.fim = QStringLiteral("14h50");
         QCOMPARE(chaveDoItem(semanal, kHoje), QStringLiteral("s:57:2025-03-10"));
-        QCOMPARE(versaoDoItem(semanal, kHoje), doze(QStringLiteral("s:57:2025-03-10|12|3|2025-03-10|14:00|14:50")));
+        QCOMPARE(versaoDoItem(semanal, kHoje),
+            doze(QStringLiteral("s:57:2025-03-10|12|3|2025-03-10|14:00|14:50")));
 
         Agenda::HorarioDia encaixe = semanal;
         encaixe.excecao.id = 418;
@@ -148,7 +162,8 @@ private Q_SLOTS:
 
         // An unreadable time is hashed empty.
         semanal.semanal.inicio = QStringLiteral("8h");
-        QCOMPARE(versaoDoItem(semanal, kHoje), doze(QStringLiteral("s:57:2025-03-10|12|3|2025-03-10||14:50")));
+        QCOMPARE(
+            versaoDoItem(semanal, kHoje), doze(QStringLiteral("s:57:2025-03-10|12|3|2025-03-10||14:50")));
     }
 
     void dias_data()
@@ -162,15 +177,16 @@ private Q_SLOTS:
         const QStringList nada;
         QTest::newRow("no slots") << QString() << nada << nada << QString() << nada << nada;
         QTest::newRow("booked and free")
-            << QStringLiteral("08h00-10h00|") << QStringList { QStringLiteral("08h00-08h50 Ana") } << nada << QString()
-            << QStringList { QStringLiteral("consulta 08:00-08:50 Ana - - s") }
+            << QStringLiteral("08h00-10h00|") << QStringList { QStringLiteral("08h00-08h50 Ana") } << nada
+            << QString() << QStringList { QStringLiteral("consulta 08:00-08:50 Ana - - s") }
             << QStringList { QStringLiteral("09:00-10:00") };
         QTest::newRow("day without attendance")
             << QStringLiteral("08h00-12h00|")
             << QStringList { QStringLiteral("09h00-09h50 Bia"), QStringLiteral("08h00-08h50 Ana") } << nada
             << QStringLiteral("Congresso")
             << QStringList { QStringLiteral("bloqueio 00:00-23:59 - - Sem atendimento: Congresso -"),
-                   QStringLiteral("consulta 08:00-08:50 Ana - - s"), QStringLiteral("consulta 09:00-09:50 Bia - - s") }
+                   QStringLiteral("consulta 08:00-08:50 Ana - - s"),
+                   QStringLiteral("consulta 09:00-09:50 Bia - - s") }
             << nada;
         QTest::newRow("cancelled slot is only free")
             << QString() << QStringList { QStringLiteral("08h00-08h50 Ana") }
@@ -199,8 +215,9 @@ private Q_SLOTS:
         for (const QString& l : excecoes)
             AgendaTeste::gravarExcecao(kHoje, l);
         if (!semAtendimento.isEmpty())
-            QVERIFY(BancoTeste::executar(QStringLiteral("INSERT INTO dias_sem_atendimento (data_inicio, data_fim, "
-                                                        "motivo) VALUES (?, ?, ?)"),
+            QVERIFY(BancoTeste::executar(
+                QStringLiteral("INSERT INTO dias_sem_atendimento (data_inicio, data_fim, "
+                               "motivo) VALUES (?, ?, ?)"),
                 { kHoje.toString(Qt::ISODate), kHoje.toString(Qt::ISODate), semAtendimento }));
         const QJsonObject retrato = documento();
         const QJsonArray dias = retrato.value(QStringLiteral("dias")).toArray();
@@ -230,13 +247,20 @@ private Q_SLOTS:
         QTest::addColumn<int>("cobrar");
         QTest::addColumn<QString>("confirmacao");
         QTest::addColumn<QString>("observacao");
-        QTest::newRow("nothing") << QString() << -1 << 0 << "-" << "-";
-        QTest::newRow("asked") << "pedido" << -1 << 0 << "aguardando" << "-";
-        QTest::newRow("confirmed") << "confirmou" << -1 << 0 << "confirmou" << "-";
-        QTest::newRow("will not come") << "nao_vai" << -1 << 0 << "nao_vai" << "-";
-        QTest::newRow("missed and charged") << QString() << 0 << 1 << "-" << "falta (cobrada)";
-        QTest::newRow("missed") << "pedido" << 0 << 0 << "aguardando" << "falta";
-        QTest::newRow("attended") << QString() << 1 << 1 << "-" << "-";
+        QTest::newRow("nothing") << QString() << -1 << 0 << "-"
+                                 << "-";
+        QTest::newRow("asked") << "pedido" << -1 << 0 << "aguardando"
+                               << "-";
+        QTest::newRow("confirmed") << "confirmou" << -1 << 0 << "confirmou"
+                                   << "-";
+        QTest::newRow("will not come") << "nao_vai" << -1 << 0 << "nao_vai"
+                                       << "-";
+        QTest::newRow("missed and charged") << QString() << 0 << 1 << "-"
+                                            << "falta (cobrada)";
+        QTest::newRow("missed") << "pedido" << 0 << 0 << "aguardando"
+                                << "falta";
+        QTest::newRow("attended") << QString() << 1 << 1 << "-"
+                                  << "-";
     }
     void marcas()
     {
@@ -248,27 +272,32 @@ private Q_SLOTS:
         const QDate amanha = kHoje.addDays(1);
         AgendaTeste::gravarSemanal(kSegunda + 1, QStringLiteral("14h00-14h50 Davi"));
         if (!pedido.isEmpty())
-            QVERIFY(BancoTeste::executar(QStringLiteral("INSERT INTO avisos_lembrete (data, horario, id_paciente, "
-                                                        "com_confirmacao) VALUES (?, '14h00', 4, 1)"),
+            QVERIFY(BancoTeste::executar(
+                QStringLiteral("INSERT INTO avisos_lembrete (data, horario, id_paciente, "
+                               "com_confirmacao) VALUES (?, '14h00', 4, 1)"),
                 { amanha.toString(Qt::ISODate) }));
         if (!pedido.isEmpty() && pedido != QLatin1String("pedido"))
-            QVERIFY(BancoTeste::executar(QStringLiteral("INSERT INTO confirmacoes_consulta (confirmacao_id, "
-                                                        "id_paciente, data, horario, resposta, respondido_em) "
-                                                        "VALUES ('9', 4, ?, '14h00', ?, '2025-03-10T08:00:00Z')"),
-                { amanha.toString(Qt::ISODate), pedido }));
+            QVERIFY(
+                BancoTeste::executar(QStringLiteral("INSERT INTO confirmacoes_consulta (confirmacao_id, "
+                                                    "id_paciente, data, horario, resposta, respondido_em) "
+                                                    "VALUES ('9', 4, ?, '14h00', ?, '2025-03-10T08:00:00Z')"),
+                    { amanha.toString(Qt::ISODate), pedido }));
         if (compareceu >= 0)
-            QVERIFY(BancoTeste::executar(QStringLiteral("INSERT INTO agenda_realizada (data, horario, id_paciente, "
-                                                        "compareceu, cobrar) VALUES (?, '14h00', 4, ?, ?)"),
+            QVERIFY(BancoTeste::executar(
+                QStringLiteral("INSERT INTO agenda_realizada (data, horario, id_paciente, "
+                               "compareceu, cobrar) VALUES (?, '14h00', 4, ?, ?)"),
                 { amanha.toString(Qt::ISODate), compareceu, cobrar }));
-        const QJsonObject item = documento()[QStringLiteral("dias")][1][QStringLiteral("itens")][0].toObject();
+        const QJsonObject item
+            = documento()[QStringLiteral("dias")][1][QStringLiteral("itens")][0].toObject();
         QCOMPARE(ouTraco(item[QStringLiteral("confirmacao")]), confirmacao);
         QCOMPARE(ouTraco(item[QStringLiteral("observacao")]), observacao);
         const QJsonObject ref = item[QStringLiteral("ref")].toObject();
         QCOMPARE(item.contains(QStringLiteral("ref")), confirmacao != QLatin1String("-"));
         if (!ref.isEmpty()) {
-            QCOMPARE(ref, (QJsonObject { { QStringLiteral("id_paciente"), QStringLiteral("4") },
-                              { QStringLiteral("data"), amanha.toString(Qt::ISODate) },
-                              { QStringLiteral("horario"), QStringLiteral("14:00") } }));
+            QCOMPARE(ref,
+                (QJsonObject { { QStringLiteral("id_paciente"), QStringLiteral("4") },
+                    { QStringLiteral("data"), amanha.toString(Qt::ISODate) },
+                    { QStringLiteral("horario"), QStringLiteral("14:00") } }));
         }
     }
 
@@ -282,7 +311,8 @@ private Q_SLOTS:
         r = documento();
         QCOMPARE(r[QStringLiteral("profissional")].toString(), QStringLiteral("Dra. Léa"));
         QVERIFY(!r.contains(QStringLiteral("respostas_desde")));
-        QVERIFY(BancoTeste::executar(QStringLiteral("UPDATE meu_cadastro SET confirmacoes_desde = ' c-42 '")));
+        QVERIFY(
+            BancoTeste::executar(QStringLiteral("UPDATE meu_cadastro SET confirmacoes_desde = ' c-42 '")));
         r = documento();
         QCOMPARE(r[QStringLiteral("respostas_desde")].toString(), QStringLiteral("c-42"));
         QCOMPARE(r[QStringLiteral("v")].toInt(), 2);
@@ -294,9 +324,10 @@ private Q_SLOTS:
         // its own permission, byte for byte, whatever the names hold.
         QVERIFY(BancoTeste::executar(QStringLiteral("UPDATE meu_cadastro SET nome = ?"),
             { QStringLiteral("Dra. \"Léa\",\"profissional\":\\ \x01 😀 ,\"inicio\":\"x</b>") }));
-        QVERIFY(BancoTeste::executar(QStringLiteral("INSERT INTO agenda_semanal (dia_da_semana, id_atendimento, "
-                                                    "inicio_atendimento, fim_atendimento, id_paciente, nome_paciente) "
-                                                    "VALUES (?, 1, '14h00', '15h00', 4, ?)"),
+        QVERIFY(BancoTeste::executar(
+            QStringLiteral("INSERT INTO agenda_semanal (dia_da_semana, id_atendimento, "
+                           "inicio_atendimento, fim_atendimento, id_paciente, nome_paciente) "
+                           "VALUES (?, 1, '14h00', '15h00', 4, ?)"),
             { kSegunda, QStringLiteral("Ana\",\"inicio\":\"07:00\"\t Lima") }));
         const TextoDoRetrato texto = montarRetrato();
         r = QJsonDocument::fromJson(texto.texto()).object();
@@ -326,7 +357,8 @@ private Q_SLOTS:
     void escrita()
     {
         QFETCH(QString, nome);
-        QVERIFY(BancoTeste::executar(QStringLiteral("INSERT INTO meu_cadastro (id, nome) VALUES (1, ?)"), { nome }));
+        QVERIFY(BancoTeste::executar(
+            QStringLiteral("INSERT INTO meu_cadastro (id, nome) VALUES (1, ?)"), { nome }));
         const QByteArray texto = montarRetrato().texto();
         const QJsonObject r = QJsonDocument::fromJson(texto).object();
         QCOMPARE(r[QStringLiteral("profissional")].toString(), nome);
@@ -348,38 +380,47 @@ private Q_SLOTS:
         AgendaTeste::gravarSemanal(kSegunda + 1, QStringLiteral("14h00-14h50 Davi"));
         AgendaTeste::gravarSemanal(kSegunda + 1, QStringLiteral("8h-25h00 Caio"));
         AgendaTeste::gravarSemanal(kSegunda + 2, QStringLiteral("10h00-10h50 Ana"));
-        QVERIFY(BancoTeste::executar(QStringLiteral("INSERT INTO agenda_semanal (dia_da_semana, id_atendimento, "
-                                                    "inicio_atendimento, fim_atendimento, id_paciente, nome_paciente) "
-                                                    "VALUES (?, 1, '07h30', '08h20', 9, ?)"),
+        QVERIFY(BancoTeste::executar(
+            QStringLiteral("INSERT INTO agenda_semanal (dia_da_semana, id_atendimento, "
+                           "inicio_atendimento, fim_atendimento, id_paciente, nome_paciente) "
+                           "VALUES (?, 1, '07h30', '08h20', 9, ?)"),
             { kSegunda + 3, QStringLiteral("Joana Ribeiro da Costa") }));
         AgendaTeste::gravarExcecao(kHoje, QStringLiteral("14h00-14h30 >Caio"));
         AgendaTeste::gravarExcecao(kHoje.addDays(7), QStringLiteral("08h00-08h50 Ana>Bia"));
         AgendaTeste::gravarExcecao(kHoje.addDays(8), QStringLiteral("14h00-14h50 Davi>"));
-        QVERIFY(BancoTeste::executar(QStringLiteral("INSERT INTO dias_sem_atendimento (data_inicio, data_fim, "
-                                                    "motivo) VALUES ('2025-03-12', '2025-03-12', 'Congresso')")));
+        QVERIFY(
+            BancoTeste::executar(QStringLiteral("INSERT INTO dias_sem_atendimento (data_inicio, data_fim, "
+                                                "motivo) VALUES ('2025-03-12', '2025-03-12', 'Congresso')")));
         const char* pedidos[][3] = { { "2025-03-10", "08h00", "1" }, { "2025-03-11", "14h00", "4" },
             { "2025-03-17", "08h00", "2" } };
         for (const auto& p : pedidos)
-            QVERIFY(BancoTeste::executar(QStringLiteral("INSERT INTO avisos_lembrete (data, horario, id_paciente, "
-                                                        "com_confirmacao) VALUES (?, ?, ?, 1)"),
+            QVERIFY(BancoTeste::executar(
+                QStringLiteral("INSERT INTO avisos_lembrete (data, horario, id_paciente, "
+                               "com_confirmacao) VALUES (?, ?, ?, 1)"),
                 { QString::fromLatin1(p[0]), QString::fromLatin1(p[1]), QString::fromLatin1(p[2]).toInt() }));
-        const char* respostas[][4] = { { "1", "2025-03-11", "4", "nao_vai" }, { "2", "2025-03-17", "2", "confirmou" } };
+        const char* respostas[][4]
+            = { { "1", "2025-03-11", "4", "nao_vai" }, { "2", "2025-03-17", "2", "confirmou" } };
         for (const auto& r : respostas)
-            QVERIFY(BancoTeste::executar(QStringLiteral("INSERT INTO confirmacoes_consulta (confirmacao_id, "
-                                                        "id_paciente, data, horario, resposta, respondido_em) "
-                                                        "VALUES (?, ?, ?, ?, ?, '2025-03-09T08:00:00Z')"),
-                { QString::fromLatin1(r[0]), QString::fromLatin1(r[2]).toInt(), QString::fromLatin1(r[1]),
-                    r[1][9] == '1' ? QStringLiteral("14h00") : QStringLiteral("08h00"), QString::fromLatin1(r[3]) }));
+            QVERIFY(
+                BancoTeste::executar(QStringLiteral("INSERT INTO confirmacoes_consulta (confirmacao_id, "
+                                                    "id_paciente, data, horario, resposta, respondido_em) "
+                                                    "VALUES (?, ?, ?, ?, ?, '2025-03-09T08:00:00Z')"),
+                    { QString::fromLatin1(r[0]), QString::fromLatin1(r[2]).toInt(), QString::fromLatin1(r[1]),
+                        r[1][9] == '1' ? QStringLiteral("14h00") : QStringLiteral("08h00"),
+                        QString::fromLatin1(r[3]) }));
         AgendaTeste::gravarRealizada(kHoje, QStringLiteral("08h00 Ana aberto"));
-        QVERIFY(BancoTeste::executar(QStringLiteral("UPDATE agenda_realizada SET compareceu = 0, cobrar = 1")));
-        QVERIFY(BancoTeste::executar(QStringLiteral("INSERT INTO agenda_realizada (data, horario, id_paciente, "
-                                                    "compareceu, cobrar) VALUES ('2025-03-11', '14h00', 4, 0, 0)")));
+        QVERIFY(
+            BancoTeste::executar(QStringLiteral("UPDATE agenda_realizada SET compareceu = 0, cobrar = 1")));
+        QVERIFY(BancoTeste::executar(
+            QStringLiteral("INSERT INTO agenda_realizada (data, horario, id_paciente, "
+                           "compareceu, cobrar) VALUES ('2025-03-11', '14h00', 4, 0, 0)")));
         QVERIFY(sincronizarCelulares(QJsonArray { QJsonObject {
             { QStringLiteral("id"), QStringLiteral("cel-1") }, { QStringLiteral("pode_alterar"), true } } }));
         Celular c;
         c.celularId = QStringLiteral("cel-1");
         const TextoDoRetrato texto = montarRetrato();
-        const QByteArray obtido = texto.texto() + '\n' + texto.doCelular(QStringLiteral("2025-03-10T07:30:00-03:00"), c) + '\n';
+        const QByteArray obtido
+            = texto.texto() + '\n' + texto.doCelular(QStringLiteral("2025-03-10T07:30:00-03:00"), c) + '\n';
         sincronizarCelulares({});
         QFile esperado(QFINDTESTDATA("phones/esperados/retrato.txt"));
         QVERIFY(esperado.open(QIODevice::ReadOnly));

@@ -605,18 +605,22 @@ private Q_SLOTS:
     {
         QTest::addColumn<QDateTime>("agora");
         QTest::addColumn<bool>("diaAberto");
+        QTest::addColumn<bool>("fechadoTambem"); // the open day also has a row recorded at its closing
         QTest::addColumn<QList<QDate>>("dias");
         QTest::addColumn<bool>("vai");
 
-        QTest::newRow("every day closed") << em(5, 11) << false << QList<QDate>() << true;
+        QTest::newRow("every day closed") << em(5, 11) << false << false << QList<QDate>() << true;
         QTest::newRow("a day still open")
-            << em(5, 11) << true << QList<QDate> { QDate(2025, 5, 19) } << false;
-        QTest::newRow("after its due date") << em(11, 11) << true << QList<QDate>() << false;
+            << em(5, 11) << true << false << QList<QDate> { QDate(2025, 5, 19) } << false;
+        QTest::newRow("a closed day with a row left open")
+            << em(5, 11) << true << true << QList<QDate>() << true;
+        QTest::newRow("after its due date") << em(11, 11) << true << false << QList<QDate>() << false;
     }
     void valorDoMes()
     {
         QFETCH(QDateTime, agora);
         QFETCH(bool, diaAberto);
+        QFETCH(bool, fechadoTambem);
         ConfigPagamento cp;
         cp.avisoMesAtivo = true;
         cp.avisoAtrasoAtivo = false;
@@ -627,6 +631,10 @@ private Q_SLOTS:
                                                 "VALUES ('2025-05-12', '10h00', 1, 1, 1, 150, 0)")));
         if (diaAberto)
             AgendaTeste::gravarRealizada(QDate(2025, 5, 19), QStringLiteral("10h00 Bia aberto"));
+        if (fechadoTambem)
+            QVERIFY(BancoTeste::executar(QStringLiteral(
+                "INSERT INTO agenda_realizada (data, horario, id_paciente, cobrar, fechamento_dia) "
+                "VALUES ('2025-05-19', '11h00', 2, 0, 1)")));
         Relogio::parar(agora);
 
         QTEST(diasSemFechamento().dias, "dias");
@@ -637,6 +645,24 @@ private Q_SLOTS:
                      QStringLiteral("SELECT COUNT(*) FROM avisos_valor_mes WHERE competencia = '2025-05'"))
                      .toInt(),
             vai ? 1 : 0);
+    }
+
+    // Every day of last month is looked at, its first and last included, and
+    // only those: an open day at either end waits, a day with any row recorded
+    // at its closing does not, nor do the days around the month.
+    void diasDoMesInteiro()
+    {
+        ConfigPagamento cp;
+        cp.avisoMesAtivo = true;
+        QVERIFY(gravarConfigPagamento(cp));
+        for (const QDate& d : { QDate(2025, 4, 30), QDate(2025, 5, 1), QDate(2025, 5, 15), QDate(2025, 5, 31),
+                 QDate(2025, 6, 1) })
+            AgendaTeste::gravarRealizada(d, QStringLiteral("10h00 Bia aberto"));
+        QVERIFY(
+            BancoTeste::executar(QStringLiteral("INSERT INTO agenda_realizada (data, horario, id_paciente, "
+                                                "fechamento_dia) VALUES ('2025-05-15', '11h00', 2, 1)")));
+        Relogio::parar(em(5, 11));
+        QCOMPARE(diasSemFechamento().dias, (QList<QDate> { QDate(2025, 5, 1), QDate(2025, 5, 31) }));
     }
 
     // Due resend rows are checked again: what can still go is sent and

@@ -82,6 +82,26 @@ private Q_SLOTS:
         QCOMPARE(funcao(entrada), esperado);
     }
 
+    // The stored form of a date, as Qt's own ISO text gives it, at the edges
+    // of the years it writes.
+    void dataIso_data()
+    {
+        QTest::addColumn<QDate>("data");
+        QTest::newRow("ordinary") << QDate(2025, 3, 10);
+        QTest::newRow("leap day") << QDate(2024, 2, 29);
+        QTest::newRow("year 0") << QDate(0, 12, 31);
+        QTest::newRow("year 9999") << QDate(9999, 12, 31);
+        QTest::newRow("year 10000") << QDate(10000, 1, 1);
+        QTest::newRow("before year 0") << QDate(-1, 1, 1);
+        QTest::newRow("invalid") << QDate();
+    }
+    void dataIso()
+    {
+        QFETCH(QDate, data);
+        QCOMPARE(Fmt::dataIso(data), data.toString(Qt::ISODate));
+        QCOMPARE(Fmt::dataIso(data).isNull(), data.toString(Qt::ISODate).isNull());
+    }
+
     void minutosEmTexto_data()
     {
         QTest::addColumn<InteiroParaTexto>("funcao");

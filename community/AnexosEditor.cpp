@@ -79,11 +79,17 @@ void AnexosEditor::anexar()
         atualizar();
         QPointer<AnexosEditor> eu(this);
         const QString nome = QFileInfo(caminho).fileName();
+        const int geracao = m_geracao;
         ForumApi::enviarAnexo(
             rede, caminho,
-            [eu, nome](bool ok, const QJsonObject& anexo, const QString& erro) {
+            [eu, nome, geracao](bool ok, const QJsonObject& anexo, const QString& erro) {
                 if (!eu)
                     return;
+                if (geracao != eu->m_geracao) {
+                    if (ok && eu->m_geracoesApagadas.contains(geracao))
+                        apagarNoServidor(eu->rede, anexo.value(QStringLiteral("id")).toString());
+                    return;
+                }
                 --eu->m_enviando;
                 if (ok)
                     eu->adicionarChip(anexo);
@@ -119,6 +125,10 @@ void AnexosEditor::limpar(bool apagar)
         anexo.widget->deleteLater();
     }
     m_anexos.clear();
+    if (apagar)
+        m_geracoesApagadas.insert(m_geracao);
+    ++m_geracao;
+    m_enviando = 0;
     atualizar();
 }
 

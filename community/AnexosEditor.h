@@ -3,6 +3,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
+#include <QSet>
 #include <QStringList>
 #include <QWidget>
 
@@ -34,7 +35,10 @@ public:
     // Uploads started and not yet answered.
     int enviando() const { return m_enviando; }
     // Removes every chip; with `apagarNoServidor`, first asks the server to
-    // delete each one (answers ignored). Running uploads go on.
+    // delete each one (answers ignored). Uploads still running belong to the
+    // message let go: they no longer count, their chips never come (a file
+    // meant for one message never lands in the next one's strip), and with
+    // `apagarNoServidor` what they upload is deleted as it arrives.
     void limpar(bool apagarNoServidor);
     // Status line and button, then aoMudar.
     void atualizar();
@@ -57,4 +61,8 @@ private:
     };
     QList<Chip> m_anexos;
     int m_enviando = 0;
+    // Which message the running uploads belong to: each limpar starts a new
+    // one; those let go with their attachments deleted on the server.
+    int m_geracao = 0;
+    QSet<int> m_geracoesApagadas;
 };

@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QNetworkAccessManager>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -231,6 +232,38 @@ private Q_SLOTS:
         QLabel* l = rotuloCom(faixa, QStringLiteral("<b>laudo</b>&amp;.pdf"));
         QVERIFY(l);
         QCOMPARE(l->textFormat(), Qt::PlainText);
+    }
+
+    // An upload still running when the strip is cleared belonged to the
+    // message let go: it no longer counts, its chip never comes, and when the
+    // clear deleted the chips on the server, it is deleted as it arrives.
+    void uploadDaMensagemDescartada_data()
+    {
+        QTest::addColumn<bool>("apagar");
+        QTest::newRow("kept on the server") << false;
+        QTest::newRow("deleted on the server") << true;
+    }
+    void uploadDaMensagemDescartada()
+    {
+        QFETCH(bool, apagar);
+        auto liberado = std::make_shared<bool>(false);
+        uploadsComAtraso(0, [liberado] { return *liberado; });
+        escolher({ pdf("lento.pdf") });
+        QVERIFY(servidor->esperarPedidos(1));
+        QCOMPARE(faixa->enviando(), 1);
+        faixa->limpar(apagar);
+        QCOMPARE(faixa->enviando(), 0);
+        QVERIFY(!rotuloCom(faixa, QStringLiteral("Enviando")));
+        QSignalSpy respondidos(nam, &QNetworkAccessManager::finished);
+        *liberado = true;
+        QTRY_VERIFY_WITH_TIMEOUT(!respondidos.isEmpty(), PrazosTeste::kLongoMs);
+        const QString apagado = ServidorForumTeste::kAnexosForum + QStringLiteral("/id-lento.pdf");
+        if (apagar)
+            QVERIFY(QTest::qWaitFor(
+                [&] { return !servidor->pedidosPara(apagado).isEmpty(); }, PrazosTeste::kLongoMs));
+        QVERIFY(faixa->ids().isEmpty());
+        QCOMPARE(faixa->enviando(), 0);
+        QCOMPARE(servidor->pedidosPara(apagado).size(), apagar ? 1 : 0);
     }
 
     // A result that arrives after the strip is gone does nothing.

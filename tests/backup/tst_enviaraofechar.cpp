@@ -6,6 +6,7 @@
 #include "support/BancoTeste.h"
 #include "support/CopiaPresa.h"
 #include "support/EstadoBackupTeste.h"
+#include "support/PrazosTeste.h"
 #include "support/RegistroLog.h"
 #include "support/ServidorBackupTeste.h"
 
@@ -164,11 +165,11 @@ private Q_SLOTS:
         BackupNuvem::enviarAoFechar(janela);
         const qint64 total = t.elapsed();
         delete espia;
-        QVERIFY2(primeiroVisto >= 700, qPrintable(QString::number(primeiroVisto)));
+        QVERIFY2(primeiroVisto >= PrazosTeste::minimoDoTimer(700), qPrintable(QString::number(primeiroVisto)));
         QCOMPARE(texto, QStringLiteral("Enviando o backup para a nuvem...\nIsso leva poucos segundos."));
         QCOMPARE(botoes, QStringList { QStringLiteral("Pular desta vez") });
         // The stand-in's delay runs on a coarse timer, which may fire up to 5% early.
-        QVERIFY2(total >= 2850, qPrintable(QString::number(total)));
+        QVERIFY2(total >= PrazosTeste::minimoDoTimer(3000), qPrintable(QString::number(total)));
         QVERIFY(!BackupNuvem::ultimoEnvio().isEmpty());
         QVERIFY(!log.contem(kLinhaDeFalha));
     }

@@ -1,6 +1,7 @@
 #include "support/AmbienteTeste.h"
 #include "support/BancoTeste.h"
 #include "support/FerramentasTeste.h"
+#include "support/PrazosTeste.h"
 #include "support/RegistroLog.h"
 #include "support/SefinTeste.h"
 #include "support/ServicoSefinTeste.h"
@@ -743,7 +744,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(ordem.contains(QStringLiteral("marca")), 60000);
         QCOMPARE(ordem, QStringList({ "nova tentativa", "marca" }));
         QVERIFY2(
-            reenvio - aguardando >= tentativa * 95 / 100, qPrintable(QString::number(reenvio - aguardando)));
+            reenvio - aguardando >= PrazosTeste::minimoDoTimer(tentativa), qPrintable(QString::number(reenvio - aguardando)));
         QCOMPARE(situacoes(), QStringList({ "enviando", "aguardando", "enviando", "emitida" }));
         QVERIFY2(passos_.at(1).mensagem.startsWith(QStringLiteral(
                      "A Sefin não respondeu direito; tentando de novo em 10 s (tentativa 2 de 5).")),

@@ -1,6 +1,7 @@
 #include "support/AmbienteTeste.h"
 #include "support/BancoTeste.h"
 #include "support/FerramentasTeste.h"
+#include "support/PrazosTeste.h"
 #include "support/ServidorApiTeste.h"
 
 #include "notices/ApiAvisos.h"
@@ -477,7 +478,7 @@ private Q_SLOTS:
         QCOMPARE(chegadas.size(), 7);
         for (int i = 1; i < chegadas.size(); ++i) {
             const qint64 intervalo = chegadas[i] - chegadas[i - 1];
-            QVERIFY2(intervalo >= espera * 95 / 100, qPrintable(QString::number(intervalo)));
+            QVERIFY2(intervalo >= PrazosTeste::minimoDoTimer(espera), qPrintable(QString::number(intervalo)));
         }
         QCOMPARE(c->vezes, 1);
         QCOMPARE(c->dica, QStringLiteral("minutos"));

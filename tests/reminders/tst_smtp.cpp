@@ -335,7 +335,7 @@ private Q_SLOTS:
         // (less 5% for an early timer); the text above names the step whose
         // bound it was.
         if (calado)
-            QVERIFY2(relogio.elapsed() >= PrazosTeste::kCaladoMs * 95 / 100,
+            QVERIFY2(relogio.elapsed() >= PrazosTeste::minimoDoTimer(PrazosTeste::kCaladoMs),
                 qPrintable(QString::number(relogio.elapsed())));
 
         const ServidorSmtpTeste::Registro reg = servidor->registro();

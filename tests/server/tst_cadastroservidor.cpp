@@ -3,6 +3,7 @@
 // the profession read back.
 #include "support/AmbienteTeste.h"
 #include "support/BancoTeste.h"
+#include "support/PrazosTeste.h"
 #include "support/RegistroLog.h"
 #include "support/ServidorApiTeste.h"
 
@@ -615,7 +616,7 @@ private Q_SLOTS:
         };
         QVERIFY(
             QTest::qWaitFor([&] { return contar("PUT") == 1 && contar("GET") == 1; }, PrazosTeste::kLongoMs));
-        QVERIFY2(envio >= MainWindow::intervalos().cadastroMs * 95 / 100, qPrintable(QString::number(envio)));
+        QVERIFY2(envio >= PrazosTeste::minimoDoTimer(MainWindow::intervalos().cadastroMs), qPrintable(QString::number(envio)));
         QVERIFY(QTest::qWaitFor([] { return !CadastroServidor::estaPendente(); }, 5000));
         QVERIFY(QTest::qWaitFor(
             [] {

@@ -1,5 +1,6 @@
 #include "support/AmbienteTeste.h"
 #include "support/PedidosAbertos.h"
+#include "support/PrazosTeste.h"
 #include "support/RegistroLog.h"
 #include "support/ServidorApiTeste.h"
 
@@ -508,7 +509,7 @@ private Q_SLOTS:
         const qint64 ms = t.elapsed();
         if (resposta.calada())
             QVERIFY2(
-                ms >= espera * 95 / 100 && ms < ApiHttp::tempoLimiteMs(), qPrintable(QString::number(ms)));
+                ms >= PrazosTeste::minimoDoTimer(espera) && ms < ApiHttp::tempoLimiteMs(), qPrintable(QString::number(ms)));
         QVERIFY(!estado().titular);
         QCOMPARE(timerMs("sessaoRenovacao"), -1);
         QCOMPARE(avisos, 0);

@@ -10,4 +10,12 @@ constexpr int kLongoMs = 30000;
 // get their real answers, which a loaded machine gives well within it.
 constexpr int kCaladoMs = 3000;
 
+// The least time a timer of `ms` may take before it fires, as measured in
+// whole milliseconds: a coarse timer may fire up to 5% early, and a
+// measurement in whole milliseconds may read one less.
+constexpr long long minimoDoTimer(int ms)
+{
+    return ms * 95LL / 100 - 1;
+}
+
 } // namespace PrazosTeste

@@ -9,6 +9,8 @@
 #include <QUrl>
 #include <QVariant>
 
+#include <utility>
+
 namespace HistoricoAvisosDados {
 namespace {
 
@@ -265,7 +267,7 @@ QList<LinhaHistorico> lerHistorico(int idPaciente)
         l.avisoId = q.texto(6);
         l.situacao = q.texto(7);
         l.mensagem = q.texto(8);
-        linhas.append(l);
+        linhas.append(std::move(l));
     }
     if (!q.ok()) {
         qWarning().noquote() << "[HistoricoAvisos] histórico:" << q.erro();

@@ -278,49 +278,47 @@ QList<LinhaHistorico> lerHistorico(int idPaciente)
 
 QList<LinhaFalha> listarFalhas(int idPaciente, const QDateTime& agora, bool whatsAppDisponivel)
 {
-    QSqlQuery q;
-    q.setForwardOnly(true);
-    q.prepare(
-        QStringLiteral("SELECT l.id, l.data_hora, l.nome_paciente, l.tipo, l.canal, l.sucesso, l.detalhe, "
-                       "l.aviso_id, s.situacao, s.mensagem, l.id_paciente, r.tipo_reenvio, r.data_consulta, "
-                       "r.horario, r.competencia FROM avisos_log l LEFT JOIN avisos_situacao s ON "
-                       "s.aviso_id = l.aviso_id AND l.aviso_id != '' LEFT JOIN avisos_log_ref r ON r.id_log "
-                       "= l.id WHERE l.data_hora >= ? %1 ORDER BY l.data_hora DESC, l.id DESC")
-            .arg(idPaciente >= 1 ? QStringLiteral("AND l.id_paciente = ?") : QString()));
-    q.addBindValue(agora.addDays(-30).toString(kFormatoBanco));
+    QByteArray sql = "SELECT l.id, l.data_hora, l.nome_paciente, l.tipo, l.canal, l.sucesso, l.detalhe, "
+                     "l.aviso_id, s.situacao, s.mensagem, l.id_paciente, r.tipo_reenvio, r.data_consulta, "
+                     "r.horario, r.competencia FROM avisos_log l LEFT JOIN avisos_situacao s ON "
+                     "s.aviso_id = l.aviso_id AND l.aviso_id != '' LEFT JOIN avisos_log_ref r ON r.id_log "
+                     "= l.id WHERE l.data_hora >= ?";
     if (idPaciente >= 1)
-        q.addBindValue(idPaciente);
+        sql += " AND l.id_paciente = ?";
+    sql += " ORDER BY l.data_hora DESC, l.id DESC";
+    // A month of a busy practice's sends, read as stored with no value made
+    // per column.
+    DbLocal::LeituraDireta q(sql);
+    q.ligar(agora.addDays(-30).toString(kFormatoBanco));
+    if (idPaciente >= 1)
+        q.ligar(idPaciente);
     QList<LinhaFalha> lista;
-    if (!q.exec()) {
-        qWarning().noquote() << "[HistoricoAvisos] falhas:" << q.lastError().text();
-        return lista;
-    }
     QSet<QString> resolvidas;
     QSet<QString> listadas;
     // Each row is compared with the same instant, converted once.
     const QDateTime agoraUtc = agora.toUTC();
     ChavesDeMomento momentos;
-    while (q.next()) {
-        const qint64 idLog = q.value(0).toLongLong();
+    while (q.proxima()) {
+        const qint64 idLog = q.inteiroLongo(0);
         LinhaFalha l;
-        l.dataHora = momentos.momento(texto(q, 1));
-        l.nomePaciente = texto(q, 2);
-        l.tipo = texto(q, 3);
-        l.canal = texto(q, 4);
-        const bool sucesso = q.value(5).toInt() == 1;
-        l.detalhe = texto(q, 6);
-        l.avisoId = texto(q, 7);
-        l.situacao = texto(q, 8);
-        const QString mensagem = texto(q, 9);
+        l.dataHora = momentos.momento(q.texto(1));
+        l.nomePaciente = q.texto(2);
+        l.tipo = q.texto(3);
+        l.canal = q.texto(4);
+        const bool sucesso = q.inteiro(5) == 1;
+        l.detalhe = q.texto(6);
+        l.avisoId = q.texto(7);
+        l.situacao = q.texto(8);
+        const QString mensagem = q.texto(9);
         if (!mensagem.isEmpty())
             l.detalhe = mensagem;
-        l.idPaciente = q.value(10).toInt();
-        l.tipoReenvio = texto(q, 11);
+        l.idPaciente = q.inteiro(10);
+        l.tipoReenvio = q.texto(11);
         if (l.tipoReenvio.isEmpty())
             l.tipoReenvio = l.tipo;
-        l.data = QDate::fromString(texto(q, 12), QStringLiteral("yyyy-MM-dd"));
-        l.horario = texto(q, 13);
-        l.competencia = texto(q, 14);
+        l.data = QDate::fromString(q.texto(12), QStringLiteral("yyyy-MM-dd"));
+        l.horario = q.texto(13);
+        l.competencia = q.texto(14);
         if (l.tipo == QLatin1String("valor_mes") && l.competencia.isEmpty() && l.dataHora.isValid())
             l.competencia = l.dataHora.date().addMonths(-1).toString(QStringLiteral("yyyy-MM"));
 
@@ -337,7 +335,11 @@ QList<LinhaFalha> listarFalhas(int idPaciente, const QDateTime& agora, bool what
         if (!l.falhou && l.detalhe.isEmpty())
             l.detalhe = kTextoNaoEntregue;
         julgar(l, agoraUtc, whatsAppDisponivel);
-        lista.append(l);
+        lista.append(std::move(l));
+    }
+    if (!q.ok()) {
+        qWarning().noquote() << "[HistoricoAvisos] falhas:" << q.erro();
+        lista.clear();
     }
     return lista;
 }

@@ -7,8 +7,10 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUrl>
+#include <QVarLengthArray>
 #include <QVariant>
 
+#include <algorithm>
 #include <utility>
 
 namespace HistoricoAvisosDados {
@@ -42,10 +44,53 @@ bool partes(const QString& t, int* p)
     return QDate::isValid(p[0], p[1], p[2]) && QTime::isValid(p[3], p[4], p[5]);
 }
 
+// "dd/MM/yyyy HH:mm" of a text that partes read.
+QString mostrado(const QString& t)
+{
+    QString s(16, Qt::Uninitialized);
+    QChar* d = s.data();
+    const QChar* o = t.constData();
+    d[0] = o[8];
+    d[1] = o[9];
+    d[2] = QLatin1Char('/');
+    d[3] = o[5];
+    d[4] = o[6];
+    d[5] = QLatin1Char('/');
+    std::copy(o, o + 4, d + 6);
+    d[10] = QLatin1Char(' ');
+    std::copy(o + 11, o + 16, d + 11);
+    return s;
+}
+
 QString texto(const QSqlQuery& q, int coluna)
 {
     return q.value(coluna).toString();
 }
+
+// The texts of a column that holds a few values over and over (a kind, a
+// channel, a delivery state): each value is made into a string once and that
+// string handed out again, instead of one string made and freed per row.
+class TextosRepetidos {
+public:
+    QString texto(QByteArrayView bytes)
+    {
+        for (const Visto& v : m_vistos)
+            if (v.bytes == bytes)
+                return v.texto;
+        QString texto = QString::fromUtf8(bytes);
+        if (m_vistos.size() < kMaximo)
+            m_vistos.append({ bytes.toByteArray(), texto });
+        return texto;
+    }
+
+private:
+    static constexpr int kMaximo = 16;
+    struct Visto {
+        QByteArray bytes;
+        QString texto;
+    };
+    QVarLengthArray<Visto, kMaximo> m_vistos;
+};
 
 const QString kTextoNaoEntregue
     = QStringLiteral("O WhatsApp não confirmou a entrega (celular desligado, sem WhatsApp ou bloqueio?).");
@@ -143,9 +188,18 @@ qint64 ChavesDeMomento::chave(const QDate& d, const QTime& hora)
 
 qint64 ChavesDeMomento::chave(const QString& texto)
 {
+    QString mostrado;
+    return chave(texto, &mostrado);
+}
+
+qint64 ChavesDeMomento::chave(const QString& texto, QString* textoMostrado)
+{
     int p[6];
-    if (!partes(texto, p))
+    if (!partes(texto, p)) {
+        *textoMostrado = QString();
         return kSemMomento;
+    }
+    *textoMostrado = mostrado(texto);
     return chave(QDate(p[0], p[1], p[2]), QTime(p[3], p[4], p[5]));
 }
 
@@ -192,18 +246,7 @@ QString rotuloCanal(const QString& canal)
 QString textoDataHora(const QString& t)
 {
     int p[6];
-    if (!partes(t, p))
-        return QString();
-    QString s;
-    s.reserve(16);
-    s.append(QStringView(t).mid(8, 2))
-        .append(QLatin1Char('/'))
-        .append(QStringView(t).mid(5, 2))
-        .append(QLatin1Char('/'))
-        .append(QStringView(t).left(4))
-        .append(QLatin1Char(' '))
-        .append(QStringView(t).mid(11, 5));
-    return s;
+    return partes(t, p) ? mostrado(t) : QString();
 }
 
 Desfecho desfecho(const QString& situacao, bool sucesso, const QString& mensagem, const QString& detalhe)
@@ -256,16 +299,19 @@ QList<LinhaHistorico> lerHistorico(int idPaciente)
     if (idPaciente >= 1)
         q.ligar(idPaciente);
     QList<LinhaHistorico> linhas;
+    TextosRepetidos tipos;
+    TextosRepetidos canais;
+    TextosRepetidos situacoes;
     while (q.proxima()) {
         LinhaHistorico l;
         l.dataHora = q.texto(0);
         l.nomePaciente = q.texto(1);
-        l.tipo = q.texto(2);
-        l.canal = q.texto(3);
+        l.tipo = tipos.texto(q.bytes(2));
+        l.canal = canais.texto(q.bytes(3));
         l.sucesso = q.inteiro(4) == 1;
         l.detalhe = q.texto(5);
         l.avisoId = q.texto(6);
-        l.situacao = q.texto(7);
+        l.situacao = situacoes.texto(q.bytes(7));
         l.mensagem = q.texto(8);
         linhas.append(std::move(l));
     }

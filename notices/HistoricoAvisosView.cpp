@@ -310,9 +310,10 @@ bool HistoricoAvisosView::adicionarHistorico(int idPaciente)
     OrdemDecrescente decrescente;
     int linha = 0;
     for (const HistoricoAvisosDados::LinhaHistorico& l : linhas) {
-        const qint64 chave = chaves.chave(l.dataHora);
+        QString quando;
+        const qint64 chave = chaves.chave(l.dataHora, &quando);
         decrescente.seguir(chave);
-        tabela->setItem(linha, 0, new ItemOrdenavel(HistoricoAvisosDados::textoDataHora(l.dataHora), chave));
+        tabela->setItem(linha, 0, new ItemOrdenavel(quando, chave));
         tabela->setItem(linha, 1, itemPaciente(l.nomePaciente));
         const HistoricoAvisosDados::Desfecho d
             = HistoricoAvisosDados::desfecho(l.situacao, l.sucesso, l.mensagem, l.detalhe);

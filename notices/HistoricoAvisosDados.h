@@ -95,6 +95,13 @@ struct LinhaHistorico {
     QString situacao;
     QString mensagem;
 };
+} // namespace HistoricoAvisosDados
+
+// Texts only: a long log grows its list by moving the bytes.
+Q_DECLARE_TYPEINFO(HistoricoAvisosDados::LinhaHistorico, Q_RELOCATABLE_TYPE);
+
+namespace HistoricoAvisosDados {
+
 // The whole log, or one patient's when `idPaciente` is 1 or more, newest first.
 QList<LinhaHistorico> lerHistorico(int idPaciente);
 

@@ -7,7 +7,11 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUrl>
+#include <QVarLengthArray>
 #include <QVariant>
+
+#include <algorithm>
+#include <utility>
 
 namespace HistoricoAvisosDados {
 namespace {
@@ -40,10 +44,53 @@ bool partes(const QString& t, int* p)
     return QDate::isValid(p[0], p[1], p[2]) && QTime::isValid(p[3], p[4], p[5]);
 }
 
+// "dd/MM/yyyy HH:mm" of a text that partes read.
+QString mostrado(const QString& t)
+{
+    QString s(16, Qt::Uninitialized);
+    QChar* d = s.data();
+    const QChar* o = t.constData();
+    d[0] = o[8];
+    d[1] = o[9];
+    d[2] = QLatin1Char('/');
+    d[3] = o[5];
+    d[4] = o[6];
+    d[5] = QLatin1Char('/');
+    std::copy(o, o + 4, d + 6);
+    d[10] = QLatin1Char(' ');
+    std::copy(o + 11, o + 16, d + 11);
+    return s;
+}
+
 QString texto(const QSqlQuery& q, int coluna)
 {
     return q.value(coluna).toString();
 }
+
+// The texts of a column that holds a few values over and over (a kind, a
+// channel, a delivery state): each value is made into a string once and that
+// string handed out again, instead of one string made and freed per row.
+class TextosRepetidos {
+public:
+    QString texto(QByteArrayView bytes)
+    {
+        for (const Visto& v : m_vistos)
+            if (v.bytes == bytes)
+                return v.texto;
+        QString texto = QString::fromUtf8(bytes);
+        if (m_vistos.size() < kMaximo)
+            m_vistos.append({ bytes.toByteArray(), texto });
+        return texto;
+    }
+
+private:
+    static constexpr int kMaximo = 16;
+    struct Visto {
+        QByteArray bytes;
+        QString texto;
+    };
+    QVarLengthArray<Visto, kMaximo> m_vistos;
+};
 
 const QString kTextoNaoEntregue
     = QStringLiteral("O WhatsApp não confirmou a entrega (celular desligado, sem WhatsApp ou bloqueio?).");
@@ -141,9 +188,18 @@ qint64 ChavesDeMomento::chave(const QDate& d, const QTime& hora)
 
 qint64 ChavesDeMomento::chave(const QString& texto)
 {
+    QString mostrado;
+    return chave(texto, &mostrado);
+}
+
+qint64 ChavesDeMomento::chave(const QString& texto, QString* textoMostrado)
+{
     int p[6];
-    if (!partes(texto, p))
+    if (!partes(texto, p)) {
+        *textoMostrado = QString();
         return kSemMomento;
+    }
+    *textoMostrado = mostrado(texto);
     return chave(QDate(p[0], p[1], p[2]), QTime(p[3], p[4], p[5]));
 }
 
@@ -190,18 +246,7 @@ QString rotuloCanal(const QString& canal)
 QString textoDataHora(const QString& t)
 {
     int p[6];
-    if (!partes(t, p))
-        return QString();
-    QString s;
-    s.reserve(16);
-    s.append(QStringView(t).mid(8, 2))
-        .append(QLatin1Char('/'))
-        .append(QStringView(t).mid(5, 2))
-        .append(QLatin1Char('/'))
-        .append(QStringView(t).left(4))
-        .append(QLatin1Char(' '))
-        .append(QStringView(t).mid(11, 5));
-    return s;
+    return partes(t, p) ? mostrado(t) : QString();
 }
 
 Desfecho desfecho(const QString& situacao, bool sucesso, const QString& mensagem, const QString& detalhe)
@@ -254,18 +299,21 @@ QList<LinhaHistorico> lerHistorico(int idPaciente)
     if (idPaciente >= 1)
         q.ligar(idPaciente);
     QList<LinhaHistorico> linhas;
+    TextosRepetidos tipos;
+    TextosRepetidos canais;
+    TextosRepetidos situacoes;
     while (q.proxima()) {
         LinhaHistorico l;
         l.dataHora = q.texto(0);
         l.nomePaciente = q.texto(1);
-        l.tipo = q.texto(2);
-        l.canal = q.texto(3);
+        l.tipo = tipos.texto(q.bytes(2));
+        l.canal = canais.texto(q.bytes(3));
         l.sucesso = q.inteiro(4) == 1;
         l.detalhe = q.texto(5);
         l.avisoId = q.texto(6);
-        l.situacao = q.texto(7);
+        l.situacao = situacoes.texto(q.bytes(7));
         l.mensagem = q.texto(8);
-        linhas.append(l);
+        linhas.append(std::move(l));
     }
     if (!q.ok()) {
         qWarning().noquote() << "[HistoricoAvisos] histórico:" << q.erro();
@@ -276,49 +324,47 @@ QList<LinhaHistorico> lerHistorico(int idPaciente)
 
 QList<LinhaFalha> listarFalhas(int idPaciente, const QDateTime& agora, bool whatsAppDisponivel)
 {
-    QSqlQuery q;
-    q.setForwardOnly(true);
-    q.prepare(
-        QStringLiteral("SELECT l.id, l.data_hora, l.nome_paciente, l.tipo, l.canal, l.sucesso, l.detalhe, "
-                       "l.aviso_id, s.situacao, s.mensagem, l.id_paciente, r.tipo_reenvio, r.data_consulta, "
-                       "r.horario, r.competencia FROM avisos_log l LEFT JOIN avisos_situacao s ON "
-                       "s.aviso_id = l.aviso_id AND l.aviso_id != '' LEFT JOIN avisos_log_ref r ON r.id_log "
-                       "= l.id WHERE l.data_hora >= ? %1 ORDER BY l.data_hora DESC, l.id DESC")
-            .arg(idPaciente >= 1 ? QStringLiteral("AND l.id_paciente = ?") : QString()));
-    q.addBindValue(agora.addDays(-30).toString(kFormatoBanco));
+    QByteArray sql = "SELECT l.id, l.data_hora, l.nome_paciente, l.tipo, l.canal, l.sucesso, l.detalhe, "
+                     "l.aviso_id, s.situacao, s.mensagem, l.id_paciente, r.tipo_reenvio, r.data_consulta, "
+                     "r.horario, r.competencia FROM avisos_log l LEFT JOIN avisos_situacao s ON "
+                     "s.aviso_id = l.aviso_id AND l.aviso_id != '' LEFT JOIN avisos_log_ref r ON r.id_log "
+                     "= l.id WHERE l.data_hora >= ?";
     if (idPaciente >= 1)
-        q.addBindValue(idPaciente);
+        sql += " AND l.id_paciente = ?";
+    sql += " ORDER BY l.data_hora DESC, l.id DESC";
+    // A month of a busy practice's sends, read as stored with no value made
+    // per column.
+    DbLocal::LeituraDireta q(sql);
+    q.ligar(agora.addDays(-30).toString(kFormatoBanco));
+    if (idPaciente >= 1)
+        q.ligar(idPaciente);
     QList<LinhaFalha> lista;
-    if (!q.exec()) {
-        qWarning().noquote() << "[HistoricoAvisos] falhas:" << q.lastError().text();
-        return lista;
-    }
     QSet<QString> resolvidas;
     QSet<QString> listadas;
     // Each row is compared with the same instant, converted once.
     const QDateTime agoraUtc = agora.toUTC();
     ChavesDeMomento momentos;
-    while (q.next()) {
-        const qint64 idLog = q.value(0).toLongLong();
+    while (q.proxima()) {
+        const qint64 idLog = q.inteiroLongo(0);
         LinhaFalha l;
-        l.dataHora = momentos.momento(texto(q, 1));
-        l.nomePaciente = texto(q, 2);
-        l.tipo = texto(q, 3);
-        l.canal = texto(q, 4);
-        const bool sucesso = q.value(5).toInt() == 1;
-        l.detalhe = texto(q, 6);
-        l.avisoId = texto(q, 7);
-        l.situacao = texto(q, 8);
-        const QString mensagem = texto(q, 9);
+        l.dataHora = momentos.momento(q.texto(1));
+        l.nomePaciente = q.texto(2);
+        l.tipo = q.texto(3);
+        l.canal = q.texto(4);
+        const bool sucesso = q.inteiro(5) == 1;
+        l.detalhe = q.texto(6);
+        l.avisoId = q.texto(7);
+        l.situacao = q.texto(8);
+        const QString mensagem = q.texto(9);
         if (!mensagem.isEmpty())
             l.detalhe = mensagem;
-        l.idPaciente = q.value(10).toInt();
-        l.tipoReenvio = texto(q, 11);
+        l.idPaciente = q.inteiro(10);
+        l.tipoReenvio = q.texto(11);
         if (l.tipoReenvio.isEmpty())
             l.tipoReenvio = l.tipo;
-        l.data = QDate::fromString(texto(q, 12), QStringLiteral("yyyy-MM-dd"));
-        l.horario = texto(q, 13);
-        l.competencia = texto(q, 14);
+        l.data = QDate::fromString(q.texto(12), QStringLiteral("yyyy-MM-dd"));
+        l.horario = q.texto(13);
+        l.competencia = q.texto(14);
         if (l.tipo == QLatin1String("valor_mes") && l.competencia.isEmpty() && l.dataHora.isValid())
             l.competencia = l.dataHora.date().addMonths(-1).toString(QStringLiteral("yyyy-MM"));
 
@@ -335,7 +381,11 @@ QList<LinhaFalha> listarFalhas(int idPaciente, const QDateTime& agora, bool what
         if (!l.falhou && l.detalhe.isEmpty())
             l.detalhe = kTextoNaoEntregue;
         julgar(l, agoraUtc, whatsAppDisponivel);
-        lista.append(l);
+        lista.append(std::move(l));
+    }
+    if (!q.ok()) {
+        qWarning().noquote() << "[HistoricoAvisos] falhas:" << q.erro();
+        lista.clear();
     }
     return lista;
 }

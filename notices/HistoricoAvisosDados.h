@@ -33,6 +33,8 @@ public:
     ChavesDeMomento();
     // The key of a stored "yyyy-MM-dd HH:mm:ss" text.
     qint64 chave(const QString& texto);
+    // The same key, and the text as textoDataHora shows it, from one reading.
+    qint64 chave(const QString& texto, QString* textoMostrado);
     // The key of a date-time read by `momento` (invalid keys lowest).
     qint64 chave(const QDateTime& momento);
     // The moment a stored text names, its date and time those of the text:
@@ -93,6 +95,13 @@ struct LinhaHistorico {
     QString situacao;
     QString mensagem;
 };
+} // namespace HistoricoAvisosDados
+
+// Texts only: a long log grows its list by moving the bytes.
+Q_DECLARE_TYPEINFO(HistoricoAvisosDados::LinhaHistorico, Q_RELOCATABLE_TYPE);
+
+namespace HistoricoAvisosDados {
+
 // The whole log, or one patient's when `idPaciente` is 1 or more, newest first.
 QList<LinhaHistorico> lerHistorico(int idPaciente);
 

@@ -26,7 +26,8 @@ void HistoricoAvisosView::atualizarBotoes()
 {
     int marcaveis = 0;
     int marcadas = 0;
-    for (int r = 0; r < tabela->rowCount(); ++r) {
+    // Only the failures list has rows that take a mark.
+    for (int r = 0; chkSoFalhas->isChecked() && r < tabela->rowCount(); ++r) {
         const QTableWidgetItem* item = tabela->item(r, kColunaPaciente);
         if (!item || !(item->flags() & Qt::ItemIsUserCheckable))
             continue;

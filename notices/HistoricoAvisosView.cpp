@@ -21,6 +21,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <limits>
+
 namespace {
 
 constexpr int kPrimeiraConsultaMs = 500;
@@ -71,6 +73,20 @@ public:
 
 private:
     const qint64 numero;
+};
+
+// Follows the date keys of a fill: whether they never rise, so the rows
+// already stand as a stable sort of the date column, newest first, leaves
+// them.
+struct OrdemDecrescente {
+    bool valida = true;
+    qint64 anterior = std::numeric_limits<qint64>::max();
+
+    void seguir(qint64 chave)
+    {
+        valida = valida && chave <= anterior;
+        anterior = chave;
+    }
 };
 
 const QVariant& corOk()
@@ -179,7 +195,11 @@ void HistoricoAvisosView::montarInterface()
     tabela->setEditTriggers(QAbstractItemView::NoEditTriggers);
     tabela->setSelectionBehavior(QAbstractItemView::SelectRows);
     tabela->verticalHeader()->setVisible(false);
-    tabela->setSortingEnabled(true);
+    // A click on a title sorts by that column, as with the view's own
+    // sorting; that sorting is left off because switching it on sorts every
+    // fill again, while a fill in the order shown needs no sort (a long log
+    // has hundreds of thousands of cells to move).
+    connect(cabecalho, &QHeaderView::sortIndicatorChanged, tabela, &QTableWidget::sortItems);
     v->addWidget(tabela, 1);
 
     auto* rodape = new QHBoxLayout;
@@ -262,21 +282,22 @@ void HistoricoAvisosView::carregar()
     }
 
     const bool sinais = tabela->blockSignals(true);
-    tabela->setSortingEnabled(false);
     tabela->setRowCount(0);
-    if (soFalhas)
-        adicionarFalhas(marcadas);
-    else
-        adicionarHistorico(idPaciente);
-    // Switching sorting on sorts by the header's indicator: set first, the
-    // rows are sorted once.
-    tabela->horizontalHeader()->setSortIndicator(coluna, ordem);
-    tabela->setSortingEnabled(true);
+    // Both lists are read newest first: shown so, they need no sort.
+    const bool recentesPrimeiro = soFalhas ? adicionarFalhas(marcadas) : adicionarHistorico(idPaciente);
+    {
+        const QSignalBlocker semOrdenar(tabela->horizontalHeader());
+        tabela->horizontalHeader()->setSortIndicator(coluna, ordem);
+    }
+    if (!recentesPrimeiro || coluna != 0 || ordem != Qt::DescendingOrder)
+        tabela->sortItems(coluna, ordem);
+    // The cells were set with the model quiet: what shows is painted anew.
+    tabela->viewport()->update();
     atualizarBotoes();
     tabela->blockSignals(sinais);
 }
 
-void HistoricoAvisosView::adicionarHistorico(int idPaciente)
+bool HistoricoAvisosView::adicionarHistorico(int idPaciente)
 {
     const QList<HistoricoAvisosDados::LinhaHistorico> linhas = HistoricoAvisosDados::lerHistorico(idPaciente);
     HistoricoAvisosDados::ChavesDeMomento chaves;
@@ -284,13 +305,15 @@ void HistoricoAvisosView::adicionarHistorico(int idPaciente)
     // row.
     tabela->setRowCount(linhas.size());
     // The cells are set with the model quiet (a long log has hundreds of
-    // thousands): the view learns of them all at once from the sort that
-    // follows.
+    // thousands): the view reads them when it paints.
     const QSignalBlocker modelo(tabela->model());
+    OrdemDecrescente decrescente;
     int linha = 0;
     for (const HistoricoAvisosDados::LinhaHistorico& l : linhas) {
-        tabela->setItem(linha, 0,
-            new ItemOrdenavel(HistoricoAvisosDados::textoDataHora(l.dataHora), chaves.chave(l.dataHora)));
+        QString quando;
+        const qint64 chave = chaves.chave(l.dataHora, &quando);
+        decrescente.seguir(chave);
+        tabela->setItem(linha, 0, new ItemOrdenavel(quando, chave));
         tabela->setItem(linha, 1, itemPaciente(l.nomePaciente));
         const HistoricoAvisosDados::Desfecho d
             = HistoricoAvisosDados::desfecho(l.situacao, l.sucesso, l.mensagem, l.detalhe);
@@ -298,21 +321,24 @@ void HistoricoAvisosView::adicionarHistorico(int idPaciente)
         preencherResto(tabela, linha, l.tipo, l.canal, l.avisoId, d.detalhe);
         ++linha;
     }
+    return decrescente.valida;
 }
 
-void HistoricoAvisosView::adicionarFalhas(const QSet<QString>& marcadas)
+bool HistoricoAvisosView::adicionarFalhas(const QSet<QString>& marcadas)
 {
     static const QString kFalhou = QStringLiteral("❌ Falhou");
     static const QString kNaoEntregue = QStringLiteral("⚠️ Não entregue");
     tabela->setRowCount(falhas.size());
     const QSignalBlocker modelo(tabela->model());
     HistoricoAvisosDados::ChavesDeMomento chaves;
+    OrdemDecrescente decrescente;
     for (int i = 0; i < falhas.size(); ++i) {
         const LinhaFalha& f = falhas.at(i);
         const QString iso = f.dataHora.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
-        tabela->setItem(i, 0,
-            new ItemOrdenavel(
-                f.dataHora.toString(QStringLiteral("dd/MM/yyyy HH:mm")), chaves.chave(f.dataHora)));
+        const qint64 momento = chaves.chave(f.dataHora);
+        decrescente.seguir(momento);
+        tabela->setItem(
+            i, 0, new ItemOrdenavel(f.dataHora.toString(QStringLiteral("dd/MM/yyyy HH:mm")), momento));
         CelulaTabela* paciente = itemPaciente(f.nomePaciente);
         paciente->setData(Qt::UserRole, i);
         const QString chave = iso + QLatin1Char('|') + f.canal + QLatin1Char('|')
@@ -327,6 +353,7 @@ void HistoricoAvisosView::adicionarFalhas(const QSet<QString>& marcadas)
         tabela->setItem(i, 4, itemStatus(f.falhou ? kFalhou : kNaoEntregue, corFalha(), f.motivo));
         preencherResto(tabela, i, f.tipo, f.canal, f.avisoId, f.detalhe);
     }
+    return decrescente.valida;
 }
 
 void HistoricoAvisosView::atualizarSituacoes()

@@ -43,8 +43,10 @@ public slots:
 private:
     void montarInterface();
     void carregarPacientes();
-    void adicionarHistorico(int idPaciente);
-    void adicionarFalhas(const QSet<QString>& marcadas);
+    // Each fills the table from row 0 and says whether its rows stand newest
+    // first, as the date column sorts them.
+    bool adicionarHistorico(int idPaciente);
+    bool adicionarFalhas(const QSet<QString>& marcadas);
     void atualizarBotoes();
     void selecionarTodos(bool marcar);
     void reenviarSelecionados();

@@ -41,6 +41,8 @@
 #include <QVBoxLayout>
 #include <QtDebug>
 
+#include <cmath>
+
 namespace {
 
 const QString kWhatsApp = QStringLiteral("https://wa.me");
@@ -50,7 +52,9 @@ enum { ColId = 0, ColEstado, ColApelido, ColNome, ColTelefone, ColCelular, ColId
 QString dinheiro(double reais)
 {
     static const QLocale br(QLocale::Portuguese, QLocale::Brazil);
-    return br.toString(reais, 'f', 2);
+    // Most patients owe nothing and have no credit: that text is made once.
+    static const QString zero = br.toString(0.0, 'f', 2);
+    return reais == 0 && !std::signbit(reais) ? zero : br.toString(reais, 'f', 2);
 }
 
 // What a cell of the table is: a patient's, or one of the blank and "Total"

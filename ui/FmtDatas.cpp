@@ -4,6 +4,8 @@
 
 #include <QDate>
 
+#include <cstdio>
+
 namespace Fmt {
 namespace {
 
@@ -51,12 +53,17 @@ QString idade(const QString& dataIso, const QDate& hoje)
     // short month stays clamped (31/01 -> 29/02 -> 29/03).
     QDate ancora = nascimento.addYears(anos);
     int meses = 0;
-    while (ancora.addMonths(1) <= hoje) {
-        ancora = ancora.addMonths(1);
+    for (QDate proxima = ancora.addMonths(1); proxima <= hoje; proxima = ancora.addMonths(1)) {
+        ancora = proxima;
         ++meses;
     }
     const qint64 dias = ancora.daysTo(hoje);
-    return QStringLiteral("%1a, %2m e %3d").arg(anos).arg(meses).arg(dias);
+    // Written at once: a list shows one age per row, and three passes of
+    // arg() cost more than the rest of the reckoning.
+    char texto[64];
+    const int tamanho
+        = std::snprintf(texto, sizeof texto, "%da, %dm e %lldd", anos, meses, static_cast<long long>(dias));
+    return QString::fromLatin1(texto, tamanho);
 }
 
 QString dataIso(const QDate& data)

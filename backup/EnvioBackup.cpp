@@ -56,8 +56,6 @@ Vez& vez()
     return v;
 }
 
-void enviarAgora(QPointer<QNetworkAccessManager> guarda, bool forcar, const AoTerminarEnvio& aoTerminar);
-
 // Posts the backup file `envio` (written by the preparation), read from the
 // disk as it goes out.
 void postar(QNetworkAccessManager* gerenciador, const QString& envio, const Preparo& preparo,

@@ -138,27 +138,26 @@ bool povoar()
 // a closing row, in one read; the overdue and month aggregates, which read only the
 // unsettled rows through the index that holds them (a settled appointment
 // adds nothing to a debt) and the month's rows through the date index; and
-// the due resend rows.
+// the due resend rows. The overdue sums compare each row's stored date with
+// the first day after the latest overdue month and keep a patient's earliest
+// and latest open dates, so the date arithmetic and the patient and last-notice
+// rows come once per patient, not once per row.
 class ConsultasPuras {
 public:
     explicit ConsultasPuras(const QString& caminho)
         : m_banco(caminho)
         , m_agenda(m_banco)
         , m_atrasos(m_banco.preparar(
-              "SELECT ar.id_paciente, mp.nome, mp.email, mp.celular, mp.avisar_cobranca_email, "
-              "mp.avisar_cobranca_whats, SUM(ar.valor_cobrado - ar.valor_pago) AS total, date(MIN(CASE WHEN "
-              "ar.valor_cobrado - ar.valor_pago > 0.001 THEN date(ar.data, 'start of month') END), '+1 "
-              "month', "
-              "'+9 days') FROM agenda_realizada ar JOIN meus_pacientes mp ON mp.id = ar.id_paciente LEFT "
-              "JOIN "
-              "avisos_cobranca ac ON ac.id_paciente = ar.id_paciente WHERE ar.cobrar = 1 AND "
-              "ar.fechamento_dia = 1 "
-              "AND ar.valor_cobrado <> ar.valor_pago AND date(ar.data, 'start of month') <= ? GROUP BY "
-              "ar.id_paciente HAVING total > 0.001 AND (ac.data_ultimo_aviso IS NULL OR "
-              "date(ac.data_ultimo_aviso) "
-              "<= ? OR date(MAX(CASE WHEN ar.valor_cobrado - ar.valor_pago > 0.001 THEN date(ar.data, 'start "
-              "of "
-              "month') END), '+1 month', '+9 days', '+1 days') > date(ac.data_ultimo_aviso))"))
+              "SELECT g.id_paciente, mp.nome, mp.email, mp.celular, mp.avisar_cobranca_email, "
+              "mp.avisar_cobranca_whats, g.total, date(g.antigo, 'start of month', '+1 month', '+9 days') "
+              "FROM (SELECT id_paciente, SUM(valor_cobrado - valor_pago) AS total, MIN(CASE WHEN "
+              "valor_cobrado - valor_pago > 0.001 THEN data END) AS antigo, MAX(CASE WHEN valor_cobrado - "
+              "valor_pago > 0.001 THEN data END) AS recente FROM agenda_realizada WHERE cobrar = 1 AND "
+              "fechamento_dia = 1 AND valor_cobrado <> valor_pago AND data < ? GROUP BY id_paciente HAVING "
+              "total > 0.001) g JOIN meus_pacientes mp ON mp.id = g.id_paciente LEFT JOIN avisos_cobranca "
+              "ac ON ac.id_paciente = g.id_paciente WHERE ac.data_ultimo_aviso IS NULL OR "
+              "date(ac.data_ultimo_aviso) <= ? OR date(g.recente, 'start of month', '+1 month', '+9 days', "
+              "'+1 days') > date(ac.data_ultimo_aviso)"))
         , m_cadastro(m_banco.preparar("SELECT avisos_automaticos_ativo, dia_vencimento, telefone, celular, "
                                       "pedir_confirmacao FROM meu_cadastro WHERE id = 1 LIMIT 1"))
         , m_pagamento(
@@ -210,7 +209,6 @@ public:
         std::vector<qint64> pacientes;
         for (int k = 0; k < 3; ++k) {
             const QDate dia = hoje.addDays(k);
-            const QString data = dia.toString(Qt::ISODate);
             m_agenda.ler(dia, [&](sqlite3_stmt* st) { pacientes.push_back(sqlite3_column_int64(st, 8)); });
         }
         SqliteNu::executar(m_enviados, { de, ate });
@@ -218,12 +216,13 @@ public:
         SqliteNu::executar(m_faltas, { de, ate });
         for (const qint64 id : pacientes)
             SqliteNu::executar(m_paciente, { id });
-        // The latest month overdue today (due on the 10th of the next, overdue a day after).
-        QDate emAtraso(hoje.year(), hoje.month(), 1);
-        while (emAtraso.addMonths(1).addDays(9 + 1) > hoje)
-            emAtraso = emAtraso.addMonths(-1);
+        // The first day after the latest month overdue today (due on the 10th
+        // of the next, overdue a day after).
+        QDate depoisDoAtraso(hoje.year(), hoje.month(), 1);
+        while (depoisDoAtraso.addDays(9 + 1) > hoje)
+            depoisDoAtraso = depoisDoAtraso.addMonths(-1);
         SqliteNu::executar(
-            m_atrasos, { emAtraso.toString(Qt::ISODate), hoje.addDays(-7).toString(Qt::ISODate) });
+            m_atrasos, { depoisDoAtraso.toString(Qt::ISODate), hoje.addDays(-7).toString(Qt::ISODate) });
         const QDate mes = QDate(hoje.year(), hoje.month(), 1).addMonths(-1);
         SqliteNu::executar(
             m_abertos, { mes.toString(Qt::ISODate), mes.addMonths(1).addDays(-1).toString(Qt::ISODate) });

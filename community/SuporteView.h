@@ -20,7 +20,6 @@ class QListWidget;
 class QNetworkAccessManager;
 class QPlainTextEdit;
 class QPushButton;
-class QScrollArea;
 class QVBoxLayout;
 class RotuloNome;
 class QWidget;
@@ -142,7 +141,6 @@ private:
     QPushButton* botaoResolver = nullptr;
     QPushButton* botaoReabrir = nullptr;
     QLabel* rotuloEquipe = nullptr;
-    QScrollArea* rolagemMensagens = nullptr;
     QVBoxLayout* layoutMensagens = nullptr;
     LimitePagina::Ancora* ancora = nullptr;
     QPointer<QPushButton> botaoAnteriores;

@@ -110,6 +110,10 @@ private:
     QString assuntoAtual;
     QString situacaoAtual;
     QList<Pendente> pendentes;
+    // Uploads for the reply box not yet answered, and which reply they are
+    // for: one the user let go drops what they bring.
+    int anexandoResposta = 0;
+    int respostaDosAnexos = 0;
     // The messages of the conversation shown, in the parts one pass lays
     // out; the parts from `primeiraParte` to the last are on screen, drawn
     // as staff or not as `equipeConversa` says.

@@ -64,7 +64,8 @@ void SuporteView::aoSelecionarAssunto()
 
 bool SuporteView::respostaEscrita() const
 {
-    return enviandoResposta || !caixaResposta->toPlainText().trimmed().isEmpty() || !pendentes.isEmpty();
+    return enviandoResposta || !caixaResposta->toPlainText().trimmed().isEmpty() || !pendentes.isEmpty()
+        || anexandoResposta > 0;
 }
 
 bool SuporteView::deixarResposta()
@@ -80,6 +81,8 @@ bool SuporteView::deixarResposta()
     caixaResposta->clear();
     pendentes.clear();
     mostrarPendentes(&pendentes, faixaPendentes);
+    anexandoResposta = 0;
+    ++respostaDosAnexos;
     return true;
 }
 

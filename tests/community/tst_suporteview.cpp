@@ -563,6 +563,43 @@ private Q_SLOTS:
         QCOMPARE(p->findChild<QPlainTextEdit*>()->toPlainText(), trocou ? QString() : texto);
     }
 
+    // A file still uploading for the reply counts as written: choosing
+    // another topic asks first, and once the reply is let go the file never
+    // lands in the other topic's reply, which then holds nothing.
+    void trocarComAnexoEmEnvio()
+    {
+        auto p = abrirTopicoAceitandoRespostas();
+        QVERIFY(p);
+        servidor->quando("GET", kLista, lista({ assunto("t1", "A"), assunto("t2", "B") }));
+        servidor->quando("GET", "/v1/suporte/assuntos/t2/mensagens",
+            Resposta::json(
+                200, { { "assunto", QJsonObject { { "titulo", "B" }, { "situacao", "respondido" } } } }));
+        botao(p.get(), "Atualizar")->click();
+        auto* l = p->findChild<QListWidget*>();
+        QTRY_COMPARE(l->count(), 2);
+        QTRY_VERIFY(!pedidoAberto(p.get()));
+        auto liberado = std::make_shared<bool>(false);
+        Resposta envio
+            = Resposta::json(201, { { "anexo", QJsonObject { { "id", "a1" }, { "nome", "exame.pdf" } } } });
+        envio.liberarQuando = [liberado] { return *liberado; };
+        servidor->quando("POST", ServidorForumTeste::kAnexosSuporte, envio);
+        Caixa::responder(arquivo(QStringLiteral("exame.pdf")));
+        botao(p.get(), "📎 Anexar")->click();
+        QTRY_COMPARE(servidor->pedidosPara(ServidorForumTeste::kAnexosSuporte).size(), 1);
+        caixasVistas();
+        Caixa::responder(QMessageBox::Yes);
+        l->setCurrentRow(1);
+        QCOMPARE(caixasVistas(), QStringList { "Fale conosco | Descartar as alterações?" });
+        QTRY_COMPARE(servidor->pedidosPara("/v1/suporte/assuntos/t2/mensagens").size(), 1);
+        *liberado = true;
+        QTRY_VERIFY_WITH_TIMEOUT(!pedidoAberto(p.get()), PrazosTeste::kLongoMs);
+        QVERIFY(chipsVisiveis(p.get()).isEmpty());
+        const qsizetype antes = servidor->pedidosPara("/v1/suporte/assuntos/t1/mensagens").size();
+        l->setCurrentRow(0);
+        QVERIFY(caixasVistas().isEmpty());
+        QTRY_COMPARE(servidor->pedidosPara("/v1/suporte/assuntos/t1/mensagens").size(), antes + 1);
+    }
+
     // While a reply is on its way the box and its attachments take nothing
     // and it cannot be sent again; sent, they are emptied; refused, they
     // stay as they were for another try.

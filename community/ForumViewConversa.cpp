@@ -8,6 +8,7 @@
 #include "community/ForumApi.h"
 #include "community/ForumDados.h"
 #include "community/LimitePagina.h"
+#include "community/MarcaAssunto.h"
 #include "ui/Caixa.h"
 #include "ui/PerguntaDescartar.h"
 #include "ui/RotuloNome.h"
@@ -20,7 +21,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QSignalBlocker>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -191,12 +191,7 @@ void ForumView::assuntoSelecionado()
         return;
     if (!deixarResposta()) {
         // The reply stays with its topic, and so does the list's mark.
-        const QSignalBlocker bloqueio(listaAssuntos);
-        listaAssuntos->clearSelection();
-        listaAssuntos->setCurrentItem(nullptr);
-        for (int i = 0; i < listaAssuntos->count(); ++i)
-            if (listaAssuntos->item(i)->data(Qt::UserRole).toString() == assuntoAtual)
-                listaAssuntos->setCurrentRow(i);
+        marcarAssunto(listaAssuntos, assuntoAtual);
         return;
     }
     abrirAssunto(id, 0);

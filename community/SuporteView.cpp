@@ -112,14 +112,14 @@ void SuporteView::montarInterface()
         QStringLiteral("QLabel { background: rgba(128,128,128,0.10); border-radius: 6px; padding: 6px; }"));
     rotuloEquipe->hide();
     conversa->addWidget(rotuloEquipe);
-    rolagemMensagens = new QScrollArea(painel);
-    rolagemMensagens->setWidgetResizable(true);
-    auto* interno = new QWidget(rolagemMensagens);
+    auto* rolagem = new QScrollArea(painel);
+    rolagem->setWidgetResizable(true);
+    auto* interno = new QWidget(rolagem);
     layoutMensagens = new QVBoxLayout(interno);
     layoutMensagens->addStretch();
-    rolagemMensagens->setWidget(interno);
-    conversa->addWidget(rolagemMensagens, 1);
-    ancora = new LimitePagina::Ancora(rolagemMensagens);
+    rolagem->setWidget(interno);
+    conversa->addWidget(rolagem, 1);
+    ancora = new LimitePagina::Ancora(rolagem);
 
     areaResposta = new QWidget(painel);
     auto* resposta = new QVBoxLayout(areaResposta);

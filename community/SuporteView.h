@@ -20,7 +20,6 @@ class QListWidget;
 class QNetworkAccessManager;
 class QPlainTextEdit;
 class QPushButton;
-class QScrollArea;
 class QVBoxLayout;
 class RotuloNome;
 class QWidget;
@@ -111,6 +110,10 @@ private:
     QString assuntoAtual;
     QString situacaoAtual;
     QList<Pendente> pendentes;
+    // Uploads for the reply box not yet answered, and which reply they are
+    // for: one the user let go drops what they bring.
+    int anexandoResposta = 0;
+    int respostaDosAnexos = 0;
     // The messages of the conversation shown, in the parts one pass lays
     // out; the parts from `primeiraParte` to the last are on screen, drawn
     // as staff or not as `equipeConversa` says.
@@ -142,7 +145,6 @@ private:
     QPushButton* botaoResolver = nullptr;
     QPushButton* botaoReabrir = nullptr;
     QLabel* rotuloEquipe = nullptr;
-    QScrollArea* rolagemMensagens = nullptr;
     QVBoxLayout* layoutMensagens = nullptr;
     LimitePagina::Ancora* ancora = nullptr;
     QPointer<QPushButton> botaoAnteriores;

@@ -149,12 +149,23 @@ void SuporteView::anexar(QWidget* pai, QList<Pendente>* lista, QWidget* faixa)
         return;
     QPointer<QWidget> faixaViva(faixa);
     QPointer<QWidget> paiVivo(pai);
+    const bool daResposta = lista == &pendentes;
+    const int resposta = respostaDosAnexos;
+    if (daResposta)
+        ++anexandoResposta;
     ForumApi::enviarAnexo(
         rede, arquivo,
-        [this, faixaViva, paiVivo, lista](bool ok, const QJsonObject& anexo, const QString& erro) {
+        [this, faixaViva, paiVivo, lista, daResposta, resposta](
+            bool ok, const QJsonObject& anexo, const QString& erro) {
             // The strip goes with its list: a dialog closed meanwhile drops the result.
             if (!faixaViva)
                 return;
+            if (daResposta) {
+                // A reply let go for another topic never gets it.
+                if (resposta != respostaDosAnexos)
+                    return;
+                --anexandoResposta;
+            }
             if (!ok) {
                 Caixa::aviso(paiVivo, QStringLiteral("Anexar"), erro);
                 return;

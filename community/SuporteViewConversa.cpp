@@ -4,6 +4,7 @@
 
 #include "community/ForumApi.h"
 #include "community/LimitePagina.h"
+#include "community/MarcaAssunto.h"
 #include "community/SuporteDados.h"
 #include "server/ApiHttp.h"
 #include "ui/Caixa.h"
@@ -21,7 +22,6 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 namespace {
@@ -55,12 +55,7 @@ void SuporteView::aoSelecionarAssunto()
         return;
     if (id != assuntoAtual && !deixarResposta()) {
         // The reply stays with its topic, and so does the list's mark.
-        const QSignalBlocker bloqueio(lista);
-        lista->clearSelection();
-        lista->setCurrentItem(nullptr);
-        for (int i = 0; i < lista->count(); ++i)
-            if (lista->item(i)->data(Qt::UserRole).toString() == assuntoAtual)
-                lista->setCurrentRow(i);
+        marcarAssunto(lista, assuntoAtual);
         return;
     }
     assuntoAtual = id;
@@ -69,7 +64,8 @@ void SuporteView::aoSelecionarAssunto()
 
 bool SuporteView::respostaEscrita() const
 {
-    return enviandoResposta || !caixaResposta->toPlainText().trimmed().isEmpty() || !pendentes.isEmpty();
+    return enviandoResposta || !caixaResposta->toPlainText().trimmed().isEmpty() || !pendentes.isEmpty()
+        || anexandoResposta > 0;
 }
 
 bool SuporteView::deixarResposta()
@@ -85,6 +81,8 @@ bool SuporteView::deixarResposta()
     caixaResposta->clear();
     pendentes.clear();
     mostrarPendentes(&pendentes, faixaPendentes);
+    anexandoResposta = 0;
+    ++respostaDosAnexos;
     return true;
 }
 

@@ -150,6 +150,29 @@ class TesteSuporteView : public QObject {
         return p;
     }
 
+    // Topic t1 open and accepting replies, and t2 ("B") beside it in the list.
+    std::unique_ptr<SuporteView> abrirDoisAssuntos()
+    {
+        auto p = abrirTopicoAceitandoRespostas();
+        if (!p)
+            return nullptr;
+        servidor->quando("GET", kLista, lista({ assunto("t1", "A"), assunto("t2", "B") }));
+        servidor->quando("GET", "/v1/suporte/assuntos/t2/mensagens",
+            Resposta::json(
+                200, { { "assunto", QJsonObject { { "titulo", "B" }, { "situacao", "respondido" } } } }));
+        // The refreshed list opens t1 again: once that is answered, nothing
+        // is left to come.
+        const auto conversasT1
+            = [this] { return servidor->pedidosPara("/v1/suporte/assuntos/t1/mensagens").size(); };
+        const qsizetype antes = conversasT1();
+        botao(p.get(), "Atualizar")->click();
+        auto* l = p->findChild<QListWidget*>();
+        if (!QTest::qWaitFor(
+                [&] { return l->count() == 2 && conversasT1() > antes && !pedidoAberto(p.get()); }))
+            return nullptr;
+        return p;
+    }
+
     QString arquivo(const QString& nome)
     {
         const QString caminho = pasta.filePath(nome);
@@ -536,16 +559,9 @@ private Q_SLOTS:
     {
         QFETCH(QString, texto);
         QFETCH(int, resposta);
-        auto p = abrirTopicoAceitandoRespostas();
+        auto p = abrirDoisAssuntos();
         QVERIFY(p);
-        servidor->quando("GET", kLista, lista({ assunto("t1", "A"), assunto("t2", "B") }));
-        servidor->quando("GET", "/v1/suporte/assuntos/t2/mensagens",
-            Resposta::json(
-                200, { { "assunto", QJsonObject { { "titulo", "B" }, { "situacao", "respondido" } } } }));
-        botao(p.get(), "Atualizar")->click();
         auto* l = p->findChild<QListWidget*>();
-        QTRY_COMPARE(l->count(), 2);
-        QTRY_VERIFY(!pedidoAberto(p.get()));
         QCOMPARE(l->currentRow(), 0);
         p->findChild<QPlainTextEdit*>()->setPlainText(texto);
         caixasVistas();
@@ -561,6 +577,36 @@ private Q_SLOTS:
         QCOMPARE(servidor->pedidosPara("/v1/suporte/assuntos/t2/mensagens").size(), trocou ? 1 : 0);
         QCOMPARE(l->currentRow(), trocou ? 1 : 0);
         QCOMPARE(p->findChild<QPlainTextEdit*>()->toPlainText(), trocou ? QString() : texto);
+    }
+
+    // A file still uploading for the reply counts as written: choosing
+    // another topic asks first, and once the reply is let go the file never
+    // lands in the other topic's reply, which then holds nothing.
+    void trocarComAnexoEmEnvio()
+    {
+        auto p = abrirDoisAssuntos();
+        QVERIFY(p);
+        auto* l = p->findChild<QListWidget*>();
+        auto liberado = std::make_shared<bool>(false);
+        Resposta envio
+            = Resposta::json(201, { { "anexo", QJsonObject { { "id", "a1" }, { "nome", "exame.pdf" } } } });
+        envio.liberarQuando = [liberado] { return *liberado; };
+        servidor->quando("POST", ServidorForumTeste::kAnexosSuporte, envio);
+        Caixa::responder(arquivo(QStringLiteral("exame.pdf")));
+        botao(p.get(), "📎 Anexar")->click();
+        QTRY_COMPARE(servidor->pedidosPara(ServidorForumTeste::kAnexosSuporte).size(), 1);
+        caixasVistas();
+        Caixa::responder(QMessageBox::Yes);
+        l->setCurrentRow(1);
+        QCOMPARE(caixasVistas(), QStringList { "Fale conosco | Descartar as alterações?" });
+        QTRY_COMPARE(servidor->pedidosPara("/v1/suporte/assuntos/t2/mensagens").size(), 1);
+        *liberado = true;
+        QTRY_VERIFY_WITH_TIMEOUT(!pedidoAberto(p.get()), PrazosTeste::kLongoMs);
+        QVERIFY(chipsVisiveis(p.get()).isEmpty());
+        const qsizetype antes = servidor->pedidosPara("/v1/suporte/assuntos/t1/mensagens").size();
+        l->setCurrentRow(0);
+        QVERIFY(caixasVistas().isEmpty());
+        QTRY_COMPARE(servidor->pedidosPara("/v1/suporte/assuntos/t1/mensagens").size(), antes + 1);
     }
 
     // While a reply is on its way the box and its attachments take nothing

@@ -616,7 +616,8 @@ private Q_SLOTS:
         };
         QVERIFY(
             QTest::qWaitFor([&] { return contar("PUT") == 1 && contar("GET") == 1; }, PrazosTeste::kLongoMs));
-        QVERIFY2(envio >= PrazosTeste::minimoDoTimer(MainWindow::intervalos().cadastroMs), qPrintable(QString::number(envio)));
+        QVERIFY2(envio >= PrazosTeste::minimoDoTimer(MainWindow::intervalos().cadastroMs),
+            qPrintable(QString::number(envio)));
         QVERIFY(QTest::qWaitFor([] { return !CadastroServidor::estaPendente(); }, 5000));
         QVERIFY(QTest::qWaitFor(
             [] {

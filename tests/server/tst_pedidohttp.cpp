@@ -212,7 +212,8 @@ private Q_SLOTS:
         const Recebida x = enviar(PedidoHttp::Limites { prazoMs, 1024, true }, 2 * PrazosTeste::kLongoMs);
         QCOMPARE(x.vezes, 1);
         if (status == 0 && resposta.calada()) // never before the deadline (less 5% for an early timer)
-            QVERIFY2(relogio.elapsed() >= PrazosTeste::minimoDoTimer(prazoMs), qPrintable(QString::number(relogio.elapsed())));
+            QVERIFY2(relogio.elapsed() >= PrazosTeste::minimoDoTimer(prazoMs),
+                qPrintable(QString::number(relogio.elapsed())));
         QCOMPARE(x.r.status, status);
         QVERIFY2(erro.isEmpty() ? x.r.erro.isEmpty() : x.r.erro.contains(erro), qPrintable(x.r.erro));
         QCOMPARE(x.r.corpo.size(), erro.isEmpty() ? 1024 : 0);

@@ -508,8 +508,8 @@ private Q_SLOTS:
         Sessao::fechar();
         const qint64 ms = t.elapsed();
         if (resposta.calada())
-            QVERIFY2(
-                ms >= PrazosTeste::minimoDoTimer(espera) && ms < ApiHttp::tempoLimiteMs(), qPrintable(QString::number(ms)));
+            QVERIFY2(ms >= PrazosTeste::minimoDoTimer(espera) && ms < ApiHttp::tempoLimiteMs(),
+                qPrintable(QString::number(ms)));
         QVERIFY(!estado().titular);
         QCOMPARE(timerMs("sessaoRenovacao"), -1);
         QCOMPARE(avisos, 0);

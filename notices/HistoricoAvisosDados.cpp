@@ -188,18 +188,17 @@ qint64 ChavesDeMomento::chave(const QDate& d, const QTime& hora)
 
 qint64 ChavesDeMomento::chave(const QString& texto)
 {
-    QString mostrado;
-    return chave(texto, &mostrado);
+    return chave(texto, nullptr);
 }
 
 qint64 ChavesDeMomento::chave(const QString& texto, QString* textoMostrado)
 {
     int p[6];
-    if (!partes(texto, p)) {
-        *textoMostrado = QString();
+    const bool lido = partes(texto, p);
+    if (textoMostrado)
+        *textoMostrado = lido ? mostrado(texto) : QString();
+    if (!lido)
         return kSemMomento;
-    }
-    *textoMostrado = mostrado(texto);
     return chave(QDate(p[0], p[1], p[2]), QTime(p[3], p[4], p[5]));
 }
 

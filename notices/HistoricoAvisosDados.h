@@ -33,7 +33,8 @@ public:
     ChavesDeMomento();
     // The key of a stored "yyyy-MM-dd HH:mm:ss" text.
     qint64 chave(const QString& texto);
-    // The same key, and the text as textoDataHora shows it, from one reading.
+    // The same key, and, when `textoMostrado` is not null, the text as
+    // textoDataHora shows it, from one reading.
     qint64 chave(const QString& texto, QString* textoMostrado);
     // The key of a date-time read by `momento` (invalid keys lowest).
     qint64 chave(const QDateTime& momento);

@@ -1,5 +1,7 @@
 #include "ui/DicaTextoCortado.h"
 
+#include "ui/TextoRico.h"
+
 #include <QAbstractItemDelegate>
 #include <QAbstractItemView>
 #include <QEvent>
@@ -37,7 +39,9 @@ protected:
         const QAbstractItemDelegate* delegado = m_vista->itemDelegateForIndex(indice);
         if (texto.isEmpty() || !delegado || delegado->sizeHint(opcao, indice).width() <= celula.width())
             return false;
-        QToolTip::showText(ajuda->globalPos(), texto, m_vista->viewport(), celula);
+        // A cell's text is often typed or sent from outside: a tool tip
+        // would read it as markup.
+        QToolTip::showText(ajuda->globalPos(), TextoRico::dePlano(texto), m_vista->viewport(), celula);
         return true;
     }
 

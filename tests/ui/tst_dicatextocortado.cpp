@@ -1,6 +1,7 @@
 #include "support/AmbienteTeste.h"
 
 #include "ui/DicaTextoCortado.h"
+#include "ui/TextoRico.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -10,15 +11,18 @@
 class TesteDicaTextoCortado : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    // The tool tip of a cell: its whole text when its column cuts it, its
-    // own tool tip when it has one, nothing when it shows whole.
+    // The tool tip of a cell: its whole text, as typed, when its column cuts
+    // it, its own tool tip when it has one, nothing when it shows whole.
     void dicaDaCelula_data()
     {
         QTest::addColumn<QString>("texto");
         QTest::addColumn<QString>("propria"); // the cell's own tool tip
         QTest::addColumn<QString>("esperada");
         const QString longo = QStringLiteral("Maria Aparecida Albuquerque Sá");
-        QTest::newRow("cortado") << longo << QString() << longo;
+        QTest::newRow("cortado") << longo << QString() << TextoRico::dePlano(longo);
+        // A name that looks like markup shows as typed.
+        const QString marcado = QStringLiteral("<b>Maria</b> Aparecida Albuquerque Sá");
+        QTest::newRow("cortado, com marcação") << marcado << QString() << TextoRico::dePlano(marcado);
         QTest::newRow("inteiro") << QStringLiteral("Ana") << QString() << QString();
         QTest::newRow("dica própria") << longo << QStringLiteral("Paciente") << QStringLiteral("Paciente");
         QTest::newRow("vazio") << QString() << QString() << QString();

@@ -1,4 +1,5 @@
 #include "support/AmbienteTeste.h"
+#include "support/PrazosTeste.h"
 #include "support/ServidorHttpTeste.h"
 #include "support/TerminaisTeste.h"
 
@@ -153,7 +154,9 @@ private Q_SLOTS:
     }
 
     // A good file that comes too slowly or too big is no announcement: the
-    // check ends within its deadline and reads no more than its cap.
+    // check ends within its deadline and reads no more than its cap. The
+    // dripped file would take 80 s whole, far past the wait here, so only the
+    // deadline can end the check in time, however loaded the machine.
     void respostaHostil_data()
     {
         QTest::addColumn<bool>("gotejar");
@@ -165,20 +168,18 @@ private Q_SLOTS:
         QFETCH(bool, gotejar);
         QByteArray corpo = arquivoVersao(QStringLiteral("9.0"));
         ServidorHttpTeste::Resposta r = ServidorHttpTeste::Resposta::texto(200, corpo);
-        if (gotejar)
+        if (gotejar) {
+            r.corpo = corpo.chopped(2) + QByteArray(2000, ' ') + "}\n";
             r.gotejarMs = 40;
-        else
+        } else
             r.corpo = corpo.chopped(2) + QByteArray(int(DolvekVersao::kMaxArquivoVersao), ' ') + "}\n";
         m_servidor.quando("GET", kRota, r);
         Configuracao cfg = configuracao();
         cfg.tempoLimiteMs = 600;
         QNetworkAccessManager rede;
         QSignalSpy fim(&rede, &QNetworkAccessManager::finished);
-        QElapsedTimer relogio;
-        relogio.start();
         BotaoVersaoNova botao(&rede, cfg, {});
-        QVERIFY(fim.wait(5000));
-        QVERIFY(relogio.elapsed() < 3000);
+        QVERIFY(fim.wait(PrazosTeste::kLongoMs));
         QCoreApplication::processEvents();
         QVERIFY(botao.isHidden());
     }

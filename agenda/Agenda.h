@@ -92,4 +92,13 @@ QList<QList<HorarioDia>> horariosDoPeriodo(const QDate& de, int dias, const QStr
 // known or a read fails. Reads only.
 double valorDaSessao(const HorarioDia& horario);
 
+// Writes `nome` as patient `idPaciente`'s name where the agenda keeps a copy
+// of it for what is still to come: every weekly appointment of the patient,
+// and the exceptions dated from today (the program's clock) on where the
+// patient is the booked or the fitted-in one. Earlier exceptions and the
+// recorded rows of held days keep the name they were made with. Runs inside
+// the caller's transaction, which it neither opens nor ends; false with the
+// database's text in `erro` at the first statement that fails.
+bool renomearPaciente(int idPaciente, const QString& nome, QString* erro);
+
 } // namespace Agenda

@@ -2,6 +2,7 @@
 
 #include "agenda/AgendaDiaInterno.h"
 
+#include "app/Relogio.h"
 #include "db/ExecutarSql.h"
 #include "db/OrdemSemAcento.h"
 #include "db/Transacao.h"
@@ -133,6 +134,15 @@ bool Linha::consulta() const
     return !avulsa && (t == Agenda::HorarioDia::Tipo::Consulta || t == Agenda::HorarioDia::Tipo::Encaixe);
 }
 
+QString Linha::nomePaciente() const
+{
+    if (marcada() && !marca.nomePaciente.isEmpty())
+        return marca.nomePaciente;
+    if (horario.tipo() == Agenda::HorarioDia::Tipo::Cancelado && !avulsa)
+        return horario.excecao.nomePacienteOriginal;
+    return consulta() ? consultaDe(horario).nomePaciente : horario.semanal.nomePaciente;
+}
+
 Consulta consultaDe(const Agenda::HorarioDia& h)
 {
     Consulta c;
@@ -249,10 +259,39 @@ bool marcar(const QDate& data, const Linha& linha, Marcacao marcacao, QString* e
     return gravarMarca(data, c, compareceu, cobrar, c.valor, 0, erro) && t.confirmar(erro);
 }
 
+QString recusaDeDiaFuturo(const QDate& data)
+{
+    if (!data.isValid() || data <= Relogio::hoje())
+        return QString();
+    return QStringLiteral("O dia %1 ainda não chegou: só é possível fechá-lo a partir dessa data.")
+        .arg(data.toString(QStringLiteral("dd/MM/yyyy")));
+}
+
+PreviaFechamento previaDoFechamento(const Dia& dia)
+{
+    PreviaFechamento p;
+    for (const Linha& l : dia.linhas) {
+        if (l.consulta())
+            ++p.consultas;
+        if (l.marcada())
+            p.cobradas += l.marca.cobrar && l.marca.valorCobrado > 0;
+        else if (l.consulta())
+            p.cobradas += consultaDe(l.horario).valor > 0;
+    }
+    return p;
+}
+
 bool fecharDia(const QDate& data, QString* erro)
 {
     if (!data.isValid()) {
         falhar(erro, QStringLiteral("Data inválida."));
+        return false;
+    }
+    // Closing charges the day's sessions: those of a day to come have not
+    // been held.
+    const QString futuro = recusaDeDiaFuturo(data);
+    if (!futuro.isEmpty()) {
+        falhar(erro, futuro);
         return false;
     }
     const Dia dia = ler(data);

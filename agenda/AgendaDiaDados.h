@@ -57,6 +57,10 @@ struct Linha {
 
     bool consulta() const; // a weekly appointment or a fit-in
     bool marcada() const { return marca.id >= 0; }
+    // The patient's name as the day shows it: a marked row keeps the name it
+    // was recorded with (what was held is not renamed), a cancelled slot its
+    // booked patient's, any other row its appointment's.
+    QString nomePaciente() const;
 };
 
 struct Dia {
@@ -111,10 +115,23 @@ bool restaurar(const QDate& data, const Linha& linha, QString* erro);
 // Its unpaid mark goes too.
 bool removerEncaixe(const QDate& data, const Linha& linha, QString* erro);
 
+// Why `data` cannot be closed yet: the text for a date after today (the
+// program's clock), whose sessions have not been held; empty otherwise.
+QString recusaDeDiaFuturo(const QDate& data);
+
+// What closing `dia` would do: how many appointments (weekly and fit-in) it
+// has, and how many of its sessions it would charge above 0 (those not
+// marked, at their price, and those marked as charged).
+struct PreviaFechamento {
+    int consultas = 0;
+    int cobradas = 0;
+};
+PreviaFechamento previaDoFechamento(const Dia& dia);
+
 // Closes the day: every appointment's mark is written with `fechamento_dia`
 // 1 (attended and charged where nothing was marked), the day's other marks
 // are closed too, then each patient with a charged amount above 0 has the
-// ledger spend their credit. All or nothing.
+// ledger spend their credit. All or nothing. Refused for a day after today.
 bool fecharDia(const QDate& data, QString* erro);
 // Reopens a closed day; refused, listing the patients, while a mark of the
 // day carries a payment.

@@ -28,6 +28,10 @@ using AgendaDiaDados::Linha;
 using Tipo = Agenda::HorarioDia::Tipo;
 
 const QString kTitulo = QStringLiteral("Agenda do Dia");
+const QString kDicaPedirConfirmacao
+    = QStringLiteral("Envia agora ao paciente o lembrete desta consulta com o pedido de confirmação");
+const QString kDicaFecharDia
+    = QStringLiteral("Registra as consultas do dia; as que não foram marcadas contam como comparecimento");
 constexpr int kColunaPaciente = 2;
 constexpr int kColunaAtendimento = 3;
 constexpr int kColunaValor = 4;
@@ -65,6 +69,27 @@ QString situacao(const Linha& l)
         break;
     }
     return l.marcada() ? textoMarca(l.marca) : QStringLiteral("Agendada");
+}
+
+// The question before closing a day without attendance that still has
+// bookings: the day and its reason, and what closing it would charge.
+QString perguntaSemAtendimento(const AgendaDiaDados::Dia& dia, const AgendaDiaDados::PreviaFechamento& previa)
+{
+    const QString data = dia.data.toString(QStringLiteral("dd/MM/yyyy"));
+    const QString consultas = previa.consultas == 1 ? QStringLiteral("1 consulta")
+                                                    : QStringLiteral("%1 consultas").arg(previa.consultas);
+    QString cobranca;
+    if (previa.cobradas == 0)
+        cobranca = QStringLiteral("Nenhuma sessão seria cobrada.");
+    else
+        cobranca = QStringLiteral("Fechar o dia cobra %1 como se %2 acontecido; para não cobrar, cancele as "
+                                  "consultas ou marque-as como \"Não cobrar\" antes de fechar.")
+                       .arg(previa.cobradas == 1 ? QStringLiteral("1 sessão")
+                                                 : QStringLiteral("%1 sessões").arg(previa.cobradas),
+                           previa.cobradas == 1 ? QStringLiteral("tivesse") : QStringLiteral("tivessem"));
+    return QStringLiteral("%1 — %2\n\nEste dia não tem atendimento, mas ainda há %3 na agenda. %4\n\n"
+                          "Fechar o dia %1 mesmo assim?")
+        .arg(data, dia.semAtendimento.motivo, consultas, cobranca);
 }
 
 // The box's own hint measures the first and the last date of its range only;
@@ -141,15 +166,11 @@ AgendaDiaView::AgendaDiaView(QWidget* parent)
     m_removerEncaixe = botao(QStringLiteral("Remover encaixe"), "removerEncaixe");
     m_prontuario = botao(QStringLiteral("Prontuário"), "prontuario");
     m_pedirConfirmacao = botao(QStringLiteral("Pedir confirmação"), "pedirConfirmacao");
-    m_pedirConfirmacao->setToolTip(
-        QStringLiteral("Envia agora ao paciente o lembrete desta consulta com o pedido de confirmação"));
     m_fecharDia = botao(QStringLiteral("Fechar o Dia"), "fecharDia");
     m_reabrirDia = botao(QStringLiteral("Reabrir o Dia"), "reabrirDia");
     auto* fechar = botao(QStringLiteral("Fechar"), "fechar");
     m_faltaCobrada->setToolTip(QStringLiteral("O paciente faltou e a sessão será cobrada"));
     m_semCobrar->setToolTip(QStringLiteral("A sessão não será cobrada"));
-    m_fecharDia->setToolTip(
-        QStringLiteral("Registra as consultas do dia; as que não foram marcadas contam como comparecimento"));
 
     using AgendaDiaDados::Marcacao;
     connect(m_compareceu, &QPushButton::clicked, this, [this] { marcar(Marcacao::Compareceu); });
@@ -246,9 +267,6 @@ void AgendaDiaView::carregar()
         const bool consulta = l.consulta();
         const AgendaDiaDados::Consulta c
             = consulta ? AgendaDiaDados::consultaDe(l.horario) : AgendaDiaDados::Consulta();
-        QString paciente = consulta ? c.nomePaciente : l.horario.semanal.nomePaciente;
-        if (l.horario.tipo() == Tipo::Cancelado && !l.avulsa)
-            paciente = l.horario.excecao.nomePacienteOriginal;
         const QString descricao = consulta ? c.descricao : l.horario.semanal.descricao;
         QString valor;
         if (l.marcada())
@@ -257,7 +275,7 @@ void AgendaDiaView::carregar()
             valor = dinheiro(c.valor);
         TabelaAgenda::definir(m_tabela, i, 0, l.horario.semanal.inicio, i);
         TabelaAgenda::definir(m_tabela, i, 1, l.horario.semanal.fim);
-        TabelaAgenda::definir(m_tabela, i, kColunaPaciente, paciente);
+        TabelaAgenda::definir(m_tabela, i, kColunaPaciente, l.nomePaciente());
         TabelaAgenda::definir(m_tabela, i, kColunaAtendimento, descricao);
         TabelaAgenda::definir(m_tabela, i, kColunaValor, valor);
         TabelaAgenda::definir(m_tabela, i, kColunaSituacao, situacao(l));
@@ -304,8 +322,15 @@ void AgendaDiaView::atualizarBotoes()
         && l->horario.excecao.idPacienteOriginal > 0 && l->horario.excecao.remarcar != 2);
     m_removerEncaixe->setEnabled(aberto && l && !avulsa && tipo == Tipo::Encaixe);
     m_prontuario->setEnabled(consulta || avulsa);
-    m_pedirConfirmacao->setEnabled(consulta && !avulsa && !m_pedindoConfirmacao);
-    m_fecharDia->setEnabled(aberto);
+    // Whatever the day's state: a session that has begun can no longer be
+    // confirmed.
+    const bool passou = consulta && AvisosAutomaticos::horarioJaPassou(m_dia.data, l->horario.semanal.inicio);
+    m_pedirConfirmacao->setEnabled(consulta && !avulsa && !passou && !m_pedindoConfirmacao);
+    m_pedirConfirmacao->setToolTip(
+        passou ? AvisosAutomaticos::recusas::horarioPassou() : kDicaPedirConfirmacao);
+    const QString futuro = AgendaDiaDados::recusaDeDiaFuturo(m_dia.data);
+    m_fecharDia->setEnabled(aberto && futuro.isEmpty());
+    m_fecharDia->setToolTip(futuro.isEmpty() ? kDicaFecharDia : futuro);
     m_reabrirDia->setEnabled(m_dia.fechado);
 }
 
@@ -386,6 +411,12 @@ void AgendaDiaView::pedirConfirmacao()
         Caixa::informacao(this, kTitulo, QStringLiteral("O lembrete desta consulta já foi enviado."));
         return;
     }
+    if (AvisosAutomaticos::horarioJaPassou(dia, inicio)) {
+        // The page may have stayed open while the session began.
+        Caixa::informacao(this, kTitulo, AvisosAutomaticos::recusas::horarioPassou());
+        atualizarBotoes();
+        return;
+    }
     bool temEmail = false;
     bool temCelular = false;
     AvisosAutomaticos::contatosDoPaciente(c.idPaciente, &temEmail, &temCelular);
@@ -454,11 +485,17 @@ void AgendaDiaView::fecharDia()
 {
     if (!Sessao::confirmarAlteracao(this))
         return;
-    if (!Caixa::perguntar(this, QStringLiteral("Fechar o Dia"),
-            QStringLiteral("Fechar o dia %1?\n\nAs consultas sem marcação contam como comparecimento "
-                           "cobrado, e os créditos dos pacientes são aplicados.")
-                .arg(m_dia.data.toString(QStringLiteral("dd/MM/yyyy"))),
-            true))
+    const AgendaDiaDados::PreviaFechamento previa = AgendaDiaDados::previaDoFechamento(m_dia);
+    // Bookings left standing on a day without attendance are usually
+    // sessions that did not happen: closing would charge them, so the safe
+    // answer is the default one.
+    const bool semAtendimento = m_dia.semAtendimento.sim && previa.consultas > 0;
+    const QString pergunta = semAtendimento
+        ? perguntaSemAtendimento(m_dia, previa)
+        : QStringLiteral("Fechar o dia %1?\n\nAs consultas sem marcação contam como comparecimento "
+                         "cobrado, e os créditos dos pacientes são aplicados.")
+              .arg(m_dia.data.toString(QStringLiteral("dd/MM/yyyy")));
+    if (!Caixa::perguntar(this, QStringLiteral("Fechar o Dia"), pergunta, !semAtendimento))
         return;
     QString erro;
     if (!AgendaDiaDados::fecharDia(m_dia.data, &erro))

@@ -1,7 +1,9 @@
 #include "patients/MeusPacientes.h"
 
+#include "agenda/Agenda.h"
 #include "agenda/AgendaSemanalDialog.h"
 #include "app/Relogio.h"
+#include "db/Transacao.h"
 
 #include "finance/DebitosDados.h"
 #include "finance/PagamentoDialog.h"
@@ -144,6 +146,26 @@ void numerarLinhas(QTableWidget* tabela, int pacientes)
         }
     }
     emit tabela->model()->headerDataChanged(Qt::Vertical, 0, pacientes + 1);
+}
+
+// What the user is told when the database refuses the patient's row: a
+// repeated name or nickname in words, anything else in the database's text.
+QString textoDaRecusa(const QString& texto)
+{
+    const bool unico = texto.contains(QLatin1String("UNIQUE constraint failed"), Qt::CaseInsensitive);
+    if (unico && texto.contains(QLatin1String("meus_pacientes.apelido")))
+        return QStringLiteral("Já existe um paciente cadastrado com esse apelido. Escolha outro.");
+    if (unico && texto.contains(QLatin1String("meus_pacientes.nome")))
+        return QStringLiteral("Já existe um paciente cadastrado com esse nome.");
+    return texto;
+}
+
+bool naoGravado(const QString& texto, QString* erro)
+{
+    if (erro)
+        *erro = texto;
+    qWarning() << "[MeusPacientes] paciente não gravado:" << texto;
+    return false;
 }
 
 } // namespace
@@ -603,21 +625,20 @@ bool MeusPacientes::salvarPaciente(const QVariantMap& registro, int id, QString*
     }
     if (id >= 0)
         q.addBindValue(id);
-    if (q.exec())
-        return true;
-
-    const QString texto = q.lastError().text();
-    if (erro) {
-        const bool unico = texto.contains(QLatin1String("UNIQUE constraint failed"), Qt::CaseInsensitive);
-        if (unico && texto.contains(QLatin1String("meus_pacientes.apelido")))
-            *erro = QStringLiteral("Já existe um paciente cadastrado com esse apelido. Escolha outro.");
-        else if (unico && texto.contains(QLatin1String("meus_pacientes.nome")))
-            *erro = QStringLiteral("Já existe um paciente cadastrado com esse nome.");
-        else
-            *erro = texto;
-    }
-    qWarning() << "[MeusPacientes] paciente não gravado:" << texto;
-    return false;
+    // The agenda keeps a copy of the name on what is still to come: a
+    // corrected name reaches it with the patient's row or not at all.
+    Transacao t;
+    if (!t.ativa())
+        return naoGravado(t.erro(), erro);
+    if (!q.exec())
+        return naoGravado(textoDaRecusa(q.lastError().text()), erro);
+    QString falha;
+    if (id >= 0 && valores.contains(QStringLiteral("nome"))
+        && !Agenda::renomearPaciente(id, valores.value(QStringLiteral("nome")).toString(), &falha))
+        return naoGravado(falha, erro);
+    if (!t.confirmar(&falha))
+        return naoGravado(falha, erro);
+    return true;
 }
 
 void MeusPacientes::abrirAtendimentos()

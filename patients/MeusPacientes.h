@@ -35,9 +35,11 @@ public:
     static bool verificarVinculos(int idPaciente, QString* detalhes);
 
     // Writes the form's record: a new patient for an id below 0, otherwise
-    // that patient's row. Empty or invalid dates are stored as NULL. On false
+    // that patient's row together with the name the agenda keeps on what is
+    // still to come (`Agenda::renomearPaciente`), in one transaction. Empty or
+    // invalid dates are stored as NULL. On false nothing is written and
     // `erro` holds the message for the user (a repeated name or nickname is
-    // said in words).
+    // said in words, any other refusal in the database's text).
     static bool salvarPaciente(const QVariantMap& registro, int id, QString* erro);
 
     // The patient's open debt in cents: what is still missing on each charged

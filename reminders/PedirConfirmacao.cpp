@@ -75,6 +75,12 @@ int pedirConfirmacaoDoCadastro()
     return 1;
 }
 
+bool horarioJaPassou(const QDate& data, const QString& horario)
+{
+    const QTime hora = QTime::fromString(horario, QStringLiteral("HH'h'mm"));
+    return !data.isValid() || !hora.isValid() || QDateTime(data, hora) <= Relogio::agora();
+}
+
 void pedirConfirmacaoAgora(int idPaciente, const QDate& data, const QString& horario, const QString& canal,
     std::function<void(bool ok, const QString& mensagem)> resposta)
 {
@@ -88,9 +94,8 @@ void pedirConfirmacaoAgora(int idPaciente, const QDate& data, const QString& hor
         return recusar(recusas::emAndamento());
     if (lembreteJaEnviado(idPaciente, data, horario))
         return recusar(QStringLiteral("O lembrete desta consulta já foi enviado."));
-    const QTime hora = QTime::fromString(horario, QStringLiteral("HH'h'mm"));
-    if (!data.isValid() || !hora.isValid() || QDateTime(data, hora) <= Relogio::agora())
-        return recusar(QStringLiteral("O horário desta consulta já passou."));
+    if (horarioJaPassou(data, horario))
+        return recusar(recusas::horarioPassou());
     Contatos contatos;
     if (!lerContatos(&contatos))
         return recusar(recusas::semCadastro());

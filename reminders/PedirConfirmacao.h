@@ -16,6 +16,11 @@ int normalizarPedirConfirmacao(const QVariant& valor);
 // when it cannot be read.
 int pedirConfirmacaoDoCadastro();
 
+// Whether the appointment of `data` at `horario` (agenda form, "07h00") has
+// started by the program's clock: a confirmation can no longer be asked for
+// it. A date or time that cannot be read counts as past.
+bool horarioJaPassou(const QDate& data, const QString& horario);
+
 // Sends now, from the daily agenda, the first message of the appointment of
 // `idPaciente` on `data` at `horario` (agenda form, "07h00") with its
 // confirmation request, by e-mail when `canal` is "email" and by WhatsApp

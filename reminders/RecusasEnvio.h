@@ -17,6 +17,11 @@ inline QString somenteConsulta()
         "Este computador está só para consulta: os avisos saem do computador que está com o consultório.");
 }
 
+inline QString horarioPassou()
+{
+    return QStringLiteral("O horário desta consulta já passou.");
+}
+
 inline QString semCadastro()
 {
     return QStringLiteral("Não foi possível ler o Meu Cadastro.");

@@ -59,6 +59,8 @@ void registrar(const QMessageBox& caixa)
     const auto botoes = caixa.buttons();
     for (QAbstractButton* b : botoes)
         reg.botoes << b->text();
+    if (caixa.defaultButton())
+        reg.padrao = caixa.defaultButton()->text();
     if (estado().imprimir)
         qInfo().noquote() << "[Caixa]" << reg.titulo << "|" << reg.texto;
     estado().registros << reg;

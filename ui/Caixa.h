@@ -61,6 +61,7 @@ struct Registro {
     QString detalhes; // the text behind "Show Details..."
     Qt::TextFormat formato = Qt::AutoText; // how the main text is read
     QStringList botoes; // texts of the buttons offered
+    QString padrao; // text of the default button, empty when none was set
 };
 
 // From now on no box or dialog is shown: each takes the next answer queued

@@ -3,6 +3,7 @@
 #include "support/InvariantesRazao.h"
 
 #include "agenda/AgendaDiaDados.h"
+#include "app/Relogio.h"
 #include "db/DbLocal.h"
 #include "finance/Pagamentos.h"
 
@@ -151,6 +152,7 @@ class TesteAgendaDia : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void init() { QVERIFY(semear()); }
+    void cleanup() { Relogio::liberar(); }
     void cleanupTestCase() { AmbienteTeste::limparDados(); }
 
     void dia_data()
@@ -433,6 +435,69 @@ private Q_SLOTS:
         QCOMPARE(linhas(QStringLiteral("SELECT id FROM agenda_realizada ORDER BY horario")), ids);
         QVERIFY(!AgendaDiaDados::ler(kSegunda).fechado);
         conferirRazao();
+    }
+
+    // Closing charges the day's sessions, so only a day that has come may
+    // be closed; "today" is the program's clock.
+    void fecharSoDiaQueChegou_data()
+    {
+        QTest::addColumn<QDateTime>("agora");
+        QTest::addColumn<bool>("fecha");
+        QTest::newRow("the eve, late at night") << QDateTime(kSegunda.addDays(-1), QTime(23, 59)) << false;
+        QTest::newRow("two weeks ahead") << QDateTime(kSegunda.addDays(-14), QTime(9, 0)) << false;
+        QTest::newRow("today, before its first session") << QDateTime(kSegunda, QTime(0, 5)) << true;
+        QTest::newRow("a week later") << QDateTime(kSegunda.addDays(7), QTime(9, 0)) << true;
+    }
+    void fecharSoDiaQueChegou()
+    {
+        QFETCH(QDateTime, agora);
+        QFETCH(bool, fecha);
+        QVERIFY(BancoTeste::executar(semanal(QStringLiteral("08h00"), 1, QStringLiteral("Álvaro"), 150)));
+        QVERIFY(BancoTeste::executar(semanal(QStringLiteral("09h00"), 2, QStringLiteral("Bia"), 100)));
+        // A credit the closing would spend.
+        pagar(1, 100);
+        const QString antes = retratoAgenda();
+        Relogio::fixar(agora);
+        QString erro;
+        QCOMPARE(AgendaDiaDados::fecharDia(kSegunda, &erro), fecha);
+        const QString texto = fecha
+            ? QString()
+            : QStringLiteral(
+                "O dia 10/03/2025 ainda não chegou: só é possível fechá-lo a partir dessa data.");
+        QCOMPARE(AgendaDiaDados::recusaDeDiaFuturo(kSegunda), texto);
+        if (fecha) {
+            QCOMPARE(marcas(), (QStringList { "08h00 1 1 1 150.00 100.00 1", "09h00 2 1 1 100.00 0.00 1" }));
+        } else {
+            QCOMPARE(erro, texto);
+            QCOMPARE(retratoAgenda(), antes);
+        }
+        conferirRazao();
+    }
+
+    // What the question before closing counts: every appointment, and as
+    // charged those not marked (at a price above 0) and those marked charged.
+    void previaDoFechamento()
+    {
+        QVERIFY(BancoTeste::executar(semanal(QStringLiteral("08h00"), 1, QStringLiteral("Álvaro"), 150)));
+        QVERIFY(BancoTeste::executar(semanal(QStringLiteral("09h00"), 2, QStringLiteral("Bia"), 100)));
+        QVERIFY(BancoTeste::executar(semanal(QStringLiteral("10h00"), 3, QStringLiteral("Caio"), 100)));
+        QVERIFY(BancoTeste::executar(QStringLiteral("UPDATE meus_atendimentos SET valor = 0")));
+        QVERIFY(BancoTeste::executar(semanal(QStringLiteral("11h00"), 3, QStringLiteral("Caio"), 0)));
+        QString erro;
+        QVERIFY(AgendaDiaDados::marcar(
+            kSegunda, *linhaDe(AgendaDiaDados::ler(kSegunda), "09h00"), Marcacao::Faltou, &erro));
+        QVERIFY(AgendaDiaDados::marcar(
+            kSegunda, *linhaDe(AgendaDiaDados::ler(kSegunda), "10h00"), Marcacao::FaltaCobrada, &erro));
+        // A mark without an appointment, charged.
+        QVERIFY(BancoTeste::executar(QStringLiteral(
+            "INSERT INTO agenda_realizada (data, horario, id_paciente, nome_paciente, cobrar, valor_cobrado) "
+            "VALUES ('2025-03-10', '12h10', 2, 'Bia', 1, 80)")));
+        const AgendaDiaDados::PreviaFechamento p
+            = AgendaDiaDados::previaDoFechamento(AgendaDiaDados::ler(kSegunda));
+        QCOMPARE(p.consultas, 4);
+        // 08h00 unmarked, 10h00 a charged absence, the mark at 12h10; not the
+        // absence at 09h00 nor the session at no price at 11h00.
+        QCOMPARE(p.cobradas, 3);
     }
 
     void fechamentoFalha_data()

@@ -103,6 +103,14 @@ QString filaDeReferencias()
         .toString();
 }
 
+// The text a standard button of a message box shows.
+QString textoDoBotao(QMessageBox::StandardButton botao)
+{
+    QMessageBox caixa;
+    caixa.setStandardButtons(botao);
+    return caixa.button(botao)->text();
+}
+
 bool algumaCaixa(const QString& titulo)
 {
     for (const Caixa::Registro& r : Caixa::mostradas())
@@ -267,6 +275,129 @@ private Q_SLOTS:
             caixas.last().texto.contains(QStringLiteral("disco cheio")), qPrintable(caixas.last().texto));
         QCOMPARE(retrato(), antes);
         QVERIFY(botao(&v, QStringLiteral("fecharDia"))->isEnabled());
+    }
+
+    // A day to come cannot be closed: its sessions have not been held.
+    void fecharSoDiaQueChegou()
+    {
+        AgendaDiaView v;
+        auto* fechar = botao(&v, QStringLiteral("fecharDia"));
+        QVERIFY(fechar->isEnabled());
+        const QString dica = fechar->toolTip();
+        v.irPara(kSegunda.addDays(1));
+        QVERIFY(!fechar->isEnabled());
+        QCOMPARE(fechar->toolTip(),
+            QStringLiteral("O dia 11/03/2025 ainda não chegou: só é possível fechá-lo a partir dessa data."));
+        v.irPara(kSegunda.addDays(-1));
+        QVERIFY(fechar->isEnabled());
+        QCOMPARE(fechar->toolTip(), dica);
+    }
+
+    // Closing a day without attendance that still has bookings first asks,
+    // naming the day, its reason and what would be charged, with "Não" as
+    // the default; "Não" writes nothing. Other days get the usual question.
+    void fecharDiaSemAtendimento_data()
+    {
+        QTest::addColumn<QString>("preparo");
+        QTest::addColumn<bool>("faltou"); // Ana is marked absent first
+        QTest::addColumn<QString>("pergunta");
+        QTest::addColumn<bool>("padraoSim");
+
+        const QString texto = QStringLiteral(
+            "10/03/2025 — %1\n\nEste dia não tem atendimento, mas ainda há 2 consultas na agenda. %2\n\n"
+            "Fechar o dia 10/03/2025 mesmo assim?");
+        const QString duas = QStringLiteral("Fechar o dia cobra 2 sessões como se tivessem acontecido; para "
+                                            "não cobrar, cancele as consultas ou marque-as como \"Não "
+                                            "cobrar\" antes de fechar.");
+        const QString ferias
+            = QStringLiteral("INSERT INTO dias_sem_atendimento (data_inicio, data_fim, motivo) "
+                             "VALUES ('2025-03-08', '2025-03-12', 'Férias coletivas')");
+        QTest::newRow("period without attendance")
+            << ferias << false << texto.arg(QStringLiteral("Sem atendimento: Férias coletivas"), duas)
+            << false;
+        QTest::newRow("active holiday")
+            << QStringLiteral("INSERT INTO feriados (nome, dia, mes) VALUES ('<b>Padroeira</b>', 10, 3)")
+            << false << texto.arg(QStringLiteral("Feriado: <b>Padroeira</b>"), duas) << false;
+        QTest::newRow("an absence is not charged")
+            << ferias << true
+            << texto.arg(QStringLiteral("Sem atendimento: Férias coletivas"),
+                   QStringLiteral("Fechar o dia cobra 1 sessão como se tivesse acontecido; para não cobrar, "
+                                  "cancele as consultas ou marque-as como \"Não cobrar\" antes de fechar."))
+            << false;
+        QTest::newRow("holiday switched off")
+            << QStringLiteral("INSERT INTO feriados (nome, dia, mes, ativo) VALUES ('Padroeira', 10, 3, 0)")
+            << false
+            << QStringLiteral("Fechar o dia 10/03/2025?\n\nAs consultas sem marcação contam como "
+                              "comparecimento cobrado, e os créditos dos pacientes são aplicados.")
+            << true;
+    }
+    void fecharDiaSemAtendimento()
+    {
+        QFETCH(QString, preparo);
+        QFETCH(bool, faltou);
+        QFETCH(QString, pergunta);
+        QFETCH(bool, padraoSim);
+        QVERIFY(BancoTeste::executar(preparo));
+        AgendaDiaView v;
+        auto* t = v.findChild<QTableWidget*>(QStringLiteral("tabela"));
+        if (faltou) {
+            QVERIFY(selecionar(t, QStringLiteral("08h00"), QStringLiteral("Agendada")));
+            botao(&v, QStringLiteral("faltou"))->click();
+        }
+        const QString antes = retrato();
+        Caixa::mostradas();
+        Caixa::responder(QMessageBox::No);
+        botao(&v, QStringLiteral("fecharDia"))->click();
+        const QList<Caixa::Registro> caixas = Caixa::mostradas();
+        QCOMPARE(caixas.size(), 1);
+        QCOMPARE(caixas.first().titulo, QStringLiteral("Fechar o Dia"));
+        QCOMPARE(caixas.first().formato, Qt::PlainText);
+        QCOMPARE(caixas.first().texto, pergunta);
+        QCOMPARE(caixas.first().padrao, textoDoBotao(padraoSim ? QMessageBox::Yes : QMessageBox::No));
+        QCOMPARE(retrato(), antes);
+
+        Caixa::responder(QMessageBox::Yes);
+        botao(&v, QStringLiteral("fecharDia"))->click();
+        QVERIFY(
+            v.findChild<QLabel*>(QStringLiteral("aviso"))->text().contains(QStringLiteral("Dia fechado")));
+    }
+
+    // A confirmation is asked only for a session still to come, whether the
+    // day is closed or not; a page left open while the session begins says
+    // so instead of asking.
+    void pedirConfirmacaoSoAntesDoHorario()
+    {
+        Relogio::fixar(QDateTime(kSegunda, QTime(8, 30)));
+        AgendaDiaView v;
+        auto* t = v.findChild<QTableWidget*>(QStringLiteral("tabela"));
+        auto* pedir = botao(&v, QStringLiteral("pedirConfirmacao"));
+        const QString passou = QStringLiteral("O horário desta consulta já passou.");
+        const auto conferir = [&](const QString& inicio, const QString& situacao, bool ativo) {
+            QVERIFY(selecionar(t, inicio, situacao));
+            QCOMPARE(pedir->isEnabled(), ativo);
+            QCOMPARE(pedir->toolTip() == passou, !ativo);
+        };
+        conferir(QStringLiteral("08h00"), QStringLiteral("Agendada"), false);
+        conferir(QStringLiteral("09h00"), QStringLiteral("Encaixe"), true);
+
+        Caixa::responder(QMessageBox::Yes);
+        botao(&v, QStringLiteral("fecharDia"))->click();
+        QVERIFY(
+            v.findChild<QLabel*>(QStringLiteral("aviso"))->text().contains(QStringLiteral("Dia fechado")));
+        conferir(QStringLiteral("08h00"), QStringLiteral("Compareceu"), false);
+        conferir(QStringLiteral("09h00"), QStringLiteral("Compareceu"), true);
+
+        Relogio::fixar(QDateTime(kSegunda, QTime(9, 0)));
+        Caixa::mostradas();
+        pedir->click();
+        const QList<Caixa::Registro> caixas = Caixa::mostradas();
+        QCOMPARE(caixas.size(), 1);
+        QCOMPARE(caixas.first().texto, passou);
+        QVERIFY(!pedir->isEnabled());
+        QCOMPARE(pedir->toolTip(), passou);
+
+        v.irPara(kSegunda.addDays(-7));
+        conferir(QStringLiteral("08h00"), QStringLiteral("Agendada"), false);
     }
 
     // The fit-in and rebook dialogs close at once when nothing was changed

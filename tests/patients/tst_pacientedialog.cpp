@@ -2,10 +2,14 @@
 #include "BancoPacientes.h"
 #include "support/AmbienteTeste.h"
 
+#include "agenda/AgendaDiaView.h"
+#include "agenda/AgendaSemanalDados.h"
 #include "app/Preferencias.h"
 #include "app/Relogio.h"
 #include "patients/MeusPacientes.h"
 #include "patients/PacienteDialog.h"
+#include "phones/FormatoNome.h"
+#include "phones/RetratoCelular.h"
 #include "support/Digitar.h"
 #include "support/ServidorHttpTeste.h"
 #include "support/Telas.h"
@@ -25,6 +29,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTimer>
 #include <QtTest>
 
@@ -78,6 +83,32 @@ QVariantMap lerPaciente(int id)
     if (q.exec() && q.next())
         for (int i = 0; i < q.record().count(); ++i)
             r.insert(q.record().fieldName(i), q.value(i));
+    return r;
+}
+
+// Every copy of a patient's name the agenda keeps, one "where: name" line each.
+QStringList nomesNaAgenda()
+{
+    QStringList r;
+    QSqlQuery q(QStringLiteral(
+        "SELECT 'semanal ' || inicio_atendimento || ': ' || nome_paciente FROM agenda_semanal UNION ALL "
+        "SELECT 'exceção ' || data || ' ' || inicio_atendimento || ': ' || nome_paciente_original || '>' "
+        "|| nome_paciente_substituto FROM agenda_excecoes UNION ALL SELECT 'realizada ' || data || ' ' || "
+        "horario || ': ' || nome_paciente FROM agenda_realizada ORDER BY 1"));
+    while (q.next())
+        r << q.value(0).toString();
+    return r;
+}
+
+// The patient column of the day's agenda on `data`.
+QStringList pacientesNoDia(AgendaDiaView& v, const QDate& data)
+{
+    v.irPara(data);
+    auto* t = v.findChild<QTableWidget*>(QStringLiteral("tabela"));
+    QStringList r;
+    for (int l = 0; l < t->rowCount(); ++l)
+        if (!t->item(l, 2)->text().isEmpty())
+            r << t->item(l, 0)->text() + QLatin1Char(' ') + t->item(l, 2)->text();
     return r;
 }
 
@@ -424,6 +455,101 @@ private slots:
             BancoTeste::valor(QStringLiteral("SELECT rg FROM meus_pacientes WHERE nome = 'Ana Souza Lima'"))
                 .toString(),
             QStringLiteral("12.345.678-9"));
+    }
+
+    // A corrected name reaches what is still to come in the agenda, with the
+    // patient's row; what was held keeps the name it was made with. Should
+    // any of it fail, nothing changes and the form stays open.
+    void nomeCorrigidoNaAgenda_data()
+    {
+        QTest::addColumn<QString>("gatilho"); // the statement made to fail, if any
+        QTest::newRow("saved") << QString();
+        QTest::newRow("weekly rows refused") << "BEFORE UPDATE ON agenda_semanal";
+        QTest::newRow("cancelled patients refused")
+            << "BEFORE UPDATE OF nome_paciente_original ON agenda_excecoes";
+        QTest::newRow("fitted-in patients refused")
+            << "BEFORE UPDATE OF nome_paciente_substituto ON agenda_excecoes";
+    }
+    void nomeCorrigidoNaAgenda()
+    {
+        QFETCH(QString, gatilho);
+        // Saturday 30/03/2024 (init's clock); Mondays have working hours.
+        QCOMPARE(paciente(QStringLiteral("Ana Souza")), 1);
+        QCOMPARE(paciente(QStringLiteral("Bia")), 2);
+        for (const char* sql : { "INSERT INTO meus_atendimentos (id, descricao, tempo, valor) VALUES (1, "
+                                 "'Sessão', '01h00', 100)",
+                 "INSERT INTO cfg_agenda (nr_dia_semana, ativo_manha, inicio_manha, fim_manha) VALUES (2, 1, "
+                 "'08h00', '12h00')",
+                 "INSERT INTO agenda_semanal (dia_da_semana, id_atendimento, descricao_atendimento, "
+                 "tempo_atendimento, inicio_atendimento, fim_atendimento, id_paciente, nome_paciente) VALUES "
+                 "(2, 1, 'Sessão', '01h00', '08h00', '09h00', 1, 'Ana Souza'), "
+                 "(2, 1, 'Sessão', '01h00', '09h00', '10h00', 2, 'Bia')",
+                 "INSERT INTO agenda_excecoes (data, inicio_atendimento, fim_atendimento, "
+                 "id_paciente_original, "
+                 "nome_paciente_original, id_paciente_substituto, nome_paciente_substituto, "
+                 "id_atendimento_substituto, descricao_atendimento_substituto) VALUES "
+                 "('2024-03-25', '10h00', '11h00', 0, '', 1, 'Ana Souza', 1, 'Sessão'), "
+                 "('2024-03-29', '08h00', '09h00', 1, 'Ana Souza', 0, '', 0, ''), "
+                 "('2024-03-30', '11h00', '12h00', 0, '', 1, 'Ana Souza', 1, 'Sessão'), "
+                 "('2024-04-01', '08h00', '09h00', 1, 'Ana Souza', 2, 'Bia', 1, 'Sessão'), "
+                 "('2024-04-01', '10h00', '11h00', 0, '', 1, 'Ana Souza', 1, 'Sessão'), "
+                 "('2024-04-08', '09h00', '10h00', 2, 'Bia', 1, 'Ana Souza', 1, 'Sessão'), "
+                 "('2024-04-08', '11h00', '12h00', 1, 'Ana Souza', 0, '', 0, '')",
+                 // Monday 25/03 was closed under the old name.
+                 "INSERT INTO agenda_realizada (data, horario, id_paciente, nome_paciente, fechamento_dia) "
+                 "VALUES ('2024-03-25', '08h00', 1, 'Ana Souza', 1), ('2024-03-25', '10h00', 1, 'Ana Souza', "
+                 "1)" })
+            QVERIFY(BancoTeste::executar(QString::fromUtf8(sql)));
+        QVERIFY(AgendaCelular::salvarFormatoNome(AgendaCelular::Completo));
+        if (!gatilho.isEmpty())
+            QVERIFY(BancoTeste::executar(
+                QStringLiteral("CREATE TEMP TRIGGER falha %1 BEGIN SELECT RAISE(ABORT, 'disco recusou'); END")
+                    .arg(gatilho)));
+        const QStringList antes = nomesNaAgenda();
+
+        PacienteDialog d(lerPaciente(1), false);
+        d.definirGravacao(
+            [](const QVariantMap& v, QString* erro) { return MeusPacientes::salvarPaciente(v, 1, erro); });
+        linha(d, "nome")->setText(QStringLiteral("Ana Prado"));
+        botao(&d, QStringLiteral("Salvar"))->click();
+        const QList<Caixa::Registro> caixas = Caixa::mostradas();
+        if (!gatilho.isEmpty()) {
+            QCOMPARE(caixas.size(), 1);
+            QCOMPARE(caixas.first().titulo, QStringLiteral("Erro ao salvar"));
+            QVERIFY2(caixas.first().texto.contains(QStringLiteral("disco recusou")),
+                qPrintable(caixas.first().texto));
+            QCOMPARE(d.result(), int(QDialog::Rejected));
+            QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT nome FROM meus_pacientes WHERE id = 1")),
+                QVariant(QStringLiteral("Ana Souza")));
+            QCOMPARE(nomesNaAgenda(), antes);
+            return;
+        }
+        QVERIFY(caixas.isEmpty());
+        QCOMPARE(d.result(), int(QDialog::Accepted));
+        QCOMPARE(nomesNaAgenda(),
+            (QStringList { "exceção 2024-03-25 10h00: >Ana Souza", "exceção 2024-03-29 08h00: Ana Souza>",
+                "exceção 2024-03-30 11h00: >Ana Prado", "exceção 2024-04-01 08h00: Ana Prado>Bia",
+                "exceção 2024-04-01 10h00: >Ana Prado", "exceção 2024-04-08 09h00: Bia>Ana Prado",
+                "exceção 2024-04-08 11h00: Ana Prado>", "realizada 2024-03-25 08h00: Ana Souza",
+                "realizada 2024-03-25 10h00: Ana Souza", "semanal 08h00: Ana Prado", "semanal 09h00: Bia" }));
+
+        // What reads those copies: the weekly grid, the day's agenda, the phones.
+        QStringList naGrade;
+        for (const AgendaSemanalDados::DiaDaSemana& dia : AgendaSemanalDados::semana(QDate(2024, 4, 15)).dias)
+            for (const Agenda::HorarioDia& h : dia.horarios)
+                if (h.semanal.idPaciente == 1)
+                    naGrade << h.semanal.nomePaciente;
+        QCOMPARE(naGrade, QStringList { QStringLiteral("Ana Prado") });
+        AgendaDiaView agenda;
+        QCOMPARE(pacientesNoDia(agenda, QDate(2024, 4, 1)),
+            (QStringList { "08h00 Bia", "09h00 Bia", "10h00 Ana Prado" }));
+        QCOMPARE(pacientesNoDia(agenda, QDate(2024, 4, 8)),
+            (QStringList { "08h00 Ana Prado", "09h00 Ana Prado", "11h00 Ana Prado" }));
+        QCOMPARE(pacientesNoDia(agenda, QDate(2024, 3, 25)),
+            (QStringList { "08h00 Ana Souza", "10h00 Ana Souza" }));
+        const QByteArray celular = AgendaCelular::montarRetrato().texto();
+        QVERIFY(celular.contains("Ana Prado"));
+        QVERIFY(!celular.contains("Ana Souza"));
     }
 
     void salvarGuardaComoDigitado_data()

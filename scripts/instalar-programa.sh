@@ -13,9 +13,8 @@
 # one, so a copy of the program that is open keeps running. The three folders
 # are swapped whole: the new one is copied beside the old one, the old one is
 # moved aside, the new one takes its name and the old one is deleted. For
-# that instant the folder is missing; a program starting right then goes
-# without the emoji font, the About box's licences or the translations until
-# its next start.
+# that instant the folder is missing, which only a program reading it at that
+# very moment would notice.
 # Two runs at once (a launcher clicked twice) take turns: the second waits on
 # a lock of the install folder until the first has finished.
 #

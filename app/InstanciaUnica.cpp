@@ -4,6 +4,7 @@
 #include "db/DbLocal.h"
 
 #include <QCryptographicHash>
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -20,6 +21,11 @@
 #include <unistd.h>
 
 namespace {
+
+// How long a start waits for the lock; a restart by the program itself waits
+// longer, for the copy that started it to close.
+constexpr int kEsperaNormalMs = 200;
+constexpr int kEsperaReinicioMs = 15000;
 
 // Held for the rest of the process once taken and never destroyed: the
 // file stays on disk after the process ends (the kernel drops its system
@@ -83,7 +89,13 @@ Resultado garantir(bool esperar, QString* erro)
     auto lock = std::make_unique<QLockFile>(arquivo);
     // Never stale by age: only a lock whose owner process is gone is taken over.
     lock->setStaleLockTime(0);
-    bool obtida = lock->tryLock(esperar ? 15000 : 200);
+    bool obtida = lock->tryLock(kEsperaNormalMs);
+    if (!obtida && esperar && lock->error() == QLockFile::LockFailedError) {
+        // A restart: the copy that started this one is still closing. The
+        // line tells a slow start from a hung one.
+        qInfo().noquote() << "[InstanciaUnica] a cópia anterior ainda está aberta; esperando que ela termine";
+        obtida = lock->tryLock(kEsperaReinicioMs - kEsperaNormalMs);
+    }
     if (!obtida && lock->error() == QLockFile::LockFailedError && semTravaDoSistema(arquivo)) {
         lock->removeStaleLockFile();
         obtida = lock->tryLock(0);

@@ -16,7 +16,8 @@ enum class Resultado {
 };
 
 // Takes the data folder, waiting at most 15000 ms for the lock when `esperar`
-// (a restart by the program itself) and 200 ms otherwise. Only a lock held by
+// (a restart by the program itself) and 200 ms otherwise; a restart still
+// waiting after those 200 ms says so in the log. Only a lock held by
 // a live process counts as another copy; a lock left by a process that no
 // longer runs is taken over. Call once, early in start-up.
 Resultado garantir(bool esperar, QString* erro = nullptr);

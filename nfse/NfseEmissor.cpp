@@ -10,6 +10,7 @@
 #include "app/Relogio.h"
 
 #include <QDebug>
+#include <QLocale>
 #include <QNetworkAccessManager>
 #include <QRegularExpression>
 #include <QSqlError>
@@ -461,14 +462,14 @@ void Emissor::gravarResultado(int idPaciente, int idNota, const QString& situaca
             q.addBindValue(idNota);
             if (!q.exec())
                 qWarning().noquote() << "[Nfse] gravar resultado:" << q.lastError().text();
+            const int esperaMs = esperaDaTentativaMs(n);
             Q_EMIT progresso(idPaciente, QStringLiteral("aguardando"),
                 QStringLiteral(
                     "A Sefin não respondeu direito; tentando de novo em %1 s (tentativa %2 de 5).\n%3")
-                    .arg((n + 1) * 10)
+                    .arg(QLocale(QLocale::Portuguese, QLocale::Brazil).toString(esperaMs / 1000.0))
                     .arg(n + 2)
                     .arg(mensagem));
-            QTimer::singleShot(
-                (n + 1) * esperas().tentativaMs, this, [this, idPaciente] { tentarDeNovo(idPaciente); });
+            QTimer::singleShot(esperaMs, this, [this, idPaciente] { tentarDeNovo(idPaciente); });
             return;
         }
     }

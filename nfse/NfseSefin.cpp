@@ -69,6 +69,11 @@ Esperas& esperas()
     return e;
 }
 
+int esperaDaTentativaMs(int feitas)
+{
+    return (feitas + 1) * esperas().tentativaMs;
+}
+
 QString versaoAplicativo()
 {
     return (QStringLiteral("Orvela ") + QStringLiteral(ORVELA_VERSAO)).left(20).trimmed();

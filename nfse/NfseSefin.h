@@ -26,6 +26,12 @@ struct Esperas {
 };
 Esperas& esperas();
 
+// The wait before a patient's retry when `feitas` retries came before it (0
+// to 3): 1 to 4 times tentativaMs (10, 20, 30, 40 s). The retry's timer and
+// the seconds its message announces both come from here, so they agree
+// however tentativaMs is set.
+int esperaDaTentativaMs(int feitas);
+
 // The application name and version written into every document.
 QString versaoAplicativo();
 

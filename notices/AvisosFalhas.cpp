@@ -21,6 +21,12 @@ namespace {
 constexpr qint64 kIntervaloMs = 600000;
 constexpr int kAtrasoAtualizacaoMs = 3000;
 
+int& atrasoAtualizacao()
+{
+    static int ms = kAtrasoAtualizacaoMs;
+    return ms;
+}
+
 struct Estado {
     QList<Falha> listaFalhas;
     bool whatsDisponivel = true;
@@ -134,10 +140,9 @@ void agendarAtualizacao()
     if (!t) {
         t = new QTimer(QCoreApplication::instance());
         t->setSingleShot(true);
-        t->setInterval(kAtrasoAtualizacaoMs);
         QObject::connect(t, &QTimer::timeout, [] { atualizar(nullptr, true); });
     }
-    t->start();
+    t->start(atrasoAtualizacao());
 }
 
 void lerFalhas(int status, const QJsonObject& corpo)
@@ -210,8 +215,14 @@ namespace detalhe {
 void reiniciar()
 {
     estado() = Estado();
+    atrasoAtualizacao() = kAtrasoAtualizacaoMs;
     if (temporizador())
         temporizador()->stop();
+}
+
+void definirAtrasoAtualizacaoMs(int ms)
+{
+    atrasoAtualizacao() = ms;
 }
 } // namespace detalhe
 

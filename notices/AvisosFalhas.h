@@ -111,8 +111,11 @@ QNetworkAccessManager* gerenciadorDeRede();
 void abrirJanela(QWidget* pai);
 
 namespace detalhe {
-// For tests: the state of a fresh start (empty list, line up, no fetch yet).
+// For tests: the state of a fresh start (empty list, line up, no fetch yet,
+// the refresh 3 s after a burst).
 void reiniciar();
+// For tests: a shorter delay of agendarAtualizacao, from its next call on.
+void definirAtrasoAtualizacaoMs(int ms);
 } // namespace detalhe
 
 } // namespace AvisosFalhas

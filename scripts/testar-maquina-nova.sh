@@ -15,6 +15,9 @@
 #   ORVELA_JOBS       parallel build jobs inside the root (see compilar.sh)
 # Extra arguments go to ctest, as with testar.sh.
 set -eo pipefail
+# A CDPATH in the environment would make cd print the folder it found into
+# the paths taken with $(cd ... && pwd).
+unset CDPATH
 checkout=$(cd "$(dirname "$0")/.." && pwd)
 espelho=${ORVELA_ESPELHO:-http://deb.debian.org/debian}
 

@@ -3,6 +3,9 @@
 # test through CTest. The tests run with a temporary HOME and a secret store of
 # their own (a gnome-keyring in a private D-Bus session), never the user's.
 set -eo pipefail
+# A CDPATH in the environment would make cd print the folder it found into
+# the paths taken with $(cd ... && pwd).
+unset CDPATH
 raiz=$(cd "$(dirname "$0")/.." && pwd)
 "$raiz/scripts/instalar-dependencias.sh"
 "$raiz/scripts/compilar.sh"

@@ -188,14 +188,21 @@ private slots:
         nova.setArguments({ QStringLiteral("--reiniciando") });
         nova.start();
         QVERIFY(nova.waitForStarted(10000));
-        QTest::qWait(1500); // well past the 200 ms of a normal start
-        const bool esperou = nova.state() == QProcess::Running;
+        // It says so once a normal start would have given up.
+        QByteArray saida;
+        const auto disse = [&] {
+            saida += nova.readAllStandardError();
+            return saida.contains("[InstanciaUnica] a cópia anterior ainda está aberta");
+        };
+        const bool esperou
+            = QTest::qWaitFor([&] { return disse() || nova.state() != QProcess::Running; }, 20000)
+            && nova.state() == QProcess::Running;
         encerrar(anterior);
         const bool noAr = janelaNoAr(nova);
         encerrar(nova);
-        QVERIFY(esperou);
+        QVERIFY2(esperou, saida.constData());
         QVERIFY(noAr);
-        QVERIFY(!nova.readAllStandardError().contains("[Caixa]"));
+        QVERIFY(!(saida + nova.readAllStandardError()).contains("[Caixa]"));
     }
 
     void pastaSemTravaSaiComUm()

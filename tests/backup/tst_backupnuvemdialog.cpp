@@ -17,6 +17,7 @@
 #include "backup/BackupNuvemDialog.h"
 #include "backup/ChaveRecuperacao.h"
 #include "backup/ChavesBackup.h"
+#include "backup/EnvioBackup.h"
 #include "backup/EstadoBackup.h"
 #include "backup/FolhaRecuperacao.h"
 #include "db/DbLocal.h"
@@ -33,6 +34,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QNetworkAccessManager>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QStandardPaths>
@@ -69,6 +71,19 @@ QStringList linhas(QListWidget* lista)
     for (int i = 0; i < lista->count(); ++i)
         r << lista->item(i)->text();
     return r;
+}
+
+// Waits until every send started before has told its end: sends take turns,
+// and one whose manager is gone by its turn ends then, as cancelled.
+bool enviosAnterioresTerminados()
+{
+    auto terminou = std::make_shared<bool>(false);
+    {
+        QNetworkAccessManager semUso;
+        BackupNuvem::enviar(
+            &semUso, true, [terminou](BackupNuvem::ResultadoEnvio, const QString&) { *terminou = true; });
+    }
+    return QTest::qWaitFor([terminou] { return *terminou; }, PrazosTeste::kLongoMs);
 }
 
 } // namespace
@@ -467,7 +482,7 @@ private Q_SLOTS:
             QTRY_VERIFY(QApplication::overrideCursor() != nullptr);
         }
         QVERIFY(QApplication::overrideCursor() == nullptr);
-        QTest::qWait(1200);
+        QVERIFY(enviosAnterioresTerminados());
         QVERIFY(Caixa::mostradas().isEmpty());
     }
 

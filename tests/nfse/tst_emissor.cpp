@@ -223,11 +223,17 @@ private Q_SLOTS:
                 esperados << QStringLiteral("enviando") << QStringLiteral("aguardando");
             esperados << QStringLiteral("enviando") << QStringLiteral("pendente");
             QCOMPARE(situacoes(), esperados);
-            for (int n = 0; n < 4; ++n)
-                QVERIFY(passos_[2 * n + 1].mensagem.startsWith(QStringLiteral(
+            // Each wait announced is the one the retry takes: 1 to 4 times
+            // this test's 40 ms.
+            const QStringList segundos { "0,04", "0,08", "0,12", "0,16" };
+            for (int n = 0; n < 4; ++n) {
+                const QString esperado = QStringLiteral(
                     "A Sefin não respondeu direito; tentando de novo em %1 s (tentativa %2 de 5).\n")
-                                                                   .arg((n + 1) * 10)
-                                                                   .arg(n + 2)));
+                                             .arg(segundos[n])
+                                             .arg(n + 2);
+                QVERIFY2(passos_[2 * n + 1].mensagem.startsWith(esperado),
+                    qPrintable(passos_[2 * n + 1].mensagem));
+            }
         }
     }
 
@@ -705,18 +711,20 @@ private Q_SLOTS:
         QVERIFY(passos_.last().mensagem.startsWith(QLatin1String("Sem resposta da Sefin Nacional: ")));
     }
 
-    // The program's own schedule: the first retry is announced for 10 s, the
-    // wait of the first slot, and starts after that wait, never before it
-    // (less 5% for an early timer), and in that first slot rather than the
-    // second one's: before a mark armed with the retry for twice the wait
-    // (less 5%), which the event loop serves in the order they fall due,
-    // however loaded the machine. The slot is shortened to keep the test
-    // quick; its length in the program is checked apart.
+    // The program's own schedule: the first retry is announced for the wait
+    // of the first slot, and starts after that wait, never before it (less 5%
+    // for an early timer), and in that first slot rather than the second
+    // one's: before a mark armed with the retry for twice the wait (less 5%),
+    // which the event loop serves in the order they fall due, however loaded
+    // the machine. The slot is shortened to keep the test quick; the
+    // program's own waits are checked apart.
     void esperaReal()
     {
         Nfse::esperas() = Nfse::Esperas();
-        QCOMPARE(Nfse::esperas().tentativaMs, 10000);
-        const int tentativa = 1000;
+        QCOMPARE(QList<int>({ Nfse::esperaDaTentativaMs(0), Nfse::esperaDaTentativaMs(1),
+                     Nfse::esperaDaTentativaMs(2), Nfse::esperaDaTentativaMs(3) }),
+            QList<int>({ 10000, 20000, 30000, 40000 }));
+        const int tentativa = 300;
         Nfse::esperas().tentativaMs = tentativa;
         servidor_.quandoSequencia(
             "POST", kEnvio, { Resposta::texto(503, ""), emitida(SefinTeste::chaveAcesso(9)) });
@@ -747,7 +755,7 @@ private Q_SLOTS:
             reenvio - aguardando >= PrazosTeste::minimoDoTimer(tentativa), qPrintable(QString::number(reenvio - aguardando)));
         QCOMPARE(situacoes(), QStringList({ "enviando", "aguardando", "enviando", "emitida" }));
         QVERIFY2(passos_.at(1).mensagem.startsWith(QStringLiteral(
-                     "A Sefin não respondeu direito; tentando de novo em 10 s (tentativa 2 de 5).")),
+                     "A Sefin não respondeu direito; tentando de novo em 0,3 s (tentativa 2 de 5).")),
             qPrintable(passos_.at(1).mensagem));
         QCOMPARE(servidor_.pedidosPara(kEnvio).size(), 2);
     }

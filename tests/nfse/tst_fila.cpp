@@ -258,25 +258,30 @@ private Q_SLOTS:
         QCOMPARE(daNota(pacientes_[0], QStringLiteral("situacao")).toString(), QStringLiteral("pendente"));
     }
 
-    // The issuer's wait shows its first line as the status.
+    // The issuer's wait shows its first line as the status. Each status is
+    // read as it is set; the first wait's answers the retry, which comes
+    // later from the event loop.
     void aguardandoMostraPrimeiraLinha()
     {
-        Nfse::esperas().tentativaMs = 1500;
         const Resposta emitida = Resposta::json(
             201, QJsonObject { { QStringLiteral("chaveAcesso"), SefinTeste::chaveAcesso(98) } });
         respostas_.insert(QStringLiteral("11144477735"), Resposta::texto(503, ""));
         QSignalSpy fim(fila(), &Nfse::Fila::terminou);
+        QStringList vistos;
+        QObject contexto;
+        connect(fila(), &Nfse::Fila::mudou, &contexto, [&] {
+            const QString status = fila()->status(pacientes_[0], 2026, 10);
+            if (vistos.isEmpty() || vistos.last() != status)
+                vistos << status;
+            if (status.startsWith(QStringLiteral("⏳ A Sefin")))
+                respostas_.insert(QStringLiteral("11144477735"), emitida);
+        });
         fila()->enfileirar(certificado_, 2026, 10, 0, 0, { pacientes_[0] }, {}, 60);
-        QVERIFY(QTest::qWaitFor(
-            [&] {
-                return fila()->status(pacientes_[0], 2026, 10) != QStringLiteral("⏳ Enviando...")
-                    && fila()->status(pacientes_[0], 2026, 10) != kNaFila;
-            },
-            10000));
-        QCOMPARE(fila()->status(pacientes_[0], 2026, 10),
-            QStringLiteral("⏳ A Sefin não respondeu direito; tentando de novo em 10 s (tentativa 2 de 5)."));
-        respostas_.insert(QStringLiteral("11144477735"), emitida);
         QCOMPARE(esperarFim(fim), qMakePair(1, 0));
+        // The wait announced is this test's 20 ms.
+        QVERIFY2(vistos.contains(QStringLiteral(
+                     "⏳ A Sefin não respondeu direito; tentando de novo em 0,02 s (tentativa 2 de 5).")),
+            qPrintable(vistos.join(QLatin1Char('|'))));
     }
 
     // Without an open certificate nothing reaches the service.

@@ -2,6 +2,7 @@
 #include "support/BancoTeste.h"
 #include "support/CaixasVistas.h"
 #include "support/Digitar.h"
+#include "support/PedidosAbertos.h"
 #include "support/ServidorApiTeste.h"
 #include "support/ServidorHttpTeste.h"
 #include "support/Telas.h"
@@ -709,22 +710,25 @@ private Q_SLOTS:
     }
 
     // No answer in time: one box and the button back; an answer after
-    // the box still fills the field.
+    // the box still fills the field. Once the lookup has ended (answered, or
+    // at its deadline) nothing more comes.
     void cepDemora_data()
     {
         QTest::addColumn<Resposta>("resposta");
+        QTest::addColumn<int>("prazoMs");
         QTest::addColumn<QString>("ibge");
-        QTest::newRow("late answer") << Resposta::json(200, endereco("3550308"), 600) << "3550308";
-        QTest::newRow("HTML") << Resposta::texto(200, "<html></html>") << "";
-        QTest::newRow("not found") << Resposta::json(404, QJsonObject { { "erro", true } }) << "";
-        QTest::newRow("never answers") << Resposta::nenhuma() << "";
+        QTest::newRow("late answer") << Resposta::json(200, endereco("3550308"), 600) << 10000 << "3550308";
+        QTest::newRow("HTML") << Resposta::texto(200, "<html></html>") << 10000 << "";
+        QTest::newRow("not found") << Resposta::json(404, QJsonObject { { "erro", true } }) << 10000 << "";
+        QTest::newRow("never answers") << Resposta::nenhuma() << 400 << "";
     }
     void cepDemora()
     {
         QFETCH(Resposta, resposta);
+        QFETCH(int, prazoMs);
         QFETCH(QString, ibge);
         NfseConfigDialog::definirEsperaCepMs(200);
-        Cep::definirPrazoMs(1500);
+        Cep::definirPrazoMs(prazoMs);
         gravarValida();
         gravarCep(QStringLiteral("01310100"));
         cep->quando("GET", kRotaCep, resposta);
@@ -738,7 +742,7 @@ private Q_SLOTS:
                 QStringLiteral("Código IBGE | Não consegui buscar o código pelo CEP (sem internet ou CEP "
                                "não encontrado).\nConfira o CEP no Meu Cadastro, ou digite o código "
                                "(consulte em https://www.ibge.gov.br/explica/codigos-dos-municipios.php).")));
-        QTest::qWait(1000);
+        QTRY_VERIFY_WITH_TIMEOUT(!pedidoAberto(f.get()), PrazosTeste::kLongoMs);
         QCOMPARE(linha(f.get(), "ibge")->text(), ibge.isEmpty() ? QStringLiteral("1111111") : ibge);
         QCOMPARE(caixasVistas(), QStringList());
     }

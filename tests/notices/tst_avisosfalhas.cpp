@@ -1,5 +1,6 @@
 #include "support/AmbienteTeste.h"
 #include "support/BancoTeste.h"
+#include "support/PedidosAbertos.h"
 #include "support/ServidorApiTeste.h"
 
 #include "app/Relogio.h"
@@ -12,6 +13,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSignalSpy>
+#include <QTimer>
 
 using namespace AvisosFalhas;
 using Resposta = ServidorHttpTeste::Resposta;
@@ -368,21 +370,39 @@ private Q_SLOTS:
         QVERIFY(mensagemWhatsApp().startsWith(QStringLiteral("O WhatsApp do Orvela está fora do ar")));
     }
 
-    // A finished notice post asks the list for one refresh 3 s after the
-    // last of a burst. The refresh may come late on a loaded machine, never
-    // before the last request's 3 s (less 5% for an early timer): the first
-    // one's would fall 2 s after the second.
+    // A finished notice post asks the list for one refresh a while after the
+    // last of a burst (3 s; shortened here). The second request comes at half
+    // that wait, and a mark three quarters of the wait after it: the event
+    // loop serves timers in the order they fall due, however loaded the
+    // machine, so the refresh, seen as it leaves, is still to come at the mark
+    // (the first request's would have left a quarter of the wait before it),
+    // and leaves never before the last request's wait (less 5% for an early
+    // timer), though maybe late.
     void atualizacaoAgendada()
     {
+        constexpr int kAtrasoMs = 600;
+        detalhe::definirAtrasoAtualizacaoMs(kAtrasoMs);
         Notificador::instancia();
         servidor->quandoFalhas({ Resposta::json(200, {}) });
-        agendarAtualizacao();
-        QTest::qWait(1000);
+        const auto saiu = [this] { return pedidoAberto(gerenciadorDeRede()) || !buscas().isEmpty(); };
         QElapsedTimer desdeOUltimo;
-        desdeOUltimo.start();
+        bool marcou = false;
+        bool saiuAntesDaMarca = false;
+        QObject contexto; // the timers go with the locals they write to
         agendarAtualizacao();
+        QTimer::singleShot(kAtrasoMs / 2, Qt::PreciseTimer, &contexto, [&] {
+            desdeOUltimo.start();
+            agendarAtualizacao();
+            QTimer::singleShot(kAtrasoMs * 3 / 4, Qt::PreciseTimer, &contexto, [&] {
+                marcou = true;
+                saiuAntesDaMarca = saiu();
+            });
+        });
+        QVERIFY(QTest::qWaitFor([&] { return marcou && saiu(); }, PrazosTeste::kLongoMs));
+        QVERIFY(!saiuAntesDaMarca);
+        QVERIFY2(desdeOUltimo.elapsed() >= PrazosTeste::minimoDoTimer(kAtrasoMs),
+            qPrintable(QString::number(desdeOUltimo.elapsed())));
         QVERIFY(QTest::qWaitFor([this] { return !buscas().isEmpty(); }, PrazosTeste::kLongoMs));
-        QVERIFY2(desdeOUltimo.elapsed() >= 2850, qPrintable(QString::number(desdeOUltimo.elapsed())));
         QTest::qWait(100);
         QCOMPARE(buscas().size(), 1);
     }

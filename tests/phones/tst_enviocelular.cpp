@@ -8,6 +8,7 @@
 #include "phones/Celulares.h"
 #include "phones/EnvioCelular.h"
 #include "phones/SeloCelular.h"
+#include "server/ApiHttp.h"
 #include "server/Sessao.h"
 #include "server/SessaoEstado.h"
 
@@ -261,18 +262,22 @@ private Q_SLOTS:
         QVERIFY(abrir(r.at(0).corpo, chaveGuardada(QStringLiteral("a/../b?x=1")), QStringLiteral("a/../b?x=1"), &texto));
     }
 
-    // At close: no badge question, no skip rule, and no longer than the
-    // deadline for a phone whose upload never answers.
+    // At close: no badge question, no skip rule; the wait ends once every
+    // upload has answered, and for a phone whose upload never answers at the
+    // close's deadline (less 5% for an early timer), long before that
+    // upload's own.
     void aoFechar_data()
     {
         QTest::addColumn<bool>("umCalado");
-        QTest::newRow("both answer") << false;
-        QTest::newRow("one never answers") << true;
+        QTest::addColumn<int>("fecharMs");
+        QTest::newRow("both answer") << false << PrazosTeste::kLongoMs;
+        QTest::newRow("one never answers") << true << 300;
     }
     void aoFechar()
     {
         QFETCH(bool, umCalado);
-        definirPrazos(0, 0, 1500);
+        QFETCH(int, fecharMs);
+        definirPrazos(0, 0, fecharMs);
         parear(QStringLiteral("cel-a"));
         parear(QStringLiteral("cel-b"));
         enviarRetratos(true);
@@ -285,11 +290,14 @@ private Q_SLOTS:
         t.start();
         enviarAoFechar(); // the same document: sent all the same
         const qint64 levou = t.elapsed();
-        QCOMPARE(copias(), 4);
-        if (umCalado)
-            QVERIFY2(levou >= 1400 && levou < 4000, qPrintable(QString::number(levou)));
-        else
-            QVERIFY2(levou < 1400, qPrintable(QString::number(levou)));
+        if (umCalado) {
+            QVERIFY2(levou >= PrazosTeste::minimoDoTimer(fecharMs) && levou < ApiHttp::tempoLimiteMs(),
+                qPrintable(QString::number(levou)));
+            QTRY_COMPARE(copias(), 4); // the silent one may still be on its way
+        } else {
+            QVERIFY2(levou < fecharMs, qPrintable(QString::number(levou)));
+            QCOMPARE(copias(), 4);
+        }
         for (const ServidorHttpTeste::Pedido& p : servidor->pedidos())
             QVERIFY(!p.caminho.startsWith(QStringLiteral("/v1/sessao")));
     }

@@ -313,22 +313,24 @@ private Q_SLOTS:
     void travamentoAutomatico()
     {
         const int original = cifra().intervaloTravamento();
-        cifra().definirIntervaloTravamento(1000);
+        constexpr int kIntervaloMs = 400;
+        cifra().definirIntervaloTravamento(kIntervaloMs);
         cifra().instalarFiltroAtividade(nullptr); // ignored
         cifra().instalarFiltroAtividade(qApp);
         desbloqueado();
         QSignalSpy travou(&cifra(), &CryptoProntuario::travado);
 
         // Keyboard and mouse activity anywhere in the application postpone it.
-        // No event loop runs while the test sleeps past the interval, so the
-        // lock can only fire where the test looks, right after the activity:
-        // it is due then unless the activity started the interval again.
+        // No event loop runs while the test sleeps past the interval (and
+        // past the 5% a coarse timer may be late), so the lock can only fire
+        // where the test looks, right after the activity: it is due then
+        // unless the activity started the interval again.
         QWidget janela;
         QKeyEvent tecla(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
         QMouseEvent mouse(
             QEvent::MouseMove, QPointF(5, 5), QPointF(5, 5), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
         for (QEvent* atividade : { static_cast<QEvent*>(&tecla), static_cast<QEvent*>(&mouse) }) {
-            QThread::msleep(1200);
+            QThread::msleep(kIntervaloMs * 6 / 5);
             QCoreApplication::sendEvent(&janela, atividade);
             QCoreApplication::processEvents();
             QCOMPARE(travou.count(), 0);

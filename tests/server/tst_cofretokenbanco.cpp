@@ -1,11 +1,11 @@
 // The vault on a computer without a secret service: the token stays in the
 // database copy and is used from there.
 #include "support/AmbienteTeste.h"
+#include "support/RegistroLog.h"
 
 #include "server/CofreToken.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 
 #include <memory>
 
@@ -38,13 +38,14 @@ private Q_SLOTS:
         CofreToken::definirPrazoJobMs(5000);
     }
 
+    // Every job fails at once, so none waits out its deadline.
     void tokenFicaNoBanco()
     {
         iniciar(QStringLiteral(" tok-banco "));
-        QElapsedTimer t;
-        t.start();
+        RegistroLog log;
         QCOMPARE(CofreToken::token(), QStringLiteral("tok-banco"));
-        QVERIFY(t.elapsed() < 3000);
+        QVERIFY2(!log.contem(QStringLiteral("o cofre do sistema não respondeu")),
+            qPrintable(log.linhas().join(QLatin1Char('\n'))));
         QVERIFY(gravacoes->isEmpty()); // the only copy is not cleared
         QCOMPARE(CofreToken::descricaoArmazenamento(),
             QStringLiteral("banco de dados (o cofre do sistema não está disponível)"));

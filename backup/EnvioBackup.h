@@ -50,8 +50,11 @@ void definirPrazoParadoMs(int ms);
 
 // The send while the program closes: nothing when the backup is off or this
 // computer is consult-only; otherwise one unforced send, waited for in a
-// local loop, with a notice and "Pular desta vez" once it takes longer than
-// 700 ms, and never longer than 90 s. Only a failure is logged.
+// local loop, never longer than 90 s. A notice with "Pular desta vez" shows
+// once something is being sent and 700 ms have passed since the call began
+// (never while an unchanged practice is only copied and compared); the
+// skip returns at once, leaving the worker to stop and remove its files.
+// Only a failure is logged.
 void enviarAoFechar(QWidget* parent);
 
 // The notice's delay and the longest wait of enviarAoFechar. Tests shorten them.

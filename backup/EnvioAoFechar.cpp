@@ -37,8 +37,13 @@ void enviarAoFechar(QWidget* parent)
 
     struct Estado {
         bool terminou = false;
+        // Something goes out: the fingerprint differed and the backup file
+        // is being written and posted.
+        bool enviando = false;
+        bool prazoDoAviso = false;
         QString falha;
         QPointer<QEventLoop> laco;
+        QPointer<QDialog> aviso;
     };
     auto estado = std::make_shared<Estado>();
     auto* laco = new QEventLoop;
@@ -46,6 +51,7 @@ void enviarAoFechar(QWidget* parent)
     QNetworkAccessManager rede;
 
     QDialog aviso(parent);
+    estado->aviso = &aviso;
     aviso.setWindowTitle(QStringLiteral("Backup na nuvem"));
     auto* layout = new QVBoxLayout(&aviso);
     auto* texto = new QLabel(QStringLiteral("Enviando o backup para a nuvem...\nIsso leva poucos segundos."));
@@ -58,30 +64,46 @@ void enviarAoFechar(QWidget* parent)
     QElapsedTimer desdeOInicio;
     desdeOInicio.start();
 
-    enviar(&rede, false, [estado](ResultadoEnvio resultado, const QString& mensagem) {
-        estado->terminou = true;
-        if (resultado == ResultadoEnvio::Falhou)
-            estado->falha = mensagem;
-        if (estado->laco)
-            estado->laco->quit();
-    });
+    // The notice says it is sending: it waits for both its delay and the
+    // start of the sending, so a close that only copies and compares an
+    // unchanged practice never shows it.
+    const auto avisarSeFor = [estado] {
+        if (estado->enviando && estado->prazoDoAviso && !estado->terminou && estado->aviso)
+            estado->aviso->show();
+    };
+    enviar(
+        &rede, false,
+        [estado](ResultadoEnvio resultado, const QString& mensagem) {
+            estado->terminou = true;
+            if (resultado == ResultadoEnvio::Falhou)
+                estado->falha = mensagem;
+            if (estado->laco)
+                estado->laco->quit();
+        },
+        [estado, avisarSeFor] {
+            estado->enviando = true;
+            avisarSeFor();
+        });
 
     if (!estado->terminou) {
         // Counted from the call's start; the notice only ever shows while the
         // wait runs (the check of the badge may already have spun local
         // loops of its own, for the secret store). The copy and the sealing
         // run on their worker meanwhile, so the notice answers at once.
-        QTimer::singleShot(qMax<qint64>(0, g_avisoMs - desdeOInicio.elapsed()), &aviso, [&aviso, estado] {
-            if (!estado->terminou)
-                aviso.show();
-        });
+        QTimer::singleShot(
+            qMax<qint64>(0, g_avisoMs - desdeOInicio.elapsed()), &aviso, [estado, avisarSeFor] {
+                estado->prazoDoAviso = true;
+                avisarSeFor();
+            });
         QTimer::singleShot(qMax<qint64>(0, g_limiteMs - desdeOInicio.elapsed()), laco, &QEventLoop::quit);
         laco->exec();
     }
     delete laco;
     aviso.hide();
-    // Skipped or out of time: the work still under way stops now, so that
-    // nothing of it runs on while the program closes.
+    // Skipped or out of time: the work still under way is told to stop, so
+    // that nothing of it runs on while the program closes. The close goes
+    // on at once; the worker removes its files after, and the program waits
+    // for it before it ends.
     if (!estado->terminou)
         pararPreparo();
 

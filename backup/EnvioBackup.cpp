@@ -16,7 +16,6 @@
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
-#include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
 #include <QPointer>
@@ -29,6 +28,12 @@ namespace BackupNuvem {
 namespace {
 
 int g_prazoParadoMs = 0; // 0: the envelope's deadline
+
+std::function<void()>& ganchoDoArquivo()
+{
+    static std::function<void()> g;
+    return g;
+}
 
 const QString kNaoAtivado = QStringLiteral("O backup na nuvem não está ativado neste computador.");
 
@@ -94,8 +99,7 @@ void postar(QNetworkAccessManager* gerenciador, const QString& envio, const Prep
         [impressao = preparo.impressao, tamanho = preparo.tamanho, aoTerminar](
             const PedidoHttp::Resposta& r) {
             if (r.status != 201) {
-                aoTerminar(ResultadoEnvio::Falhou,
-                    textoDeErro(r.status, QJsonDocument::fromJson(r.corpo).object(), r.erro));
+                aoTerminar(ResultadoEnvio::Falhou, textoDeErro(r.status, ApiHttp::corpoDe(r), r.erro));
                 return;
             }
             int linhas = 0;
@@ -145,16 +149,30 @@ void proximaDaFila()
 // thread going on with its event loop, and hands the result back there.
 void prepararEmSegundoPlano(const QPointer<QNetworkAccessManager>& guarda, const QString& copia,
     const QString& envio, QByteArray chave, const QString& ultimaImpressao, bool forcar,
-    const AoTerminarEnvio& aoTerminar)
+    const AoTerminarEnvio& aoTerminar, const std::function<void()>& aoEnviar)
 {
-    static const bool aoSair = QObject::connect(qApp, &QCoreApplication::aboutToQuit, [] { pararPreparo(); });
+    static const bool aoSair
+        = QObject::connect(qApp, &QCoreApplication::aboutToQuit, [] { esperarPreparo(); });
     Q_UNUSED(aoSair);
     Vez& v = vez();
     auto parar = std::make_shared<std::atomic<bool>>(false);
     auto preparo = std::make_shared<Preparo>();
     const QString banco = DbLocal::caminhoBanco();
+    // Built here: the worker only shares it and posts it back to this
+    // thread, where the manager's guard may be looked at.
+    auto avisar = std::make_shared<const std::function<void()>>([guarda, aoEnviar] {
+        if (guarda && aoEnviar)
+            aoEnviar();
+    });
+    const std::function<void()> gancho = ganchoDoArquivo();
     QThread* linha = QThread::create([=]() mutable {
-        *preparo = prepararEnvio(banco, copia, envio, chave, ultimaImpressao, forcar, *parar);
+        const auto aoEscrever = [&avisar, &gancho] {
+            QMetaObject::invokeMethod(
+                qApp, [avisar] { (*avisar)(); }, Qt::QueuedConnection);
+            if (gancho)
+                gancho();
+        };
+        *preparo = prepararEnvio(banco, copia, envio, chave, ultimaImpressao, forcar, *parar, aoEscrever);
         Segredos::apagar(chave);
     });
     // A manager that goes (the window closed, the close's wait given up)
@@ -175,10 +193,12 @@ void prepararEmSegundoPlano(const QPointer<QNetworkAccessManager>& guarda, const
     linha->start();
 }
 
-void enviarAgora(QPointer<QNetworkAccessManager> guarda, bool forcar, const AoTerminarEnvio& aoTerminar)
+void enviarAgora(QPointer<QNetworkAccessManager> guarda, bool forcar, const AoTerminarEnvio& aoTerminar,
+    const std::function<void()>& aoEnviar)
 {
     if (vez().linha) {
-        vez().fila.append([guarda, forcar, aoTerminar] { enviarAgora(guarda, forcar, aoTerminar); });
+        vez().fila.append(
+            [guarda, forcar, aoTerminar, aoEnviar] { enviarAgora(guarda, forcar, aoTerminar, aoEnviar); });
         return;
     }
     if (!guarda) {
@@ -213,7 +233,7 @@ void enviarAgora(QPointer<QNetworkAccessManager> guarda, bool forcar, const AoTe
         }
     }
     prepararEmSegundoPlano(
-        guarda, copia, envio, chave, lerCampoCadastro("backup_ultimo_hash"), forcar, aoTerminar);
+        guarda, copia, envio, chave, lerCampoCadastro("backup_ultimo_hash"), forcar, aoTerminar, aoEnviar);
     Segredos::soltar(chave);
 }
 
@@ -224,19 +244,31 @@ void definirPrazoParadoMs(int ms)
     g_prazoParadoMs = ms;
 }
 
-void enviar(QNetworkAccessManager* gerenciador, bool forcar, AoTerminarEnvio aoTerminar)
+void definirGanchoDoArquivo(std::function<void()> gancho)
+{
+    ganchoDoArquivo() = std::move(gancho);
+}
+
+void enviar(QNetworkAccessManager* gerenciador, bool forcar, AoTerminarEnvio aoTerminar,
+    std::function<void()> aoEnviar)
 {
     QPointer<QNetworkAccessManager> guarda(gerenciador);
-    Sessao::garantir([guarda, forcar, aoTerminar](bool) { enviarAgora(guarda, forcar, aoTerminar); });
+    Sessao::garantir(
+        [guarda, forcar, aoTerminar, aoEnviar](bool) { enviarAgora(guarda, forcar, aoTerminar, aoEnviar); });
 }
 
 void pararPreparo()
 {
     Vez& v = vez();
-    if (!v.linha)
-        return;
-    v.parar->store(true);
-    v.linha->wait();
+    if (v.linha)
+        v.parar->store(true);
+}
+
+void esperarPreparo()
+{
+    pararPreparo();
+    if (QThread* linha = vez().linha)
+        linha->wait();
 }
 
 } // namespace BackupNuvem

@@ -72,7 +72,8 @@ Preparo parado()
 } // namespace
 
 Preparo prepararEnvio(const QString& banco, const QString& copia, const QString& envio,
-    const QByteArray& chave, const QString& ultimaImpressao, bool forcar, const std::atomic<bool>& parar)
+    const QByteArray& chave, const QString& ultimaImpressao, bool forcar, const std::atomic<bool>& parar,
+    const std::function<void()>& aoEscrever)
 {
     const QString naoCopiado = QStringLiteral("Não foi possível copiar o banco: ");
     const auto deveParar = [&parar] { return parar.load(std::memory_order_relaxed); };
@@ -101,6 +102,8 @@ Preparo prepararEnvio(const QString& banco, const QString& copia, const QString&
         return p;
     }
 
+    if (aoEscrever)
+        aoEscrever();
     const bool cifrado = cifrarArquivo(
         copia, envio, chave, &erro, &p.sha256, [&deveParar](qint64, qint64) { return !deveParar(); });
     QFile::remove(copia);

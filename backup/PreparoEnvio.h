@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <atomic>
+#include <functional>
 
 // The long, local part of a cloud backup send: a consistent copy of the
 // database, the content fingerprint of the copy and, when something changed,
@@ -29,11 +30,12 @@ struct Preparo {
 // Copies the database `banco` into `copia` (created owner-only first, then
 // filled by VACUUM INTO on a connection of its own), takes the copy's
 // fingerprint (its file digest when the content cannot be read) and, unless
-// `forcar` is false and it equals `ultimaImpressao`, writes the backup file
-// `envio` from the copy under `chave`. The copy is gone on every way out;
-// `envio` exists only when the result is Pronto. `parar` becoming true stops
-// the work within a piece.
+// `forcar` is false and it equals `ultimaImpressao`, runs `aoEscrever` (when
+// set) and writes the backup file `envio` from the copy under `chave`. The
+// copy is gone on every way out; `envio` exists only when the result is
+// Pronto. `parar` becoming true stops the work within a piece.
 Preparo prepararEnvio(const QString& banco, const QString& copia, const QString& envio,
-    const QByteArray& chave, const QString& ultimaImpressao, bool forcar, const std::atomic<bool>& parar);
+    const QByteArray& chave, const QString& ultimaImpressao, bool forcar, const std::atomic<bool>& parar,
+    const std::function<void()>& aoEscrever = {});
 
 } // namespace BackupNuvem

@@ -15,7 +15,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -204,10 +203,10 @@ void baixarVersao(QNetworkAccessManager* gerenciador, const QString& token, cons
         [baixa, aoTerminar](const PedidoHttp::Resposta& r) {
             // A download cut short here (too large, too slow, the disk) says why as it was told.
             const QString falha = r.interrompida ? r.erro
-                : r.status != 200 ? textoDeErro(r.status, QJsonDocument::fromJson(r.corpo).object(), r.erro)
-                : !confere(r, *baixa)        ? kNaoConfere
-                : !baixa->arquivo.concluir() ? kNaoGravou
-                                             : QString();
+                : r.status != 200                ? textoDeErro(r.status, ApiHttp::corpoDe(r), r.erro)
+                : !confere(r, *baixa)            ? kNaoConfere
+                : !baixa->arquivo.concluir()     ? kNaoGravou
+                                                 : QString();
             if (!falha.isEmpty())
                 baixa->arquivo.descartar();
             aoTerminar(falha.isEmpty(), falha);

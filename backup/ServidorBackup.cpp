@@ -113,7 +113,7 @@ void requisicaoDireta(QNetworkAccessManager* nam, const QByteArray& metodo, cons
     }
     PedidoHttp::enviar(nam, pedido, metodo, dados, ApiHttp::limites(), [cb](const PedidoHttp::Resposta& r) {
         if (cb)
-            cb(r.status, QJsonDocument::fromJson(r.corpo).object(), r.erro);
+            cb(r.status, ApiHttp::corpoDe(r), r.erro);
     });
 }
 

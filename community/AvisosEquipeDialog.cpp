@@ -93,12 +93,13 @@ void AvisosEquipeDialog::carregar()
     rotuloSituacao->setText(QStringLiteral("Buscando os avisos..."));
     QPointer<AvisosEquipeDialog> eu(this);
     ApiHttp::requisitar(rede, "GET", QStringLiteral("/v1/avisos-equipe"), nullptr,
-        [eu](int status, const QJsonObject& corpo, const QString&) {
+        [eu](int status, const QJsonObject& corpo, const QString& erroRede) {
             if (!eu)
                 return;
             if (status == 0) {
-                eu->rotuloSituacao->setText(
-                    QStringLiteral("Sem conexão com o servidor. Tente de novo em instantes."));
+                eu->rotuloSituacao->setText(ApiHttp::respostaIncompleta(status, corpo)
+                        ? erroRede
+                        : QStringLiteral("Sem conexão com o servidor. Tente de novo em instantes."));
                 return;
             }
             if (status != 200) {

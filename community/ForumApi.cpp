@@ -215,11 +215,15 @@ QString textoDeBloqueio(const QString& codigo, const QString& detalhes)
     return QString();
 }
 
+QDateTime dataHora(const QString& iso)
+{
+    const QDateTime momento = QDateTime::fromString(iso, Qt::ISODateWithMs);
+    return momento.isValid() ? momento : QDateTime::fromString(iso, Qt::ISODate);
+}
+
 QString textoDataHora(const QString& iso)
 {
-    QDateTime momento = QDateTime::fromString(iso, Qt::ISODateWithMs);
-    if (!momento.isValid())
-        momento = QDateTime::fromString(iso, Qt::ISODate);
+    const QDateTime momento = dataHora(iso);
     if (!momento.isValid())
         return QString();
     return momento.toLocalTime().toString(QStringLiteral("dd/MM/yyyy 'às' HH'h'mm"));

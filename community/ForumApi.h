@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QJsonObject>
 #include <QString>
 
@@ -46,6 +47,10 @@ bool escritaBloqueada(const QString& codigo);
 // The explanation of a write block; empty for any other code. The suspension
 // text ends with the moderation address (setting "forum/email_moderacao").
 QString textoDeBloqueio(const QString& codigo, const QString& detalhes);
+
+// The moment of an ISO 8601 server timestamp (milliseconds optional);
+// invalid when it does not parse.
+QDateTime dataHora(const QString& iso);
 
 // "dd/MM/yyyy às HH'h'mm" in local time of an ISO 8601 server timestamp
 // (milliseconds optional); empty when it does not parse.

@@ -10,7 +10,6 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
-#include <QJsonDocument>
 #include <QNetworkRequest>
 #include <QTimer>
 #include <QUrl>
@@ -21,11 +20,6 @@ namespace {
 QByteArray sha256Hex(const QByteArray& dados)
 {
     return QCryptographicHash::hash(dados, QCryptographicHash::Sha256).toHex();
-}
-
-QJsonObject objeto(const QByteArray& corpo)
-{
-    return QJsonDocument::fromJson(corpo).object();
 }
 
 const QString kTipoRecusado = QStringLiteral("Só são aceitos arquivos PDF e imagens JPG ou PNG.");
@@ -90,7 +84,7 @@ void enviarAnexo(QNetworkAccessManager* nam, const QString& caminhoArquivo, Reto
     pedido.setRawHeader("X-Anexo-Sha256", sha256Hex(bytes));
     PedidoHttp::enviar(
         nam, pedido, "POST", bytes, ApiHttp::limites(), [retorno](const PedidoHttp::Resposta& r) {
-            const QJsonObject corpo = objeto(r.corpo);
+            const QJsonObject corpo = ApiHttp::corpoDe(r);
             if (r.status == 201 && r.erro.isEmpty())
                 retorno(true, corpo.value(QStringLiteral("anexo")).toObject(), QString());
             else
@@ -122,7 +116,7 @@ void baixarAnexo(
                             "O arquivo baixado não confere (download incompleto). Tente de novo."));
                 return;
             }
-            retorno(QByteArray(), textoDeErro(r.status, objeto(r.corpo), r.erro));
+            retorno(QByteArray(), textoDeErro(r.status, ApiHttp::corpoDe(r), r.erro));
         });
 }
 

@@ -4,11 +4,14 @@
 #include "community/LimitePagina.h"
 #include "ui/PerguntaDescartar.h"
 
+#include <QDateTime>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+
+#include <functional>
 
 class AnexosEditor;
 class RotuloNome;
@@ -58,8 +61,11 @@ public:
     void carregarAssuntos(int pagina);
     void mostrarAssuntos(const QJsonArray& assuntos, bool acrescentar);
 
-    // Opens a topic at `pagina`; 0 lets the server choose the page.
-    void abrirAssunto(const QString& id, int pagina);
+    // Opens a topic at `pagina`; 0 lets the server choose the page. `depois`
+    // runs once the answer has been dealt with: given the page when it was
+    // shown, null when it failed or was dropped.
+    void abrirAssunto(
+        const QString& id, int pagina, std::function<void(const QJsonObject* pagina)> depois = {});
     void mostrarMensagens(const QJsonObject& corpo);
     void recarregarAssunto();
     void limparConversa();
@@ -136,6 +142,13 @@ private:
     // alterações?"; then the box and the strip are emptied (nothing deleted
     // on the server).
     bool deixarResposta();
+    // Empties the box and the strip (nothing deleted on the server).
+    void esvaziarResposta();
+    // After the reply number `numero`, `texto`, got an answer that came
+    // cut: the topic is read again, the box still locked, and a message of
+    // this professional with that text newer than `depoisDe` (the newest
+    // shown before the send) means it was stored, so the box is emptied.
+    void conferirResposta(int numero, const QString& texto, const QDateTime& depoisDe);
 
     QNetworkAccessManager* rede;
     bool podeModerar = false;

@@ -9,6 +9,8 @@
 #include "community/ForumDados.h"
 #include "community/LimitePagina.h"
 #include "community/MarcaAssunto.h"
+#include "community/RespostaCortada.h"
+#include "server/ApiHttp.h"
 #include "ui/Caixa.h"
 #include "ui/PerguntaDescartar.h"
 #include "ui/RotuloNome.h"
@@ -213,12 +215,17 @@ bool ForumView::deixarResposta()
         ++envioResposta;
         travarResposta(false);
     }
-    campoResposta->clear();
-    anexosResposta->limpar(false);
+    esvaziarResposta();
     return true;
 }
 
-void ForumView::abrirAssunto(const QString& id, int pagina)
+void ForumView::esvaziarResposta()
+{
+    campoResposta->clear();
+    anexosResposta->limpar(false);
+}
+
+void ForumView::abrirAssunto(const QString& id, int pagina, std::function<void(const QJsonObject*)> depois)
 {
     assuntoAtual = id;
     QString caminho = caminhoMensagens(id);
@@ -226,19 +233,30 @@ void ForumView::abrirAssunto(const QString& id, int pagina)
         caminho += QStringLiteral("?pagina=%1").arg(pagina);
     QPointer<ForumView> eu(this);
     ForumApi::chamar(rede, "GET", caminho, nullptr,
-        [eu, id](int, const QJsonObject& corpo, const QString& mensagem, const QString& codigo) {
-            // A page of a topic no longer open is dropped without a word.
-            if (!eu || eu->assuntoAtual != id)
+        [eu, id, depois](int, const QJsonObject& corpo, const QString& mensagem, const QString& codigo) {
+            if (!eu)
                 return;
-            if (mensagem.isEmpty()) {
+            const auto terminar = [&eu, &depois](const QJsonObject* pagina) {
+                if (eu && depois)
+                    depois(pagina);
+            };
+            // A page of a topic no longer open is dropped without a word.
+            if (eu->assuntoAtual != id) {
+                terminar(nullptr);
+            } else if (mensagem.isEmpty()) {
                 eu->mostrarMensagens(corpo);
+                terminar(&corpo);
             } else if (codigo == QLatin1String("assunto_nao_encontrado")) {
                 Caixa::informacao(eu, kTitulo, mensagem);
+                if (!eu)
+                    return;
                 eu->assuntoAtual.clear();
                 eu->limparConversa();
                 eu->carregarAssuntos(1);
+                terminar(nullptr);
             } else {
                 eu->mostrarErro(mensagem, codigo, corpo);
+                terminar(nullptr);
             }
         });
 }
@@ -348,12 +366,22 @@ void ForumView::enviarResposta()
     // went: then it is emptied, or kept for another try.
     travarResposta(true);
     const int numero = ++envioResposta;
+    const QDateTime antes = RespostaCortada::maisRecente(mensagensPagina);
     QPointer<ForumView> eu(this);
     ForumApi::chamar(rede, "POST", caminhoMensagens(assuntoAtual), &corpo,
-        [eu, numero](int, const QJsonObject& resposta, const QString& mensagem, const QString& codigo) {
+        [eu, numero, textoResposta, antes](
+            int status, const QJsonObject& resposta, const QString& mensagem, const QString& codigo) {
             if (!eu)
                 return;
             const bool daCaixa = numero == eu->envioResposta;
+            if (daCaixa && ApiHttp::respostaIncompleta(status, resposta)) {
+                // The server may have stored it: sent again, it could be
+                // posted twice. The box stays locked until the topic tells.
+                eu->mostrarErro(mensagem, codigo, resposta);
+                if (eu)
+                    eu->conferirResposta(numero, textoResposta, antes);
+                return;
+            }
             if (daCaixa)
                 eu->travarResposta(false);
             if (!mensagem.isEmpty()) {
@@ -361,13 +389,29 @@ void ForumView::enviarResposta()
                 return;
             }
             if (daCaixa) {
-                eu->campoResposta->clear();
-                eu->anexosResposta->limpar(false);
+                eu->esvaziarResposta();
                 eu->abrirAssunto(eu->assuntoAtual, 0);
             }
             // The topic's count and last activity changed, and so may its place.
             eu->carregarAssuntos(1);
         });
+}
+
+void ForumView::conferirResposta(int numero, const QString& texto, const QDateTime& depoisDe)
+{
+    abrirAssunto(assuntoAtual, 0, [this, numero, texto, depoisDe](const QJsonObject* pagina) {
+        // A reply the user let go meanwhile left the box already.
+        if (numero != envioResposta)
+            return;
+        travarResposta(false);
+        const auto minha = [](const QJsonObject& m) { return logico(objeto(m, "autor"), "eu"); };
+        if (!pagina
+            || !RespostaCortada::publicada(
+                pagina->value(QStringLiteral("mensagens")).toArray(), minha, texto, depoisDe))
+            return;
+        esvaziarResposta();
+        carregarAssuntos(1);
+    });
 }
 
 void ForumView::travarResposta(bool travar)

@@ -189,21 +189,28 @@ void SuporteView::avisarErro(
 }
 
 void SuporteView::pedir(const QByteArray& metodo, const QString& caminho, const QJsonObject* corpo,
-    const QString& titulo, int sucesso, std::function<void(const QJsonObject&)> aoSucesso)
+    const QString& titulo, int sucesso, std::function<void(const QJsonObject&)> aoSucesso,
+    std::function<void()> aoFalhar)
 {
+    QPointer<SuporteView> eu(this);
     if (caminho.isEmpty()) {
         Caixa::aviso(this, titulo, ForumApi::textoIdInvalido());
+        if (eu && aoFalhar)
+            aoFalhar();
         return;
     }
-    QPointer<SuporteView> eu(this);
     ApiHttp::requisitar(rede, metodo, caminho, corpo,
-        [eu, titulo, sucesso, aoSucesso](int status, const QJsonObject& resposta, const QString& erroRede) {
+        [eu, titulo, sucesso, aoSucesso, aoFalhar](
+            int status, const QJsonObject& resposta, const QString& erroRede) {
             if (!eu)
                 return;
-            if (status == sucesso)
+            if (status == sucesso) {
                 aoSucesso(resposta);
-            else
-                eu->avisarErro(titulo, status, resposta, erroRede);
+                return;
+            }
+            eu->avisarErro(titulo, status, resposta, erroRede);
+            if (eu && aoFalhar)
+                aoFalhar();
         });
 }
 

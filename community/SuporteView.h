@@ -3,6 +3,7 @@
 #include "community/LimitePagina.h"
 #include "ui/PerguntaDescartar.h"
 
+#include <QDateTime>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
@@ -64,15 +65,18 @@ private:
     // A warning box titled `titulo` with the failure text of a reply.
     void avisarErro(const QString& titulo, int status, const QJsonObject& corpo, const QString& erroRede);
     // Sends one request of the page; a reply with status `sucesso` goes to
-    // `aoSucesso`, any other to a warning box titled `titulo`. An empty
-    // `caminho` (an id refused for a path) warns at once and sends nothing.
-    // Nothing runs once the page is gone.
+    // `aoSucesso`, any other to a warning box titled `titulo` and then to
+    // `aoFalhar`. An empty `caminho` (an id refused for a path) warns at once
+    // and sends nothing. Nothing runs once the page is gone.
     void pedir(const QByteArray& metodo, const QString& caminho, const QJsonObject* corpo,
-        const QString& titulo, int sucesso, std::function<void(const QJsonObject&)> aoSucesso);
+        const QString& titulo, int sucesso, std::function<void(const QJsonObject&)> aoSucesso,
+        std::function<void()> aoFalhar = {});
 
     // ---- Conversation (SuporteViewConversa.cpp) ----
     void aoSelecionarAssunto();
-    void carregarConversa();
+    // `depois` runs once the answer has been dealt with: given the
+    // conversation when it was shown, null when it failed.
+    void carregarConversa(std::function<void(const QJsonObject* conversa)> depois = {});
     // base + "/assuntos/" + the open topic + "/mensagens"; empty for an id
     // that may not stand in a path.
     QString caminhoConversa() const;
@@ -96,6 +100,13 @@ private:
     // box, or the user answered Sim to "Descartar as alterações?"; then the
     // box and the attachments are emptied (nothing deleted on the server).
     bool deixarResposta();
+    // Empties the box and the attachments sent with it.
+    void esvaziarResposta();
+    // After the reply number `numero`, `texto`, got an answer that came
+    // cut: the conversation is read again, the box still locked, and a
+    // message of this side with that text newer than `depoisDe` (the newest
+    // shown before the send) means it was stored, so the box is emptied.
+    void conferirResposta(int numero, const QString& texto, const QDateTime& depoisDe);
 
     // ---- New topic and attachments (SuporteViewAnexos.cpp) ----
     void novoAssunto();

@@ -5,6 +5,7 @@
 #include "community/ForumApi.h"
 #include "community/LimitePagina.h"
 #include "community/MarcaAssunto.h"
+#include "community/RespostaCortada.h"
 #include "community/SuporteDados.h"
 #include "server/ApiHttp.h"
 #include "ui/Caixa.h"
@@ -78,19 +79,37 @@ bool SuporteView::deixarResposta()
         ++envioResposta;
         travarResposta(false);
     }
-    caixaResposta->clear();
-    pendentes.clear();
-    mostrarPendentes(&pendentes, faixaPendentes);
+    esvaziarResposta();
     anexandoResposta = 0;
     ++respostaDosAnexos;
     return true;
 }
 
-void SuporteView::carregarConversa()
+void SuporteView::esvaziarResposta()
 {
-    if (!assuntoAtual.isEmpty())
-        pedir("GET", caminhoConversa(), nullptr, kTitulo, 200,
-            [this](const QJsonObject& corpo) { mostrarConversa(corpo); });
+    caixaResposta->clear();
+    pendentes.clear();
+    mostrarPendentes(&pendentes, faixaPendentes);
+}
+
+void SuporteView::carregarConversa(std::function<void(const QJsonObject*)> depois)
+{
+    if (assuntoAtual.isEmpty()) {
+        if (depois)
+            depois(nullptr);
+        return;
+    }
+    pedir(
+        "GET", caminhoConversa(), nullptr, kTitulo, 200,
+        [this, depois](const QJsonObject& corpo) {
+            mostrarConversa(corpo);
+            if (depois)
+                depois(&corpo);
+        },
+        [depois] {
+            if (depois)
+                depois(nullptr);
+        });
 }
 
 void SuporteView::mostrarConversa(const QJsonObject& resposta)
@@ -335,12 +354,22 @@ void SuporteView::enviarResposta(bool resolver)
     // went: then it is emptied, or kept for another try.
     travarResposta(true);
     const int numero = ++envioResposta;
+    const QDateTime antes = RespostaCortada::maisRecente(mensagensConversa);
     QPointer<SuporteView> eu(this);
     ApiHttp::requisitar(rede, "POST", caminho, &corpo,
-        [eu, numero](int status, const QJsonObject& resposta, const QString& erroRede) {
+        [eu, numero, texto, antes](int status, const QJsonObject& resposta, const QString& erroRede) {
             if (!eu)
                 return;
             const bool daCaixa = numero == eu->envioResposta;
+            if (daCaixa && ApiHttp::respostaIncompleta(status, resposta)) {
+                // The server may have stored it: sent again, it could be
+                // posted twice. The box stays locked until the conversation
+                // tells.
+                eu->avisarErro(kTitulo, status, resposta, erroRede);
+                if (eu)
+                    eu->conferirResposta(numero, texto, antes);
+                return;
+            }
             if (daCaixa)
                 eu->travarResposta(false);
             // A refused reply keeps its text and attachments for another try.
@@ -348,13 +377,30 @@ void SuporteView::enviarResposta(bool resolver)
                 eu->avisarErro(kTitulo, status, resposta, erroRede);
                 return;
             }
-            if (daCaixa) {
-                eu->caixaResposta->clear();
-                eu->pendentes.clear();
-                eu->mostrarPendentes(&eu->pendentes, eu->faixaPendentes);
-            }
+            if (daCaixa)
+                eu->esvaziarResposta();
             eu->carregarAssuntos(eu->assuntoAtual);
         });
+}
+
+void SuporteView::conferirResposta(int numero, const QString& texto, const QDateTime& depoisDe)
+{
+    carregarConversa([this, numero, texto, depoisDe](const QJsonObject* conversa) {
+        // A reply the user let go meanwhile left the box already.
+        if (numero != envioResposta)
+            return;
+        travarResposta(false);
+        const QString meuLado = equipeConversa ? QStringLiteral("equipe") : QStringLiteral("cliente");
+        const auto minha = [&meuLado](const QJsonObject& m) {
+            return m.value(QLatin1String("lado")).toString() == meuLado;
+        };
+        if (!conversa
+            || !RespostaCortada::publicada(
+                conversa->value(QStringLiteral("mensagens")).toArray(), minha, texto, depoisDe))
+            return;
+        esvaziarResposta();
+        carregarAssuntos(assuntoAtual);
+    });
 }
 
 void SuporteView::travarResposta(bool travar)

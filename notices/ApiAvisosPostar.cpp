@@ -131,7 +131,7 @@ void enviar(const Post& p)
         = PedidoHttp::enviar(p.nam, pedido, "POST", QJsonDocument(p.envelope).toJson(QJsonDocument::Compact),
             ApiHttp::limites(), [p, emVoo](const PedidoHttp::Resposta& x) {
                 *emVoo = false;
-                tratar(p, x.status, QJsonDocument::fromJson(x.corpo).object(), x.erro);
+                tratar(p, x.status, ApiHttp::corpoDe(x), x.erro);
             });
     if (r)
         QObject::connect(r, &QObject::destroyed, QCoreApplication::instance(), [p, emVoo] {

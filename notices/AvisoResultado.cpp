@@ -1,5 +1,7 @@
 #include "notices/AvisoResultado.h"
 
+#include "server/ApiHttp.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
@@ -176,8 +178,7 @@ ResultadoAviso lerResultadoAviso(int status, const QJsonObject& corpo, const QSt
 QString mensagemDeErro(int status, const QJsonObject& corpo, const QString& erroRede)
 {
     if (status == 0)
-        return QStringLiteral("Sem conexão com o servidor do Orvela da Dolvek (") + erroRede
-            + QStringLiteral(").");
+        return ApiHttp::textoSemServidor(status, corpo, erroRede);
     const QString erro = texto(corpo, "erro");
     if (erro == QLatin1String("chave_em_processamento"))
         return QStringLiteral("O servidor ainda está terminando o envio anterior deste mesmo aviso. Ele será "

@@ -275,13 +275,13 @@ void JanelaFalhas::descartarMarcados()
     corpo.insert(QStringLiteral("aviso_ids"), ids);
     QPointer<JanelaFalhas> janela(this);
     ApiHttp::requisitar(rede, "POST", QStringLiteral("/v1/avisos/falhas/descartar"), &corpo,
-        [janela](int status, const QJsonObject& resposta, const QString&) {
+        [janela](int status, const QJsonObject& resposta, const QString& erroRede) {
             if (janela)
-                janela->fimDoDescarte(status, resposta);
+                janela->fimDoDescarte(status, resposta, erroRede);
         });
 }
 
-void JanelaFalhas::fimDoDescarte(int status, const QJsonObject& corpo)
+void JanelaFalhas::fimDoDescarte(int status, const QJsonObject& corpo, const QString& erroRede)
 {
     ocupada = false;
     if (status == 200) {
@@ -292,8 +292,9 @@ void JanelaFalhas::fimDoDescarte(int status, const QJsonObject& corpo)
         return;
     }
     AvisosFalhas::mostrarFaixa(faixaSituacao, AvisosFalhas::kVermelho,
-        status == 0 ? QStringLiteral("Sem conexão com o servidor. Tente de novo em instantes.")
-                    : QStringLiteral("Não foi possível descartar agora (código %1).").arg(status));
+        ApiHttp::respostaIncompleta(status, corpo) ? erroRede
+            : status == 0 ? QStringLiteral("Sem conexão com o servidor. Tente de novo em instantes.")
+                          : QStringLiteral("Não foi possível descartar agora (código %1).").arg(status));
     atualizarBotoes();
 }
 

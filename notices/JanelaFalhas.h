@@ -27,7 +27,7 @@ private:
     void marcarTodos();
     void descartarMarcados();
     void reenviarLinhas(const QList<int>& linhas);
-    void fimDoDescarte(int status, const QJsonObject& corpo);
+    void fimDoDescarte(int status, const QJsonObject& corpo, const QString& erroRede);
     void fimDoReenvio(int reenviados, int falhas, int descartados, const QString& erro);
 
     QList<AvisosFalhas::FalhaConferida> conferidas;

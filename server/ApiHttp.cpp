@@ -5,6 +5,7 @@
 #include "server/Rede.h"
 #include "server/Sessao.h"
 
+#include <QJsonDocument>
 #include <QNetworkRequest>
 #include <QUrl>
 
@@ -21,6 +22,8 @@ int& tempoLimite()
     static int ms = 30000;
     return ms;
 }
+
+const QString kCodigoIncompleta = QStringLiteral("resposta_incompleta");
 
 } // namespace
 
@@ -54,10 +57,25 @@ QString textoSemAcesso()
 
 QString textoSemServidor(int status, const QJsonObject& corpo, const QString& erroRede)
 {
+    // The text of a cut answer is a whole Portuguese sentence already.
+    if (respostaIncompleta(status, corpo))
+        return erroRede;
     if (status == 0)
         return QStringLiteral("Sem conexão com o servidor do Orvela da Dolvek (") + erroRede
             + QStringLiteral(").");
     return textoSemAcesso(status, corpo);
+}
+
+QJsonObject corpoDe(const PedidoHttp::Resposta& resposta)
+{
+    if (resposta.incompleta)
+        return QJsonObject { { QStringLiteral("erro"), kCodigoIncompleta } };
+    return QJsonDocument::fromJson(resposta.corpo).object();
+}
+
+bool respostaIncompleta(int status, const QJsonObject& corpo)
+{
+    return status == 0 && corpo.value(QLatin1String("erro")).toString() == kCodigoIncompleta;
 }
 
 bool montarPedido(const QString& caminho, QNetworkRequest* pedido, QString* erro)

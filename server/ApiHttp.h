@@ -22,8 +22,9 @@ namespace ApiHttp {
 
 // Reply of a call: the HTTP status (0 when no whole HTTP reply arrived:
 // unreachable, broken, timed out, cancelled, or cut at kMaxCorpoResposta),
-// the body when it is a JSON object (else an empty object) and the error
-// text (the network layer's, or why the reply was cut).
+// the body when it is a JSON object (else an empty object; see corpoDe for
+// an answer that came cut) and the error text (the network layer's, or why
+// the reply was cut).
 using Retorno = std::function<void(int status, const QJsonObject& corpo, const QString& erroRede)>;
 
 // The server's base address ("servidor/url_api"), with no trailing slash; the
@@ -65,10 +66,23 @@ QString textoSemAcesso();
 
 // What every screen shows first when a call could not reach the server:
 // status 0 gives "Sem conexão com o servidor do Orvela da Dolvek (" + the
-// error text + ")."; a 401 "token_ausente" gives textoSemAcesso; every other
+// error text + ")." (an answer that came cut gives its error text alone,
+// which says so); a 401 "token_ausente" gives textoSemAcesso; every other
 // reply an empty text, left to the screen's own table of error texts (its
 // other 401s included).
 QString textoSemServidor(int status, const QJsonObject& corpo, const QString& erroRede);
+
+// The body a caller of the server reads from `resposta`: the JSON object
+// (empty when the body is not one), or, for an answer the server began but
+// that did not come whole (PedidoHttp::Resposta::incompleta, status 0), the
+// envelope's own {"erro": "resposta_incompleta"}. requisitar hands this on;
+// a request built by hand reads its reply with it too.
+QJsonObject corpoDe(const PedidoHttp::Resposta& resposta);
+
+// Whether a reply is an answer that came cut: the server was reached and may
+// have done what was asked (a post may be stored), so it is not to be taken
+// as no connection, nor simply sent again.
+bool respostaIncompleta(int status, const QJsonObject& corpo);
 
 // `prefixo` followed by `id` percent-encoded as one path segment, in
 // `caminho`. An id taken from a reply or typed by the user could otherwise

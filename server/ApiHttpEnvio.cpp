@@ -14,7 +14,7 @@ using Recebido = PedidoHttp::Resposta;
 void responder(const Chamada& c, const Recebido& x)
 {
     if (c.retorno)
-        c.retorno(x.status, QJsonDocument::fromJson(x.corpo).object(), x.erro); // empty when not an object
+        c.retorno(x.status, corpoDe(x), x.erro);
 }
 
 void tratar(const Chamada& c, const Recebido& x)

@@ -167,6 +167,9 @@ void tratarRespostaEnvio(
         mensagem
             = QStringLiteral("O e-mail de confirmação para o endereço novo não pôde ser enviado agora. Tente "
                              "salvar de novo em alguns minutos.");
+    } else if (ApiHttp::respostaIncompleta(status, corpo)) {
+        // Said as it came; it stays owed, as without an answer.
+        mensagem = erroRede;
     } else if (status == 0) {
         mensagem = QStringLiteral("Sem conexão com o servidor (") + erroRede + QStringLiteral(").");
     } else if (status == 429 || status >= 500) {

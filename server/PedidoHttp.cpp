@@ -38,6 +38,8 @@ QString textoSegundos(int ms)
 // it goes on.
 struct Interrupcao {
     QString erro;
+    // A body past its cap: the server had answered.
+    bool passouDoLimite = false;
 };
 
 // What the request has taken of the body so far.
@@ -123,10 +125,11 @@ QNetworkReply* partir(QNetworkAccessManager* nam, const QNetworkRequest& pedidoO
     r->setReadBufferSize(kBufferLeitura);
 
     auto interrupcao = std::make_shared<Interrupcao>();
-    const auto interromper = [r, interrupcao](const QString& texto) {
+    const auto interromper = [r, interrupcao](const QString& texto, bool passouDoLimite = false) {
         if (!interrupcao->erro.isEmpty())
             return;
         interrupcao->erro = texto;
+        interrupcao->passouDoLimite = passouDoLimite;
         r->abort();
     };
 
@@ -166,7 +169,7 @@ QNetworkReply* partir(QNetworkAccessManager* nam, const QNetworkRequest& pedidoO
         QObject::connect(r, &QNetworkReply::metaDataChanged, r, [r, maximo, grandeDemais, interromper] {
             const QVariant anunciado = r->header(QNetworkRequest::ContentLengthHeader);
             if (anunciado.isValid() && anunciado.toLongLong() > maximo())
-                interromper(grandeDemais(maximo()));
+                interromper(grandeDemais(maximo()), true);
         });
     }
     // The body is taken from the network layer as it comes, and counted
@@ -179,7 +182,7 @@ QNetworkReply* partir(QNetworkAccessManager* nam, const QNetworkRequest& pedidoO
             if (pedaco.isEmpty())
                 return;
             if (leitura->recebidos + pedaco.size() > limite) {
-                interromper(grandeDemais(limite));
+                interromper(grandeDemais(limite), true);
                 return;
             }
             leitura->recebidos += pedaco.size();
@@ -223,10 +226,16 @@ QNetworkReply* partir(QNetworkAccessManager* nam, const QNetworkRequest& pedidoO
             // the body that came is not the one the server meant.
             x.erro = interrupcao->erro;
             x.interrompida = true;
+            x.incompleta = interrupcao->passouDoLimite;
         } else if (r->error() != QNetworkReply::NoError && status >= 200 && status < 300) {
             // A success that broke off mid-body is no success either:
-            // nothing of it is handed on.
-            x.erro = r->errorString();
+            // nothing of it is handed on. The network layer's own text
+            // would read as if the server had never been reached.
+            const QString rede = r->errorString();
+            x.erro = rede.isEmpty()
+                ? QStringLiteral("A resposta do servidor chegou incompleta.")
+                : QStringLiteral("A resposta do servidor chegou incompleta (%1).").arg(rede);
+            x.incompleta = true;
         } else {
             x.status = status;
             x.cabecalhos = r->rawHeaderPairs();

@@ -63,8 +63,9 @@ struct Resposta {
     // The body as received; empty with status 0 and when it went to a
     // Receptor.
     QByteArray corpo;
-    // Empty when the reply arrived whole and without a network error; else a
-    // Portuguese text of what happened.
+    // Empty when the reply arrived whole and without a network error; else
+    // what happened: the network layer's text, or this module's Portuguese
+    // one for what it ended or found cut.
     QString erro;
     // The reply's headers as received (names as the server wrote them);
     // none with status 0.
@@ -72,6 +73,11 @@ struct Resposta {
     // Set when a limit or the Receptor ended the request, rather than the
     // network; `erro` then says why in words meant for the user.
     bool interrompida = false;
+    // Set when the server did answer but its answer was not taken whole: a
+    // success whose body broke off, or a body past its cap. Unlike a server
+    // never reached, what was asked may well have been done; `erro` says in
+    // Portuguese that the answer came incomplete, or too large.
+    bool incompleta = false;
     // The value of header `nome`, whatever its letter case; empty when absent.
     QByteArray cabecalho(const QByteArray& nome) const;
 };

@@ -1,7 +1,9 @@
 // The send while the program closes: no delay when there is nothing to do,
-// the notice only after its delay, the skip button (during the copy and
-// during a held upload), the time limit, and a log line only for a failure.
-// One case runs with the real limits.
+// the notice only after its delay and only once something is sent (never
+// while the copy is made and compared), the skip button (while the backup
+// file is written, without waiting for the worker, and during a held
+// upload), the time limit, and a log line only for a failure. One case runs
+// with the real limits.
 #include "support/AmbienteTeste.h"
 #include "support/BancoTeste.h"
 #include "support/CopiaPresa.h"
@@ -23,7 +25,10 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
+#include <QSemaphore>
 #include <QTimer>
+
+#include <atomic>
 
 using Resposta = ServidorHttpTeste::Resposta;
 
@@ -31,13 +36,6 @@ namespace {
 
 const QByteArray kChave(32, '\x5a');
 const QString kLinhaDeFalha = QStringLiteral("[BackupNuvem] envio ao fechar falhou:");
-
-bool semArquivosDeTrabalho()
-{
-    const QString pasta = QFileInfo(DbLocal::caminhoBanco()).absolutePath();
-    return !QFileInfo::exists(pasta + QStringLiteral("/.backup-copia.db"))
-        && !QFileInfo::exists(pasta + QStringLiteral("/.backup-envio.bin"));
-}
 
 QDialog* aviso()
 {
@@ -47,6 +45,33 @@ QDialog* aviso()
             return d;
     return nullptr;
 }
+
+QString arquivoDeTrabalho(const char* nome)
+{
+    return QFileInfo(DbLocal::caminhoBanco()).absolutePath() + QLatin1Char('/') + QLatin1String(nome);
+}
+
+bool semArquivosDeTrabalho()
+{
+    return !QFileInfo::exists(arquivoDeTrabalho(".backup-copia.db"))
+        && !QFileInfo::exists(arquivoDeTrabalho(".backup-envio.bin"));
+}
+
+// Whether the notice is on screen at any turn of the event loop while it
+// lives.
+class EspiaDoAviso {
+public:
+    EspiaDoAviso()
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { m_viu = m_viu || aviso(); });
+        m_timer.start(0);
+    }
+    bool viu() const { return m_viu; }
+
+private:
+    QTimer m_timer;
+    bool m_viu = false;
+};
 
 } // namespace
 
@@ -86,6 +111,10 @@ private Q_SLOTS:
 
     void cleanup()
     {
+        // No worker of one case runs into the next one's database.
+        BackupNuvem::definirGanchoDoArquivo({});
+        BackupNuvem::esperarPreparo();
+        QCoreApplication::processEvents();
         delete janela;
         delete servidor;
         QVERIFY(!aviso());
@@ -122,8 +151,9 @@ private Q_SLOTS:
         Sessao::detalhe::estado().somenteConsulta = false;
     }
 
-    // Sent, then unchanged: the second close ends with the outcome and
-    // sends nothing.
+    // Sent, then unchanged: the second close ends with the outcome, sends
+    // nothing, and never says it is sending, not even with no delay for the
+    // notice while the copy is made and compared.
     void enviaEDepoisNada()
     {
         RegistroLog log;
@@ -131,8 +161,10 @@ private Q_SLOTS:
         QCOMPARE(servidor->versoes.size(), 1);
         QVERIFY(!BackupNuvem::ultimoEnvio().isEmpty());
         // The wait ends with the outcome, far before the limit.
-        BackupNuvem::definirPrazosAoFechar(60000, 600000);
+        BackupNuvem::definirPrazosAoFechar(0, 600000);
+        EspiaDoAviso espia;
         fechar();
+        QVERIFY(!espia.viu());
         QCOMPARE(servidor->versoes.size(), 1);
         QCOMPARE(servidor->pedidosPara(ServidorBackupTeste::kVersoes).size(), 1);
         QVERIFY(!log.contem(kLinhaDeFalha));
@@ -224,42 +256,84 @@ private Q_SLOTS:
         QVERIFY(!log.contem(kLinhaDeFalha));
     }
 
-    // The notice answers while the copy is still being made: the skip ends
-    // the close's wait, the work stops, nothing is sent and no working file
-    // is left behind.
-    void pularDuranteACopia()
+    // While the copy is being made nothing is known to go out: no notice,
+    // even past its delay, and the limit ends the wait. The close goes on
+    // with the worker still held in the copy; once it may go on, it stops,
+    // nothing is sent and no working file is left behind.
+    void semAvisoDuranteACopia()
     {
         CopiaPresa copia(DbLocal::caminhoBanco());
-        BackupNuvem::definirPrazosAoFechar(0, 600000);
-        auto* clicar = new QTimer(this);
-        connect(clicar, &QTimer::timeout, this, [clicar, &copia] {
-            if (QDialog* d = aviso(); d && copia.presa()) {
-                clicar->stop();
-                d->findChild<QPushButton*>()->click();
-                copia.soltar();
-            }
-        });
-        clicar->start(5);
+        BackupNuvem::definirPrazosAoFechar(0, 300);
         RegistroLog log;
+        EspiaDoAviso espia;
         fechar();
-        delete clicar;
-        // The work has stopped by the time the close goes on: nothing of it
-        // is left, nothing leaves later.
+        QVERIFY(!espia.viu());
         QVERIFY(copia.presa());
+        copia.soltar();
+        BackupNuvem::esperarPreparo();
+        QCoreApplication::processEvents();
         QVERIFY(semArquivosDeTrabalho());
         QVERIFY(servidor->pedidosPara(ServidorBackupTeste::kVersoes).isEmpty());
         QVERIFY(BackupNuvem::ultimoEnvio().isEmpty());
         QVERIFY(!log.contem(kLinhaDeFalha));
     }
 
-    // A server that never answers holds the close only up to the limit.
+    // Once the backup file is being written the notice shows, its delay
+    // long past, and "Pular desta vez" answers at once: the close returns
+    // and the notice is gone while the worker is still held where it
+    // writes, its working copy still there. Let go, the worker stops and
+    // removes its files; nothing is sent.
+    void pularSemEsperarOTrabalho()
+    {
+        struct Gancho {
+            QSemaphore soltar;
+            std::atomic<bool> preso { false };
+            std::atomic<bool> passou { false };
+        };
+        auto gancho = std::make_shared<Gancho>();
+        BackupNuvem::definirGanchoDoArquivo([gancho] {
+            gancho->preso = true;
+            // Bounded, so that a close that waited for the worker comes
+            // back at last, and is seen to have waited.
+            (void)gancho->soltar.tryAcquire(1, PrazosTeste::kLongoMs);
+            gancho->passou = true;
+        });
+        BackupNuvem::definirPrazosAoFechar(0, 600000);
+        auto* clicar = new QTimer(this);
+        connect(clicar, &QTimer::timeout, this, [clicar, gancho] {
+            if (QDialog* d = aviso(); d && gancho->preso) {
+                clicar->stop();
+                d->findChild<QPushButton*>()->click();
+            }
+        });
+        clicar->start(0);
+        RegistroLog log;
+        fechar();
+        delete clicar;
+        QVERIFY(gancho->preso);
+        QVERIFY2(!gancho->passou, "the skip waited for the worker");
+        QVERIFY(!aviso());
+        QVERIFY(QFileInfo::exists(arquivoDeTrabalho(".backup-copia.db")));
+        gancho->soltar.release();
+        BackupNuvem::esperarPreparo();
+        QCoreApplication::processEvents();
+        QVERIFY(gancho->passou);
+        QVERIFY(semArquivosDeTrabalho());
+        QVERIFY(servidor->pedidosPara(ServidorBackupTeste::kVersoes).isEmpty());
+        QVERIFY(BackupNuvem::ultimoEnvio().isEmpty());
+        QVERIFY(!log.contem(kLinhaDeFalha));
+    }
+
+    // A server that never answers holds the close only up to the limit:
+    // the wait ends without an outcome, where the upload's own deadline
+    // (30 s) would have ended it with a failure and its log line.
     void limite()
     {
         servidor->roteirizar("POST", ServidorBackupTeste::kVersoes, { Resposta::nenhuma() });
         BackupNuvem::definirPrazosAoFechar(60, 800);
         RegistroLog log;
         const qint64 ms = fechar();
-        QVERIFY2(ms >= 800 && ms < 8000, qPrintable(QString::number(ms)));
+        QVERIFY2(ms >= PrazosTeste::minimoDoTimer(800), qPrintable(QString::number(ms)));
         QVERIFY(BackupNuvem::ultimoEnvio().isEmpty());
         QVERIFY(!log.contem(kLinhaDeFalha));
     }

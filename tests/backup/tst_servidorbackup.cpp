@@ -475,11 +475,10 @@ private Q_SLOTS:
             << QString() << Resposta::texto(200, "[1,2]") << 0 << "Erro no servidor (código 200).";
         QTest::newRow("HTML") << QString() << Resposta::texto(200, "<html></html>", 0) << 0
                               << "Erro no servidor (código 200).";
-        QTest::newRow("enorme")
-            << QString()
-            << Resposta::texto(200, "{\"versoes\":[\"" + QByteArray(17 * 1024 * 1024, 'a') + "\"]}") << 0
-            << "Sem conexão com o servidor do Orvela da Dolvek (A resposta do servidor é grande "
-               "demais (mais de 16 MB).).";
+        QTest::newRow("enorme") << QString()
+                                << Resposta::texto(
+                                       200, "{\"versoes\":[\"" + QByteArray(17 * 1024 * 1024, 'a') + "\"]}")
+                                << 0 << "A resposta do servidor é grande demais (mais de 16 MB).";
         QTest::newRow("servidor sem o token")
             << QString() << Resposta::json(401, json(R"({"erro":"token_ausente"})")) << 0
             << ApiHttp::textoSemAcesso();

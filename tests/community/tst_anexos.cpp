@@ -412,7 +412,7 @@ private Q_SLOTS:
             << ServidorForumTeste::anexo(dados, sha(dados.left(10))) << false << kNaoConfere;
         QTest::newRow("larger than the body cap")
             << ServidorForumTeste::anexo(enorme, sha(enorme)) << false
-            << kSemConexao + QStringLiteral("A resposta do servidor é grande demais (mais de 16 MB).).");
+            << QStringLiteral("A resposta do servidor é grande demais (mais de 16 MB).");
         QTest::newRow("stalls mid-body") << parada << false << kSemConexao;
         QTest::newRow("gone") << ServidorApiTeste::erro(404, "anexo_nao_encontrado") << false
                               << "Este anexo não está mais disponível.";

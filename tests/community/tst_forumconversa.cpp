@@ -35,6 +35,7 @@
 
 using namespace ForumPaginaTeste;
 using Pedido = ServidorHttpTeste::Pedido;
+Q_DECLARE_METATYPE(ServidorHttpTeste::Resposta)
 
 namespace {
 
@@ -712,6 +713,65 @@ private Q_SLOTS:
         QVERIFY(!botoesVisiveis(pagina.get()).contains(QStringLiteral("☆ Seguir")));
     }
 
+    // A reply whose 201 came cut may be stored on the server: the box says
+    // what happened, offers nothing until the topic is read again, and is
+    // emptied when the topic holds it as this professional's, newer than
+    // what was shown, so "Enviar" cannot post it twice. Not there (or only
+    // an older one with the same text), the reply stays for another try.
+    void respostaCortada_data()
+    {
+        ServidorForumTeste::casosDeRespostaCortada(QStringLiteral("Grupo de Discussões"));
+    }
+    void respostaCortada()
+    {
+        QFETCH(Resposta, resposta);
+        QFETCH(bool, guardada);
+        QFETCH(bool, igualAntes);
+        QFETCH(QString, caixa);
+        QJsonArray noServidor { mensagem("m1", "oi", { { "criado_em", "2025-03-05T17:40:00.000Z" } }) };
+        if (igualAntes)
+            noServidor.prepend(minha("m0", QStringLiteral("Olá ☺")));
+        auto lista = std::make_shared<QJsonArray>(noServidor);
+        servidor->quandoTratar(
+            "GET", caminhoMensagens("t1"), [lista](const Pedido&) { return mensagens(kAssunto, *lista); });
+        auto releituraTravada = std::make_shared<QList<bool>>();
+        servidor->quandoTratar("POST", caminhoMensagens("t1"), [lista, guardada, resposta](const Pedido& p) {
+            if (guardada)
+                lista->append(minha("m2", p.json().value("texto").toString(),
+                    { { "criado_em", "2025-03-05T18:00:00.000Z" } }));
+            return resposta;
+        });
+        auto pagina = abrir(*servidor);
+        pagina->findChild<QListWidget*>()->setCurrentRow(0);
+        QVERIFY(esperar(*servidor, caminhoMensagens("t1"), 1));
+        QPlainTextEdit* campo = campoResposta(pagina.get());
+        QPushButton* enviar = Telas::botao(pagina.get(), QStringLiteral("Enviar resposta"));
+        // The reading again must find the box still offering nothing.
+        const QMetaObject::Connection espia
+            = connect(servidor, &ServidorHttpTeste::pedidoRecebido, this, [=] {
+                  const QList<Pedido> ps = servidor->pedidos();
+                  if (ps.last().metodo == "GET" && ps.last().caminho == caminhoMensagens("t1"))
+                      releituraTravada->append(campo->isReadOnly() && !enviar->isEnabled());
+              });
+        digitar(campo, QStringLiteral(" Olá ☺ "));
+        enviar->click();
+        QVERIFY(esperar(*servidor, caminhoMensagens("t1"), 3));
+        disconnect(espia);
+        const QStringList vistas = caixasVistas();
+        QCOMPARE(vistas.size(), 1);
+        QVERIFY2(vistas[0].startsWith(caixa), qPrintable(vistas[0]));
+        QVERIFY(!vistas[0].contains(QStringLiteral("Sem conexão")));
+        QCOMPARE(*releituraTravada, QList<bool> { true });
+        QVERIFY(!campo->isReadOnly());
+        QCOMPARE(campo->toPlainText(), guardada ? QString() : QStringLiteral(" Olá ☺ "));
+        QCOMPARE(enviar->isEnabled(), !guardada);
+        // Sent again, it goes again only when it was not there.
+        enviar->click();
+        if (!guardada)
+            QVERIFY(esperar(*servidor, caminhoMensagens("t1"), 5));
+        QCOMPARE(pedidosCom(servidor, "POST", caminhoMensagens("t1")).size(), guardada ? 1 : 2);
+    }
+
     // A page of 20 MB is cut at the reply's cap: the usual box says so, and
     // no empty topic is shown as if it were the page.
     void paginaGrandeDemais()
@@ -722,9 +782,8 @@ private Q_SLOTS:
         QStringList vistas;
         QTRY_VERIFY_WITH_TIMEOUT((vistas += caixasVistas(), !vistas.isEmpty()), PrazosTeste::kLongoMs);
         QCOMPARE(vistas,
-            QStringList {
-                QStringLiteral("Grupo de Discussões | Sem conexão com o servidor do Orvela da Dolvek (A "
-                               "resposta do servidor é grande demais (mais de 16 MB).).") });
+            QStringList { QStringLiteral(
+                "Grupo de Discussões | A resposta do servidor é grande demais (mais de 16 MB).") });
         QVERIFY(!botoesVisiveis(pagina.get()).contains(QStringLiteral("Denunciar")));
         QVERIFY(!botoesVisiveis(pagina.get()).contains(QStringLiteral("☆ Seguir")));
     }

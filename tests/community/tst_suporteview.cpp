@@ -652,6 +652,93 @@ private Q_SLOTS:
         QCOMPARE(caixasAte(aceita ? 0 : 1).size(), aceita ? 0 : 1);
     }
 
+    // A reply whose 201 came cut may be stored: the box says what happened,
+    // offers nothing until the conversation is read again, and is emptied
+    // when it holds the reply as this practice's, newer than what was shown,
+    // so "Enviar" cannot send it twice. Not there (or only an older one
+    // with the same text), the reply stays for another try.
+    void respostaCortada_data()
+    {
+        ServidorForumTeste::casosDeRespostaCortada(QStringLiteral("Fale conosco"));
+    }
+    void respostaCortada()
+    {
+        QFETCH(Resposta, resposta);
+        QFETCH(bool, guardada);
+        QFETCH(bool, igualAntes);
+        QFETCH(QString, caixa);
+        const QString conversa = QStringLiteral("/v1/suporte/assuntos/t1/mensagens");
+        QJsonObject antiga = mensagem("m1", "equipe", false);
+        antiga.insert("criado_em", "2025-03-05T17:40:00Z");
+        auto mensagens = std::make_shared<QJsonArray>(QJsonArray { antiga });
+        if (igualAntes) {
+            QJsonObject igual = mensagem("m0", "cliente", false);
+            igual.insert("texto", "Olá");
+            mensagens->prepend(igual);
+        }
+        servidor->quando("GET", kLista, lista({ assunto("t1", "A") }));
+        servidor->quandoTratar("GET", conversa, [mensagens](const Pedido&) {
+            return Resposta::json(200,
+                { { "assunto", QJsonObject { { "titulo", "A" }, { "situacao", "respondido" } } },
+                    { "mensagens", *mensagens } });
+        });
+        servidor->quandoTratar("POST", conversa, [mensagens, guardada, resposta](const Pedido& p) {
+            if (guardada) {
+                QJsonObject nova = mensagem("m2", "cliente", true);
+                nova.insert("texto", p.json().value("texto"));
+                nova.insert("criado_em", "2025-03-05T18:00:00Z");
+                mensagens->append(nova);
+            }
+            return resposta;
+        });
+        auto p = abrir();
+        p->findChild<QListWidget*>()->setCurrentRow(0);
+        QTRY_VERIFY(botao(p.get(), "Enviar")->isVisibleTo(p.get()));
+        QTRY_VERIFY(!pedidoAberto(p.get()));
+        auto* caixaResposta = p->findChild<QPlainTextEdit*>();
+        QPushButton* enviar = botao(p.get(), "Enviar");
+        const auto pedidos = [this, &conversa](const QByteArray& metodo) {
+            int n = 0;
+            for (const Pedido& q : servidor->pedidosPara(conversa))
+                n += q.metodo == metodo;
+            return n;
+        };
+        const int leituras = pedidos("GET");
+        // The reading again must find the box still offering nothing.
+        auto releituraTravada = std::make_shared<QList<bool>>();
+        const QMetaObject::Connection espia
+            = connect(servidor, &ServidorHttpTeste::pedidoRecebido, this, [=] {
+                  const Pedido ultimo = servidor->pedidos().last();
+                  if (ultimo.metodo == "GET" && ultimo.caminho == conversa)
+                      releituraTravada->append(caixaResposta->isReadOnly() && !enviar->isEnabled());
+              });
+        caixaResposta->setFocus();
+        digitar(caixaResposta, QStringLiteral(" Olá "));
+        enviar->click();
+        // The warning comes with the answer; the box opens again only with
+        // the conversation read again.
+        const QStringList vistas = caixasAte(1);
+        QTRY_VERIFY(pedidos("GET") > leituras && !caixaResposta->isReadOnly());
+        disconnect(espia);
+        QCOMPARE(pedidos("POST"), 1);
+        QCOMPARE(vistas.size(), 1);
+        QVERIFY2(vistas[0].startsWith(caixa), qPrintable(vistas[0]));
+        QVERIFY(!vistas[0].contains(QStringLiteral("Sem conexão")));
+        QVERIFY(!releituraTravada->isEmpty());
+        QVERIFY(releituraTravada->first());
+        QCOMPARE(caixaResposta->toPlainText(), guardada ? QString() : QStringLiteral(" Olá "));
+        QVERIFY(enviar->isEnabled());
+        // Sent again, it goes again only when it was not there.
+        enviar->click();
+        if (guardada)
+            QCOMPARE(
+                caixasVistas(), QStringList { "Fale conosco | Escreva a mensagem (ou anexe um arquivo)." });
+        else
+            QTRY_COMPARE_WITH_TIMEOUT(pedidos("POST"), 2, PrazosTeste::kLongoMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!pedidoAberto(p.get()), PrazosTeste::kLongoMs);
+        QCOMPARE(pedidos("POST"), guardada ? 1 : 2);
+    }
+
     void equipeResponderResolverEReabrir()
     {
         comoEquipe(true);
@@ -929,8 +1016,7 @@ private Q_SLOTS:
         l->setCurrentRow(0);
         QCOMPARE(caixasAte(1),
             QStringList {
-                QStringLiteral("Fale conosco | Sem conexão com o servidor do Orvela da Dolvek (A resposta "
-                               "do servidor é grande demais (mais de 16 MB).).") });
+                QStringLiteral("Fale conosco | A resposta do servidor é grande demais (mais de 16 MB).") });
         QVERIFY(!botao(p.get(), "Enviar")->isVisibleTo(p.get()));
     }
 

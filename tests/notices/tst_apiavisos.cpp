@@ -823,9 +823,7 @@ private Q_SLOTS:
         QVERIFY(c->esperar(15000));
         QCOMPARE(c->vezes, 1);
         QVERIFY(!c->ok);
-        QCOMPARE(c->mensagem,
-            QStringLiteral("Sem conexão com o servidor do Orvela da Dolvek (A resposta do servidor é grande "
-                           "demais (mais de 16 MB).)."));
+        QCOMPARE(c->mensagem, QStringLiteral("A resposta do servidor é grande demais (mais de 16 MB)."));
     }
 
     // A real send that names a notice asks the failure list to look again

@@ -531,13 +531,13 @@ private Q_SLOTS:
                                    << QStringLiteral("Erro no servidor (código 401).") << "token_invalido";
         QTest::newRow("html com 200")
             << Resposta::texto(200, "<html></html>") << true << 200 << QString() << "";
-        // Cut at the cap, a reply is no answer, success or not.
-        const QString grande = QStringLiteral("Sem conexão com o servidor do Orvela da Dolvek (A resposta do "
-                                              "servidor é grande demais (mais de 16 MB).).");
-        QTest::newRow("grande demais")
-            << Resposta::texto(500, QByteArray(17 * 1024 * 1024, ' ')) << false << 0 << grande << "";
-        QTest::newRow("sucesso grande demais")
-            << Resposta::texto(200, QByteArray(17 * 1024 * 1024, ' ')) << false << 0 << grande << "";
+        // Cut at the cap, a reply is no answer, success or not; it is told
+        // from no connection by the envelope's own code.
+        const QString grande = QStringLiteral("A resposta do servidor é grande demais (mais de 16 MB).");
+        QTest::newRow("grande demais") << Resposta::texto(500, QByteArray(17 * 1024 * 1024, ' ')) << false
+                                       << 0 << grande << "resposta_incompleta";
+        QTest::newRow("sucesso grande demais") << Resposta::texto(200, QByteArray(17 * 1024 * 1024, ' '))
+                                               << false << 0 << grande << "resposta_incompleta";
     }
     void respostasEstranhas()
     {
@@ -556,7 +556,8 @@ private Q_SLOTS:
         QCOMPARE(x.erro, erro);
         QCOMPARE(x.mensagem, mensagem);
         const bool grande = resposta.corpo.size() > ApiHttp::kMaxCorpoResposta;
-        QCOMPARE(x.dados, grande ? QJsonObject() : QJsonDocument::fromJson(resposta.corpo).object());
+        const QJsonObject cortada { { "erro", "resposta_incompleta" } };
+        QCOMPARE(x.dados, grande ? cortada : QJsonDocument::fromJson(resposta.corpo).object());
     }
 
     void servidorQueNaoResponde()

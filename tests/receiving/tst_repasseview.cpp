@@ -484,10 +484,9 @@ private Q_SLOTS:
         QTest::newRow("recusa") << ServidorApiTeste::erro(
             400, QStringLiteral("erro_desconhecido_x"), json("{'detalhes': 'período maior que um ano'}"))
                                 << "❌ Erro no servidor (código 400).\n\nDetalhe: período maior que um ano";
-        QTest::newRow("20 MB")
-            << Resposta::texto(200, "{\"conta_id\":\"11\",\"x\":\"" + QByteArray(20 << 20, 'a') + "\"}")
-            << "❌ Sem conexão com o servidor do Orvela da Dolvek (A resposta do servidor é grande "
-               "demais (mais de 16 MB).).";
+        const QByteArray vinteMb = "{\"conta_id\":\"11\",\"x\":\"" + QByteArray(20 << 20, 'a') + "\"}";
+        QTest::newRow("20 MB") << Resposta::texto(200, vinteMb)
+                               << "❌ A resposta do servidor é grande demais (mais de 16 MB).";
     }
     void recusaDoServidor()
     {

@@ -14,6 +14,7 @@
 #include <QUuid>
 
 using Resposta = ServidorHttpTeste::Resposta;
+Q_DECLARE_METATYPE(ServidorHttpTeste::Resposta)
 
 class TesteApiHttp : public QObject {
     Q_OBJECT
@@ -115,7 +116,8 @@ private Q_SLOTS:
 
     // A body that cannot be read as an object arrives empty with its status;
     // one over the cap is no answer at all (status 0), whatever its status
-    // said, so that no caller takes it for an empty success.
+    // said, so that no caller takes it for an empty success: only the
+    // envelope's code for an answer that came cut.
     void corpoQueNaoServe_data()
     {
         QTest::addColumn<int>("status");
@@ -141,9 +143,51 @@ private Q_SLOTS:
         ApiHttp::requisitar(nam, "GET", QStringLiteral("/v1/dados"), nullptr, CapturaRetorno::em(c));
         QVERIFY(c->esperar(15000));
         QCOMPARE(c->status, recebido);
-        QVERIFY(c->corpo.isEmpty());
-        if (recebido == 0)
+        if (recebido == 0) {
+            QCOMPARE(c->corpo, QJsonObject({ { "erro", "resposta_incompleta" } }));
             QCOMPARE(c->erro, QStringLiteral("A resposta do servidor é grande demais (mais de 16 MB)."));
+        } else {
+            QVERIFY(c->corpo.isEmpty());
+        }
+    }
+
+    // An answer the server began but did not finish may mean the call was
+    // carried out: it is told from no connection by its code, and its text
+    // says so in Portuguese, never Qt's text alone nor inside "Sem conexão".
+    void respostaCortada_data()
+    {
+        QTest::addColumn<Resposta>("resposta");
+        QTest::addColumn<bool>("cortada");
+        QTest::addColumn<QString>("texto"); // what a screen shows, or how it starts
+        QTest::newRow("201 quebrado no meio") << ServidorApiTeste::quebrada(201) << true
+                                              << QStringLiteral("A resposta do servidor chegou incompleta (");
+        QTest::newRow("201 grande demais") << ServidorApiTeste::grandeDemais(
+            201) << true << QStringLiteral("A resposta do servidor é grande demais (mais de 16 MB).");
+        QTest::newRow("nunca responde")
+            << Resposta::nenhuma() << false
+            << QStringLiteral(
+                   "Sem conexão com o servidor do Orvela da Dolvek (O servidor não respondeu em 0.3 s.).");
+    }
+    void respostaCortada()
+    {
+        QFETCH(Resposta, resposta);
+        QFETCH(bool, cortada);
+        QFETCH(QString, texto);
+        ApiHttp::definirTempoLimiteMs(resposta.calada() ? 300 : PrazosTeste::kLongoMs);
+        servidor->quando("POST", QStringLiteral("/v1/dados"), resposta);
+        const QJsonObject corpo { { "texto", "oi" } };
+        auto c = CapturaRetorno::nova();
+        ApiHttp::requisitar(nam, "POST", QStringLiteral("/v1/dados"), &corpo, CapturaRetorno::em(c));
+        QVERIFY(c->esperar(PrazosTeste::kLongoMs));
+        QCOMPARE(c->vezes, 1);
+        QCOMPARE(c->status, 0);
+        QCOMPARE(ApiHttp::respostaIncompleta(c->status, c->corpo), cortada);
+        const QString mostrado = ApiHttp::textoSemServidor(c->status, c->corpo, c->erro);
+        QVERIFY2(mostrado.startsWith(texto), qPrintable(mostrado));
+        if (cortada) {
+            QCOMPARE(mostrado, c->erro);
+            QCOMPARE(mostrado.count(QLatin1Char('(')), 1);
+        }
     }
 
     void semRespostaDoServidor_data()

@@ -223,12 +223,14 @@ private Q_SLOTS:
     // cap or broken off mid-body reaches the caller as status 0, with no
     // headers and no part of its body; so does a refusal cut at its cap. A
     // refusal whose body broke off, or a redirect that leads nowhere, is
-    // still what the server answered.
+    // still what the server answered. The answers the server began and did
+    // not finish are marked, and say so in Portuguese.
     void respostaQueNaoChegaInteira_data()
     {
         QTest::addColumn<Resposta>("resposta");
         QTest::addColumn<int>("status");
         QTest::addColumn<bool>("interrompida");
+        QTest::addColumn<bool>("incompleta");
         Resposta quebrada = Resposta::texto(200, QByteArray(1000, 'x'));
         quebrada.pararApos = 500;
         quebrada.fecharAoParar = true;
@@ -239,28 +241,33 @@ private Q_SLOTS:
         recusaGrande.cabecalhos = { { "X-Teste", "1" } };
         Resposta grande = recusaGrande;
         grande.status = 200;
-        QTest::newRow("sucesso grande demais") << grande << 0 << true;
-        QTest::newRow("sucesso quebrado no meio") << quebrada << 0 << false;
-        QTest::newRow("recusa grande demais") << recusaGrande << 0 << true;
-        QTest::newRow("recusa quebrada no meio") << recusaQuebrada << 503 << false;
+        QTest::newRow("sucesso grande demais") << grande << 0 << true << true;
+        QTest::newRow("sucesso quebrado no meio") << quebrada << 0 << false << true;
+        QTest::newRow("recusa grande demais") << recusaGrande << 0 << true << true;
+        QTest::newRow("recusa quebrada no meio") << recusaQuebrada << 503 << false << false;
         Resposta semDestino = Resposta::texto(302, QByteArray());
         semDestino.cabecalhos = { { "X-Teste", "1" } };
-        QTest::newRow("redirecionamento sem destino") << semDestino << 302 << false;
+        QTest::newRow("redirecionamento sem destino") << semDestino << 302 << false << false;
     }
     void respostaQueNaoChegaInteira()
     {
         QFETCH(Resposta, resposta);
         QFETCH(int, status);
         QFETCH(bool, interrompida);
+        QFETCH(bool, incompleta);
         origem.quando("GET", QStringLiteral("/a"), resposta);
         const Recebida x
             = enviar(PedidoHttp::Limites { PrazosTeste::kLongoMs, 1024, true }, PrazosTeste::kLongoMs);
         QCOMPARE(x.vezes, 1);
         QCOMPARE(x.r.status, status);
         QCOMPARE(x.r.interrompida, interrompida);
+        QCOMPARE(x.r.incompleta, incompleta);
         QVERIFY2(!x.r.erro.isEmpty(), "a reply that did not arrive whole says so");
         if (interrompida)
             QCOMPARE(x.r.erro, QStringLiteral("A resposta do servidor é grande demais (mais de 1 KB)."));
+        else if (incompleta) // the network layer's words only in parentheses
+            QVERIFY2(x.r.erro.startsWith(QStringLiteral("A resposta do servidor chegou incompleta (")),
+                qPrintable(x.r.erro));
         if (status == 0) {
             QVERIFY(x.r.corpo.isEmpty());
             QVERIFY(x.r.cabecalhos.isEmpty());

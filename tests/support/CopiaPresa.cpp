@@ -1,4 +1,5 @@
 #include "CopiaPresa.h"
+#include "PrazosTeste.h"
 
 #include <QCoreApplication>
 #include <QThread>
@@ -10,7 +11,7 @@ CopiaPresa::CopiaPresa(const QString& banco)
     , m_conexoes([this](sqlite3* db) {
         if (QThread::currentThread() != qApp->thread() && m_banco == sqlite3_db_filename(db, "main")) {
             m_presa = true;
-            m_soltar.acquire();
+            (void)m_soltar.tryAcquire(1, PrazosTeste::kLongoMs);
         }
     })
 {

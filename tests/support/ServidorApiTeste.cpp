@@ -114,6 +114,19 @@ ServidorHttpTeste::Resposta ServidorApiTeste::erro(int status, const QString& co
     return Resposta::json(status, c);
 }
 
+ServidorHttpTeste::Resposta ServidorApiTeste::quebrada(int status)
+{
+    Resposta r = Resposta::json(status, { { QStringLiteral("id"), QString(4000, QLatin1Char('x')) } });
+    r.pararApos = 100;
+    r.fecharAoParar = true;
+    return r;
+}
+
+ServidorHttpTeste::Resposta ServidorApiTeste::grandeDemais(int status)
+{
+    return Resposta::texto(status, QByteArray(int(ApiHttp::kMaxCorpoResposta) + 1, ' '));
+}
+
 ServidorHttpTeste::Resposta ServidorApiTeste::avisoAceito(const QString& avisoId, const QJsonObject& mais)
 {
     QJsonObject c = mais;

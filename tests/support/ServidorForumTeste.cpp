@@ -1,6 +1,9 @@
 #include "ServidorForumTeste.h"
 
 #include <QUrl>
+#include <QtTest>
+
+Q_DECLARE_METATYPE(ServidorHttpTeste::Resposta)
 
 const QString ServidorForumTeste::kAnexosForum = QStringLiteral("/v1/forum/anexos");
 const QString ServidorForumTeste::kAnexosSuporte = QStringLiteral("/v1/suporte/anexos");
@@ -65,4 +68,19 @@ QList<QPair<QString, QString>> ServidorForumTeste::consulta(const Pedido& p)
             decodificar(par.left(igual)), igual < 0 ? QString() : decodificar(par.mid(igual + 1)));
     }
     return itens;
+}
+
+void ServidorForumTeste::casosDeRespostaCortada(const QString& titulo)
+{
+    QTest::addColumn<Resposta>("resposta");
+    QTest::addColumn<bool>("guardada");
+    QTest::addColumn<bool>("igualAntes");
+    QTest::addColumn<QString>("caixa");
+    const QString incompleta = titulo + QStringLiteral(" | A resposta do servidor chegou incompleta (");
+    QTest::newRow("quebrada, guardada") << quebrada(201) << true << false << incompleta;
+    QTest::newRow("grande demais, guardada após uma igual")
+        << grandeDemais(201) << true << true
+        << titulo + QStringLiteral(" | A resposta do servidor é grande demais (mais de 16 MB).");
+    QTest::newRow("quebrada, não guardada") << quebrada(201) << false << false << incompleta;
+    QTest::newRow("só uma igual mais antiga") << quebrada(201) << false << true << incompleta;
 }

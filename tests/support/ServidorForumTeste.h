@@ -36,6 +36,13 @@ public:
     // The name the client sent in "X-Anexo-Nome", percent-decoded from UTF-8.
     static QString nomeEnviado(const Pedido& p);
 
+    // The cases of a reply whose 201 comes cut, for a _data() table:
+    // "resposta" (quebrada or grandeDemais), "guardada" (the stand-in stores
+    // the reply as it answers), "igualAntes" (an older message of this
+    // professional with the same text is there already) and "caixa" (how
+    // the box shown, titled `titulo`, starts).
+    static void casosDeRespostaCortada(const QString& titulo);
+
 private:
     int m_proximoAnexo = 1;
 };

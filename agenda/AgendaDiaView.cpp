@@ -9,6 +9,7 @@
 #include "reminders/RecusasEnvio.h"
 #include "reminders/RegistroEnvios.h"
 #include "server/Sessao.h"
+#include "ui/Botao.h"
 #include "ui/Caixa.h"
 #include "ui/ColunasTabela.h"
 #include "ui/Fmt.h"
@@ -151,7 +152,7 @@ AgendaDiaView::AgendaDiaView(QWidget* parent)
     connect(m_tabela, &QTableWidget::itemSelectionChanged, this, &AgendaDiaView::atualizarBotoes);
 
     const auto botao = [this](const QString& texto, const char* nome) {
-        auto* b = new QPushButton(texto, this);
+        QPushButton* b = Botao::comFolga(texto, this);
         b->setObjectName(QLatin1String(nome));
         b->setAutoDefault(false);
         return b;

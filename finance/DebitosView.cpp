@@ -141,8 +141,8 @@ void DebitosView::montarInterface()
     comboPaciente = new QComboBox(this);
     comboPaciente->setObjectName(QStringLiteral("comboPaciente"));
     // Wide where the window has room; at the window's default size the row
-    // still shows "Todos em aberto" whole.
-    comboPaciente->setMinimumWidth(240);
+    // still shows "Todos em aberto" whole, with room around its text.
+    comboPaciente->setMinimumWidth(228);
     comboPaciente->setMaximumWidth(400);
     comboPaciente->setSizePolicy(QSizePolicy::Expanding, comboPaciente->sizePolicy().verticalPolicy());
     rotuloPaciente->setBuddy(comboPaciente);
@@ -165,7 +165,7 @@ void DebitosView::montarInterface()
     btnProximoMes->setToolTip(QStringLiteral("Próximo mês"));
     filtro->addWidget(btnProximoMes);
     filtro->addSpacing(10);
-    btnTodosEmAberto = new QPushButton(QStringLiteral("Todos em aberto"), this);
+    btnTodosEmAberto = Botao::comFolga(QStringLiteral("Todos em aberto"), this);
     btnTodosEmAberto->setCheckable(true);
     btnTodosEmAberto->setToolTip(
         QStringLiteral("Mostra tudo o que está em aberto, de qualquer mês (e o recebido num período livre).\n"

@@ -60,13 +60,14 @@ QString nomeArquivoPdf(const DadosDanfse& dados)
         mes = QLocale(QLocale::Portuguese, QLocale::Brazil).standaloneMonthName(data.month()).toLower()
             + QLatin1Char('-') + QString::number(data.year()).rightJustified(4, QLatin1Char('0'));
 
-    QString nome = QStringLiteral("NFS-e ") + (dados.numeroNfse.isEmpty() ? dados.nDps : dados.numeroNfse);
+    QString antes = QStringLiteral("NFS-e ") + (dados.numeroNfse.isEmpty() ? dados.nDps : dados.numeroNfse);
     if (dados.teste)
-        nome += QStringLiteral(" (teste)");
+        antes += QStringLiteral(" (teste)");
     if (!paciente.isEmpty())
-        nome += QStringLiteral(" - ") + paciente;
-    nome += QStringLiteral(" - ") + mes + QStringLiteral(".pdf");
-    return Documentos::nomeSeguro(nome);
+        antes += QStringLiteral(" - ");
+    // A long name gives way to the number and the month, which tell the
+    // notes apart.
+    return Documentos::nomeSeguro(antes, paciente, QStringLiteral(" - ") + mes + QStringLiteral(".pdf"));
 }
 
 } // namespace Nfse

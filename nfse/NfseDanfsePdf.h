@@ -11,7 +11,8 @@ struct DadosDanfse;
 // when the in-memory buffer cannot be opened.
 QByteArray pdfDanfse(const DadosDanfse& dados);
 
-// "NFS-e 123 - Patient - março-2025.pdf", safe for the file system.
+// "NFS-e 123 - Patient - março-2025.pdf", safe for the file system; a
+// patient's name too long for a file name is cut, the rest kept whole.
 QString nomeArquivoPdf(const DadosDanfse& dados);
 
 } // namespace Nfse

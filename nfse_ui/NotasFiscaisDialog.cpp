@@ -9,6 +9,7 @@
 #include "nfse_ui/ItemOrdenavel.h"
 #include "nfse_ui/NfseConfigDialog.h"
 #include "nfse_ui/NotasFiscaisDados.h"
+#include "ui/Botao.h"
 #include "ui/ColunasTabela.h"
 #include "ui/TextoRico.h"
 
@@ -150,7 +151,7 @@ void NotasFiscaisDialog::montar()
 void NotasFiscaisDialog::montarBotoes(QVBoxLayout* v)
 {
     auto* baixo = new QHBoxLayout;
-    marcarTodos = new QPushButton(QStringLiteral("Marcar todos"));
+    marcarTodos = Botao::comFolga(QStringLiteral("Marcar todos"));
     baixo->addWidget(marcarTodos);
     emitir = new QPushButton(QStringLiteral("Emitir selecionadas"));
     baixo->addWidget(emitir);

@@ -235,8 +235,7 @@ QString mensagemDeErroNotaFiscal(int status, const QJsonObject& corpo, const QSt
 
 QString textoSemToken()
 {
-    return QStringLiteral("Este computador ainda não tem acesso ao servidor do Orvela da Dolvek (sem token), "
-                          "por isso nenhum aviso pode ser enviado.");
+    return ApiHttp::textoSemAcesso() + QStringLiteral(" Até lá, nenhum aviso pode ser enviado.");
 }
 
 QString textoMotivoPix(const QString& codigo)

@@ -41,7 +41,9 @@ QString mensagemDeErro(int status, const QJsonObject& corpo, const QString& erro
 // the server found too large or invalid and for a server that does not know
 // the invoice e-mail yet.
 QString mensagemDeErroNotaFiscal(int status, const QJsonObject& corpo, const QString& erroRede);
-// The sentence of a send refused here because this computer has no server token.
+// The sentence of a send refused here because this computer has no server
+// token: the envelope's own (`ApiHttp::textoSemAcesso`), and that no notice
+// goes out until then.
 QString textoSemToken();
 // The phrase of a reason why a Pix code was refused or left out.
 QString textoMotivoPix(const QString& codigo);

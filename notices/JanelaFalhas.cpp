@@ -134,8 +134,10 @@ JanelaFalhas::JanelaFalhas(QWidget* pai)
     layout->addWidget(faixaSituacao);
 
     auto* linha = new QHBoxLayout;
-    botaoMarcar = Botao::semPadrao(QStringLiteral("Marcar todos"),
-        QStringLiteral("Marca (ou desmarca) a caixinha de todos os avisos da lista."), this);
+    // Its text changes to "Desmarcar todos" and back: the room follows it.
+    botaoMarcar = Botao::comFolga(QStringLiteral("Marcar todos"), this);
+    botaoMarcar->setToolTip(QStringLiteral("Marca (ou desmarca) a caixinha de todos os avisos da lista."));
+    botaoMarcar->setAutoDefault(false);
     linha->addWidget(botaoMarcar);
     linha->addStretch(1);
     botaoReenviarMarcados = Botao::semPadrao(QStringLiteral("Reenviar os selecionados"),

@@ -103,7 +103,7 @@ void escrever(QTableWidget* tabela, int linha, int coluna, const QString& texto,
 
 QPushButton* botao(const QString& texto, int largura, QWidget* pai)
 {
-    auto* b = new QPushButton(texto, pai);
+    QPushButton* b = Botao::comFolga(texto, pai);
     Botao::ateLargura(b, largura);
     return b;
 }

@@ -239,8 +239,10 @@ void atualizarDoServidor(
     if (!nam || tokenApi().isEmpty()) {
         if (callback)
             callback(false,
-                QStringLiteral("Este computador ainda não está ligado ao servidor do Orvela: entre com a "
-                               "sua conta para ver as contas com baixa automática."));
+                QStringLiteral(
+                    "As contas com baixa automática ficam no servidor do Orvela da Dolvek, e este "
+                    "computador ainda não tem a conta dele lá. Salve o Meu Cadastro com a internet "
+                    "ligada e volte aqui."));
         return;
     }
     RecebimentosApi::listarContas(

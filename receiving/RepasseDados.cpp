@@ -1,6 +1,7 @@
 #include "receiving/RepasseDados.h"
 
 #include "finance/RelatorioRecebimentosDados.h"
+#include "records/Documentos.h"
 #include "ui/Fmt.h"
 
 #include <QDateTime>
@@ -145,9 +146,11 @@ QString nomeArquivo(const QString& textoConta, const QJsonObject& resposta)
 {
     QString conta = textoConta;
     conta.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")), QStringLiteral("_"));
-    return QStringLiteral("repasse_%1_%2_a_%3%4.csv")
-        .arg(conta, soData(periodo(resposta, "de")), soData(periodo(resposta, "ate")),
-            teste(resposta) ? QStringLiteral("_TESTE") : QString());
+    // A long account name gives way to the period, which tells the exports apart.
+    return Documentos::nomeSeguro(QStringLiteral("repasse_"), conta,
+        QStringLiteral("_%1_a_%2%3.csv")
+            .arg(soData(periodo(resposta, "de")), soData(periodo(resposta, "ate")),
+                teste(resposta) ? QStringLiteral("_TESTE") : QString()));
 }
 
 QByteArray csv(const QList<QStringList>& totais, const QList<QStringList>& pagamentos)

@@ -47,7 +47,8 @@ QString resumo(const QString& textoConta, const QJsonObject& resposta);
 
 // "repasse_<conta>_<de>_a_<ate>[_TESTE].csv": the account text with every run
 // of characters outside A-Z, a-z and 0-9 turned into one "_", and the server's
-// period dates reduced to digits and "-".
+// period dates reduced to digits and "-"; a long account name is cut so that
+// the name stays a file name (`Documentos::nomeSeguro`).
 QString nomeArquivo(const QString& textoConta, const QJsonObject& resposta);
 
 // The CSV file: UTF-8 with a byte-order mark, ";" between fields, LF at the

@@ -2,6 +2,7 @@
 
 #include "db/ArquivosPrivados.h"
 #include "records/CryptoProntuario.h"
+#include "ui/Fmt.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -41,6 +42,49 @@ bool proibido(QChar c)
     default:
         return c.unicode() < 0x20;
     }
+}
+
+// What Linux file systems take as one file name, counted in bytes of the
+// name's UTF-8 form (which is how a name reaches the file system).
+constexpr qsizetype kBytesNome = 255;
+const QString kReticencias = QString(QChar(0x2026));
+
+// How many UTF-16 units of the start of `texto` fit in `bytes` bytes of
+// UTF-8; the whole size when all of it fits. Only the units counted are read,
+// and a surrogate pair is counted whole or not at all.
+qsizetype unidadesQueCabem(QStringView texto, qsizetype bytes)
+{
+    qsizetype i = 0;
+    qsizetype usados = 0;
+    while (i < texto.size()) {
+        const char16_t c = texto.at(i).unicode();
+        const bool par = QChar::isHighSurrogate(c) && i + 1 < texto.size()
+            && QChar::isLowSurrogate(texto.at(i + 1).unicode());
+        // A lone surrogate goes out as U+FFFD, three bytes.
+        const qsizetype tamanho = par ? 4 : c < 0x80 ? 1 : c < 0x800 ? 2 : 3;
+        if (usados + tamanho > bytes)
+            break;
+        usados += tamanho;
+        i += par ? 2 : 1;
+    }
+    return i;
+}
+
+qsizetype bytesUtf8(QStringView texto)
+{
+    return texto.toUtf8().size();
+}
+
+// `antes` + `variavel` + `depois`, with `variavel` cut so the whole fits
+// when it does not already.
+QString caber(const QString& antes, const QString& variavel, const QString& depois)
+{
+    const QString inteiro = antes + variavel + depois;
+    if (unidadesQueCabem(inteiro, kBytesNome) == inteiro.size())
+        return inteiro;
+    const qsizetype sobra = kBytesNome - bytesUtf8(antes) - bytesUtf8(depois) - bytesUtf8(kReticencias);
+    return antes + Fmt::cortarTexto(variavel, int(unidadesQueCabem(variavel, qMax<qsizetype>(sobra, 0))))
+        + depois;
 }
 
 // The folder sits where every user may write: a link or a folder of someone
@@ -133,7 +177,25 @@ QString nomeSeguro(const QString& nome)
     bool soPontos = true;
     for (QChar c : limpo)
         soPontos = soPontos && c == QLatin1Char('.');
-    return soPontos ? QStringLiteral("documento") : limpo;
+    if (soPontos)
+        return QStringLiteral("documento");
+    if (unidadesQueCabem(limpo, kBytesNome) == limpo.size())
+        return limpo;
+    const qsizetype ponto = limpo.lastIndexOf(QLatin1Char('.'));
+    QString extensao = ponto > 0 ? limpo.mid(ponto) : QString();
+    // An "extension" that leaves no room for the name is part of the name.
+    if (bytesUtf8(extensao) + bytesUtf8(kReticencias) >= kBytesNome)
+        extensao.clear();
+    return caber(QString(), limpo.left(limpo.size() - extensao.size()), extensao);
+}
+
+QString nomeSeguro(const QString& antes, const QString& variavel, const QString& depois)
+{
+    // The characters replaced are one byte each and so are their
+    // replacements: cutting the raw parts fits the cleaned name too, and
+    // whatever is still too long (fixed parts longer than a name can be) is
+    // cut by the one-name rule.
+    return nomeSeguro(caber(antes, variavel, depois));
 }
 
 bool abrirComProgramaPadrao(const QString& nome, const QByteArray& conteudo, QString* erro)

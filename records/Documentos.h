@@ -19,8 +19,18 @@ void limparPastaTemporaria();
 // question mark, double quote, less-than, greater-than, vertical bar and the
 // control characters U+0000 to U+001F become "_", surrounding blanks are
 // removed, and "documento" stands for a name left empty or made of dots only
-// ("." and ".." name folders, not files). Never fails.
+// ("." and ".." name folders, not files). A name longer than a file system
+// takes (255 bytes of UTF-8) keeps its extension, the text after its last
+// dot, and loses the end of what comes before, cut at a whole character and
+// followed by "…" (`Fmt::cortarTexto`), so that the file can be written and
+// opened. Never fails.
 QString nomeSeguro(const QString& nome);
+
+// `nomeSeguro` of `antes` + `variavel` + `depois`, where, when the whole does
+// not fit in 255 bytes, only `variavel` (a patient's name, a title: text of
+// any length) is cut, at a whole character and followed by "…", so that the
+// fixed parts around it (a number, a date, the extension) stay whole.
+QString nomeSeguro(const QString& antes, const QString& variavel, const QString& depois);
 
 // Writes `conteudo` as `nomeSeguro(nome)` into a new owner-only folder (named
 // by a random 64-bit hexadecimal number) inside the temporary documents

@@ -111,11 +111,11 @@ void EmitirDocumentoDialog::escolherModelo(int indice)
     m_vazios = p.vazios;
     m_desconhecidos = p.desconhecidos;
     m_texto->setHtml(p.html);
-    QStringList partes { modelo.nome };
-    if (!m_titulo.isEmpty())
-        partes.append(m_titulo);
-    partes.append(Relogio::hoje().toString(QStringLiteral("dd-MM-yyyy")));
-    m_arquivo->setText(partes.join(QStringLiteral(" - ")) + QStringLiteral(".pdf"));
+    // A long title gives way to the template's name and the date.
+    const QString separador = QStringLiteral(" - ");
+    m_arquivo->setText(Documentos::nomeSeguro(modelo.nome + separador, m_titulo,
+        (m_titulo.isEmpty() ? QString() : separador) + Relogio::hoje().toString(QStringLiteral("dd-MM-yyyy"))
+            + QStringLiteral(".pdf")));
     m_retrato = PerguntaDescartar::retrato(this);
 }
 
@@ -157,8 +157,9 @@ bool EmitirDocumentoDialog::gerarPdf()
         Caixa::aviso(this, kTitulo, QStringLiteral("Dê um nome ao arquivo."));
         return false;
     }
+    // Again through the rule: the extension may not fit after a long name.
     if (!nome.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
-        nome += QStringLiteral(".pdf");
+        nome = Documentos::nomeSeguro(nome + QStringLiteral(".pdf"));
     if (!ModelosDocumento::confirmarAlteracao(this))
         return false;
 

@@ -7,6 +7,7 @@
 #include "receiving/ContasRecebimentoDialog.h"
 #include "records/ModelosDocumento.h"
 #include "records/Profissoes.h"
+#include "ui/Botao.h"
 #include "ui/Fmt.h"
 #include "ui/PerguntaDescartar.h"
 #include "ui/TituloPagina.h"
@@ -169,7 +170,7 @@ QWidget* MeuCadastro::montarDados()
     m_logotipo->setFixedSize(190, 80);
     m_logotipo->setAlignment(Qt::AlignCenter);
     m_logotipo->setStyleSheet(QStringLiteral("border: 1px dashed #999;"));
-    m_escolherLogotipo = new QPushButton(QStringLiteral("Escolher imagem..."));
+    m_escolherLogotipo = Botao::comFolga(QStringLiteral("Escolher imagem..."));
     m_escolherLogotipo->setToolTip(QStringLiteral(
         "O logotipo vai no PDF da nota fiscal e pode ser inserido nos Modelos de documentos.\nAs margens "
         "vazias são cortadas e o tamanho é ajustado sozinho.\nGrava na hora (não precisa do Salvar)."));

@@ -126,23 +126,34 @@ QWidget* MinhaEmpresaDialog::criarAbaDados()
     form->addRow(QStringLiteral("CEP:"), m_cep);
     form->addRow(QStringLiteral("Logradouro:"), novo(kEndereco + QStringLiteral("logradouro"), 150));
 
+    // A row of fields nested in the form gets no spacing of its own from the
+    // style (the form's horizontal and vertical spacings differ, so it has no
+    // single one to hand down): its labels keep the form's distance to their
+    // fields, and twice that from the field before them.
+    const int distancia = form->horizontalSpacing();
+    const auto rotuloNaLinha = [formulario, distancia](QHBoxLayout* linha, const QString& texto) {
+        linha->addSpacing(distancia);
+        linha->addWidget(new QLabel(texto, formulario));
+    };
     auto* linhaNumero = new QHBoxLayout;
+    linhaNumero->setSpacing(distancia);
     QLineEdit* numero = novo(kEndereco + QStringLiteral("numero"), 20);
     numero->setFixedWidth(100);
     linhaNumero->addWidget(numero);
-    linhaNumero->addWidget(new QLabel(QStringLiteral("Complemento:"), formulario));
+    rotuloNaLinha(linhaNumero, QStringLiteral("Complemento:"));
     linhaNumero->addWidget(novo(kEndereco + QStringLiteral("complemento"), 60), 1);
     form->addRow(QStringLiteral("Número:"), linhaNumero);
     form->addRow(QStringLiteral("Bairro:"), novo(kEndereco + QStringLiteral("bairro"), 80));
 
     auto* linhaCidade = new QHBoxLayout;
+    linhaCidade->setSpacing(distancia);
     linhaCidade->addWidget(novo(kEndereco + QStringLiteral("cidade"), 80), 1);
-    linhaCidade->addWidget(new QLabel(QStringLiteral("UF:"), formulario));
+    rotuloNaLinha(linhaCidade, QStringLiteral("UF:"));
     QLineEdit* uf = novo(kEndereco + QStringLiteral("uf"), 2);
     uf->setFixedWidth(45);
     aceitarSo(uf, QStringLiteral("[A-Za-z]{0,2}"));
     linhaCidade->addWidget(uf);
-    linhaCidade->addWidget(new QLabel(QStringLiteral("Código IBGE:"), formulario));
+    rotuloNaLinha(linhaCidade, QStringLiteral("Código IBGE:"));
     QLineEdit* ibge = novo(kEndereco + QStringLiteral("municipio_ibge"), 7);
     ibge->setFixedWidth(90);
     aceitarSo(ibge, QStringLiteral("[0-9]{0,7}"));

@@ -52,7 +52,8 @@ QString textoSemAcesso(int status, const QJsonObject& corpo)
 QString textoSemAcesso()
 {
     return QStringLiteral(
-        "Este computador ainda não tem acesso ao servidor do Orvela da Dolvek (sem token).");
+        "Este computador ainda não tem acesso ao servidor do Orvela da Dolvek: falta a conta "
+        "dele no servidor. Salve o Meu Cadastro com a internet ligada e tente de novo.");
 }
 
 QString textoSemServidor(int status, const QJsonObject& corpo, const QString& erroRede)

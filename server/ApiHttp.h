@@ -56,12 +56,14 @@ void requisitar(QNetworkAccessManager* nam, const QByteArray& metodo, const QStr
 
 // What a screen shows for a reply saying that this computer has no access to
 // the server yet: status 401 with "erro" "token_ausente" (requisitar's own
-// answer without a token, or a server saying the same) gives "Este
-// computador ainda não tem acesso ao servidor do Orvela da Dolvek (sem
-// token)."; every other reply gives an empty text, left to the screen's own
-// table of error texts.
+// answer without a token, or a server saying the same) gives the sentence
+// below, which says what is missing and what to do; every other reply gives
+// an empty text, left to the screen's own table of error texts.
 QString textoSemAcesso(int status, const QJsonObject& corpo);
-// That sentence, for a screen that knows already that there is no token.
+// That sentence, for a screen that knows already that there is no token:
+// "Este computador ainda não tem acesso ao servidor do Orvela da Dolvek:
+// falta a conta dele no servidor. Salve o Meu Cadastro com a internet ligada
+// e tente de novo."
 QString textoSemAcesso();
 
 // What every screen shows first when a call could not reach the server:

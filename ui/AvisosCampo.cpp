@@ -99,7 +99,10 @@ void instalarAviso(
 
 void marcarDataInvalida(QLineEdit* campo)
 {
-    marcar(campo, !(incompleto(campo) || dataValida(campo->text())));
+    // A field without a mask shows no blanks: until it holds a whole
+    // "dd/mm/aaaa" (or after it was emptied) there is nothing wrong in it yet.
+    const bool curta = campo->text().size() < QStringLiteral("dd/mm/aaaa").size();
+    marcar(campo, !(incompleto(campo) || curta || dataValida(campo->text())));
 }
 
 void marcarCpfInvalido(QLineEdit* campo)

@@ -307,6 +307,34 @@ private Q_SLOTS:
         QVERIFY(!semAtendimento(QDate(2025, 3, 12)));
     }
 
+    // The dates of a period are drawn red only while they hold a whole date
+    // that does not exist: not while being typed, nor once "Adicionar" has
+    // emptied them.
+    void datasDoPeriodoSoVermelhasQuandoErradas()
+    {
+        FeriadosDialog d(nullptr);
+        auto* inicio = d.findChild<QLineEdit*>(QStringLiteral("inicioPeriodo"));
+        auto* fim = d.findChild<QLineEdit*>(QStringLiteral("fimPeriodo"));
+        // The colour of the field's left edge, where its border is drawn.
+        const auto vermelha = [](QLineEdit* campo) {
+            return campo->grab().toImage().pixelColor(0, campo->height() / 2) == QColor(0xE2, 0x4B, 0x4A);
+        };
+        digitar(inicio, QStringLiteral("3002"));
+        QVERIFY(!vermelha(inicio));
+        digitar(inicio, QStringLiteral("2025"));
+        QVERIFY(vermelha(inicio));
+        inicio->clear();
+        QVERIFY(!vermelha(inicio));
+
+        digitar(inicio, QStringLiteral("10032025"));
+        digitar(fim, QStringLiteral("14032025"));
+        clicar(d, "adicionarPeriodo");
+        QCOMPARE(caixaMostrada(), QString());
+        QVERIFY(inicio->text().isEmpty() && fim->text().isEmpty());
+        QVERIFY(!vermelha(inicio));
+        QVERIFY(!vermelha(fim));
+    }
+
     void periodoInvalido_data()
     {
         QTest::addColumn<QString>("inicio");

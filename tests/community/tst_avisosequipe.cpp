@@ -242,9 +242,10 @@ private Q_SLOTS:
             200, { { "avisos", QJsonArray { QJsonObject { { "id", "1" }, { "lido_em", "x" } } } } })
                                      << "Todos os avisos já foram lidos.";
         QTest::newRow("500") << Resposta::json(500, {}) << "Não foi possível buscar os avisos (código 500).";
-        QTest::newRow("servidor sem acesso")
-            << Resposta::json(401, { { "erro", "token_ausente" } })
-            << "Este computador ainda não tem acesso ao servidor do Orvela da Dolvek (sem token).";
+        QTest::newRow("servidor sem acesso") << Resposta::json(401, { { "erro", "token_ausente" } })
+                                             << "Este computador ainda não tem acesso ao servidor do Orvela "
+                                                "da Dolvek: falta a conta dele no servidor. "
+                                                "Salve o Meu Cadastro com a internet ligada e tente de novo.";
         QTest::newRow("outro 401") << Resposta::json(401, { { "erro", "token_invalido" } })
                                    << "Não foi possível buscar os avisos (código 401).";
         QTest::newRow("nao json") << Resposta::texto(200, "<html>") << "Nenhum aviso da equipe até agora.";

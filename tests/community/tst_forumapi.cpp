@@ -198,9 +198,10 @@ private Q_SLOTS:
         QTest::newRow("code not text")
             << 409 << QJsonObject { { "erro", 5 } } << QString() << "Erro no servidor (código 409).";
         QTest::newRow("no body") << 503 << QJsonObject() << QString() << "Erro no servidor (código 503).";
-        QTest::newRow("no access yet")
-            << 401 << erro("token_ausente") << QString()
-            << "Este computador ainda não tem acesso ao servidor do Orvela da Dolvek (sem token).";
+        QTest::newRow("no access yet") << 401 << erro("token_ausente") << QString()
+                                       << "Este computador ainda não tem acesso ao servidor do Orvela da "
+                                          "Dolvek: falta a conta dele no servidor. "
+                                          "Salve o Meu Cadastro com a internet ligada e tente de novo.";
         QTest::newRow("another 401") << 401 << erro("token_invalido") << QString()
                                      << "Erro no servidor (código 401).";
         QTest::newRow("no reply, whatever the body")

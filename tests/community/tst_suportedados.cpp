@@ -37,9 +37,10 @@ private Q_SLOTS:
                                   "resposta do outro lado).";
         QTest::newRow("equipe") << 403 << QJsonObject { { "erro", "nao_e_equipe" } }
                                 << "Só a equipe do Orvela pode fazer isso.";
-        QTest::newRow("sem acesso")
-            << 401 << QJsonObject { { "erro", "token_ausente" } }
-            << "Este computador ainda não tem acesso ao servidor do Orvela da Dolvek (sem token).";
+        QTest::newRow("sem acesso") << 401 << QJsonObject { { "erro", "token_ausente" } }
+                                    << "Este computador ainda não tem acesso ao servidor do Orvela da "
+                                       "Dolvek: falta a conta dele no servidor. "
+                                       "Salve o Meu Cadastro com a internet ligada e tente de novo.";
         QTest::newRow("outro 401") << 401 << QJsonObject { { "erro", "token_invalido" } }
                                    << "Erro no servidor (código 401).";
         QTest::newRow("500 outro codigo")

@@ -497,6 +497,11 @@ private Q_SLOTS:
         QTest::newRow("barras, dois-pontos e controle") << "Ana/Bia: \x01<b>" << "123" << false << "2025-03"
                                                         << "NFS-e 123 - Ana_Bia_ __b_ - março-2025.pdf";
         QTest::newRow("emoji") << "Léo 😀" << "1" << false << "2025-01" << "NFS-e 1 - Léo 😀 - janeiro-2025.pdf";
+        // 255 bytes: "NFS-e 123 - " (12), the name cut to 220 and "…" (3),
+        // " - setembro-2025.pdf" (20).
+        const QString cortado = QString(220, 'A') + QChar(0x2026);
+        QTest::newRow("nome longo") << QString(300, 'A') << "123" << false << "2025-09"
+                                    << "NFS-e 123 - " + cortado + " - setembro-2025.pdf";
     }
     void nomeDoArquivo()
     {

@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -150,6 +151,46 @@ private Q_SLOTS:
         QCOMPARE(salvo.permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
         QCOMPARE(rotulo(&d)->text(), QStringLiteral("✅ PDF salvo em: ") + destino);
         QVERIFY(Caixa::mostradas().isEmpty());
+    }
+
+    // A name of 200 characters, accents and all, made a file name longer
+    // than the file system takes: the viewer opens it in every month, and the
+    // save dialog proposes the same name.
+    void nomeLongoAbreEmTodoMes_data()
+    {
+        QTest::addColumn<int>("mes");
+        QTest::addColumn<QString>("nomeDoMes");
+        const char* meses[] = { "janeiro", "fevereiro", "março", "abril", "maio", "junho", "julho", "agosto",
+            "setembro", "outubro", "novembro", "dezembro" };
+        for (int m = 1; m <= 12; ++m)
+            QTest::addRow("%s", meses[m - 1]) << m << QString::fromUtf8(meses[m - 1]);
+    }
+    void nomeLongoAbreEmTodoMes()
+    {
+        QFETCH(int, mes);
+        QFETCH(QString, nomeDoMes);
+        const QString nome
+            = QStringLiteral("Conceição Araújo Gonçalves Brandão ").repeated(7).left(199) + "s";
+        QCOMPARE(nome.size(), 200);
+        const int id = nota(paciente(nome, QStringLiteral("maria@exemplo.com.br")), armazenado_);
+        QVERIFY(BancoTeste::executar(QStringLiteral("UPDATE nfse_notas SET competencia = ? WHERE id = ?"),
+            { QStringLiteral("2025-%1").arg(mes, 2, 10, QLatin1Char('0')), id }));
+        DanfseDialog d(id);
+        botao(&d, QStringLiteral("Abrir / imprimir"))->click();
+        QCOMPARE(Caixa::mostradas().size(), 0);
+        QCOMPARE(desktop_.pedidos.size(), 1);
+        const QFileInfo aberto(desktop_.pedidos.first().toLocalFile());
+        QVERIFY(aberto.exists());
+        QVERIFY(aberto.size() > 0);
+        const QString fim = QStringLiteral(" - %1-2025.pdf").arg(nomeDoMes);
+        QVERIFY2(aberto.fileName().startsWith(QStringLiteral("NFS-e 123 - Conceição Araújo")),
+            qPrintable(aberto.fileName()));
+        QVERIFY2(aberto.fileName().endsWith(fim), qPrintable(aberto.fileName()));
+
+        botao(&d, QStringLiteral("Salvar PDF..."))->click(); // the dialog is cancelled
+        const auto dialogos = Caixa::dialogosDeArquivo();
+        QCOMPARE(dialogos.size(), 1);
+        QCOMPARE(QFileInfo(dialogos.first().caminho).fileName(), aberto.fileName());
     }
 
     void salvarQueFalhaNaoEstragaNada_data()

@@ -331,9 +331,10 @@ private Q_SLOTS:
         QTest::newRow("too many requests") << 400 << erro("muitas_requisicoes")
                                            << "Muitas tentativas em pouco tempo. Aguarde alguns minutos.";
         QTest::newRow("401") << 401 << erro("token_invalido") << "Erro no servidor (código 401).";
-        QTest::newRow("no access yet")
-            << 401 << erro("token_ausente")
-            << "Este computador ainda não tem acesso ao servidor do Orvela da Dolvek (sem token).";
+        QTest::newRow("no access yet") << 401 << erro("token_ausente")
+                                       << "Este computador ainda não tem acesso ao servidor do Orvela da "
+                                          "Dolvek: falta a conta dele no servidor. "
+                                          "Salve o Meu Cadastro com a internet ligada e tente de novo.";
         QTest::newRow("no access code, another status")
             << 403 << erro("token_ausente") << "Erro no servidor (código 403).";
         QTest::newRow("case matters") << 500 << erro("Limite_celulares") << "Erro no servidor (código 500).";

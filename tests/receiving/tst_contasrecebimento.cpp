@@ -183,12 +183,18 @@ private Q_SLOTS:
     {
         ServidorApiTeste::usarToken(QString());
         QList<bool> r;
-        ContasRecebimento::atualizarDoServidor(nam, [&r](bool ok, const QString& m) {
+        QString mensagem;
+        ContasRecebimento::atualizarDoServidor(nam, [&r, &mensagem](bool ok, const QString& m) {
             r << ok;
-            QVERIFY(!m.isEmpty());
+            mensagem = m;
         });
         ContasRecebimento::atualizarDoServidor(nullptr, [&r](bool ok, const QString&) { r << ok; });
         QCOMPARE(r, (QList<bool> { false, false }));
+        // What is missing and what to do, not an account to log in to.
+        QCOMPARE(mensagem,
+            QStringLiteral("As contas com baixa automática ficam no servidor do Orvela da Dolvek, e este "
+                           "computador ainda não tem a conta dele lá. Salve o Meu Cadastro com a internet "
+                           "ligada e volte aqui."));
         QTest::qWait(30);
         QVERIFY(servidor->pedidosPara(kContas).isEmpty());
     }

@@ -590,6 +590,12 @@ private Q_SLOTS:
             << "Ação!!" << json("{'periodo': {'de': '../../.config/x', 'ate': '2025/04\\n30'}}")
             << "repasse_A_o___a_20250430.csv";
         QTest::newRow("sem período") << "Conta" << json("{}") << "repasse_Conta__a_.csv";
+        // 255 bytes: "repasse_" (8), the account cut to 210 and "…" (3),
+        // "_2025-04-01_a_2025-04-02_TESTE.csv" (34).
+        QTest::newRow("conta de nome longo")
+            << QString(300, 'C')
+            << json("{'ambiente': 'sandbox', 'periodo': {'de': '2025-04-01', 'ate': '2025-04-02'}}")
+            << "repasse_" + QString(210, 'C') + QChar(0x2026) + "_2025-04-01_a_2025-04-02_TESTE.csv";
     }
 
     void nomeProposto()

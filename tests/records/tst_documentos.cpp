@@ -90,6 +90,86 @@ private Q_SLOTS:
         QCOMPARE(Documentos::nomeSeguro(nome), esperado);
     }
 
+    // Names past what a file system takes (255 bytes of UTF-8) lose the end
+    // of their variable part, at a whole character, and keep the rest.
+    void nomeLongo_data()
+    {
+        QTest::addColumn<QString>("antes");
+        QTest::addColumn<QString>("variavel");
+        QTest::addColumn<QString>("depois");
+        QTest::addColumn<QString>("esperado");
+        const QString antes = QStringLiteral("A - ");
+        const QString depois = QStringLiteral(" - x.pdf");
+        const QString fim = QString(QChar(0x2026)) + depois;
+        // 255 - 4 - 8 = 243 bytes for the variable part whole, 240 once cut.
+        QTest::newRow("cabe inteiro")
+            << antes << QString(243, 'b') << depois << antes + QString(243, 'b') + depois;
+        QTest::newRow("um byte a mais")
+            << antes << QString(244, 'b') << depois << antes + QString(240, 'b') + fim;
+        QTest::newRow("dois bytes por letra")
+            << antes << QString(300, QChar(0xE7)) << depois << antes + QString(120, QChar(0xE7)) + fim;
+        const QString emoji = QStringLiteral("😀");
+        QTest::newRow("emoji, quatro bytes")
+            << antes << "a" + emoji.repeated(100) << depois << antes + "a" + emoji.repeated(59) + fim;
+        // "e" + U+0301: three bytes. At 240 bytes a bare "e" would fit without
+        // its accent.
+        const QString eAgudo = QStringLiteral("e\u0301");
+        QTest::newRow("acento que se combina")
+            << antes << "ab" + eAgudo.repeated(100) << depois << antes + "ab" + eAgudo.repeated(79) + fim;
+        QTest::newRow("proibidos no meio") << antes << QStringLiteral("a/b").repeated(100) << depois
+                                           << antes + QStringLiteral("a_b").repeated(80) + fim;
+        QTest::newRow("sem parte variável") << QString(300, 'c') << QString() << QStringLiteral(".pdf")
+                                            << QString(248, 'c') + QChar(0x2026) + QStringLiteral(".pdf");
+    }
+    void nomeLongo()
+    {
+        QFETCH(QString, antes);
+        QFETCH(QString, variavel);
+        QFETCH(QString, depois);
+        QFETCH(QString, esperado);
+        const QString nome = Documentos::nomeSeguro(antes, variavel, depois);
+        QCOMPARE(nome, esperado);
+        QVERIFY(nome.toUtf8().size() <= 255);
+        // A name already cut goes through the rule unchanged.
+        QCOMPARE(Documentos::nomeSeguro(nome), nome);
+    }
+
+    void nomeLongoInteiro_data()
+    {
+        QTest::addColumn<QString>("nome");
+        QTest::addColumn<QString>("esperado");
+        const QString r = QString(QChar(0x2026));
+        QTest::newRow("cabe") << QString(251, 'b') + ".pdf" << QString(251, 'b') + ".pdf";
+        QTest::newRow("mantém a extensão") << QString(300, 'b') + ".pdf" << QString(248, 'b') + r + ".pdf";
+        QTest::newRow("sem extensão") << QString(300, 'b') << QString(252, 'b') + r;
+        QTest::newRow("extensão sem lugar") << "a." + QString(300, 'b') << "a." + QString(250, 'b') + r;
+        QTest::newRow("espaços nas pontas")
+            << "  " + QString(300, 'b') + ".pdf  " << QString(248, 'b') + r + ".pdf";
+    }
+    void nomeLongoInteiro()
+    {
+        QFETCH(QString, nome);
+        QFETCH(QString, esperado);
+        QCOMPARE(Documentos::nomeSeguro(nome), esperado);
+    }
+
+    // The file of a long name is written and handed to the desktop.
+    void abrirNomeLongo()
+    {
+        DesktopTeste desktop;
+        QDesktopServices::setUrlHandler("file", &desktop, "abrir");
+        QString erro;
+        const bool ok = Documentos::abrirComProgramaPadrao(
+            QStringLiteral("Laudo - %1.pdf").arg(QStringLiteral("Conceição ").repeated(40)), "x", &erro);
+        QDesktopServices::unsetUrlHandler("file");
+        QVERIFY2(ok, qPrintable(erro));
+        QCOMPARE(desktop.pedidos.size(), 1);
+        const QFileInfo arquivo(desktop.pedidos.first().toLocalFile());
+        QVERIFY(arquivo.exists());
+        QVERIFY(arquivo.fileName().startsWith(QStringLiteral("Laudo - Conceição ")));
+        QVERIFY(arquivo.fileName().endsWith(QStringLiteral("….pdf")));
+    }
+
     void limparPastaTemporaria()
     {
         Documentos::limparPastaTemporaria(); // missing: nothing happens

@@ -2,12 +2,16 @@
 // issuing a patient's document as an A4 PDF stored among their documents.
 #include "support/AmbienteTeste.h"
 #include "support/BancoTeste.h"
+#include "support/DesktopTeste.h"
 #include "support/Telas.h"
 #include "support/TextoPdf.h"
 
+#include "app/Relogio.h"
 #include "db/DbLocal.h"
+#include "records/Documentos.h"
 #include "records/DocumentosOrvela.h"
 #include "records/EmitirDocumentoDialog.h"
+#include "records/ListaDocumentos.h"
 #include "records/ModelosDocumento.h"
 #include "records/ModelosDocumentoDialog.h"
 #include "server/Sessao.h"
@@ -15,10 +19,13 @@
 #include "ui/Caixa.h"
 
 #include <QApplication>
+#include <QDesktopServices>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSqlQuery>
+#include <QTableWidget>
 #include <QTextEdit>
 
 using ModelosDocumento::Campo;
@@ -197,6 +204,56 @@ private Q_SLOTS:
         QVERIFY2(texto.contains(QStringLiteral("Ana Lúcia Ribeiro")), qPrintable(texto));
         QVERIFY2(texto.contains(QStringLiteral("CRP 06/123456")), qPrintable(texto));
         QVERIFY(textoDoPdf(pdf, QStringLiteral("pdfinfo")).contains(QStringLiteral("(A4)")));
+    }
+
+    // A long nickname as the document's title made a name the file system
+    // refuses: the document is stored under a name cut to fit, keeping the
+    // template's name and the date, and opens from the patient's documents.
+    void tituloLongoAbre_data()
+    {
+        QTest::addColumn<QString>("titulo");
+        QTest::addColumn<QString>("comecoDoCorte");
+        QTest::newRow("letras") << QString(300, 'z') << "zzz";
+        QTest::newRow("acentos") << QStringLiteral("Conceição ").repeated(30) << "Conceição Conceição";
+        QTest::newRow("emoji") << QStringLiteral("🌻").repeated(100) << "🌻🌻";
+    }
+    void tituloLongoAbre()
+    {
+        QFETCH(QString, titulo);
+        QFETCH(QString, comecoDoCorte);
+        Relogio::fixar(QDateTime(QDate(2025, 3, 10), QTime(9, 0)));
+        unicoModelo(QStringLiteral("<p>Declaro que {paciente_nome} compareceu.</p>"));
+        const int id = inserirPaciente(QStringLiteral("Maria"), QString());
+        EmitirDocumentoDialog dialogo(
+            QStringLiteral("paciente"), id, titulo,
+            [id](const QString& nome, const QByteArray& pdf, QString* erro) {
+                return DocumentosOrvela::guardarPdfDoPaciente(id, nome, pdf, erro);
+            },
+            QStringLiteral("nos Documentos do paciente"));
+        const bool gerou = dialogo.gerarPdf();
+        Relogio::liberar();
+        QVERIFY(gerou);
+        QSqlQuery q(QStringLiteral("SELECT nome_arquivo FROM documentos"));
+        QVERIFY(q.next());
+        const QString guardado = q.value(0).toString();
+        QVERIFY2(guardado.toUtf8().size() <= 255, qPrintable(guardado));
+        QVERIFY2(guardado.startsWith(QStringLiteral("Declaração - ") + comecoDoCorte), qPrintable(guardado));
+        QVERIFY2(guardado.endsWith(QStringLiteral("… - 10-03-2025.pdf")), qPrintable(guardado));
+        // Cut at whole characters: the name survives a round trip through UTF-8.
+        QCOMPARE(QString::fromUtf8(guardado.toUtf8()), guardado);
+
+        DesktopTeste desktop;
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), &desktop, "abrir");
+        ListaDocumentos lista(id, QStringLiteral("paciente"), QString(), QString());
+        lista.findChild<QTableWidget*>()->selectRow(0);
+        Telas::botao(&lista, QStringLiteral("Abrir"))->click();
+        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+        QCOMPARE(Caixa::mostradas().size(), 1); // the "guardado" notice only
+        QCOMPARE(desktop.pedidos.size(), 1);
+        const QFileInfo aberto(desktop.pedidos.first().toLocalFile());
+        QVERIFY(aberto.exists());
+        QCOMPARE(aberto.fileName(), guardado);
+        Documentos::limparPastaTemporaria();
     }
 
     void emitirRecusado_data()

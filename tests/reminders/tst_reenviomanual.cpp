@@ -257,9 +257,11 @@ private Q_SLOTS:
                                          "computador que está com o consultório.";
         QTest::newRow("no registration") << "cadastro"
                                          << "0 0 0 Não foi possível ler o Meu Cadastro.";
-        QTest::newRow("no token") << "token"
-                                  << "0 0 0 Este computador ainda não tem acesso ao servidor do Orvela da "
-                                     "Dolvek (sem token), por isso nenhum aviso pode ser enviado.";
+        QTest::newRow("no token")
+            << "token"
+            << "0 0 0 Este computador ainda não tem acesso ao servidor do Orvela da "
+               "Dolvek: falta a conta dele no servidor. Salve o Meu Cadastro com a "
+               "internet ligada e tente de novo. Até lá, nenhum aviso pode ser enviado.";
     }
     void recusas()
     {

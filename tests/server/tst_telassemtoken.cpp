@@ -23,8 +23,9 @@
 
 namespace {
 
-const QString kSemAcesso
-    = QStringLiteral("Este computador ainda não tem acesso ao servidor do Orvela da Dolvek (sem token).");
+const QString kSemAcesso = QStringLiteral(
+    "Este computador ainda não tem acesso ao servidor do Orvela da Dolvek: falta a conta dele no servidor. "
+    "Salve o Meu Cadastro com a internet ligada e tente de novo.");
 
 } // namespace
 

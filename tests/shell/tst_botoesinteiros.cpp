@@ -2,16 +2,25 @@
 // seen cut or with their text against their edges show whole: each at least
 // as wide as its size hint, never to be squeezed below it, and wholly inside
 // the window, in every theme, also after the theme changed with the page open
-// (the themes bring fonts of their own).
+// (the themes bring fonts of their own); and the labels set between two
+// fields keep their distance from both.
 #include "support/AmbienteTeste.h"
 #include "support/Telas.h"
 
 #include "db/DbLocal.h"
+#include "nfse_ui/NotasFiscaisDialog.h"
+#include "notices/JanelaFalhas.h"
+#include "registration/MinhaEmpresaDialog.h"
 #include "shell/MainWindow.h"
+#include "ui/Botao.h"
 #include "ui/Caixa.h"
 #include "ui/Tema.h"
 
+#include <QApplication>
+#include <QFormLayout>
+#include <QLabel>
 #include <QLayoutItem>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
 
@@ -24,6 +33,15 @@ class TesteBotoesInteiros : public QObject {
     {
         for (int passo = 0; passo < 4; ++passo)
             QCoreApplication::processEvents();
+    }
+
+    // Brings forward the tab of `pagina` that holds `w`, if any.
+    static void mostrarAba(QWidget* pagina, QWidget* w)
+    {
+        for (QTabWidget* abas : pagina->findChildren<QTabWidget*>())
+            for (int i = 0; i < abas->count(); ++i)
+                if (abas->widget(i)->isAncestorOf(w))
+                    abas->setCurrentIndex(i);
     }
 
 private slots:
@@ -78,6 +96,116 @@ private slots:
             }
             QVERIFY(QMetaObject::invokeMethod(&janela, "alternarTema"));
             assentar();
+        }
+    }
+
+    // Buttons whose text ran against their frame keep room on both sides of
+    // it, wherever their row is short of width.
+    void textoLongeDasBordas_data()
+    {
+        QTest::addColumn<QString>("onde");
+        QTest::addColumn<QString>("texto");
+        QTest::newRow("Meu Cadastro") << "abrirMeuCadastro"
+                                      << "Escolher imagem...";
+        QTest::newRow("Meus Pacientes") << "abrirPacientes"
+                                        << "Emitir Documento";
+        QTest::newRow("Agenda do Dia") << "abrirAgendaDia"
+                                       << "Compareceu";
+        QTest::newRow("Financeiro") << "abrirFinanceiro"
+                                    << "Todos em aberto";
+        QTest::newRow("avisos não enviados") << "JanelaFalhas"
+                                             << "Marcar todos";
+        QTest::newRow("notas do mês") << "NotasFiscaisDialog"
+                                      << "Marcar todos";
+    }
+    void textoLongeDasBordas()
+    {
+        QFETCH(QString, onde);
+        QFETCH(QString, texto);
+        MainWindow janela;
+        janela.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&janela));
+        const QSize tamanho = janela.size();
+        std::unique_ptr<QWidget> dialogo;
+        if (onde == QLatin1String("JanelaFalhas"))
+            dialogo = std::make_unique<JanelaFalhas>(&janela);
+        else if (onde == QLatin1String("NotasFiscaisDialog"))
+            dialogo = std::make_unique<NotasFiscaisDialog>(&janela, 2025, 3);
+        else
+            QVERIFY(QMetaObject::invokeMethod(&janela, onde.toLatin1().constData()));
+        QWidget* tela = dialogo ? dialogo.get() : janela.telaAtual();
+        QVERIFY(tela);
+        if (dialogo)
+            dialogo->show();
+        assentar();
+        QPushButton* b = Telas::botao(tela, texto);
+        QVERIFY(b);
+        mostrarAba(tela, b);
+
+        // A theme changes a button's width only through its fonts: the
+        // program's own font and that of each theme that brings one.
+        const QFont base = QApplication::font();
+        QList<QStringList> familias { base.families() };
+        for (const QString& chave : Tema::chaves())
+            if (!Tema::fontes(chave).isEmpty())
+                familias << Tema::fontes(chave);
+        for (const QStringList& familia : std::as_const(familias)) {
+            QFont fonte = base;
+            fonte.setFamilies(familia);
+            QApplication::setFont(fonte);
+            assentar();
+            const QString qual = familia.value(0);
+            QVERIFY2(b->isVisible(), qPrintable(qual));
+            const int largo = b->fontMetrics().horizontalAdvance(texto);
+            QVERIFY2(b->width() - largo >= 2 * Botao::kFolgaTexto,
+                qPrintable(
+                    QStringLiteral("%1: %2 px for a text of %3").arg(qual).arg(b->width()).arg(largo)));
+            QVERIFY2(b->visibleRegion().boundingRect() == b->rect(), qPrintable(qual));
+            QWidget* janelaDoBotao = b->window();
+            QVERIFY2(janelaDoBotao->rect().contains(QRect(b->mapTo(janelaDoBotao, QPoint(0, 0)), b->size())),
+                qPrintable(qual));
+            // The room is found in its row, not by widening the window.
+            QCOMPARE(janela.size(), tamanho);
+        }
+        QApplication::setFont(base);
+    }
+
+    // "Minha Empresa" sets "Complemento:", "UF:" and "Código IBGE:" between
+    // two fields of a row: each stands off the field before it and from its
+    // own field at least as far as the form's labels stand from theirs.
+    void rotulosEntreCampos()
+    {
+        MinhaEmpresaDialog dialogo;
+        dialogo.show();
+        assentar();
+        auto* form = dialogo.findChild<QFormLayout*>();
+        QVERIFY(form);
+        const int distancia = form->horizontalSpacing();
+        QVERIFY(distancia > 0);
+        const QList<QLineEdit*> campos = dialogo.findChildren<QLineEdit*>();
+        for (const char* texto : { "Complemento:", "UF:", "Código IBGE:" }) {
+            const QString onde = QString::fromUtf8(texto);
+            QLabel* rotulo = nullptr;
+            for (QLabel* l : dialogo.findChildren<QLabel*>())
+                if (l->text() == onde)
+                    rotulo = l;
+            QVERIFY2(rotulo && rotulo->isVisible(), qPrintable(onde));
+            const QRect r(rotulo->mapTo(&dialogo, QPoint(0, 0)), rotulo->size());
+            // The nearest fields on its row, before and after it.
+            int antes = -1;
+            int depois = -1;
+            for (QLineEdit* c : campos) {
+                const QRect f(c->mapTo(&dialogo, QPoint(0, 0)), c->size());
+                if (!c->isVisible() || f.bottom() < r.top() || f.top() > r.bottom())
+                    continue;
+                if (f.right() < r.left())
+                    antes = antes < 0 ? r.left() - f.right() - 1 : qMin(antes, r.left() - f.right() - 1);
+                if (f.left() > r.right())
+                    depois = depois < 0 ? f.left() - r.right() - 1 : qMin(depois, f.left() - r.right() - 1);
+            }
+            QVERIFY2(antes >= distancia, qPrintable(QStringLiteral("%1: %2 px before").arg(onde).arg(antes)));
+            QVERIFY2(
+                depois >= distancia, qPrintable(QStringLiteral("%1: %2 px after").arg(onde).arg(depois)));
         }
     }
 };

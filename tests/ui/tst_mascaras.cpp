@@ -230,7 +230,9 @@ private Q_SLOTS:
         QTest::newRow("date invalid") << &Fmt::marcarDataInvalida << ""
                                       << "29/02/2023" << true;
         QTest::newRow("date empty") << &Fmt::marcarDataInvalida << ""
-                                    << "" << true;
+                                    << "" << false;
+        QTest::newRow("date being typed") << &Fmt::marcarDataInvalida << ""
+                                          << "12/0" << false;
         QTest::newRow("date underscore") << &Fmt::marcarDataInvalida << ""
                                          << "12/0_/____" << false;
         QTest::newRow("date being typed in a mask") << &Fmt::marcarDataInvalida << "00/00/0000;_"

@@ -4,7 +4,7 @@
 namespace Inicializacao {
 
 // Runs the program: application set-up, the single-instance guard, the
-// temporary folder, the restore swap, the database, the start-up services,
+// temporary folder and a backup send's leftover copy, the restore swap, the database, the start-up services,
 // the main window and the event loop. Returns the process exit code: 0 when
 // another copy runs on this data folder or the login is not accepted, 1 when
 // the data folder cannot be locked or the database cannot be opened, created

@@ -3,6 +3,7 @@
 #include "agenda/AgendaSemanalDialog.h"
 #include "app/Relogio.h"
 
+#include "db/EspacoEmDisco.h"
 #include "finance/DebitosDados.h"
 #include "finance/PagamentoDialog.h"
 #include "nfse_ui/NotaPacienteDialog.h"
@@ -513,7 +514,7 @@ void MeusPacientes::excluirPaciente()
     q.addBindValue(idSelecionado);
     if (!q.exec()) {
         Caixa::aviso(this, QStringLiteral("Erro"),
-            QStringLiteral("Não foi possível excluir: ") + q.lastError().text());
+            QStringLiteral("Não foi possível excluir: ") + EspacoEmDisco::textoDoErro(q.lastError()));
         return;
     }
     carregar();
@@ -606,7 +607,7 @@ bool MeusPacientes::salvarPaciente(const QVariantMap& registro, int id, QString*
     if (q.exec())
         return true;
 
-    const QString texto = q.lastError().text();
+    const QString texto = EspacoEmDisco::textoDoErro(q.lastError());
     if (erro) {
         const bool unico = texto.contains(QLatin1String("UNIQUE constraint failed"), Qt::CaseInsensitive);
         if (unico && texto.contains(QLatin1String("meus_pacientes.apelido")))

@@ -44,7 +44,9 @@ bool falhar(QString* erro, const QString& texto)
 bool falhaBanco(QString* erro, const QSqlQuery& q)
 {
     qWarning().noquote() << "[AgendaSemanal] gravação falhou:" << q.lastError().text();
-    return falhar(erro, QStringLiteral("Não foi possível gravar a agenda semanal: ") + EspacoEmDisco::textoDoErro(q.lastError()));
+    return falhar(erro,
+        QStringLiteral("Não foi possível gravar a agenda semanal: ")
+            + EspacoEmDisco::textoDoErro(q.lastError()));
 }
 
 QString textoPeriodo(const CfgAgendaDados::Periodo& p)

@@ -117,7 +117,8 @@ bool salvarSemana(const QVector<Expediente>& semana, QString* erro)
             q.bindValue(c, valores[c]);
         if (!q.exec()) {
             qWarning().noquote() << "[CfgAgendaDados] gravação do expediente falhou:" << q.lastError().text();
-            return falhar(QStringLiteral("Não foi possível gravar o expediente: ") + EspacoEmDisco::textoDoErro(q.lastError()));
+            return falhar(QStringLiteral("Não foi possível gravar o expediente: ")
+                + EspacoEmDisco::textoDoErro(q.lastError()));
         }
     }
     return transacao.confirmar(erro);

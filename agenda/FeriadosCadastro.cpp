@@ -25,7 +25,8 @@ bool executar(QSqlQuery& q, QString* erro, const QString& nadaMudou = QString())
 {
     if (!q.exec()) {
         qWarning().noquote() << "[Feriados] gravação falhou:" << q.lastError().text();
-        return falhar(erro, QStringLiteral("Não foi possível gravar: ") + EspacoEmDisco::textoDoErro(q.lastError()));
+        return falhar(
+            erro, QStringLiteral("Não foi possível gravar: ") + EspacoEmDisco::textoDoErro(q.lastError()));
     }
     if (!nadaMudou.isEmpty() && q.numRowsAffected() < 1)
         return falhar(erro, nadaMudou);

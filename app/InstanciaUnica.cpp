@@ -102,8 +102,9 @@ Resultado garantir(bool esperar, QString* erro)
             *erro = EspacoEmDisco::cheio(pasta)
                 ? QStringLiteral("Não foi possível criar o arquivo de trava na pasta do banco de dados: %1")
                       .arg(EspacoEmDisco::aviso(pasta))
-                : QStringLiteral("Não foi possível criar o arquivo de trava na pasta do banco de dados:\n%1\n\n"
-                                 "Verifique se a pasta existe e se este usuário pode gravar nela.")
+                : QStringLiteral(
+                    "Não foi possível criar o arquivo de trava na pasta do banco de dados:\n%1\n\n"
+                    "Verifique se a pasta existe e se este usuário pode gravar nela.")
                       .arg(QDir::toNativeSeparators(pasta));
         return Resultado::SemTrava;
     }

@@ -138,8 +138,8 @@ Leitura ler(const QString& arquivo, qint64 limite, QByteArray* conteudo, QString
     };
     // O_NOFOLLOW fails on a link (ELOOP); O_NONBLOCK lets a pipe open at once,
     // so that fstat can tell it apart.
-    const int fd = ::open(QFile::encodeName(arquivo).constData(),
-        O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const int fd = ::open(
+        QFile::encodeName(arquivo).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
         return errno == ELOOP ? Leitura::NaoComum : falhou(errno);
     struct Fechar {

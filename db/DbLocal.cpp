@@ -96,7 +96,8 @@ bool conferirArquivoExistente(QSqlDatabase& db, const QString& caminho, QString*
             (EspacoEmDisco::faltou(motivo, pasta)
                     ? QStringLiteral("O banco de dados %1 não pôde ser aberto: %2")
                           .arg(caminhoNativo(caminho), EspacoEmDisco::aviso(pasta, motivo.text()))
-                    : QStringLiteral("O arquivo %1 não é um banco de dados do Orvela ou está danificado (%2).")
+                    : QStringLiteral(
+                        "O arquivo %1 não é um banco de dados do Orvela ou está danificado (%2).")
                           .arg(caminhoNativo(caminho), motivo.text()))
                 + QStringLiteral("\n\nO arquivo não foi alterado."));
         return false;

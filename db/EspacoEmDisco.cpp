@@ -59,8 +59,9 @@ bool faltou(const QSqlError& erro, const QString& pasta)
 
 QString aviso(const QString& pasta, const QString& detalhe)
 {
-    return QStringLiteral("o disco da pasta %1 está cheio%2.\n\nLibere espaço nesse disco (apague ou leve para "
-                          "outro lugar arquivos de que não precisa e esvazie a lixeira) e tente de novo.")
+    return QStringLiteral(
+        "o disco da pasta %1 está cheio%2.\n\nLibere espaço nesse disco (apague ou leve para "
+        "outro lugar arquivos de que não precisa e esvazie a lixeira) e tente de novo.")
         .arg(QDir::toNativeSeparators(pasta),
             detalhe.trimmed().isEmpty() ? QString() : QStringLiteral(" (%1)").arg(detalhe.trimmed()));
 }

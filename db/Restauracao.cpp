@@ -145,8 +145,9 @@ bool aplicarRestauracaoPendente(QString* mensagem)
         // The restore writes a plain file; anything else under its name (a
         // pipe would hold the opening below for good, a link would put some
         // other file in the database's place) is not one, and is not touched.
-        qWarning().noquote() << "[Restauracao] restauração pendente ignorada:" << QDir::toNativeSeparators(pendente)
-                             << "não é um arquivo comum (é um link, uma pasta ou um dispositivo) e fica onde está";
+        qWarning().noquote()
+            << "[Restauracao] restauração pendente ignorada:" << QDir::toNativeSeparators(pendente)
+            << "não é um arquivo comum (é um link, uma pasta ou um dispositivo) e fica onde está";
         return false;
     }
 

@@ -61,7 +61,8 @@ bool registrar(int idPaciente, const QString& dataIso, double valor, int idConta
     q.addBindValue(valor);
     q.addBindValue(idConta);
     if (!q.exec()) {
-        *mensagem = QStringLiteral("Não foi possível salvar o pagamento:\n") + EspacoEmDisco::textoDoErro(q.lastError());
+        *mensagem = QStringLiteral("Não foi possível salvar o pagamento:\n")
+            + EspacoEmDisco::textoDoErro(q.lastError());
         return false;
     }
     QString erro;

@@ -37,8 +37,8 @@ void esquecerRegistrado(const QString& chave)
 {
     QString erro;
     if (!esquecerCancelamentoAceito(chave, &erro))
-        qWarning().noquote() << "[Nfse] cancelamento registrado; o arquivo guardado fica para o próximo início:"
-                             << erro;
+        qWarning().noquote()
+            << "[Nfse] cancelamento registrado; o arquivo guardado fica para o próximo início:" << erro;
 }
 
 enum class Registro {

@@ -135,8 +135,9 @@ QList<CancelamentoAceito> cancelamentosAceitos()
         case ArquivosPrivados::Leitura::NaoComum:
             // Not written here (this program writes plain files only), and
             // maybe someone else's: neither read, nor moved.
-            qWarning().noquote() << "[Nfse] cancelamento guardado ignorado:" << QDir::toNativeSeparators(caminho)
-                                 << "não é um arquivo comum (é um link, uma pasta ou um dispositivo) e fica onde está";
+            qWarning().noquote()
+                << "[Nfse] cancelamento guardado ignorado:" << QDir::toNativeSeparators(caminho)
+                << "não é um arquivo comum (é um link, uma pasta ou um dispositivo) e fica onde está";
             break;
         }
     }

@@ -247,7 +247,8 @@ bool AnamneseDialog::salvar()
     q.addBindValue(agora);
     q.addBindValue(selado);
     if (!q.exec()) {
-        Caixa::critico(this, kTitulo, QStringLiteral("A anamnese não foi salva:\n") + EspacoEmDisco::textoDoErro(q.lastError()));
+        Caixa::critico(this, kTitulo,
+            QStringLiteral("A anamnese não foi salva:\n") + EspacoEmDisco::textoDoErro(q.lastError()));
         return false;
     }
     accept();

@@ -246,7 +246,8 @@ void ListaDocumentos::adicionar()
     q.addBindValue(cifrado() ? 1 : 0);
     q.addBindValue(Relogio::agora().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
     if (!q.exec()) {
-        Caixa::critico(this, kTitulo, QStringLiteral("O arquivo não foi guardado:\n") + EspacoEmDisco::textoDoErro(q.lastError()));
+        Caixa::critico(this, kTitulo,
+            QStringLiteral("O arquivo não foi guardado:\n") + EspacoEmDisco::textoDoErro(q.lastError()));
         return;
     }
     recarregar();
@@ -301,8 +302,8 @@ void ListaDocumentos::excluir()
     q.addBindValue(id);
     q.addBindValue(m_idPaciente);
     if (!q.exec()) {
-        Caixa::critico(
-            this, kTitulo, QStringLiteral("O documento não foi excluído:\n") + EspacoEmDisco::textoDoErro(q.lastError()));
+        Caixa::critico(this, kTitulo,
+            QStringLiteral("O documento não foi excluído:\n") + EspacoEmDisco::textoDoErro(q.lastError()));
         return;
     }
     recarregar();

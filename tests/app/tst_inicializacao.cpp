@@ -185,9 +185,10 @@ private slots:
     // plain copy: the next start removes it, before anything else runs.
     void copiaDeixadaPorUmEnvioSai()
     {
-        const QString copia = QFileInfo(DbLocal::caminhoBanco()).absolutePath() + QStringLiteral("/.backup-copia.db");
-        const QStringList deixados { copia, copia + QStringLiteral("-journal"), copia + QStringLiteral("-wal"),
-            copia + QStringLiteral("-shm") };
+        const QString copia
+            = QFileInfo(DbLocal::caminhoBanco()).absolutePath() + QStringLiteral("/.backup-copia.db");
+        const QStringList deixados { copia, copia + QStringLiteral("-journal"),
+            copia + QStringLiteral("-wal"), copia + QStringLiteral("-shm") };
         for (const QString& arquivo : deixados)
             QVERIFY(BancoTeste::escreverLixo(arquivo, "dados do consultório"));
         const Fim f = rodarAteOFim(QString(), QString());
@@ -375,13 +376,15 @@ private slots:
         const QString pasta = QFileInfo(DbLocal::caminhoBanco()).absolutePath();
         QTest::newRow("sem lugar para a trava")
             << 0 << "Orvela"
-            << QStringLiteral("Não foi possível criar o arquivo de trava na pasta do banco de dados: o disco da "
-                              "pasta %1 está cheio.\n\nLibere espaço nesse disco")
+            << QStringLiteral(
+                   "Não foi possível criar o arquivo de trava na pasta do banco de dados: o disco da "
+                   "pasta %1 está cheio.\n\nLibere espaço nesse disco")
                    .arg(pasta);
         QTest::newRow("sem lugar para abrir o banco")
             << 8192 << "Erro ao abrir banco de dados"
-            << QStringLiteral("Não foi possível abrir/criar o banco de dados:\nO banco de dados %1 não pôde ser "
-                              "aberto: o disco da pasta %2 está cheio (")
+            << QStringLiteral(
+                   "Não foi possível abrir/criar o banco de dados:\nO banco de dados %1 não pôde ser "
+                   "aberto: o disco da pasta %2 está cheio (")
                    .arg(DbLocal::caminhoBanco(), pasta);
     }
     void discoCheio()

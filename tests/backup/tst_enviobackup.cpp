@@ -517,8 +517,7 @@ private Q_SLOTS:
         QCOMPARE(d->resultado, ResultadoEnvio::Falhou);
         QVERIFY2(d->mensagem.startsWith(QStringLiteral("Não foi possível copiar o banco: ")),
             qPrintable(d->mensagem));
-        QCOMPARE(d->mensagem.contains(
-                     QStringLiteral("o disco da pasta %1 está cheio (").arg(pastaDoBanco())),
+        QCOMPARE(d->mensagem.contains(QStringLiteral("o disco da pasta %1 está cheio (").arg(pastaDoBanco())),
             cheio);
         QVERIFY(servidor->pedidosPara(ServidorBackupTeste::kVersoes).isEmpty());
         QCOMPARE(guardado(), antes);

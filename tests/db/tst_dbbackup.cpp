@@ -7,8 +7,8 @@
 
 #include "app/Relogio.h"
 #include "db/DbBackup.h"
-#include "db/EspacoEmDisco.h"
 #include "db/DbLocal.h"
+#include "db/EspacoEmDisco.h"
 
 #include <QDir>
 #include <QFile>
@@ -138,8 +138,9 @@ private slots:
             EspacoEmDisco::definirMedida([](const QString&) { return qint64(0); });
             QVERIFY(!copiar(em(5, 14, 30), &erro));
         }
-        QVERIFY2(erro.startsWith(QStringLiteral("Falha ao gerar backup: o disco da pasta %1 está cheio (")
-                                     .arg(pastaBackup())),
+        QVERIFY2(
+            erro.startsWith(
+                QStringLiteral("Falha ao gerar backup: o disco da pasta %1 está cheio (").arg(pastaBackup())),
             qPrintable(erro));
         QVERIFY2(erro.endsWith(QStringLiteral("e tente de novo.")), qPrintable(erro));
         QFile antiga(pastaBackup() + QStringLiteral("/db-05-10h00.db"));

@@ -82,9 +82,10 @@ private Q_SLOTS:
         const QString texto = EspacoEmDisco::textoDoErro(erro, pastaDoBanco());
         if (doDisco)
             QCOMPARE(texto,
-                QStringLiteral("o disco da pasta %1 está cheio (o texto do banco Unable to fetch row).\n\nLibere "
-                               "espaço nesse disco (apague ou leve para outro lugar arquivos de que não precisa "
-                               "e esvazie a lixeira) e tente de novo.")
+                QStringLiteral(
+                    "o disco da pasta %1 está cheio (o texto do banco Unable to fetch row).\n\nLibere "
+                    "espaço nesse disco (apague ou leve para outro lugar arquivos de que não precisa "
+                    "e esvazie a lixeira) e tente de novo.")
                     .arg(pastaDoBanco()));
         else
             QCOMPARE(texto, erro.text());

@@ -435,7 +435,8 @@ private Q_SLOTS:
                 QString::number(id) });
         QVERIFY(linhaDe(p, "pronto"));
         {
-            QSqlDatabase trava = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("trava"));
+            QSqlDatabase trava
+                = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("trava"));
             trava.setDatabaseName(QSqlDatabase::database().databaseName());
             QVERIFY(trava.open());
             QVERIFY(QSqlQuery(trava).exec(QStringLiteral("BEGIN IMMEDIATE")));

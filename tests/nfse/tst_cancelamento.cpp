@@ -130,14 +130,14 @@ class TesteCancelamento : public QObject {
     static bool linhaDe(QProcess& p, const QByteArray& linha)
     {
         bool achou = false;
-        QTest::qWaitFor(
+        const bool fim = QTest::qWaitFor(
             [&] {
                 while (!achou && p.canReadLine())
                     achou = p.readLine().trimmed() == linha;
                 return achou || p.state() == QProcess::NotRunning;
             },
             60000);
-        return achou;
+        return fim && achou;
     }
 
 private Q_SLOTS:

@@ -149,8 +149,12 @@ bool esquecerCancelamentoAceito(const QString& chave, QString* erro)
     aceitos().remove(chave);
     if (!chaveValida(chave))
         return true;
+    // Only a file of this program's goes: anything else under the name was
+    // never read, and stays where it is.
     QFile f(arquivoDe(chave));
-    if (f.exists() && !f.remove()) {
+    if (ArquivosPrivados::entrada(f.fileName()) != ArquivosPrivados::Entrada::Comum)
+        return true;
+    if (!f.remove()) {
         if (erro)
             *erro = f.errorString();
         return false;

@@ -360,6 +360,44 @@ private Q_SLOTS:
             QStringLiteral("Cancelada fora do Orvela (site do Emissor Nacional)"));
     }
 
+    // The kept file cannot be written (something else has its name): the
+    // record is still tried, and only when it fails too does the text say
+    // that neither happened.
+    void arquivoNaoGravado_data()
+    {
+        QTest::addColumn<bool>("registroFalha");
+        QTest::addColumn<QString>("inicio");
+        QTest::newRow("the record is taken") << false << kAceito;
+        QTest::newRow("the record fails too")
+            << true
+            << QStringLiteral("A Sefin aceitou o cancelamento, mas não foi possível registrá-lo aqui (");
+    }
+    void arquivoNaoGravado()
+    {
+        QFETCH(bool, registroFalha);
+        QFETCH(QString, inicio);
+        const QString chave = SefinTeste::chaveAcesso(25);
+        const int id = nota(QStringLiteral("emitida"), chave);
+        QVERIFY(QDir().mkpath(arquivoGuardado(chave)));
+        if (registroFalha)
+            QVERIFY(
+                BancoTeste::executar(QStringLiteral("CREATE TRIGGER falha BEFORE UPDATE ON nfse_notas BEGIN "
+                                                    "SELECT RAISE(FAIL, 'disco cheio'); END")));
+        servidor_.quando("POST", caminho(chave),
+            Resposta::json(
+                200, QJsonObject { { QStringLiteral("eventoXmlGZipB64"), SefinTeste::gzipBase64("<e/>") } }));
+        RegistroLog log;
+        const auto r = cancelar(id, certificado_);
+        QVERIFY2(r.second.startsWith(inicio), qPrintable(r.second));
+        QCOMPARE(r.first, !registroFalha);
+        QCOMPARE(r.second.contains(QStringLiteral(") nem guardá-lo em arquivo (")), registroFalha);
+        QVERIFY(log.contem(QStringLiteral("[Nfse] guardar cancelamento aceito:")));
+        QVERIFY(!log.contem(QStringLiteral("o arquivo guardado fica para o próximo início")));
+        QCOMPARE(coluna(id, QStringLiteral("situacao")).toString(),
+            registroFalha ? QStringLiteral("emitida") : QStringLiteral("cancelada"));
+        QVERIFY(QFileInfo(arquivoGuardado(chave)).isDir());
+    }
+
     // Closed before the hand mark: the next start records the cancellation
     // the service accepted, with its event, the motive typed and the moment
     // it was accepted, and the kept file goes. A start killed between that

@@ -40,9 +40,10 @@ std::optional<CancelamentoAceito> cancelamentoAceito(int idNota, const QString& 
 // moved: it is reported in the log at every call and left in place.
 QList<CancelamentoAceito> cancelamentosAceitos();
 
-// Forgets the entry of the access key `chave`, in memory and on disk. False
-// with the reason in `erro` when its file could not be removed: it is then
-// read again at the next start.
+// Forgets the entry of the access key `chave`, in memory and on disk (what
+// has its file's name but is no regular file is left in place). False with
+// the reason in `erro` when its file could not be removed: it is then read
+// again at the next start.
 bool esquecerCancelamentoAceito(const QString& chave, QString* erro = nullptr);
 
 } // namespace Nfse

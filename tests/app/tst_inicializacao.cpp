@@ -182,7 +182,7 @@ private slots:
     }
 
     // A send to the cloud backup cut short leaves the whole practice in a
-    // plain copy: the next start removes it, before anything else runs.
+    // plain copy: the next start removes it, with its journal and log files.
     void copiaDeixadaPorUmEnvioSai()
     {
         const QString copia

@@ -607,7 +607,7 @@ bool MeusPacientes::salvarPaciente(const QVariantMap& registro, int id, QString*
     if (q.exec())
         return true;
 
-    const QString texto = EspacoEmDisco::textoDoErro(q.lastError());
+    const QString texto = q.lastError().text();
     if (erro) {
         const bool unico = texto.contains(QLatin1String("UNIQUE constraint failed"), Qt::CaseInsensitive);
         if (unico && texto.contains(QLatin1String("meus_pacientes.apelido")))

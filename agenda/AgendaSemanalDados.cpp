@@ -2,6 +2,7 @@
 
 #include "agenda/CfgAgendaDados.h"
 #include "agenda/HorasAgenda.h"
+#include "db/EspacoEmDisco.h"
 #include "db/Transacao.h"
 #include "ui/Fmt.h"
 
@@ -43,7 +44,9 @@ bool falhar(QString* erro, const QString& texto)
 bool falhaBanco(QString* erro, const QSqlQuery& q)
 {
     qWarning().noquote() << "[AgendaSemanal] gravação falhou:" << q.lastError().text();
-    return falhar(erro, QStringLiteral("Não foi possível gravar a agenda semanal: ") + q.lastError().text());
+    return falhar(erro,
+        QStringLiteral("Não foi possível gravar a agenda semanal: ")
+            + EspacoEmDisco::textoDoErro(q.lastError()));
 }
 
 QString textoPeriodo(const CfgAgendaDados::Periodo& p)

@@ -1,6 +1,7 @@
 #include "agenda/CfgAgendaDados.h"
 
 #include "agenda/HorasAgenda.h"
+#include "db/EspacoEmDisco.h"
 #include "db/LeituraDireta.h"
 #include "db/Transacao.h"
 #include "ui/Fmt.h"
@@ -116,7 +117,8 @@ bool salvarSemana(const QVector<Expediente>& semana, QString* erro)
             q.bindValue(c, valores[c]);
         if (!q.exec()) {
             qWarning().noquote() << "[CfgAgendaDados] gravação do expediente falhou:" << q.lastError().text();
-            return falhar(QStringLiteral("Não foi possível gravar o expediente: ") + q.lastError().text());
+            return falhar(QStringLiteral("Não foi possível gravar o expediente: ")
+                + EspacoEmDisco::textoDoErro(q.lastError()));
         }
     }
     return transacao.confirmar(erro);

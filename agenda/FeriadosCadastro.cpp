@@ -1,6 +1,7 @@
 #include "agenda/FeriadosCadastro.h"
 
 #include "agenda/Feriados.h"
+#include "db/EspacoEmDisco.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -24,7 +25,8 @@ bool executar(QSqlQuery& q, QString* erro, const QString& nadaMudou = QString())
 {
     if (!q.exec()) {
         qWarning().noquote() << "[Feriados] gravação falhou:" << q.lastError().text();
-        return falhar(erro, QStringLiteral("Não foi possível gravar: ") + q.lastError().text());
+        return falhar(
+            erro, QStringLiteral("Não foi possível gravar: ") + EspacoEmDisco::textoDoErro(q.lastError()));
     }
     if (!nadaMudou.isEmpty() && q.numRowsAffected() < 1)
         return falhar(erro, nadaMudou);

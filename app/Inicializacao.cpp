@@ -3,6 +3,7 @@
 #include "app/InstanciaUnica.h"
 #include "app/Memoria.h"
 #include "app/ServicosInicio.h"
+#include "backup/CopiaDeTrabalho.h"
 #include "db/DbLocal.h"
 #include "db/Restauracao.h"
 #include "records/Documentos.h"
@@ -86,6 +87,10 @@ int executar(int argc, char** argv)
     }
 
     Documentos::limparPastaTemporaria();
+    // Holding the data folder, no send of this practice can be under way:
+    // a plain copy of it left by one that was cut short goes now, not at the
+    // next send, which may never come.
+    BackupNuvem::removerCopiaDeixada();
 
     QString mensagemRestauracao;
     const bool restaurado = DbLocal::aplicarRestauracaoPendente(&mensagemRestauracao);

@@ -2,6 +2,7 @@
 
 #include "db/ArquivosPrivados.h"
 #include "db/DbLocal.h"
+#include "db/EspacoEmDisco.h"
 
 #include <QCryptographicHash>
 #include <QDebug>
@@ -108,11 +109,15 @@ Resultado garantir(bool esperar, QString* erro)
     if (lock->error() != QLockFile::LockFailedError) {
         // No lock file could be made (no permission, no folder): that is no
         // other copy, and the user has to hear where the problem is.
+        // A full disk leaves no room even for its few bytes.
         if (erro)
-            *erro = QStringLiteral(
-                "Não foi possível criar o arquivo de trava na pasta do banco de dados:\n%1\n\n"
-                "Verifique se a pasta existe e se este usuário pode gravar nela.")
-                        .arg(QDir::toNativeSeparators(pasta));
+            *erro = EspacoEmDisco::cheio(pasta)
+                ? QStringLiteral("Não foi possível criar o arquivo de trava na pasta do banco de dados: %1")
+                      .arg(EspacoEmDisco::aviso(pasta))
+                : QStringLiteral(
+                    "Não foi possível criar o arquivo de trava na pasta do banco de dados:\n%1\n\n"
+                    "Verifique se a pasta existe e se este usuário pode gravar nela.")
+                      .arg(QDir::toNativeSeparators(pasta));
         return Resultado::SemTrava;
     }
     pedirParaMostrar();

@@ -2,6 +2,7 @@
 
 #include "app/Segredos.h"
 #include "backup/ChavesBackup.h"
+#include "backup/CopiaDeTrabalho.h"
 #include "backup/EstadoBackup.h"
 #include "backup/LinhaVersao.h"
 #include "backup/PreparoEnvio.h"
@@ -220,7 +221,7 @@ void enviarAgora(QPointer<QNetworkAccessManager> guarda, bool forcar, const AoTe
     }
 
     const QString pasta = QFileInfo(DbLocal::caminhoBanco()).absolutePath();
-    const QString copia = pasta + QStringLiteral("/.backup-copia.db");
+    const QString copia = caminhoCopiaDeTrabalho();
     const QString envio = pasta + QStringLiteral("/.backup-envio.bin");
     for (const QString& trabalho : { copia, envio }) {
         if (!apagarTrabalho(trabalho)) {

@@ -3,9 +3,11 @@
 #include "backup/ArquivoBackup.h"
 #include "backup/ImpressaoBanco.h"
 #include "db/ArquivosPrivados.h"
+#include "db/EspacoEmDisco.h"
 #include "db/LeituraDireta.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -47,7 +49,7 @@ bool copiar(const QString& banco, const QString& copia, const std::atomic<bool>&
             QSqlQuery vacuo(db);
             ok = vacuo.exec(QStringLiteral("VACUUM INTO '%1'").arg(literal));
             if (!ok)
-                *erro = vacuo.lastError().text();
+                *erro = EspacoEmDisco::textoDoErro(vacuo.lastError(), QFileInfo(copia).absolutePath());
         }
         db.close();
     }
@@ -82,7 +84,7 @@ Preparo prepararEnvio(const QString& banco, const QString& copia, const QString&
     // file), so the patients' data it receives is never readable by others.
     QString erro;
     if (!ArquivosPrivados::criarArquivo(copia, &erro))
-        return falha(naoCopiado + erro);
+        return falha(naoCopiado + EspacoEmDisco::textoDaFalha(QFileInfo(copia).absolutePath(), erro));
     if (!copiar(banco, copia, parar, &erro)) {
         QFile::remove(copia);
         return deveParar() ? parado() : falha(naoCopiado + erro);

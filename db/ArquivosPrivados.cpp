@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -119,6 +120,57 @@ bool sincronizarPasta(const QString& pasta, QString* erro)
             QStringLiteral("Não foi possível gravar no disco a pasta %1: %2")
                 .arg(QDir::toNativeSeparators(pasta), QString::fromLocal8Bit(std::strerror(motivo))));
     return ok;
+}
+
+Entrada entrada(const QString& caminho)
+{
+    struct stat st { };
+    if (::lstat(QFile::encodeName(caminho).constData(), &st) != 0)
+        return errno == ENOENT || errno == ENOTDIR ? Entrada::Nenhuma : Entrada::Outra;
+    return S_ISREG(st.st_mode) ? Entrada::Comum : Entrada::Outra;
+}
+
+Leitura ler(const QString& arquivo, qint64 limite, QByteArray* conteudo, QString* erro)
+{
+    const auto falhou = [&](int motivo) {
+        definirErro(erro, QString::fromLocal8Bit(std::strerror(motivo)));
+        return Leitura::Falhou;
+    };
+    // O_NOFOLLOW fails on a link (ELOOP); O_NONBLOCK lets a pipe open at once,
+    // so that fstat can tell it apart.
+    const int fd = ::open(
+        QFile::encodeName(arquivo).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return errno == ELOOP ? Leitura::NaoComum : falhou(errno);
+    struct Fechar {
+        int fd;
+        ~Fechar() { ::close(fd); }
+    } fechar { fd };
+    struct stat st { };
+    if (::fstat(fd, &st) != 0)
+        return falhou(errno);
+    if (!S_ISREG(st.st_mode))
+        return Leitura::NaoComum;
+    if (st.st_size > limite)
+        return falhou(EFBIG);
+    QByteArray lido;
+    lido.reserve(qsizetype(st.st_size));
+    char pedaco[16384];
+    for (;;) {
+        const ssize_t n = ::read(fd, pedaco, sizeof pedaco);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return falhou(errno);
+        if (n == 0)
+            break;
+        // A file that grew since the check is held to the same bound.
+        if (lido.size() + n > limite)
+            return falhou(EFBIG);
+        lido.append(pedaco, qsizetype(n));
+    }
+    *conteudo = std::move(lido);
+    return Leitura::Lido;
 }
 
 GravacaoEmPartes::GravacaoEmPartes(const QString& arquivo)

@@ -33,6 +33,30 @@ bool gravar(const QString& arquivo, const QByteArray& conteudo, QString* erro = 
 // crash or a power cut. False with the system's error text in `erro`.
 bool sincronizarPasta(const QString& pasta, QString* erro = nullptr);
 
+// What a name in a folder is, learnt without following a link and without
+// opening it (a pipe or a device would hold the caller until something
+// writes into it, which may be never).
+enum class Entrada {
+    Nenhuma, // nothing has the name
+    Comum, // a regular file, under its own name
+    Outra, // a link (even to a regular file), a pipe, a socket, a device or a folder
+};
+Entrada entrada(const QString& caminho);
+
+// How `ler` ended.
+enum class Leitura {
+    Lido, // the whole file is in `conteudo`
+    NaoComum, // the name is no regular file of its own (see Entrada::Outra): nothing was read
+    Falhou, // a regular file that could not be read whole, or larger than the bound
+};
+
+// Reads the whole of `arquivo`, of at most `limite` bytes, when the name is
+// a regular file of its own: it is opened without following a link and
+// without blocking, and checked before a byte is read, so that a link never
+// leads the read elsewhere and a pipe never holds it up. `erro` gets the
+// reason for Falhou.
+Leitura ler(const QString& arquivo, qint64 limite, QByteArray* conteudo, QString* erro = nullptr);
+
 // A file written piece by piece, for what is too large to hold in memory:
 // into an owner-only (0600) file beside `arquivo` (its name + ".parcial"),
 // every write checked, which takes the name `arquivo` only at concluir,

@@ -3,6 +3,7 @@
 #include "app/Relogio.h"
 #include "db/ArquivosPrivados.h"
 #include "db/DbLocal.h"
+#include "db/EspacoEmDisco.h"
 
 #include <QDir>
 #include <QFile>
@@ -74,23 +75,27 @@ QString copiarAntesDaAtualizacao(QSqlDatabase& db, int versao, QString* erro)
         return QString();
     };
     const QString pasta = pastaBackup();
-    if (!ArquivosPrivados::criarPasta(pasta) || !QFileInfo(pasta).isWritable())
+    if (!ArquivosPrivados::criarPasta(pasta) || !QFileInfo(pasta).isWritable()) {
+        // On a full disk not even the folder can be made.
+        if (EspacoEmDisco::cheio(pasta))
+            return falhar(kPrefixoErro + EspacoEmDisco::aviso(pasta));
         return falhar(kPrefixoErro
             + QStringLiteral("a pasta \n%1\nnão existe ou não é gravável para este usuário (se ela foi "
                              "criada por um programa aberto com sudo, o dono é o root).")
                   .arg(QDir::toNativeSeparators(pasta)));
+    }
     const QString temporario = caminhoTemporario();
     removerComDiarios(temporario);
     // Created empty and owner-only first, so the copy is never readable by
     // others, not even while it is being written.
     QString erroArquivo;
     if (!ArquivosPrivados::criarArquivo(temporario, &erroArquivo))
-        return falhar(kPrefixoErro + erroArquivo);
+        return falhar(kPrefixoErro + EspacoEmDisco::textoDaFalha(pasta, erroArquivo));
     QSqlQuery q(db);
     q.prepare(QStringLiteral("VACUUM INTO ?"));
     q.addBindValue(temporario);
     if (!q.exec()) {
-        const QString texto = q.lastError().text();
+        const QString texto = EspacoEmDisco::textoDoErro(q.lastError(), pasta);
         removerComDiarios(temporario);
         return falhar(kPrefixoErro + texto);
     }

@@ -3,6 +3,7 @@
 #include "app/Relogio.h"
 #include "db/ArquivosPrivados.h"
 #include "db/DbLocal.h"
+#include "db/EspacoEmDisco.h"
 
 #include <QDir>
 #include <QFile>
@@ -22,15 +23,15 @@ namespace {
 const QString kPadraoDiario = QStringLiteral("db-[0-9][0-9]-[0-9][0-9]h[0-9][0-9].db");
 
 // A copy fails with the database's own word for it ("database or disk is
-// full" is what a damaged file gives): a check of the file says whether the
-// real cause is damage.
-QString causaDaFalha(QSqlDatabase& db, const QString& textoDoBanco)
+// full" is what a damaged file gives too): a check of the file says whether
+// the real cause is damage, and only a whole file's failure is the disk's.
+QString causaDaFalha(QSqlDatabase& db, const QSqlError& erro)
 {
     QSqlQuery q(db);
     if (q.exec(QStringLiteral("PRAGMA quick_check(1)")) && q.next()
         && q.value(0).toString() != QLatin1String("ok"))
         return QStringLiteral("o banco de dados está danificado (%1)").arg(q.value(0).toString());
-    return textoDoBanco;
+    return EspacoEmDisco::textoDoErro(erro, DbLocal::pastaBackup());
 }
 
 // Outside the day pattern, so a copy left half-written by a crash is never
@@ -75,14 +76,14 @@ bool executar(QString* erro)
     QString motivo;
     // Created empty and owner-only first: the copy never exists readable by others.
     if (!ArquivosPrivados::criarArquivo(temporario, &motivo))
-        return falhar(erro, motivo);
+        return falhar(erro, EspacoEmDisco::textoDaFalha(pasta, motivo));
     QSqlQuery q(db);
     q.prepare(QStringLiteral("VACUUM INTO ?"));
     q.addBindValue(temporario);
     if (!q.exec()) {
-        const QString texto = q.lastError().text();
+        const QSqlError falha = q.lastError();
         DbLocal::removerComDiarios(temporario);
-        return falhar(erro, causaDaFalha(db, texto));
+        return falhar(erro, causaDaFalha(db, falha));
     }
     // rename(2) replaces a copy taken earlier in the same minute atomically.
     if (std::rename(QFile::encodeName(temporario).constData(), QFile::encodeName(destino).constData()) != 0) {

@@ -3,6 +3,7 @@
 #include "db/ArquivosPrivados.h"
 #include "db/CopiaAntesDaAtualizacao.h"
 #include "db/DbBackup.h"
+#include "db/EspacoEmDisco.h"
 #include "db/Esquema.h"
 #include "db/Migracoes.h"
 #include "db/Transacao.h"
@@ -87,18 +88,25 @@ void desfazerTransacaoInterrompida(const QString& caminho)
 // before anything writes to it. `copia` receives the copy's path.
 bool conferirArquivoExistente(QSqlDatabase& db, const QString& caminho, QString* copia, QString* erro)
 {
-    const auto recusar = [&](const QString& motivo) {
+    // Even this reading writes beside the file (its log's shared memory): on
+    // a full disk it fails, and the file is no less whole for it.
+    const auto recusar = [&](const QSqlError& motivo) {
+        const QString pasta = QFileInfo(caminho).absolutePath();
         definirErro(erro,
-            QStringLiteral("O arquivo %1 não é um banco de dados do Orvela ou está danificado (%2).\n\n"
-                           "O arquivo não foi alterado.")
-                .arg(caminhoNativo(caminho), motivo));
+            (EspacoEmDisco::faltou(motivo, pasta)
+                    ? QStringLiteral("O banco de dados %1 não pôde ser aberto: %2")
+                          .arg(caminhoNativo(caminho), EspacoEmDisco::aviso(pasta, motivo.text()))
+                    : QStringLiteral(
+                        "O arquivo %1 não é um banco de dados do Orvela ou está danificado (%2).")
+                          .arg(caminhoNativo(caminho), motivo.text()))
+                + QStringLiteral("\n\nO arquivo não foi alterado."));
         return false;
     };
     if (!db.open())
-        return recusar(db.lastError().text());
+        return recusar(db.lastError());
     QSqlQuery q(db);
     if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_master")) || !q.next())
-        return recusar(q.lastError().text());
+        return recusar(q.lastError());
     q.finish();
     const int v = DbLocal::versaoEsquema(db);
     if (v > DbLocal::kVersaoEsquema) {
@@ -112,7 +120,7 @@ bool conferirArquivoExistente(QSqlDatabase& db, const QString& caminho, QString*
     // The whole file is checked before anything writes to it: a damaged file
     // written to only gets worse, and its copies would carry the damage.
     if (!q.exec(QStringLiteral("PRAGMA quick_check(1)")) || !q.next())
-        return recusar(q.lastError().text());
+        return recusar(q.lastError());
     if (q.value(0).toString() != QLatin1String("ok")) {
         definirErro(erro, textoDanificado(caminho, q.value(0).toString()));
         return false;
@@ -149,7 +157,7 @@ bool definirVersao(QSqlDatabase& db, int versao, QString* erro)
     QSqlQuery q(db);
     if (q.exec(QStringLiteral("PRAGMA user_version = %1").arg(versao)))
         return true;
-    definirErro(erro, q.lastError().text());
+    definirErro(erro, EspacoEmDisco::textoDoErro(q.lastError(), db));
     return false;
 }
 
@@ -272,7 +280,7 @@ bool abrir(QString* erro)
     if (!db.open()) {
         definirErro(erro,
             QStringLiteral("Não foi possível abrir o arquivo %1: %2")
-                .arg(caminhoNativo(caminho), db.lastError().text()));
+                .arg(caminhoNativo(caminho), EspacoEmDisco::textoDoErro(db.lastError(), db)));
         return false;
     }
     aplicarPragmas(db);

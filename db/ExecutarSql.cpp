@@ -1,5 +1,7 @@
 #include "db/ExecutarSql.h"
 
+#include "db/EspacoEmDisco.h"
+
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -14,7 +16,7 @@ bool executar(QSqlQuery& q, const QString& sql, const QVariantList& valores, QSt
         ok = q.exec();
     }
     if (!ok && erro)
-        *erro = q.lastError().text();
+        *erro = EspacoEmDisco::textoDoErro(q.lastError());
     return ok;
 }
 

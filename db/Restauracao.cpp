@@ -4,6 +4,7 @@
 #include "db/ArquivosPrivados.h"
 #include "db/DbLocal.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
@@ -135,8 +136,20 @@ bool aplicarRestauracaoPendente(QString* mensagem)
 {
     const QString banco = caminhoBanco();
     const QString pendente = banco + QStringLiteral(".restaurar");
-    if (!QFileInfo::exists(pendente))
+    switch (ArquivosPrivados::entrada(pendente)) {
+    case ArquivosPrivados::Entrada::Nenhuma:
         return false;
+    case ArquivosPrivados::Entrada::Comum:
+        break;
+    case ArquivosPrivados::Entrada::Outra:
+        // The restore writes a plain file; anything else under its name (a
+        // pipe would hold the opening below for good, a link would put some
+        // other file in the database's place) is not one, and is not touched.
+        qWarning().noquote()
+            << "[Restauracao] restauração pendente ignorada:" << QDir::toNativeSeparators(pendente)
+            << "não é um arquivo comum (é um link, uma pasta ou um dispositivo) e fica onde está";
+        return false;
+    }
 
     const QString nomeBanco = QFileInfo(banco).fileName();
     const QString backup = pastaBackup();

@@ -1,5 +1,7 @@
 #include "db/Transacao.h"
 
+#include "db/EspacoEmDisco.h"
+
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -9,7 +11,7 @@ Transacao::Transacao(const QSqlDatabase& db, bool imediata)
     QSqlQuery q(m_db);
     m_ativa = q.exec(imediata ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
     if (!m_ativa)
-        m_erro = q.lastError().text();
+        m_erro = EspacoEmDisco::textoDoErro(q.lastError(), m_db);
 }
 
 Transacao::~Transacao()
@@ -26,7 +28,7 @@ bool Transacao::confirmar(QString* erro)
             m_ativa = false;
             return true;
         }
-        m_erro = q.lastError().text();
+        m_erro = EspacoEmDisco::textoDoErro(q.lastError(), m_db);
         q.exec(QStringLiteral("ROLLBACK"));
         m_ativa = false;
     }

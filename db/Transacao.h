@@ -17,8 +17,9 @@ public:
 
     // Whether the transaction began; when false, `erro` says why.
     bool ativa() const { return m_ativa; }
-    // Commits; false (with the database's text in `erro`) when it did not
-    // begin or the commit failed, and then everything is rolled back.
+    // Commits; false (with the database's text in `erro`, told as a full
+    // disk when that is why) when it did not begin or the commit failed, and
+    // then everything is rolled back.
     bool confirmar(QString* erro = nullptr);
     // The database's error text of the last failure.
     QString erro() const { return m_erro; }

@@ -1,5 +1,6 @@
 #include "finance/PagamentosDoPaciente.h"
 
+#include "db/EspacoEmDisco.h"
 #include "db/Transacao.h"
 #include "finance/Pagamentos.h"
 
@@ -60,7 +61,8 @@ bool registrar(int idPaciente, const QString& dataIso, double valor, int idConta
     q.addBindValue(valor);
     q.addBindValue(idConta);
     if (!q.exec()) {
-        *mensagem = QStringLiteral("Não foi possível salvar o pagamento:\n") + q.lastError().text();
+        *mensagem = QStringLiteral("Não foi possível salvar o pagamento:\n")
+            + EspacoEmDisco::textoDoErro(q.lastError());
         return false;
     }
     QString erro;

@@ -1,5 +1,6 @@
 #include "finance/ReciboSaudeDados.h"
 
+#include "db/EspacoEmDisco.h"
 #include "db/Transacao.h"
 #include "finance/Pagamentos.h"
 #include "records/Profissoes.h"
@@ -95,7 +96,7 @@ bool salvarOcupacao(const QString& texto, QString* erro)
     if (q.exec())
         return true;
     if (erro)
-        *erro = q.lastError().text();
+        *erro = EspacoEmDisco::textoDoErro(q.lastError());
     return false;
 }
 
@@ -274,7 +275,7 @@ bool registrarExportados(const QList<int>& ids, const QString& arquivo, const QS
         q.addBindValue(arquivo);
         if (!q.exec()) {
             if (erro)
-                *erro = q.lastError().text();
+                *erro = EspacoEmDisco::textoDoErro(q.lastError());
             return false;
         }
     }

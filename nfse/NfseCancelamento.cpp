@@ -30,6 +30,17 @@ const QString kMarcarAqui = QStringLiteral(
     "\"Marcar como cancelada\" (numa nota deste mês, a opção \"Já cancelei esta nota no site do Emissor "
     "Nacional (só marcar aqui)\")");
 
+// The entry of a note whose record is committed goes; a file that cannot be
+// removed is met again by the next start, which finds the note so cancelled
+// and only removes it.
+void esquecerRegistrado(const QString& chave)
+{
+    QString erro;
+    if (!esquecerCancelamentoAceito(chave, &erro))
+        qWarning().noquote()
+            << "[Nfse] cancelamento registrado; o arquivo guardado fica para o próximo início:" << erro;
+}
+
 enum class Registro {
     Feito, // the note is now 'cancelada' with the entry's motive and event
     JaFeito, // it already was (an earlier run stopped before forgetting the entry)
@@ -75,11 +86,7 @@ Registro registrar(const CancelamentoAceito& a, QString* erro)
         else
             r = Registro::Feito;
     }
-    QString erroArquivo;
-    if (!esquecerCancelamentoAceito(a.chaveAcesso, &erroArquivo))
-        qWarning().noquote()
-            << "[Nfse] cancelamento registrado; o arquivo guardado fica para o próximo início:"
-            << erroArquivo;
+    esquecerRegistrado(a.chaveAcesso);
     return r;
 }
 
@@ -103,13 +110,18 @@ void tratarRespostaCancelamento(const PedidoHttp::Resposta& r, int idNota,
     if (r.status >= 200 && r.status <= 299 && erros.isEmpty()) {
         const CancelamentoAceito aceito { idNota, chave, prefixoMotivo(codigoMotivo) + textoMotivo,
             campoJson(resposta, QStringLiteral("eventoXmlGZipB64")).toString(), agora() };
+        // The service's event exists nowhere else: it is on disk before the
+        // update, which may wait for the write lock or never finish (a kill,
+        // a power cut), and the next start records it from there. A file that
+        // cannot be written does not stop the update.
+        QString erroArquivo;
+        const bool guardado = guardarCancelamentoAceito(aceito, &erroArquivo);
+        if (!guardado)
+            qWarning().noquote() << "[Nfse] guardar cancelamento aceito:" << erroArquivo;
         QString erro;
         if (!marcarCancelada(idNota, aceito.motivo, aceito.eventoXmlGzB64, &erro, aceito.aceitoEm)) {
             qWarning().noquote() << "[Nfse] marcar cancelada:" << erro;
-            // On disk before the professional reads that it is kept.
-            QString erroArquivo;
-            if (!guardarCancelamentoAceito(aceito, &erroArquivo)) {
-                qWarning().noquote() << "[Nfse] guardar cancelamento aceito:" << erroArquivo;
+            if (!guardado) {
                 retorno(false,
                     QStringLiteral(
                         "A Sefin aceitou o cancelamento, mas não foi possível registrá-lo aqui (%1) "
@@ -126,6 +138,7 @@ void tratarRespostaCancelamento(const PedidoHttp::Resposta& r, int idNota,
                     .arg(erro, kMarcarAqui));
             return;
         }
+        esquecerRegistrado(chave);
         retorno(true, QStringLiteral("A Sefin aceitou o cancelamento. A nota está cancelada."));
         return;
     }

@@ -57,19 +57,15 @@ QByteArray conteudo(const CancelamentoAceito& a)
         .toJson(QJsonDocument::Compact);
 }
 
-// The entry in the file `caminho`; nothing when the file does not hold a
+// The entry in the bytes of the file `nome`; nothing when they do not hold a
 // whole one under its own name.
-std::optional<CancelamentoAceito> lerArquivo(const QString& caminho)
+std::optional<CancelamentoAceito> entradaDe(const QByteArray& bytes, const QString& nome)
 {
-    QFile f(caminho);
-    if (!f.open(QIODevice::ReadOnly) || f.size() > kMaxArquivo)
-        return std::nullopt;
-    const QJsonDocument doc = QJsonDocument::fromJson(f.read(kMaxArquivo + 1));
+    const QJsonDocument doc = QJsonDocument::fromJson(bytes);
     const QJsonObject o = doc.object();
-    const auto texto = [&o](const char* nome) { return o.value(QLatin1String(nome)); };
+    const auto texto = [&o](const char* campo) { return o.value(QLatin1String(campo)); };
     CancelamentoAceito a { texto("id_nota").toInt(), texto("chave_acesso").toString(),
         texto("motivo").toString(), texto("evento_xml_gz_b64").toString(), texto("aceito_em").toString() };
-    const QString nome = QFileInfo(caminho).fileName();
     if (!doc.isObject() || a.idNota <= 0 || !chaveValida(a.chaveAcesso)
         || nome != kPrefixo + a.chaveAcesso + kSufixo || a.motivo.isEmpty()
         || !texto("evento_xml_gz_b64").isString()
@@ -117,14 +113,33 @@ std::optional<CancelamentoAceito> cancelamentoAceito(int idNota, const QString& 
 QList<CancelamentoAceito> cancelamentosAceitos()
 {
     const QDir dir(pasta());
-    const QStringList nomes
-        = dir.entryList({ kPrefixo + QStringLiteral("*") + kSufixo }, QDir::Files | QDir::CaseSensitive);
+    // Every kind of entry under such a name, so that one that is no file of
+    // this program's (a link, a pipe) is said in the log instead of passed
+    // over in silence.
+    const QStringList nomes = dir.entryList(
+        { kPrefixo + QStringLiteral("*") + kSufixo }, QDir::AllEntries | QDir::System | QDir::CaseSensitive);
     for (const QString& nome : nomes) {
         const QString caminho = dir.filePath(nome);
-        if (const auto a = lerArquivo(caminho))
-            aceitos().insert(a->chaveAcesso, *a);
-        else
+        QByteArray bytes;
+        switch (ArquivosPrivados::ler(caminho, kMaxArquivo, &bytes)) {
+        case ArquivosPrivados::Leitura::Lido:
+            if (const auto a = entradaDe(bytes, nome)) {
+                aceitos().insert(a->chaveAcesso, *a);
+                break;
+            }
             porDeLado(caminho);
+            break;
+        case ArquivosPrivados::Leitura::Falhou:
+            porDeLado(caminho);
+            break;
+        case ArquivosPrivados::Leitura::NaoComum:
+            // Not written here (this program writes plain files only), and
+            // maybe someone else's: neither read, nor moved.
+            qWarning().noquote()
+                << "[Nfse] cancelamento guardado ignorado:" << QDir::toNativeSeparators(caminho)
+                << "não é um arquivo comum (é um link, uma pasta ou um dispositivo) e fica onde está";
+            break;
+        }
     }
     return aceitos().values();
 }
@@ -134,8 +149,12 @@ bool esquecerCancelamentoAceito(const QString& chave, QString* erro)
     aceitos().remove(chave);
     if (!chaveValida(chave))
         return true;
+    // Only a file of this program's goes: anything else under the name was
+    // never read, and stays where it is.
     QFile f(arquivoDe(chave));
-    if (f.exists() && !f.remove()) {
+    if (ArquivosPrivados::entrada(f.fileName()) != ArquivosPrivados::Entrada::Comum)
+        return true;
+    if (!f.remove()) {
         if (erro)
             *erro = f.errorString();
         return false;

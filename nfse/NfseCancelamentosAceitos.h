@@ -5,11 +5,12 @@
 
 #include <optional>
 
-// Cancellations that the national service accepted while the database of
-// this computer did not take their record. The service's event document
-// exists nowhere else: each entry is kept in memory and in an owner-only
-// file of the database folder, "nfse_cancelamento_<access key>.json", until
-// its note is recorded as cancelled.
+// Cancellations that the national service accepted, from its answer until
+// the database of this computer holds their record. The service's event
+// document exists nowhere else: each entry is kept in memory and in an
+// owner-only file of the database folder, "nfse_cancelamento_<access
+// key>.json", written before the record is tried and removed only once it
+// is committed.
 namespace Nfse {
 
 struct CancelamentoAceito {
@@ -34,12 +35,15 @@ std::optional<CancelamentoAceito> cancelamentoAceito(int idNota, const QString& 
 // entries held only in memory. A file that does not read as an entry (cut
 // short, altered, too large) is reported once in the log and renamed aside,
 // to its name + ".danificado-" + the moment, where it stays for whoever
-// looks into it; it is never deleted.
+// looks into it; it is never deleted. An entry under such a name that is no
+// regular file of its own (a link, a pipe, a folder) is neither read nor
+// moved: it is reported in the log at every call and left in place.
 QList<CancelamentoAceito> cancelamentosAceitos();
 
-// Forgets the entry of the access key `chave`, in memory and on disk. False
-// with the reason in `erro` when its file could not be removed: it is then
-// read again at the next start.
+// Forgets the entry of the access key `chave`, in memory and on disk (what
+// has its file's name but is no regular file is left in place). False with
+// the reason in `erro` when its file could not be removed: it is then read
+// again at the next start.
 bool esquecerCancelamentoAceito(const QString& chave, QString* erro = nullptr);
 
 } // namespace Nfse

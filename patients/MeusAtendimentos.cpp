@@ -1,5 +1,6 @@
 #include "patients/MeusAtendimentos.h"
 
+#include "db/EspacoEmDisco.h"
 #include "patients/AtendimentoDialog.h"
 #include "patients/VinculosCadastro.h"
 #include "server/Sessao.h"
@@ -233,7 +234,7 @@ bool MeusAtendimentos::gravar(AtendimentoDialog* dialogo, int id)
     if (!q.exec()) {
         Caixa::critico(pai, QStringLiteral("Erro"),
             (id < 0 ? QStringLiteral("Falha ao salvar:\n") : QStringLiteral("Falha ao alterar:\n"))
-                + q.lastError().text());
+                + EspacoEmDisco::textoDoErro(q.lastError()));
         return false;
     }
     return true;

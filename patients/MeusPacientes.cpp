@@ -5,6 +5,7 @@
 #include "app/Relogio.h"
 #include "db/Transacao.h"
 
+#include "db/EspacoEmDisco.h"
 #include "finance/DebitosDados.h"
 #include "finance/PagamentoDialog.h"
 #include "nfse_ui/NotaPacienteDialog.h"
@@ -535,7 +536,7 @@ void MeusPacientes::excluirPaciente()
     q.addBindValue(idSelecionado);
     if (!q.exec()) {
         Caixa::aviso(this, QStringLiteral("Erro"),
-            QStringLiteral("Não foi possível excluir: ") + q.lastError().text());
+            QStringLiteral("Não foi possível excluir: ") + EspacoEmDisco::textoDoErro(q.lastError()));
         return;
     }
     carregar();

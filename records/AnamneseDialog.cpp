@@ -1,6 +1,7 @@
 #include "records/AnamneseDialog.h"
 
 #include "app/Relogio.h"
+#include "db/EspacoEmDisco.h"
 #include "records/CryptoProntuario.h"
 #include "records/SenhaProntuarioDialog.h"
 #include "server/Sessao.h"
@@ -246,7 +247,8 @@ bool AnamneseDialog::salvar()
     q.addBindValue(agora);
     q.addBindValue(selado);
     if (!q.exec()) {
-        Caixa::critico(this, kTitulo, QStringLiteral("A anamnese não foi salva:\n") + q.lastError().text());
+        Caixa::critico(this, kTitulo,
+            QStringLiteral("A anamnese não foi salva:\n") + EspacoEmDisco::textoDoErro(q.lastError()));
         return false;
     }
     accept();

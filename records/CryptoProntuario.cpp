@@ -1,5 +1,6 @@
 #include "records/CryptoProntuario.h"
 
+#include "db/EspacoEmDisco.h"
 #include "db/Transacao.h"
 #include "records/LadoALado.h"
 
@@ -311,8 +312,9 @@ bool gravarParametros(const Parametros& p, const QByteArray& esperado, QString* 
     q.addBindValue(esperado.isEmpty() ? QStringLiteral("") : QString::fromUtf8(esperado));
     if (!q.exec()) {
         qWarning().noquote() << "[CryptoProntuario] gravação da senha falhou:" << q.lastError().text();
-        definirErro(
-            erro, QStringLiteral("Não foi possível gravar a senha do prontuário: ") + q.lastError().text());
+        definirErro(erro,
+            QStringLiteral("Não foi possível gravar a senha do prontuário: ")
+                + EspacoEmDisco::textoDoErro(q.lastError()));
         return false;
     }
     if (q.numRowsAffected() != 1) {
@@ -385,8 +387,9 @@ bool recifrarTabela(const QString& tabela, const unsigned char* velha, const uns
         gravar.addBindValue(selado);
         gravar.addBindValue(id);
         if (!gravar.exec()) {
-            definirErro(
-                erro, QStringLiteral("Não foi possível gravar o prontuário: ") + gravar.lastError().text());
+            definirErro(erro,
+                QStringLiteral("Não foi possível gravar o prontuário: ")
+                    + EspacoEmDisco::textoDoErro(gravar.lastError()));
             return false;
         }
         ++*contagem;

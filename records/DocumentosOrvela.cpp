@@ -1,6 +1,7 @@
 #include "records/DocumentosOrvela.h"
 
 #include "app/Relogio.h"
+#include "db/EspacoEmDisco.h"
 #include "records/CabecalhoEmpresa.h"
 #include "records/ModelosDocumento.h"
 #include "records/Profissoes.h"
@@ -205,7 +206,7 @@ bool guardarPdfDoPaciente(int idPaciente, const QString& nomeArquivo, const QByt
     if (!ok) {
         qWarning().noquote() << "[DocumentosOrvela] PDF não guardado:" << q.lastError().text();
         if (erro)
-            *erro = q.lastError().text();
+            *erro = EspacoEmDisco::textoDoErro(q.lastError());
         return false;
     }
     return true;

@@ -2,6 +2,7 @@
 
 #include "app/Relogio.h"
 #include "db/ArquivosPrivados.h"
+#include "db/EspacoEmDisco.h"
 #include "records/CryptoProntuario.h"
 #include "records/Documentos.h"
 #include "records/SenhaProntuarioDialog.h"
@@ -245,7 +246,8 @@ void ListaDocumentos::adicionar()
     q.addBindValue(cifrado() ? 1 : 0);
     q.addBindValue(Relogio::agora().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
     if (!q.exec()) {
-        Caixa::critico(this, kTitulo, QStringLiteral("O arquivo não foi guardado:\n") + q.lastError().text());
+        Caixa::critico(this, kTitulo,
+            QStringLiteral("O arquivo não foi guardado:\n") + EspacoEmDisco::textoDoErro(q.lastError()));
         return;
     }
     recarregar();
@@ -300,8 +302,8 @@ void ListaDocumentos::excluir()
     q.addBindValue(id);
     q.addBindValue(m_idPaciente);
     if (!q.exec()) {
-        Caixa::critico(
-            this, kTitulo, QStringLiteral("O documento não foi excluído:\n") + q.lastError().text());
+        Caixa::critico(this, kTitulo,
+            QStringLiteral("O documento não foi excluído:\n") + EspacoEmDisco::textoDoErro(q.lastError()));
         return;
     }
     recarregar();

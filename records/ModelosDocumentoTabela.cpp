@@ -1,6 +1,7 @@
 #include "records/ModelosDocumento.h"
 
 #include "app/Relogio.h"
+#include "db/EspacoEmDisco.h"
 #include "db/Transacao.h"
 
 #include <QSqlError>
@@ -73,7 +74,7 @@ bool inserir(Modelo* modelo, QString* erro)
     q.addBindValue(agora);
     q.addBindValue(agora);
     if (!q.exec()) {
-        definirErro(erro, q.lastError().text());
+        definirErro(erro, EspacoEmDisco::textoDoErro(q.lastError()));
         return false;
     }
     modelo->id = q.lastInsertId().toInt();
@@ -148,7 +149,7 @@ bool salvarModelo(Modelo* modelo, QString* erro)
     q.addBindValue(agoraTexto());
     q.addBindValue(modelo->id);
     if (!q.exec()) {
-        definirErro(erro, q.lastError().text());
+        definirErro(erro, EspacoEmDisco::textoDoErro(q.lastError()));
         return false;
     }
     if (q.numRowsAffected() != 1) {
@@ -164,7 +165,7 @@ bool excluirModelo(int id, QString* erro)
     q.prepare(QStringLiteral("DELETE FROM documento_modelos WHERE id = ?"));
     q.addBindValue(id);
     if (!q.exec()) {
-        definirErro(erro, q.lastError().text());
+        definirErro(erro, EspacoEmDisco::textoDoErro(q.lastError()));
         return false;
     }
     return true;

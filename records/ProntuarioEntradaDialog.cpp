@@ -1,5 +1,6 @@
 #include "records/ProntuarioEntradaDialog.h"
 
+#include "db/EspacoEmDisco.h"
 #include "records/CampoAnotacao.h"
 #include "records/CryptoProntuario.h"
 #include "records/ListaDocumentos.h"
@@ -142,7 +143,7 @@ bool ProntuarioEntradaDialog::salvar()
         Caixa::critico(this, kTitulo,
             QStringLiteral("A anotação não foi salva:\n")
                 + (q.lastError().isValid()
-                        ? q.lastError().text()
+                        ? EspacoEmDisco::textoDoErro(q.lastError())
                         : QStringLiteral("já há uma anotação de outro paciente neste dia e "
                                          "horário.")));
         return false;

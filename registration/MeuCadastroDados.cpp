@@ -1,5 +1,6 @@
 #include "registration/MeuCadastroDados.h"
 
+#include "db/EspacoEmDisco.h"
 #include "db/Transacao.h"
 #include "records/Profissoes.h"
 #include "reminders/PedirConfirmacao.h"
@@ -44,7 +45,7 @@ bool executar(QSqlQuery& q, QString* erro)
     if (q.exec())
         return true;
     if (erro)
-        *erro = q.lastError().text();
+        *erro = EspacoEmDisco::textoDoErro(q.lastError());
     return false;
 }
 

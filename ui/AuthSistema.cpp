@@ -1,5 +1,6 @@
 #include "ui/AuthSistema.h"
 
+#include "db/EspacoEmDisco.h"
 #include "ui/HashSenha.h"
 
 #include <QSqlError>
@@ -79,7 +80,7 @@ bool definirLoginSenha(const QString& login, const QString& senha, QString* erro
     q.addBindValue(limpo);
     q.addBindValue(QString::fromLatin1(hash));
     if (!q.exec()) {
-        definirErro(erro, q.lastError().text());
+        definirErro(erro, EspacoEmDisco::textoDoErro(q.lastError()));
         return false;
     }
     return true;

@@ -163,6 +163,10 @@ private slots:
         QVERIFY(QDir().mkpath(Documentos::pastaTemporaria()));
         QVERIFY(BancoTeste::escreverLixo(aberto, "pdf"));
         const QDateTime alterado = QFileInfo(DbLocal::caminhoBanco()).lastModified();
+        // The copy a send of the first one would be making now.
+        const QString copiaDoEnvio
+            = QFileInfo(DbLocal::caminhoBanco()).absolutePath() + QStringLiteral("/.backup-copia.db");
+        QVERIFY(BancoTeste::escreverLixo(copiaDoEnvio, "cópia em andamento"));
 
         const Fim segunda = rodarAteOFim();
         encerrar(primeira);
@@ -173,7 +177,24 @@ private slots:
                                "(se não estiver à vista, procure-a na barra de tarefas)."))),
             qPrintable(segunda.saida));
         QVERIFY(QFile::exists(aberto));
+        QVERIFY(QFile::exists(copiaDoEnvio));
         QCOMPARE(QFileInfo(DbLocal::caminhoBanco()).lastModified(), alterado);
+    }
+
+    // A send to the cloud backup cut short leaves the whole practice in a
+    // plain copy: the next start removes it, with its journal and log files.
+    void copiaDeixadaPorUmEnvioSai()
+    {
+        const QString copia
+            = QFileInfo(DbLocal::caminhoBanco()).absolutePath() + QStringLiteral("/.backup-copia.db");
+        const QStringList deixados { copia, copia + QStringLiteral("-journal"),
+            copia + QStringLiteral("-wal"), copia + QStringLiteral("-shm") };
+        for (const QString& arquivo : deixados)
+            QVERIFY(BancoTeste::escreverLixo(arquivo, "dados do consultório"));
+        const Fim f = rodarAteOFim(QString(), QString());
+        QCOMPARE(f.codigo, 0);
+        for (const QString& arquivo : deixados)
+            QVERIFY2(!QFileInfo::exists(arquivo), qPrintable(arquivo));
     }
 
     void reinicioEsperaACopiaAnteriorTerminar()
@@ -349,6 +370,56 @@ private slots:
         QCOMPARE(
             BancoTeste::ler(banco, QStringLiteral("SELECT nome FROM meu_cadastro")).toByteArray(), antes);
         QVERIFY(!QFileInfo::exists(banco + QStringLiteral("-wal")));
+    }
+
+    // A start on a full disk says so, names the folder and what to do, and
+    // leaves the practice as it was; it never calls it damaged. With no room
+    // even for the lock file, or only for that.
+    void discoCheio_data()
+    {
+        QTest::addColumn<int>("limite");
+        QTest::addColumn<QString>("titulo");
+        QTest::addColumn<QString>("inicio");
+        const QString pasta = QFileInfo(DbLocal::caminhoBanco()).absolutePath();
+        QTest::newRow("sem lugar para a trava")
+            << 0 << "Orvela"
+            << QStringLiteral(
+                   "Não foi possível criar o arquivo de trava na pasta do banco de dados: o disco da "
+                   "pasta %1 está cheio.\n\nLibere espaço nesse disco")
+                   .arg(pasta);
+        QTest::newRow("sem lugar para abrir o banco")
+            << 8192 << "Erro ao abrir banco de dados"
+            << QStringLiteral(
+                   "Não foi possível abrir/criar o banco de dados:\nO banco de dados %1 não pôde ser "
+                   "aberto: o disco da pasta %2 está cheio (")
+                   .arg(DbLocal::caminhoBanco(), pasta);
+    }
+    void discoCheio()
+    {
+        QFETCH(int, limite);
+        QFETCH(QString, titulo);
+        QFETCH(QString, inicio);
+        const QString banco = DbLocal::caminhoBanco();
+        QVERIFY(BancoAntigo::criar(banco, DbLocal::kVersaoEsquema,
+            { QStringLiteral("INSERT INTO meu_cadastro (nome) VALUES ('atual')"),
+                QStringLiteral("PRAGMA journal_mode = WAL") }));
+        const auto bytes = [&banco] {
+            QFile f(banco);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        };
+        const QByteArray antes = bytes();
+
+        QProcess p;
+        preparar(p);
+        p.setProgram(QStringLiteral(AJUDANTE_DISCO_CHEIO));
+        p.setArguments({ QString::number(limite) });
+        p.start();
+        const Fim f = esperarOFim(p);
+        QCOMPARE(f.codigo, 1);
+        QVERIFY2(f.saida.contains(caixa(titulo, inicio)), qPrintable(f.saida));
+        QVERIFY2(f.saida.contains(QStringLiteral("e tente de novo.")), qPrintable(f.saida));
+        QVERIFY2(!f.saida.contains(QStringLiteral("danificado")), qPrintable(f.saida));
+        QCOMPARE(bytes(), antes);
     }
 };
 

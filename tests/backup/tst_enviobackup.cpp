@@ -19,6 +19,7 @@
 #include "backup/ImpressaoBanco.h"
 #include "db/CfgApp.h"
 #include "db/DbLocal.h"
+#include "db/EspacoEmDisco.h"
 #include "db/LeituraDireta.h"
 #include "server/ApiHttp.h"
 #include "server/CofreToken.h"
@@ -152,6 +153,7 @@ private Q_SLOTS:
 
     void cleanup()
     {
+        EspacoEmDisco::definirMedida({});
         qputenv("XDG_DATA_HOME", xdg);
         delete nam;
         nam = nullptr;
@@ -492,10 +494,21 @@ private Q_SLOTS:
     }
 
     // A disk that is full when the copy is made: the failure is told,
-    // nothing is sent or stored, and no working file is left.
+    // nothing is sent or stored, and no working file is left. It is told as
+    // the disk of the database's folder being full when that disk has no
+    // room; a file refused its growth while the disk has room is not.
+    void discoCheio_data()
+    {
+        QTest::addColumn<bool>("cheio");
+        QTest::newRow("disco sem espaço") << true;
+        QTest::newRow("arquivo sem poder crescer, disco com espaço") << false;
+    }
     void discoCheio()
     {
+        QFETCH(bool, cheio);
         const QVariantList antes = guardado();
+        if (cheio)
+            EspacoEmDisco::definirMedida([](const QString&) { return qint64(0); });
         std::shared_ptr<Desfecho> d;
         {
             LimiteDeArquivo limite(16 * 1024);
@@ -504,6 +517,8 @@ private Q_SLOTS:
         QCOMPARE(d->resultado, ResultadoEnvio::Falhou);
         QVERIFY2(d->mensagem.startsWith(QStringLiteral("Não foi possível copiar o banco: ")),
             qPrintable(d->mensagem));
+        QCOMPARE(d->mensagem.contains(QStringLiteral("o disco da pasta %1 está cheio (").arg(pastaDoBanco())),
+            cheio);
         QVERIFY(servidor->pedidosPara(ServidorBackupTeste::kVersoes).isEmpty());
         QCOMPARE(guardado(), antes);
     }

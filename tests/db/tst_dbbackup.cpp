@@ -3,10 +3,12 @@
 #include "support/AmbienteTeste.h"
 #include "support/BancoAntigo.h"
 #include "support/BancoTeste.h"
+#include "support/LimiteDeArquivo.h"
 
 #include "app/Relogio.h"
 #include "db/DbBackup.h"
 #include "db/DbLocal.h"
+#include "db/EspacoEmDisco.h"
 
 #include <QDir>
 #include <QFile>
@@ -55,6 +57,7 @@ private slots:
     }
     void cleanup()
     {
+        EspacoEmDisco::definirMedida({});
         Relogio::liberar();
         AmbienteTeste::limparDados();
     }
@@ -119,6 +122,31 @@ private slots:
         QVERIFY(antiga.open(QIODevice::ReadOnly));
         QCOMPARE(antiga.readAll(), QByteArray("cópia de manhã"));
         QVERIFY(!QFile::exists(pastaBackup() + QStringLiteral("/db-05-14h30.db")));
+    }
+
+    // A copy that the disk cannot hold says that the disk of the safety
+    // folder is full and what to do, and leaves the day's earlier copy.
+    void discoCheioDizQueEstaCheio()
+    {
+        QVERIFY(criarArquivo(QStringLiteral("db-05-10h00.db"), "cópia de manhã"));
+        QString erro;
+        QTest::ignoreMessage(
+            QtWarningMsg, QRegularExpression(QStringLiteral("^DbBackup::executar falhou: ")));
+        {
+            // Writes fail past a few pages, on a disk seen with no room.
+            LimiteDeArquivo limite(3 * 4096);
+            EspacoEmDisco::definirMedida([](const QString&) { return qint64(0); });
+            QVERIFY(!copiar(em(5, 14, 30), &erro));
+        }
+        QVERIFY2(
+            erro.startsWith(
+                QStringLiteral("Falha ao gerar backup: o disco da pasta %1 está cheio (").arg(pastaBackup())),
+            qPrintable(erro));
+        QVERIFY2(erro.endsWith(QStringLiteral("e tente de novo.")), qPrintable(erro));
+        QFile antiga(pastaBackup() + QStringLiteral("/db-05-10h00.db"));
+        QVERIFY(antiga.open(QIODevice::ReadOnly));
+        QCOMPARE(antiga.readAll(), QByteArray("cópia de manhã"));
+        QCOMPARE(copias(), QStringList { QStringLiteral("db-05-10h00.db") });
     }
 
     // A copy that fails on a damaged file says so, not what the database

@@ -10,8 +10,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -230,6 +234,50 @@ private slots:
         QCOMPARE(
             conteudo(backup + QLatin1Char('/') + guardados.first() + QStringLiteral("/orvelakiv.db-wal")),
             QByteArray("as últimas mudanças"));
+    }
+
+    // A name of the pending restore that is no plain file of its own is
+    // never opened (a pipe would hold the start for good) nor put in the
+    // database's place (a link would make some file outside the folder the
+    // practice): the start logs it, leaves it, and opens the live database.
+    void pendenteQueNaoEArquivo_data()
+    {
+        QTest::addColumn<QString>("tipo");
+        QTest::newRow("pipe") << "pipe";
+        QTest::newRow("link to a restored database outside db/") << "link";
+    }
+    void pendenteQueNaoEArquivo()
+    {
+        QFETCH(QString, tipo);
+        const QString banco = DbLocal::caminhoBanco();
+        const QString pendente = banco + QStringLiteral(".restaurar");
+        QVERIFY(criarBanco(banco, { QStringLiteral("INSERT INTO meu_cadastro (nome) VALUES ('atual')") }));
+        const QString fora = AmbienteTeste::raiz() + QStringLiteral("/restaurado-fora.db");
+        QFile::remove(fora);
+        QVERIFY(criarBanco(fora, { QStringLiteral("INSERT INTO meu_cadastro (nome) VALUES ('de fora')") }));
+        const QByteArray antes = conteudo(fora);
+        if (tipo == QLatin1String("pipe"))
+            QVERIFY(::mkfifo(QFile::encodeName(pendente).constData(), 0600) == 0);
+        else
+            QVERIFY(QFile::link(fora, pendente));
+
+        // In a process of its own, so that a start held by the pipe ends.
+        QProcess p;
+        p.start(QStringLiteral(AJUDANTE_BANCO), { QStringLiteral("restaurar") });
+        const bool terminou = p.waitForFinished(30000);
+        if (!terminou)
+            p.kill();
+        p.waitForFinished();
+        const QString log = QString::fromUtf8(p.readAllStandardError());
+        QVERIFY2(terminou && p.exitCode() == 0, qPrintable(log));
+        QCOMPARE(log.count(QStringLiteral("[Restauracao] restauração pendente ignorada:")), 1);
+        QCOMPARE(BancoTeste::ler(banco, QStringLiteral("SELECT nome FROM meu_cadastro")).toString(),
+            QStringLiteral("atual"));
+        QVERIFY(QFileInfo(pendente).isSymLink() || QFileInfo::exists(pendente));
+        QCOMPARE(conteudo(fora), antes);
+        QCOMPARE(entradas(AmbienteTeste::pastaDados() + QStringLiteral("/db-backup"), QStringLiteral("*")),
+            QStringList());
+        QFile::remove(fora);
     }
 
     // Two restores within one second each keep the database they replace,

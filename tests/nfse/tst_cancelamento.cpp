@@ -17,7 +17,12 @@
 #include <QJsonArray>
 #include <QProcess>
 #include <QSettings>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
 
 Q_DECLARE_METATYPE(ServidorHttpTeste::Resposta)
 using Resposta = ServidorHttpTeste::Resposta;
@@ -118,6 +123,21 @@ class TesteCancelamento : public QObject {
         const bool esperado = morrer ? p.exitStatus() == QProcess::CrashExit
                                      : p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
         return esperado ? log : QStringLiteral("saída inesperada: ") + log;
+    }
+
+    // Reads the output of `p` until a line `linha`, the event loop running
+    // (the stand-in service lives in it); false when `p` ends first.
+    static bool linhaDe(QProcess& p, const QByteArray& linha)
+    {
+        bool achou = false;
+        const bool fim = QTest::qWaitFor(
+            [&] {
+                while (!achou && p.canReadLine())
+                    achou = p.readLine().trimmed() == linha;
+                return achou || p.state() == QProcess::NotRunning;
+            },
+            60000);
+        return fim && achou;
     }
 
 private Q_SLOTS:
@@ -235,6 +255,8 @@ private Q_SLOTS:
             ok ? QStringLiteral("cancelada") : QStringLiteral("emitida"));
         QCOMPARE(
             coluna(id, QStringLiteral("email_situacao")).toString(), ok ? QString() : QStringLiteral("fila"));
+        // Kept until the record is committed, and not a moment longer.
+        QVERIFY(!QFileInfo::exists(arquivoGuardado(chave)));
         if (ok) {
             QCOMPARE(coluna(id, QStringLiteral("cancelamento_motivo")).toString(),
                 QStringLiteral("Serviço não prestado: ") + kMotivo);
@@ -338,6 +360,44 @@ private Q_SLOTS:
             QStringLiteral("Cancelada fora do Orvela (site do Emissor Nacional)"));
     }
 
+    // The kept file cannot be written (something else has its name): the
+    // record is still tried, and only when it fails too does the text say
+    // that neither happened.
+    void arquivoNaoGravado_data()
+    {
+        QTest::addColumn<bool>("registroFalha");
+        QTest::addColumn<QString>("inicio");
+        QTest::newRow("the record is taken") << false << kAceito;
+        QTest::newRow("the record fails too")
+            << true
+            << QStringLiteral("A Sefin aceitou o cancelamento, mas não foi possível registrá-lo aqui (");
+    }
+    void arquivoNaoGravado()
+    {
+        QFETCH(bool, registroFalha);
+        QFETCH(QString, inicio);
+        const QString chave = SefinTeste::chaveAcesso(25);
+        const int id = nota(QStringLiteral("emitida"), chave);
+        QVERIFY(QDir().mkpath(arquivoGuardado(chave)));
+        if (registroFalha)
+            QVERIFY(
+                BancoTeste::executar(QStringLiteral("CREATE TRIGGER falha BEFORE UPDATE ON nfse_notas BEGIN "
+                                                    "SELECT RAISE(FAIL, 'disco cheio'); END")));
+        servidor_.quando("POST", caminho(chave),
+            Resposta::json(
+                200, QJsonObject { { QStringLiteral("eventoXmlGZipB64"), SefinTeste::gzipBase64("<e/>") } }));
+        RegistroLog log;
+        const auto r = cancelar(id, certificado_);
+        QVERIFY2(r.second.startsWith(inicio), qPrintable(r.second));
+        QCOMPARE(r.first, !registroFalha);
+        QCOMPARE(r.second.contains(QStringLiteral(") nem guardá-lo em arquivo (")), registroFalha);
+        QVERIFY(log.contem(QStringLiteral("[Nfse] guardar cancelamento aceito:")));
+        QVERIFY(!log.contem(QStringLiteral("o arquivo guardado fica para o próximo início")));
+        QCOMPARE(coluna(id, QStringLiteral("situacao")).toString(),
+            registroFalha ? QStringLiteral("emitida") : QStringLiteral("cancelada"));
+        QVERIFY(QFileInfo(arquivoGuardado(chave)).isDir());
+    }
+
     // Closed before the hand mark: the next start records the cancellation
     // the service accepted, with its event, the motive typed and the moment
     // it was accepted, and the kept file goes. A start killed between that
@@ -387,6 +447,56 @@ private Q_SLOTS:
         if (morrer)
             QCOMPARE(momento, canceladaEm);
         QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT COUNT(*) FROM mudancas_teste")).toInt(), 1);
+        QCOMPARE(iniciar(), QString());
+        QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT COUNT(*) FROM mudancas_teste")).toInt(), 1);
+    }
+
+    // Killed while its update waits for the write lock that another
+    // connection holds (the program only had the service's answer in
+    // memory then): the next start records the cancellation once, with the
+    // service's event.
+    void mortoEsperandoATrava()
+    {
+        const QString chave = SefinTeste::chaveAcesso(23);
+        const int id = nota(QStringLiteral("emitida"), chave, QStringLiteral("2"), QStringLiteral("fila"));
+        const QString evento = SefinTeste::gzipBase64("<evento>aceito antes da morte</evento>");
+        servidor_.quando("POST", caminho(chave),
+            Resposta::json(200, QJsonObject { { QStringLiteral("eventoXmlGZipB64"), evento } }));
+        QVERIFY(BancoTeste::executar(QStringLiteral("CREATE TABLE mudancas_teste (id INTEGER)")));
+        QVERIFY(BancoTeste::executar(QStringLiteral("CREATE TRIGGER mudanca AFTER UPDATE ON nfse_notas BEGIN "
+                                                    "INSERT INTO mudancas_teste VALUES (NEW.id); END")));
+        Preferencias::loja().sync();
+
+        QProcess p;
+        p.start(QStringLiteral(AJUDANTE_CANCELAMENTO),
+            { QStringLiteral("cancelar"), SefinTeste::arquivoCertificado(), SefinTeste::senhaCertificado(),
+                QString::number(id) });
+        QVERIFY(linhaDe(p, "pronto"));
+        {
+            QSqlDatabase trava
+                = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("trava"));
+            trava.setDatabaseName(QSqlDatabase::database().databaseName());
+            QVERIFY(trava.open());
+            QVERIFY(QSqlQuery(trava).exec(QStringLiteral("BEGIN IMMEDIATE")));
+            p.write("\n");
+            p.closeWriteChannel();
+            const bool esperando = linhaDe(p, "esperando");
+            p.kill();
+            p.waitForFinished();
+            QSqlQuery(trava).exec(QStringLiteral("ROLLBACK"));
+            trava.close();
+            QVERIFY2(esperando, p.readAllStandardError().constData());
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("trava"));
+        QCOMPARE(servidor_.pedidos().size(), 1);
+        QCOMPARE(coluna(id, QStringLiteral("situacao")).toString(), QStringLiteral("emitida"));
+
+        QVERIFY(iniciar().contains(QLatin1String("[Nfse] cancelamento aceito pela Sefin registrado agora")));
+        QCOMPARE(coluna(id, QStringLiteral("situacao")).toString(), QStringLiteral("cancelada"));
+        QCOMPARE(coluna(id, QStringLiteral("cancelamento_xml_gz_b64")).toString(), evento);
+        QCOMPARE(coluna(id, QStringLiteral("cancelamento_motivo")).toString(),
+            QStringLiteral("Serviço não prestado: ") + kMotivo);
+        QVERIFY(!QFileInfo::exists(arquivoGuardado(chave)));
         QCOMPARE(iniciar(), QString());
         QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT COUNT(*) FROM mudancas_teste")).toInt(), 1);
     }
@@ -475,6 +585,49 @@ private Q_SLOTS:
         QCOMPARE(guardado.readAll(), bytes);
         QCOMPARE(coluna(id, QStringLiteral("situacao")).toString(), QStringLiteral("emitida"));
         QCOMPARE(iniciar(), QString());
+    }
+
+    // What has a kept name but is no plain file of its own is neither read
+    // (a pipe would hold the start for good, a link would lead out of the
+    // database folder) nor moved: the start says so in its log and goes on.
+    void entradaQueNaoEArquivo_data()
+    {
+        QTest::addColumn<QString>("tipo");
+        QTest::newRow("pipe") << "pipe";
+        QTest::newRow("link to a pipe") << "link para pipe";
+        QTest::newRow("link to a whole entry outside db/") << "link para fora";
+        QTest::newRow("folder") << "pasta";
+    }
+    void entradaQueNaoEArquivo()
+    {
+        QFETCH(QString, tipo);
+        const QString chave = SefinTeste::chaveAcesso(24);
+        const int id = nota(QStringLiteral("emitida"), chave);
+        const QString nome = arquivoGuardado(chave);
+        QTemporaryDir fora;
+        QVERIFY(fora.isValid());
+        // A whole entry of this note, outside the database folder.
+        const QString entrada = fora.filePath(QStringLiteral("entrada.json"));
+        QVERIFY(aceitoSemRegistro(id, chave, SefinTeste::gzipBase64("<evento/>")));
+        QVERIFY(QFile::copy(nome, entrada) && QFile::remove(nome));
+        const QString pipe = tipo == QLatin1String("pipe") ? nome : fora.filePath(QStringLiteral("pipe"));
+        if (tipo.contains(QLatin1String("pipe")))
+            QVERIFY(::mkfifo(QFile::encodeName(pipe).constData(), 0600) == 0);
+        if (tipo == QLatin1String("link para pipe"))
+            QVERIFY(QFile::link(pipe, nome));
+        if (tipo == QLatin1String("link para fora"))
+            QVERIFY(QFile::link(entrada, nome));
+        if (tipo == QLatin1String("pasta"))
+            QVERIFY(QDir().mkdir(nome));
+
+        const QString log = iniciar();
+        QCOMPARE(log.count(QStringLiteral("[Nfse] cancelamento guardado ignorado:")), 1);
+        QCOMPARE(coluna(id, QStringLiteral("situacao")).toString(), QStringLiteral("emitida"));
+        QVERIFY(QFileInfo(nome).isSymLink() || QFileInfo::exists(nome));
+        QVERIFY(QDir(QFileInfo(nome).absolutePath())
+                    .entryList({ QFileInfo(nome).fileName() + QStringLiteral(".danificado-*") })
+                    .isEmpty());
+        QVERIFY(QFileInfo::exists(entrada));
     }
 
     void marcarCanceladaFora_data()

@@ -158,6 +158,19 @@ private Q_SLOTS:
         ModelosDocumento::Modelo sumiu { 9999, QStringLiteral("Velho"), QStringLiteral("paciente"), "x" };
         QVERIFY(!ModelosDocumento::salvarModelo(&sumiu, &erro));
         QCOMPARE(erro, QStringLiteral("O modelo não existe mais."));
+
+        // A file that cannot grow (as on a full disk) is told as the disk of
+        // the database's folder being full, with what to do.
+        QSqlQuery q;
+        QVERIFY(q.exec(QStringLiteral("PRAGMA page_count")) && q.next());
+        QVERIFY(q.exec(QStringLiteral("PRAGMA max_page_count = %1").arg(q.value(0).toInt())));
+        ModelosDocumento::Modelo grande { -1, QStringLiteral("Grande"), QStringLiteral("paciente"),
+            QString(40000, QLatin1Char('x')) };
+        QVERIFY(!ModelosDocumento::salvarModelo(&grande, &erro));
+        QVERIFY2(erro.startsWith(QStringLiteral("o disco da pasta %1 está cheio (database or disk is full")
+                                     .arg(QFileInfo(DbLocal::caminhoBanco()).absolutePath())),
+            qPrintable(erro));
+        QVERIFY2(erro.endsWith(QStringLiteral("e tente de novo.")), qPrintable(erro));
     }
 
     // The whole road: template, patient data with accents and markup in the

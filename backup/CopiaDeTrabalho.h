@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+// The plain copy of the practice that a send to the cloud backup makes
+// before encrypting it: the whole database, unencrypted, in the database
+// folder, which lives only while that send runs.
+namespace BackupNuvem {
+
+// Database folder + "/.backup-copia.db".
+QString caminhoCopiaDeTrabalho();
+
+// Removes the copy a send cut short (a kill, a power cut) left behind, with
+// its journal and write-ahead files, and says so in the log. Only for a
+// process that holds the data folder: it is the one that could be sending.
+void removerCopiaDeixada();
+
+} // namespace BackupNuvem

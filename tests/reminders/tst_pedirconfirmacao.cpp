@@ -119,8 +119,9 @@ private Q_SLOTS:
         QTest::newRow("no token")
             << "token"
             << "email"
-            << "Este computador ainda não tem acesso ao servidor do Orvela da Dolvek (sem "
-               "token), por isso nenhum aviso pode ser enviado."
+            << "Este computador ainda não tem acesso ao servidor do Orvela da Dolvek: falta a "
+               "conta dele no servidor. Salve o Meu Cadastro com a internet ligada e tente de "
+               "novo. Até lá, nenhum aviso pode ser enviado."
             << "";
         QTest::newRow("no patient") << "paciente"
                                     << "whatsapp"

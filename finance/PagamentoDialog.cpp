@@ -76,7 +76,7 @@ void PagamentoDialog::montarInterface()
 
     m_data = new QLineEdit(this);
     m_data->setObjectName(QStringLiteral("data"));
-    m_data->setInputMask(QStringLiteral("00/00/0000;_"));
+    Fmt::definirMascara(m_data, QStringLiteral("00/00/0000;_"));
     m_data->setText(Relogio::hoje().toString(kFormatoData));
     m_data->setFixedWidth(110);
     m_valor = new QLineEdit(this);

@@ -2,6 +2,7 @@
 
 #include "backup/EstadoBackup.h"
 #include "server/Sessao.h"
+#include "shell/DialogoNaTela.h"
 
 #include <QDebug>
 #include <QDialog>
@@ -46,6 +47,7 @@ void enviarAoFechar(QWidget* parent)
     QNetworkAccessManager rede;
 
     QDialog aviso(parent);
+    DialogoNaTela::manterNaTela(&aviso);
     aviso.setWindowTitle(QStringLiteral("Backup na nuvem"));
     auto* layout = new QVBoxLayout(&aviso);
     auto* texto = new QLabel(QStringLiteral("Enviando o backup para a nuvem...\nIsso leva poucos segundos."));

@@ -6,6 +6,7 @@
 #include "receiving/ContasRecebimento.h"
 #include "receiving/RecebimentosLocal.h"
 #include "server/Sessao.h"
+#include "shell/DialogoNaTela.h"
 #include "ui/Caixa.h"
 #include "ui/ColunasTabela.h"
 #include "ui/Fmt.h"
@@ -43,7 +44,7 @@ PagamentoDialog::PagamentoDialog(int idPaciente, const QString& nomePaciente, QW
     , m_nomePaciente(nomePaciente)
 {
     setWindowTitle(QStringLiteral("Pagamentos - ") + nomePaciente);
-    resize(760, 480);
+    DialogoNaTela::dimensionar(this, QSize(760, 480));
     montarInterface();
     atualizarSaldo();
     carregar();

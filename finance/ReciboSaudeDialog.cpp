@@ -2,6 +2,7 @@
 
 #include "app/Relogio.h"
 #include "finance/Pagamentos.h"
+#include "shell/DialogoNaTela.h"
 #include "ui/Caixa.h"
 #include "ui/ColunasTabela.h"
 #include "ui/Fmt.h"
@@ -68,7 +69,7 @@ ReciboSaudeDialog::ReciboSaudeDialog(QWidget* parent)
 void ReciboSaudeDialog::montarInterface()
 {
     setWindowTitle(QStringLiteral("Receita Saúde (recibo eletrônico da Receita Federal)"));
-    resize(1100, 620);
+    DialogoNaTela::dimensionar(this, QSize(1100, 620));
     auto* layout = new QVBoxLayout(this);
 
     auto* explicacao = new QLabel(QStringLiteral(

@@ -5,6 +5,7 @@
 #include "records/AnamneseDialog.h"
 #include "records/Profissoes.h"
 #include "records/ProntuarioHistoricoDialog.h"
+#include "shell/DialogoNaTela.h"
 #include "ui/Cep.h"
 #include "ui/Cnpj.h"
 #include "ui/Fmt.h"
@@ -96,7 +97,7 @@ PacienteDialog::PacienteDialog(const QVariantMap& registro, bool somenteLeitura,
     , somenteLeitura(somenteLeitura)
 {
     setWindowTitle(QStringLiteral("Cadastro Completo do Paciente"));
-    resize(800, 520);
+    DialogoNaTela::dimensionar(this, QSize(800, 520));
     rede = new QNetworkAccessManager(this);
 
     auto* layout = new QVBoxLayout(this);

@@ -6,6 +6,7 @@
 #include "receiving/Pix.h"
 #include "receiving/RecebimentosApi.h"
 #include "receiving/RecebimentosLocal.h"
+#include "shell/DialogoNaTela.h"
 #include "ui/Botao.h"
 #include "ui/Caixa.h"
 #include "ui/Fmt.h"
@@ -57,7 +58,8 @@ GerarPixDialog::GerarPixDialog(int idPaciente, const QString& nomePaciente, qint
     setWindowTitle(QStringLiteral("PIX para ") + nomePaciente);
     setMinimumWidth(480);
     QScreen* tela = parent && parent->screen() ? parent->screen() : QGuiApplication::primaryScreen();
-    resize(580, tela ? qMin(790, tela->availableGeometry().height() - 60) : 790);
+    DialogoNaTela::dimensionar(
+        this, QSize(580, tela ? qMin(790, tela->availableGeometry().height() - 60) : 790));
 
     {
         QSqlQuery q;
@@ -512,6 +514,7 @@ void GerarPixDialog::simularDevolucao()
         return;
     const double teto = double(m_valorCobrado) / 100.0;
     QInputDialog d(this);
+    DialogoNaTela::manterNaTela(&d);
     d.setWindowTitle(QStringLiteral("Simular devolução (teste)"));
     d.setLabelText(QStringLiteral("Valor a devolver ao paciente (até R$ %1):").arg(Fmt::centavosParaValor(m_valorCobrado)));
     d.setInputMode(QInputDialog::DoubleInput);

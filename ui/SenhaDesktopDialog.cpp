@@ -1,5 +1,6 @@
 #include "ui/SenhaDesktopDialog.h"
 
+#include "shell/DialogoNaTela.h"
 #include "ui/Caixa.h"
 #include "ui/DolvekAcesso.h"
 #include "ui/Fmt.h"
@@ -74,6 +75,7 @@ bool SenhaDesktopDialog::abrir(QWidget* parent)
 SenhaDesktopDialog::SenhaDesktopDialog(QWidget* parent)
     : QDialog(parent)
 {
+    DialogoNaTela::manterNaTela(this);
     const Configuracao& c = configuracao();
     setWindowTitle(kTitulo);
     setModal(true);

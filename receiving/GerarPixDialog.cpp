@@ -10,6 +10,7 @@
 #include "ui/Botao.h"
 #include "ui/Caixa.h"
 #include "ui/Fmt.h"
+#include "ui/RotuloNome.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -141,9 +142,9 @@ void GerarPixDialog::montar(qint64 valorCentavos)
     layout->addWidget(m_topo);
 
     auto* form = new QFormLayout;
-    auto* paciente = new QLabel(windowTitle().mid(QStringLiteral("PIX para ").size()), this);
-    paciente->setTextFormat(Qt::PlainText);
-    form->addRow(QStringLiteral("Paciente:"), paciente);
+    // A long name is elided, whole in the tool tip, and never widens the window.
+    form->addRow(QStringLiteral("Paciente:"),
+        new RotuloNome(QString(), windowTitle().mid(QStringLiteral("PIX para ").size()), QString(), this));
 
     m_valor = new QLineEdit(Fmt::centavosParaValor(valorCentavos), this);
     m_valor->setObjectName(QStringLiteral("valor"));

@@ -11,6 +11,7 @@
 #include "ui/ColunasTabela.h"
 #include "ui/Fmt.h"
 #include "ui/PerguntaDescartar.h"
+#include "ui/RotuloNome.h"
 
 #include <QComboBox>
 #include <QFont>
@@ -63,8 +64,8 @@ void PagamentoDialog::montarInterface()
     layout->setContentsMargins(12, 12, 12, 12);
     layout->setSpacing(10);
 
-    auto* paciente = new QLabel(QStringLiteral("Paciente: ") + m_nomePaciente, this);
-    paciente->setTextFormat(Qt::PlainText);
+    // A long name is elided, whole in the tool tip, and never widens the window.
+    auto* paciente = new RotuloNome(QStringLiteral("Paciente: "), m_nomePaciente, QString(), this);
     QFont negrito = paciente->font();
     negrito.setWeight(QFont::Bold);
     paciente->setFont(negrito);

@@ -21,6 +21,7 @@
 #include "community/GrupoDialog.h"
 #include "community/GruposForum.h"
 #include "db/DbLocal.h"
+#include "finance/PagamentoDialog.h"
 #include "finance/ReciboSaudeDialog.h"
 #include "finance/RelatorioRecebimentosDialog.h"
 #include "nfse_ui/NotasFiscaisDialog.h"
@@ -242,6 +243,8 @@ private Q_SLOTS:
             << construido<RelatorioRecebimentosDialog>([] { return new RelatorioRecebimentosDialog; });
         QTest::newRow("Notas fiscais")
             << construido<NotasFiscaisDialog>([] { return new NotasFiscaisDialog(nullptr, 2025, 3); });
+        QTest::newRow("Pagamentos do paciente")
+            << construido<PagamentoDialog>([] { return new PagamentoDialog(1, kNomeLongo, nullptr); });
         QTest::newRow("Receita Saúde") << construido<ReciboSaudeDialog>([] { return new ReciboSaudeDialog; });
         QTest::newRow("PIX para o paciente")
             << construido<GerarPixDialog>([] { return new GerarPixDialog(1, kNomeLongo, 15000); });

@@ -7,21 +7,26 @@
 //   in the picker's order takes longer than the whole opening: the program
 //   sorts them itself);
 // - "Encaixar" on a free slot of the daily agenda until the fit-in dialog
-//   ("Encaixe às 08h00") is painted, against the same read.
-// Both should open within 150 ms of the click.
+//   ("Encaixe às 08h00") is painted, against the same read;
+// - the list of the fit-in dialog's patients dropped open and painted,
+//   against the same read.
+// Each should open within 150 ms of the click.
 #include "Medida.h"
 #include "Semeadura.h"
 #include "SqliteNu.h"
 
 #include "agenda/AgendaDiaView.h"
 #include "agenda/AgendaSemanalView.h"
+#include "agenda/EncaixeDialog.h"
 #include "app/Relogio.h"
 #include "db/DbLocal.h"
 #include "db/Transacao.h"
 #include "support/AmbienteTeste.h"
 #include "ui/Caixa.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QHeaderView>
@@ -183,6 +188,23 @@ void medirTamanho(int n)
             vezes, [&] { encaixar->click(); }, "Encaixe às 08h00");
         std::snprintf(figura, sizeof figura, "%6d pacientes: encaixe no dia", n);
         Medida::imprimirAbsoluto(figura, encaixe, nua, 150);
+
+        EncaixeDialog dialogo(QStringLiteral("08h00"));
+        dialogo.show();
+        if (!QTest::qWaitForWindowExposed(&dialogo))
+            std::exit(1);
+        auto* pacientes = dialogo.findChild<QComboBox*>(QStringLiteral("paciente"));
+        const Medida::Tempos lista = Medida::medir(
+            vezes,
+            [pacientes] {
+                pacientes->showPopup();
+                // Shown, exposed and painted.
+                QCoreApplication::processEvents();
+            },
+            [pacientes] { pacientes->hidePopup(); });
+        pacientes->hidePopup();
+        std::snprintf(figura, sizeof figura, "%6d pacientes: lista do encaixe aberta", n);
+        Medida::imprimirAbsoluto(figura, lista, nua, 150);
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include <QAbstractItemView>
 #include <QHelpEvent>
+#include <QListView>
 #include <QStyleOptionComboBox>
 #include <QStylePainter>
 #include <QToolTip>
@@ -17,6 +18,14 @@ CaixaNomes::CaixaNomes(QWidget* pai)
 {
     setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     setMinimumContentsLength(kLetras);
+    // The list drops below the combo, as wide as it, its lines all of one
+    // height: the style's own pop-up first measures every name to be as
+    // wide as the longest (wider than the screen for a long one), and the
+    // list every line, a third of a second for a register of tens of
+    // thousands.
+    setStyleSheet(QStringLiteral("QComboBox { combobox-popup: 0; }"));
+    if (auto* lista = qobject_cast<QListView*>(view()))
+        lista->setUniformItemSizes(true);
     view()->setTextElideMode(Qt::ElideRight);
     DicaTextoCortado::instalar(view());
 }

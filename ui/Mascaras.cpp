@@ -99,8 +99,8 @@ protected:
         if (objeto != m_campo || evento->type() != QEvent::MouseButtonPress)
             return false;
         const auto* clique = static_cast<QMouseEvent*>(evento);
-        // Shift extends a selection, as in any field.
         const QString mascara = m_campo->inputMask();
+        // Shift and a click extends a selection, as in any field.
         if (clique->button() != Qt::LeftButton || (clique->modifiers() & Qt::ShiftModifier)
             || mascara.isEmpty())
             return false;

@@ -3,6 +3,7 @@
 #include "agenda/AgendaDiaInterno.h"
 
 #include "db/ExecutarSql.h"
+#include "db/LeituraDireta.h"
 #include "db/OrdemSemAcento.h"
 #include "db/Transacao.h"
 #include "reminders/Referencias.h"
@@ -154,19 +155,17 @@ bool vaga(const Agenda::HorarioDia& h)
 QList<QPair<int, QString>> pacientesAtivos()
 {
     QList<QPair<int, QString>> lista;
-    QSqlQuery q;
-    q.setForwardOnly(true);
-    QString erro;
-    if (!executar(q,
-            QStringLiteral("SELECT id, nome FROM meus_pacientes WHERE estado IS NULL OR estado = '' OR "
-                           "estado = 'Ativo' ORDER BY ")
-                + DbLocal::ordemSemAcento(QStringLiteral("nome")),
-            {}, &erro)) {
-        qWarning().noquote() << "[AgendaDia] leitura dos pacientes falhou:" << erro;
-        return lista;
+    // A register of tens of thousands: read as stored, without a value made
+    // per column, and sorted here, far faster than SQLite folds and sorts.
+    DbLocal::LeituraDireta q(
+        "SELECT id, nome FROM meus_pacientes WHERE estado IS NULL OR estado = '' OR estado = 'Ativo'");
+    while (q.proxima())
+        lista.append({ q.inteiro(0), q.texto(1) });
+    if (!q.ok()) {
+        qWarning().noquote() << "[AgendaDia] leitura dos pacientes falhou:" << q.erro();
+        return {};
     }
-    while (q.next())
-        lista.append({ q.value(0).toInt(), q.value(1).toString() });
+    DbLocal::ordenarSemAcento(lista, [](const QPair<int, QString>& p) { return p.second; });
     return lista;
 }
 

@@ -3,7 +3,9 @@
 #include "agenda/TabelaAgenda.h"
 #include "app/Relogio.h"
 #include "server/Sessao.h"
+#include "shell/DialogoNaTela.h"
 #include "ui/Caixa.h"
+#include "ui/CaixaNomes.h"
 #include "ui/Fmt.h"
 #include "ui/PerguntaDescartar.h"
 
@@ -41,7 +43,7 @@ AgendaSemanalDialog::AgendaSemanalDialog(const QVariantMap& paciente, QWidget* p
 {
     setWindowTitle(QStringLiteral("Agenda Semanal - ")
         + m_paciente.value(QStringLiteral("nome"), QStringLiteral("Paciente")).toString());
-    resize(950, 420);
+    DialogoNaTela::dimensionar(this, QSize(950, 420));
 
     m_tabela = TabelaAgenda::criar(
         { QStringLiteral("Dia"), QStringLiteral("Início"), QStringLiteral("Fim"),
@@ -57,11 +59,15 @@ AgendaSemanalDialog::AgendaSemanalDialog(const QVariantMap& paciente, QWidget* p
     m_inicio = new QComboBox(this);
     m_inicio->setObjectName(QStringLiteral("inicio"));
     m_inicio->addItems(Fmt::opcoesHorario());
-    m_atendimento = new QComboBox(this);
+    // A long service description is elided rather than widening the form.
+    auto* servicos = new CaixaNomes(this);
+    m_atendimento = servicos;
     m_atendimento->setObjectName(QStringLiteral("atendimento"));
     m_servicos = AgendaSemanalDados::servicosAtivos();
+    QList<ModeloEscolhas::Escolha> catalogo;
     for (const AgendaSemanalDados::Servico& s : std::as_const(m_servicos))
-        m_atendimento->addItem(QStringLiteral("%1 (%2)").arg(s.descricao, s.tempo), s.id);
+        catalogo.append({ s.id, QStringLiteral("%1 (%2)").arg(s.descricao, s.tempo) });
+    servicos->preencher(std::move(catalogo));
     m_atendimento->setCurrentIndex(-1);
     connect(m_atendimento, &QComboBox::currentIndexChanged, this, &AgendaSemanalDialog::servicoEscolhido);
     m_valor = new QLineEdit(this);

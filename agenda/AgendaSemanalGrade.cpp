@@ -2,11 +2,8 @@
 
 #include "agenda/CfgAgendaDados.h"
 #include "agenda/HorasAgenda.h"
+#include "db/LeituraDireta.h"
 #include "db/OrdemSemAcento.h"
-
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QVariant>
 
 #include <algorithm>
 
@@ -88,15 +85,17 @@ Semana semana(const QDate& dia)
 QList<PacienteAtivo> pacientesAtivos()
 {
     QList<PacienteAtivo> lista;
-    QSqlQuery q;
-    if (!q.exec(QStringLiteral("SELECT id, nome FROM meus_pacientes "
-                               "WHERE TRIM(COALESCE(estado, '')) IN ('Ativo', '') ORDER BY ")
-            + DbLocal::ordemSemAcento(QStringLiteral("nome")))) {
-        qWarning().noquote() << "[AgendaSemanal] leitura dos pacientes falhou:" << q.lastError().text();
-        return lista;
+    // A register of tens of thousands: read as stored, without a value made
+    // per column, and sorted here, far faster than SQLite folds and sorts.
+    DbLocal::LeituraDireta q(
+        "SELECT id, nome FROM meus_pacientes WHERE TRIM(COALESCE(estado, '')) IN ('Ativo', '')");
+    while (q.proxima())
+        lista.append({ q.inteiro(0), q.texto(1) });
+    if (!q.ok()) {
+        qWarning().noquote() << "[AgendaSemanal] leitura dos pacientes falhou:" << q.erro();
+        return {};
     }
-    while (q.next())
-        lista.append({ q.value(0).toInt(), q.value(1).toString() });
+    DbLocal::ordenarSemAcento(lista, [](const PacienteAtivo& p) { return p.nome; });
     return lista;
 }
 

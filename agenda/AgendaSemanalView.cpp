@@ -6,12 +6,12 @@
 #include "app/Relogio.h"
 #include "patients/MeusPacientes.h"
 #include "ui/Caixa.h"
+#include "ui/EscolhaNome.h"
 #include "ui/Fmt.h"
 #include "ui/TituloPagina.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QInputDialog>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
@@ -253,16 +253,17 @@ void AgendaSemanalView::abrirCelula(int linha, int coluna)
         Caixa::aviso(this, kTitulo, QStringLiteral("Não há pacientes ativos no cadastro."));
         return;
     }
-    QStringList nomes;
+    QList<ModeloEscolhas::Escolha> escolhas;
+    escolhas.reserve(pacientes.size());
     for (const AgendaSemanalDados::PacienteAtivo& p : pacientes)
-        nomes << p.nome;
+        escolhas.append({ p.id, p.nome });
     const int dia = item->data(kPapelDia).toInt();
     const QString inicio = item->data(kPapelInicio).toString();
-    bool ok = false;
-    const QString escolhido = QInputDialog::getItem(this, kTitulo,
-        QStringLiteral("Paciente para %1 às %2:").arg(Fmt::nomeDiaSemana(dia), inicio), nomes, 0, false, &ok);
-    const int indice = nomes.indexOf(escolhido);
-    if (!ok || indice < 0)
+    // Names are cut for the list, so two long ones may read alike there: the
+    // answer is a place in the list, never a name.
+    const int indice = EscolhaNome::escolher(this, kTitulo,
+        QStringLiteral("Paciente para %1 às %2:").arg(Fmt::nomeDiaSemana(dia), inicio), std::move(escolhas));
+    if (indice < 0)
         return;
     abrirAgendaDoPaciente(pacientes.at(indice).id, dia, inicio);
 }

@@ -2,7 +2,9 @@
 
 #include "agenda/AgendaDiaDados.h"
 #include "agenda/AgendaSemanalDados.h"
+#include "shell/DialogoNaTela.h"
 #include "ui/Caixa.h"
+#include "ui/CaixaNomes.h"
 #include "ui/Fmt.h"
 #include "ui/PerguntaDescartar.h"
 
@@ -15,15 +17,25 @@
 EncaixeDialog::EncaixeDialog(const QString& horario, QWidget* parent)
     : QDialog(parent)
 {
+    DialogoNaTela::manterNaTela(this);
     setWindowTitle(QStringLiteral("Encaixe às %1").arg(horario));
-    m_paciente = new QComboBox(this);
+    // A register of tens of thousands, some names very long: the names go in
+    // as one list, and neither their number nor their length sets the
+    // dialog's width.
+    auto* pacientes = new CaixaNomes(this);
+    m_paciente = pacientes;
     m_paciente->setObjectName(QStringLiteral("paciente"));
+    QList<ModeloEscolhas::Escolha> ativos;
     for (const auto& p : AgendaDiaDados::pacientesAtivos())
-        m_paciente->addItem(p.second, p.first);
-    m_atendimento = new QComboBox(this);
+        ativos.append({ p.first, p.second });
+    pacientes->preencher(std::move(ativos));
+    auto* servicos = new CaixaNomes(this);
+    m_atendimento = servicos;
     m_atendimento->setObjectName(QStringLiteral("atendimento"));
+    QList<ModeloEscolhas::Escolha> catalogo;
     for (const AgendaSemanalDados::Servico& s : AgendaSemanalDados::servicosAtivos())
-        m_atendimento->addItem(QStringLiteral("%1 (%2)").arg(s.descricao, s.tempo), s.id);
+        catalogo.append({ s.id, QStringLiteral("%1 (%2)").arg(s.descricao, s.tempo) });
+    servicos->preencher(std::move(catalogo));
     m_valor = new QLineEdit(this);
     m_valor->setObjectName(QStringLiteral("valor"));
     connect(m_valor, &QLineEdit::textChanged, this, [this] { Fmt::mascaraValor(m_valor, 9); });

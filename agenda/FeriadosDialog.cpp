@@ -5,6 +5,7 @@
 #include "agenda/TabelaAgenda.h"
 #include "app/Relogio.h"
 #include "server/Sessao.h"
+#include "shell/DialogoNaTela.h"
 #include "ui/Caixa.h"
 #include "ui/Fmt.h"
 
@@ -49,7 +50,7 @@ FeriadosDialog::FeriadosDialog(QWidget* parent)
     : QDialog(parent)
 {
     setWindowTitle(kTitulo);
-    resize(760, 480);
+    DialogoNaTela::dimensionar(this, QSize(760, 480));
     auto* abas = new QTabWidget(this);
     abas->addTab(criarAbaFeriados(), QStringLiteral("Feriados"));
     abas->addTab(criarAbaPeriodos(), QStringLiteral("Dias sem atendimento"));

@@ -43,8 +43,9 @@ void RemarcacoesPainel::atualizar()
         auto* dispensar = new QPushButton(QStringLiteral("Não remarcar"), linha);
         dispensar->setObjectName(QStringLiteral("dispensar_%1").arg(r.idExcecao));
         const int id = r.idExcecao;
-        connect(
-            remarcar, &QPushButton::clicked, this, [this, id, descricao] { this->remarcar(id, descricao); });
+        const QString nome = r.nomePaciente;
+        connect(remarcar, &QPushButton::clicked, this,
+            [this, id, quando, nome, servico] { this->remarcar(id, quando, nome, servico); });
         connect(dispensar, &QPushButton::clicked, this,
             [this, id, descricao] { this->dispensar(id, descricao); });
         auto* l = new QHBoxLayout(linha);
@@ -57,11 +58,12 @@ void RemarcacoesPainel::atualizar()
     setVisible(!lista.isEmpty());
 }
 
-void RemarcacoesPainel::remarcar(int idExcecao, const QString& descricao)
+void RemarcacoesPainel::remarcar(
+    int idExcecao, const QString& quando, const QString& nome, const QString& servico)
 {
     if (!Sessao::confirmarAlteracao(this))
         return;
-    RemarcarDialog dialogo(descricao, this);
+    RemarcarDialog dialogo(quando, nome, servico, this);
     if (dialogo.exec() != QDialog::Accepted)
         return;
     QString erro;

@@ -20,7 +20,8 @@ signals:
     void mudou();
 
 private:
-    void remarcar(int idExcecao, const QString& descricao);
+    // The appointment is named as its row shows it: when, who, which service.
+    void remarcar(int idExcecao, const QString& quando, const QString& nome, const QString& servico);
     void dispensar(int idExcecao, const QString& descricao);
 
     QVBoxLayout* m_linhas = nullptr;

@@ -2,21 +2,23 @@
 
 #include "agenda/AgendaDiaDados.h"
 #include "app/Relogio.h"
+#include "shell/DialogoNaTela.h"
 #include "ui/PerguntaDescartar.h"
+#include "ui/RotuloNome.h"
 
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDialogButtonBox>
 #include <QFormLayout>
-#include <QLabel>
 #include <QPushButton>
 
-RemarcarDialog::RemarcarDialog(const QString& descricao, QWidget* parent)
+RemarcarDialog::RemarcarDialog(
+    const QString& quando, const QString& nome, const QString& servico, QWidget* parent)
     : QDialog(parent)
 {
+    DialogoNaTela::manterNaTela(this);
     setWindowTitle(QStringLiteral("Remarcar consulta"));
-    auto* rotulo = new QLabel(descricao, this);
-    rotulo->setTextFormat(Qt::PlainText);
+    auto* rotulo = new RotuloNome(quando, nome, servico, this);
     m_data = new QDateEdit(Relogio::hoje(), this);
     m_data->setObjectName(QStringLiteral("data"));
     m_data->setCalendarPopup(true);

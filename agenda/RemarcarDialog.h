@@ -13,8 +13,10 @@ class QPushButton;
 class RemarcarDialog : public QDialog {
     Q_OBJECT
 public:
-    // `descricao` names the appointment in the dialog's heading (shown as text).
-    RemarcarDialog(const QString& descricao, QWidget* parent = nullptr);
+    // The heading names the appointment as `quando`, the patient's `nome` and
+    // `servico`, shown as text; the name is elided to the dialog's width.
+    RemarcarDialog(
+        const QString& quando, const QString& nome, const QString& servico, QWidget* parent = nullptr);
 
     QDate data() const;
     QString inicio() const;

@@ -5,6 +5,7 @@
 #include "backup/FolhaRecuperacao.h"
 #include "backup/ServidorBackup.h"
 #include "server/ApiHttp.h"
+#include "shell/DialogoNaTela.h"
 #include "ui/Caixa.h"
 
 #include <QComboBox>
@@ -38,7 +39,7 @@ BackupNuvemDialog::BackupNuvemDialog(QWidget* parent)
     , m_rede(new QNetworkAccessManager(this))
 {
     setWindowTitle(QStringLiteral("Backup na nuvem"));
-    resize(640, 680);
+    DialogoNaTela::dimensionar(this, QSize(640, 680));
     auto* v = new QVBoxLayout(this);
     v->setContentsMargins(20, 20, 20, 20);
     v->setSpacing(12);
@@ -178,14 +179,14 @@ void BackupNuvemDialog::ajustarTamanho(bool grande)
     QTimer::singleShot(0, this, [this, grande] {
         if (grande) {
             if (height() < 600)
-                resize(640, 680);
+                DialogoNaTela::dimensionar(this, QSize(640, 680));
             return;
         }
         layout()->activate();
         const int altura
             = layout()->hasHeightForWidth() ? layout()->heightForWidth(640) : layout()->totalSizeHint().height();
         setMinimumSize(0, 0);
-        resize(640, qMax(altura, 200));
+        DialogoNaTela::dimensionar(this, QSize(640, qMax(altura, 200)));
     });
 }
 

@@ -2,6 +2,7 @@
 
 #include "backup/EstadoBackup.h"
 #include "server/Sessao.h"
+#include "shell/DialogoNaTela.h"
 
 #include <QDebug>
 #include <QDialog>
@@ -52,6 +53,7 @@ void enviarAoFechar(QWidget* parent)
 
     QDialog aviso(parent);
     estado->aviso = &aviso;
+    DialogoNaTela::manterNaTela(&aviso);
     aviso.setWindowTitle(QStringLiteral("Backup na nuvem"));
     auto* layout = new QVBoxLayout(&aviso);
     auto* texto = new QLabel(QStringLiteral("Enviando o backup para a nuvem...\nIsso leva poucos segundos."));

@@ -4,6 +4,7 @@
 #include "backup/ChaveRecuperacao.h"
 #include "backup/EstadoBackup.h"
 #include "db/ArquivosPrivados.h"
+#include "shell/DialogoNaTela.h"
 #include "ui/Caixa.h"
 
 #include <QApplication>
@@ -76,6 +77,7 @@ QString dicaDaSenha(const QString& primeira, const QString& segunda, bool* pode)
 bool pedirSenhaBackup(QWidget* parent, QString* senha)
 {
     QDialog d(parent);
+    DialogoNaTela::manterNaTela(&d);
     d.setWindowTitle(QStringLiteral("Senha de backup"));
     auto* v = new QVBoxLayout(&d);
     v->setSizeConstraint(QLayout::SetMinimumSize);
@@ -191,6 +193,7 @@ void mostrarFolhaRecuperacao(QWidget* parent, const QByteArray& chaveRecuperacao
     const QString chave = codificarChaveRecuperacao(chaveRecuperacao);
 
     QDialog d(parent);
+    DialogoNaTela::manterNaTela(&d);
     d.setWindowTitle(QStringLiteral("Folha de recuperação"));
     d.setWindowFlags(d.windowFlags() & ~Qt::WindowCloseButtonHint);
     auto* v = new QVBoxLayout(&d);

@@ -8,6 +8,7 @@
 #include "backup/RestauracaoBackup.h"
 #include "backup/ServidorBackup.h"
 #include "db/DbLocal.h"
+#include "shell/DialogoNaTela.h"
 #include "ui/Caixa.h"
 
 #include <QComboBox>
@@ -33,7 +34,7 @@ RecuperacaoDialog::RecuperacaoDialog(bool reconectar, QWidget* parent)
 {
     setWindowTitle(reconectar ? QStringLiteral("Reconectar este computador") : QStringLiteral("Já possuo um ID"));
     setMinimumSize(580, 600);
-    resize(620, 660);
+    DialogoNaTela::dimensionar(this, QSize(620, 660));
     auto* v = new QVBoxLayout(this);
     v->setContentsMargins(20, 20, 20, 20);
     v->setSpacing(10);

@@ -2,6 +2,7 @@
 
 #include "community/ForumApi.h"
 #include "server/ApiHttp.h"
+#include "shell/DialogoNaTela.h"
 
 #include <QDateTime>
 #include <QDialog>
@@ -38,6 +39,7 @@ void abrirAviso(QWidget* janela, QNetworkAccessManager* rede, const QJsonObject&
     const QString avisoId
         = textoId(n.value(QStringLiteral("ref")).toObject().value(QStringLiteral("aviso_id")));
     auto* dialogo = new QDialog(janela);
+    DialogoNaTela::manterNaTela(dialogo);
     dialogo->setAttribute(Qt::WA_DeleteOnClose);
     dialogo->setObjectName(QStringLiteral("avisoEquipe"));
     dialogo->setWindowTitle(QStringLiteral("Aviso da equipe do Orvela"));

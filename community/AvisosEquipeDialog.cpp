@@ -3,6 +3,7 @@
 #include "app/Relogio.h"
 #include "community/AvisosEquipe.h"
 #include "server/ApiHttp.h"
+#include "shell/DialogoNaTela.h"
 
 #include <QHBoxLayout>
 #include <QJsonObject>
@@ -36,7 +37,7 @@ AvisosEquipeDialog::AvisosEquipeDialog(QNetworkAccessManager* rede, QWidget* par
     , rede(rede)
 {
     setWindowTitle(QStringLiteral("Avisos da equipe"));
-    resize(860, 520);
+    DialogoNaTela::dimensionar(this, QSize(860, 520));
     auto* layout = new QVBoxLayout(this);
     auto* cabecalho = new QLabel(QStringLiteral("Avisos da equipe"), this);
     cabecalho->setTextFormat(Qt::PlainText);

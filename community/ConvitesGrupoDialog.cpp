@@ -2,8 +2,10 @@
 
 #include "community/ForumApi.h"
 #include "community/GruposForum.h"
+#include "shell/DialogoNaTela.h"
 #include "ui/Caixa.h"
 #include "ui/ColunasTabela.h"
+#include "ui/RotuloNome.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -34,7 +36,7 @@ ConvitesGrupoDialog::ConvitesGrupoDialog(QWidget* parent)
     , rotuloVazio(new QLabel(QStringLiteral("Nenhum convite pendente."), this))
 {
     setWindowTitle(kTitulo);
-    resize(700, 380);
+    DialogoNaTela::dimensionar(this, QSize(700, 380));
     auto* layout = new QVBoxLayout(this);
     auto* explicacao
         = new QLabel(QStringLiteral("Convites para participar de grupos de discussão. Só os membros "
@@ -99,14 +101,18 @@ void ConvitesGrupoDialog::mostrarConvites(const QJsonObject& resposta)
         const QJsonObject c = convites.at(i).toObject();
         const QJsonObject grupo = c.value(QStringLiteral("grupo")).toObject();
         const QJsonObject quem = c.value(QStringLiteral("convidado_por")).toObject();
-        auto* nome = new QTableWidgetItem(texto(grupo, "nome"));
+        // Names and descriptions from the server are cut as they come in,
+        // whatever their length; the column elides what it cannot show.
+        auto* nome = new QTableWidgetItem(RotuloNome::cortar(texto(grupo, "nome")));
         nome->setData(Qt::UserRole, texto(c, "id"));
         nome->setData(Qt::UserRole + 1, texto(grupo, "id"));
         // A tooltip is read as rich text when it looks like markup: escaped, it shows as typed.
-        nome->setToolTip(texto(grupo, "descricao").toHtmlEscaped());
+        nome->setToolTip(RotuloNome::cortar(texto(grupo, "descricao")).toHtmlEscaped());
         tabela->setItem(i, 0, nome);
         tabela->setItem(i, 1,
-            new QTableWidgetItem(QStringLiteral("%1 (CRP %2)").arg(texto(quem, "nome"), texto(quem, "crp"))));
+            new QTableWidgetItem(
+                QStringLiteral("%1 (CRP %2)")
+                    .arg(RotuloNome::cortar(texto(quem, "nome")), RotuloNome::cortar(texto(quem, "crp")))));
         tabela->setItem(i, 2,
             new QTableWidgetItem(QString::number(grupo.value(QStringLiteral("membros_ativos")).toInteger())));
         tabela->setItem(

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "shell/DialogoNaTela.h"
 #include "ui/PerguntaDescartar.h"
 
 #include <QDialog>
@@ -11,7 +12,11 @@
 // differ from what they held when marcarInicio ran.
 class DialogoDescartavel : public QDialog {
 public:
-    using QDialog::QDialog;
+    explicit DialogoDescartavel(QWidget* pai = nullptr)
+        : QDialog(pai)
+    {
+        DialogoNaTela::manterNaTela(this);
+    }
 
     void marcarInicio() { m_retrato = PerguntaDescartar::retrato(this); }
 

@@ -2,6 +2,7 @@
 
 #include "community/AnexosEditor.h"
 #include "community/DialogoDescartavel.h"
+#include "shell/DialogoNaTela.h"
 #include "ui/Caixa.h"
 
 #include <QDialogButtonBox>
@@ -51,7 +52,7 @@ bool dialogoMensagem(QWidget* pai, const QString& tituloJanela, QString* titulo,
     // Cancelling or closing after typing asks first: the text would be lost.
     DialogoDescartavel dialogo(pai);
     dialogo.setWindowTitle(tituloJanela);
-    dialogo.resize(640, 460);
+    DialogoNaTela::dimensionar(&dialogo, QSize(640, 460));
     auto* layout = new QVBoxLayout(&dialogo);
 
     QLineEdit* campoTitulo = nullptr;

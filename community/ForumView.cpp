@@ -6,6 +6,7 @@
 #include "community/ForumApi.h"
 #include "community/ForumDados.h"
 #include "community/GruposForum.h"
+#include "shell/DialogoNaTela.h"
 #include "ui/Caixa.h"
 #include "ui/PerguntaDescartar.h"
 #include "ui/TextoRico.h"
@@ -38,7 +39,7 @@ const QString kTituloRegras = QStringLiteral("Regras do Grupo de Discussões");
 QPlainTextEdit* caixaDeRegras(QDialog* dialogo, const QString& regras)
 {
     dialogo->setWindowTitle(kTituloRegras);
-    dialogo->resize(640, 560);
+    DialogoNaTela::dimensionar(dialogo, QSize(640, 560));
     auto* caixa = new QPlainTextEdit(dialogo);
     caixa->setReadOnly(true);
     caixa->setPlainText(regras);
@@ -164,6 +165,7 @@ void ForumView::iniciar()
 void ForumView::pedirAceite(const QJsonObject& regras)
 {
     QDialog dialogo(this);
+    DialogoNaTela::manterNaTela(&dialogo);
     auto* layout = new QVBoxLayout(&dialogo);
     layout->addWidget(
         new QLabel(QStringLiteral("Antes de participar, leia e aceite as regras do grupo:"), &dialogo));
@@ -205,6 +207,7 @@ void ForumView::pedirAceite(const QJsonObject& regras)
 void ForumView::mostrarRegras()
 {
     QDialog dialogo(this);
+    DialogoNaTela::manterNaTela(&dialogo);
     auto* layout = new QVBoxLayout(&dialogo);
     layout->addWidget(caixaDeRegras(&dialogo, textoRegras), 1);
     auto* botoes = new QDialogButtonBox(QDialogButtonBox::Close, &dialogo);

@@ -5,6 +5,7 @@
 #include "community/DialogoMensagem.h"
 #include "community/ForumApi.h"
 #include "community/ForumDados.h"
+#include "shell/DialogoNaTela.h"
 #include "ui/Caixa.h"
 
 #include <QComboBox>
@@ -43,7 +44,7 @@ bool dialogoModeracao(QWidget* pai, const QString& titulo, const QString& textoE
 {
     QDialog dialogo(pai);
     dialogo.setWindowTitle(titulo);
-    dialogo.resize(520, comObservacao ? 320 : 180);
+    DialogoNaTela::dimensionar(&dialogo, QSize(520, comObservacao ? 320 : 180));
     auto* layout = new QVBoxLayout(&dialogo);
     auto* explicacao = new QLabel(textoExplicacao, &dialogo);
     explicacao->setTextFormat(Qt::PlainText);
@@ -96,6 +97,7 @@ QString caminhoModeracao(const char* tipo, const QString& id, const char* acao)
 void ForumView::denunciarMensagem(const QString& id)
 {
     QDialog dialogo(this);
+    DialogoNaTela::manterNaTela(&dialogo);
     dialogo.setWindowTitle(kDenunciar);
     auto* layout = new QVBoxLayout(&dialogo);
     auto* explicacao

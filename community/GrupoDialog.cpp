@@ -3,8 +3,10 @@
 #include "community/DialogoDescartavel.h"
 #include "community/ForumApi.h"
 #include "community/GruposForum.h"
+#include "shell/DialogoNaTela.h"
 #include "ui/Caixa.h"
 #include "ui/ColunasTabela.h"
+#include "ui/RotuloNome.h"
 
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
@@ -56,8 +58,10 @@ GrupoDialog::GrupoDialog(const QString& id, QWidget* parent)
     : QDialog(parent)
     , grupoId(id)
     , rede(new QNetworkAccessManager(this))
-    , cabecalho(new QLabel(this))
-    , descricao(new QLabel(this))
+    // A name or a description from the server may be of any length: both are
+    // cut and elided, the whole in the tool tip.
+    , cabecalho(new RotuloNome(QString(), QString(), QString(), this))
+    , descricao(new RotuloNome(QString(), QString(), QString(), this))
     , tabela(new QTableWidget(0, 6, this))
     , botaoConvidar(new QPushButton(QStringLiteral("Convidar..."), this))
     , botaoRemover(new QPushButton(QStringLiteral("Remover"), this))
@@ -67,16 +71,13 @@ GrupoDialog::GrupoDialog(const QString& id, QWidget* parent)
     , botaoEncerrar(new QPushButton(QStringLiteral("Encerrar grupo"), this))
 {
     setWindowTitle(kTitulo);
-    resize(820, 560);
+    DialogoNaTela::dimensionar(this, QSize(820, 560));
     auto* layout = new QVBoxLayout(this);
 
-    cabecalho->setTextFormat(Qt::PlainText);
     QFont fonte = cabecalho->font();
     fonte.setWeight(QFont::Bold);
     fonte.setPointSizeF(fonte.pointSizeF() + 3);
     cabecalho->setFont(fonte);
-    descricao->setTextFormat(Qt::PlainText);
-    descricao->setWordWrap(true);
     layout->addWidget(cabecalho);
     layout->addWidget(descricao);
 
@@ -159,9 +160,9 @@ void GrupoDialog::mostrarGrupo(const QJsonObject& resposta)
     membros = resposta.value(QStringLiteral("membros")).toArray();
     souAdministrador = texto(grupo, "meu_papel") == QLatin1String("administrador");
 
-    cabecalho->setText(QStringLiteral("👥 ") + texto(grupo, "nome"));
+    cabecalho->mudar(QStringLiteral("👥 "), texto(grupo, "nome"), QString());
     const QString d = texto(grupo, "descricao");
-    descricao->setText(d.isEmpty() ? QStringLiteral("(sem descrição)") : d);
+    descricao->mudar(QString(), d, d.isEmpty() ? QStringLiteral("(sem descrição)") : QString());
 
     tabela->setColumnHidden(4, !souAdministrador);
     tabela->clearContents();

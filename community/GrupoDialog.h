@@ -4,10 +4,10 @@
 #include <QJsonArray>
 #include <QJsonObject>
 
-class QLabel;
 class QNetworkAccessManager;
 class QPushButton;
 class QTableWidget;
+class RotuloNome;
 
 // The modal window "Gerenciar grupo": the group's header, its members and
 // pending invitations, and the actions allowed to the user's role. It asks
@@ -42,8 +42,8 @@ private:
     QJsonArray membros;
     bool souAdministrador = false;
 
-    QLabel* cabecalho;
-    QLabel* descricao;
+    RotuloNome* cabecalho;
+    RotuloNome* descricao;
     QTableWidget* tabela;
     QPushButton* botaoConvidar;
     QPushButton* botaoRemover;

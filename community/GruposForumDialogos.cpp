@@ -3,6 +3,7 @@
 
 #include "community/DialogoDescartavel.h"
 #include "community/ForumApi.h"
+#include "shell/DialogoNaTela.h"
 #include "ui/Caixa.h"
 
 #include <QDialogButtonBox>
@@ -20,7 +21,7 @@ bool pedirDadosDoGrupo(QWidget* pai, const QString& titulo, QString* nome, QStri
 {
     DialogoDescartavel dialogo(pai);
     dialogo.setWindowTitle(titulo);
-    dialogo.resize(480, 280);
+    DialogoNaTela::dimensionar(&dialogo, QSize(480, 280));
     auto* layout = new QVBoxLayout(&dialogo);
     auto* form = new QFormLayout;
     auto* campoNome = new QLineEdit(*nome, &dialogo);

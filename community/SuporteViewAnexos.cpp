@@ -7,6 +7,7 @@
 #include "community/SuporteDados.h"
 #include "db/DbLocal.h"
 #include "server/ApiHttp.h"
+#include "shell/DialogoNaTela.h"
 #include "ui/Caixa.h"
 
 #include <QComboBox>
@@ -40,6 +41,7 @@ AnexoBaixado::Origem origemAnexos(QNetworkAccessManager* rede)
 void SuporteView::novoAssunto()
 {
     QDialog dialogo(this);
+    DialogoNaTela::manterNaTela(&dialogo);
     dialogo.setWindowTitle(kNovo);
     auto* layout = new QVBoxLayout(&dialogo);
     layout->setSizeConstraint(QLayout::SetMinimumSize);

@@ -8,6 +8,7 @@
 #include "community/RespostaCortada.h"
 #include "community/SuporteDados.h"
 #include "server/ApiHttp.h"
+#include "shell/DialogoNaTela.h"
 #include "ui/Caixa.h"
 #include "ui/PerguntaDescartar.h"
 #include "ui/RotuloNome.h"
@@ -427,6 +428,7 @@ void SuporteView::corrigirMensagem(const QString& id, const QString& texto)
 {
     const QString tituloCorrigir = QStringLiteral("Corrigir mensagem");
     QDialog dialogo(this);
+    DialogoNaTela::manterNaTela(&dialogo);
     dialogo.setWindowTitle(tituloCorrigir);
     auto* layout = new QVBoxLayout(&dialogo);
     auto* editor = new QPlainTextEdit(texto, &dialogo);

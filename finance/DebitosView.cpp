@@ -105,7 +105,7 @@ QLineEdit* campoData(const char* nome, QWidget* pai)
 {
     auto* campo = new QLineEdit(pai);
     campo->setObjectName(QLatin1String(nome));
-    campo->setInputMask(QStringLiteral("00/00/0000;_"));
+    Fmt::definirMascara(campo, QStringLiteral("00/00/0000;_"));
     campo->setFixedWidth(100);
     QObject::connect(campo, &QLineEdit::textChanged, campo, [campo] { Fmt::marcarDataInvalida(campo); });
     Fmt::conectarAvisoDataInvalida(campo);

@@ -6,10 +6,12 @@
 #include "receiving/ContasRecebimento.h"
 #include "receiving/RecebimentosLocal.h"
 #include "server/Sessao.h"
+#include "shell/DialogoNaTela.h"
 #include "ui/Caixa.h"
 #include "ui/ColunasTabela.h"
 #include "ui/Fmt.h"
 #include "ui/PerguntaDescartar.h"
+#include "ui/RotuloNome.h"
 
 #include <QComboBox>
 #include <QFont>
@@ -43,7 +45,7 @@ PagamentoDialog::PagamentoDialog(int idPaciente, const QString& nomePaciente, QW
     , m_nomePaciente(nomePaciente)
 {
     setWindowTitle(QStringLiteral("Pagamentos - ") + nomePaciente);
-    resize(760, 480);
+    DialogoNaTela::dimensionar(this, QSize(760, 480));
     montarInterface();
     atualizarSaldo();
     carregar();
@@ -62,8 +64,8 @@ void PagamentoDialog::montarInterface()
     layout->setContentsMargins(12, 12, 12, 12);
     layout->setSpacing(10);
 
-    auto* paciente = new QLabel(QStringLiteral("Paciente: ") + m_nomePaciente, this);
-    paciente->setTextFormat(Qt::PlainText);
+    // A long name is elided, whole in the tool tip, and never widens the window.
+    auto* paciente = new RotuloNome(QStringLiteral("Paciente: "), m_nomePaciente, QString(), this);
     QFont negrito = paciente->font();
     negrito.setWeight(QFont::Bold);
     paciente->setFont(negrito);
@@ -76,7 +78,7 @@ void PagamentoDialog::montarInterface()
 
     m_data = new QLineEdit(this);
     m_data->setObjectName(QStringLiteral("data"));
-    m_data->setInputMask(QStringLiteral("00/00/0000;_"));
+    Fmt::definirMascara(m_data, QStringLiteral("00/00/0000;_"));
     m_data->setText(Relogio::hoje().toString(kFormatoData));
     m_data->setFixedWidth(110);
     m_valor = new QLineEdit(this);

@@ -5,6 +5,7 @@
 #include "finance/Pagamentos.h"
 #include "finance/PagamentosDoPaciente.h"
 #include "receiving/ContasRecebimento.h"
+#include "shell/DialogoNaTela.h"
 #include "ui/Caixa.h"
 #include "ui/ColunasTabela.h"
 #include "ui/Fmt.h"
@@ -189,7 +190,7 @@ void PagamentoDialog::abrirDetalhamento(int linha, int)
 
     QDialog detalhe(this);
     detalhe.setWindowTitle(kTituloDetalhe);
-    detalhe.resize(520, 320);
+    DialogoNaTela::dimensionar(&detalhe, QSize(520, 320));
     auto* layout = new QVBoxLayout(&detalhe);
 
     auto* titulo

@@ -2,7 +2,9 @@
 
 #include "app/Relogio.h"
 #include "finance/Pagamentos.h"
+#include "shell/DialogoNaTela.h"
 #include "ui/Caixa.h"
+#include "ui/CaixaNomes.h"
 #include "ui/ColunasTabela.h"
 #include "ui/Fmt.h"
 
@@ -68,7 +70,7 @@ ReciboSaudeDialog::ReciboSaudeDialog(QWidget* parent)
 void ReciboSaudeDialog::montarInterface()
 {
     setWindowTitle(QStringLiteral("Receita Saúde (recibo eletrônico da Receita Federal)"));
-    resize(1100, 620);
+    DialogoNaTela::dimensionar(this, QSize(1100, 620));
     auto* layout = new QVBoxLayout(this);
 
     auto* explicacao = new QLabel(QStringLiteral(
@@ -118,15 +120,19 @@ void ReciboSaudeDialog::montarInterface()
     filtros->addWidget(m_ate);
     filtros->addSpacing(12);
     filtros->addWidget(new QLabel(QStringLiteral("Paciente:")));
-    m_paciente = new QComboBox;
+    // However many patients and however long their names, the combo keeps
+    // its width and elides the chosen name.
+    auto* pacientes = new CaixaNomes;
+    m_paciente = pacientes;
     m_paciente->setObjectName(QStringLiteral("paciente"));
     m_paciente->setMinimumWidth(260);
-    m_paciente->addItem(QStringLiteral("Todos os pacientes"), 0);
+    QList<ModeloEscolhas::Escolha> escolhas { { 0, QStringLiteral("Todos os pacientes") } };
     QSqlQuery q;
     if (q.exec(QStringLiteral("SELECT id, nome FROM meus_pacientes ORDER BY nome"))) {
         while (q.next())
-            m_paciente->addItem(q.value(1).toString().simplified(), q.value(0).toInt());
+            escolhas.append({ q.value(0).toInt(), q.value(1).toString().simplified() });
     }
+    pacientes->preencher(std::move(escolhas));
     filtros->addWidget(m_paciente, 1);
     layout->addLayout(filtros);
 

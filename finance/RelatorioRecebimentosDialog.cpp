@@ -5,6 +5,7 @@
 #include "finance/RelatorioRecebimentosDados.h"
 #include "receiving/ContasRecebimento.h"
 #include "receiving/RepasseView.h"
+#include "shell/DialogoNaTela.h"
 #include "ui/Caixa.h"
 #include "ui/Fmt.h"
 #include "ui/TabelaOrdenavel.h"
@@ -75,7 +76,7 @@ RelatorioRecebimentosDialog::RelatorioRecebimentosDialog(QWidget* parent)
     : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Relatório de recebimentos"));
-    resize(980, 680);
+    DialogoNaTela::dimensionar(this, QSize(980, 680));
 
     auto* layout = new QVBoxLayout(this);
     auto* titulo = new QLabel(QStringLiteral("Relatório de recebimentos"));

@@ -5,6 +5,7 @@
 #include "nfse_ui/CertificadoSenha.h"
 #include "nfse_ui/ContadorExplicacao.h"
 #include "nfse_ui/NfsePortais.h"
+#include "shell/DialogoNaTela.h"
 #include "ui/Caixa.h"
 
 #include <QApplication>
@@ -78,7 +79,7 @@ bool formulario(QWidget* pai, const QString& nDps, Pedido* pedido)
     QDialog d(pai);
     d.setWindowTitle(QStringLiteral("Cancelar a nota nº ") + nDps);
     d.setMinimumSize(600, 400);
-    d.resize(600, 420);
+    DialogoNaTela::dimensionar(&d, QSize(600, 420));
     auto* v = new QVBoxLayout(&d);
 
     auto* alerta = new QLabel(QStringLiteral("O cancelamento vai para a Sefin e NÃO pode ser desfeito. A nota "

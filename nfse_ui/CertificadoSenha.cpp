@@ -3,6 +3,7 @@
 #include "nfse/NfseArquivoCertificado.h"
 #include "nfse/NfseConfig.h"
 #include "nfse/NfseFila.h"
+#include "shell/DialogoNaTela.h"
 #include "ui/Caixa.h"
 
 #include <QFileInfo>
@@ -24,6 +25,7 @@ std::shared_ptr<NfseCore::Certificado> pedirSenhaEAbrirCertificado(
     QString prefixo;
     for (;;) {
         QInputDialog pergunta(pai);
+        DialogoNaTela::manterNaTela(&pergunta);
         pergunta.setWindowTitle(kTitulo);
         pergunta.setLabelText(prefixo + QStringLiteral("Senha do certificado A1:\n")
             + QFileInfo(caminho).fileName()

@@ -4,6 +4,7 @@
 #include "nfse/NfseFila.h"
 #include "nfse_ui/Competencia.h"
 #include "nfse_ui/NfsePortais.h"
+#include "shell/DialogoNaTela.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -145,7 +146,8 @@ bool confirmarEmissao(
     v->addWidget(botoes);
 
     v->setSizeConstraint(QLayout::SetMinimumSize);
-    dialogo.resize(700, qMax(dialogo.sizeHint().height(), dialogo.heightForWidth(700)) + 20);
+    DialogoNaTela::dimensionar(
+        &dialogo, QSize(700, qMax(dialogo.sizeHint().height(), dialogo.heightForWidth(700)) + 20));
 
     opcoes->soUmaParaConferir = false;
     if (dialogo.exec() != QDialog::Accepted)

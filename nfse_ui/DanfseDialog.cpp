@@ -8,15 +8,14 @@
 #include "nfse/NfseNotas.h"
 #include "records/Documentos.h"
 #include "records/ModelosDocumento.h"
+#include "shell/DialogoNaTela.h"
 #include "ui/Caixa.h"
 
 #include <QDesktopServices>
 #include <QDir>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTextBrowser>
@@ -31,9 +30,7 @@ DanfseDialog::DanfseDialog(int idNota, QWidget* parent)
     : QDialog(parent)
 {
     setWindowTitle(kTitulo);
-    const QScreen* tela = parent ? parent->screen() : QGuiApplication::primaryScreen();
-    const QSize livre = tela ? tela->availableGeometry().size() - QSize(40, 60) : QSize(760, 820);
-    resize(qMin(760, livre.width()), qMin(820, livre.height()));
+    DialogoNaTela::dimensionar(this, QSize(760, 820));
 
     auto* layout = new QVBoxLayout(this);
     navegador = new QTextBrowser(this);

@@ -2,6 +2,7 @@
 #include "nfse_ui/NfseConfigDialog.h"
 
 #include "nfse_ui/NfsePortais.h"
+#include "shell/DialogoNaTela.h"
 #include "ui/Fmt.h"
 #include "ui/FmtDigitos.h"
 
@@ -81,7 +82,7 @@ void NfseConfigDialog::montar()
         externo->setContentsMargins(0, 0, 0, 0);
     } else {
         setWindowTitle(QStringLiteral("Configuração da nota fiscal (NFS-e Nacional)"));
-        resize(760, 820);
+        DialogoNaTela::dimensionar(this, QSize(760, 820));
     }
     auto* rolagem = new QScrollArea;
     rolagem->setWidgetResizable(true);
@@ -115,10 +116,11 @@ void NfseConfigDialog::montar()
         ibs, cbs, serie, proximo, competenciaSessoes, competenciaEmissao, descricao, textoPadrao };
 
     if (!embutido)
-        resize(
-            qMax(760,
-                conteudo->minimumSizeHint().width() + rolagem->verticalScrollBar()->sizeHint().width() + 40),
-            820);
+        DialogoNaTela::dimensionar(this,
+            QSize(qMax(760,
+                      conteudo->minimumSizeHint().width() + rolagem->verticalScrollBar()->sizeHint().width()
+                          + 40),
+                820));
 }
 
 void NfseConfigDialog::montarLinhas(QFormLayout* f)

@@ -14,6 +14,7 @@
 #include "nfse_ui/NotaPacienteDados.h"
 #include "nfse_ui/NotasFiscaisDados.h"
 #include "nfse_ui/SubstituirNota.h"
+#include "shell/DialogoNaTela.h"
 #include "ui/ColunasTabela.h"
 #include "ui/TextoRico.h"
 
@@ -67,7 +68,7 @@ NotaPacienteDialog::NotaPacienteDialog(int idPaciente_, QWidget* parent)
     if (q.exec() && q.next())
         nome = q.value(0).toString().simplified();
     setWindowTitle(QStringLiteral("Nota fiscal — ") + nome);
-    resize(760, 620);
+    DialogoNaTela::dimensionar(this, QSize(760, 620));
     montar();
 
     const QDate inicio = NotasFiscaisDados::mesInicial(0, 0);

@@ -8,6 +8,7 @@
 #include "nfse_ui/Competencia.h"
 #include "nfse_ui/ConfirmarEmissao.h"
 #include "nfse_ui/NotaPacienteDados.h"
+#include "shell/DialogoNaTela.h"
 #include "ui/Caixa.h"
 #include "ui/ColunasTabela.h"
 
@@ -125,7 +126,7 @@ void NotaPacienteDialog::notaSessoesEscolhidas()
 
     QDialog form(this);
     form.setWindowTitle(QStringLiteral("Nota de sessões escolhidas — ") + nome);
-    form.resize(620, 560);
+    DialogoNaTela::dimensionar(&form, QSize(620, 560));
     auto* coluna = new QVBoxLayout(&form);
     coluna->addWidget(new QLabel(QStringLiteral("Marque as sessões desta nota:")));
     auto* t = new QTableWidget(lista.size(), 3);

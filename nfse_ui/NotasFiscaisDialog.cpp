@@ -9,6 +9,7 @@
 #include "nfse_ui/ItemOrdenavel.h"
 #include "nfse_ui/NfseConfigDialog.h"
 #include "nfse_ui/NotasFiscaisDados.h"
+#include "shell/DialogoNaTela.h"
 #include "ui/Botao.h"
 #include "ui/ColunasTabela.h"
 #include "ui/TextoRico.h"
@@ -49,7 +50,7 @@ NotasFiscaisDialog::NotasFiscaisDialog(QWidget* parent, int anoPedido, int mesPe
 {
     Nfse::garantirTabelas();
     setWindowTitle(QStringLiteral("Notas fiscais (NFS-e)"));
-    resize(980, 600);
+    DialogoNaTela::dimensionar(this, QSize(980, 600));
     montar();
     const QDate inicio = NotasFiscaisDados::mesInicial(anoPedido, mesPedido);
     mes->setCurrentIndex(inicio.month() - 1);

@@ -1,6 +1,8 @@
 // A row's whole situation, selectable and copyable, in a window of its own.
 #include "nfse_ui/NotasFiscaisDialog.h"
 
+#include "shell/DialogoNaTela.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QHBoxLayout>
@@ -22,7 +24,7 @@ void NotasFiscaisDialog::mostrarSituacao(int linha)
 
     QDialog janela(this);
     janela.setWindowTitle(QStringLiteral("Situação — ") + (r ? r->nome : QString()));
-    janela.resize(640, 260);
+    DialogoNaTela::dimensionar(&janela, QSize(640, 260));
     auto* v = new QVBoxLayout(&janela);
     auto* editor = new QPlainTextEdit(texto);
     editor->setReadOnly(true);

@@ -9,6 +9,7 @@
 #include "nfse_ui/Competencia.h"
 #include "nfse_ui/ContadorExplicacao.h"
 #include "nfse_ui/NotaPacienteDados.h"
+#include "shell/DialogoNaTela.h"
 #include "ui/Caixa.h"
 
 #include <QComboBox>
@@ -89,6 +90,7 @@ struct Pedido {
 bool formulario(QWidget* pai, const Antiga& a, bool simples, const QString& competencia, Pedido* pedido)
 {
     QDialog d(pai);
+    DialogoNaTela::manterNaTela(&d);
     d.setWindowTitle(QStringLiteral("Substituir a nota nº ") + a.nDps);
     auto* v = new QVBoxLayout(&d);
     v->setSizeConstraint(QLayout::SetMinimumSize);

@@ -3,14 +3,15 @@
 #include "reminders/ReenvioManual.h"
 #include "server/ApiHttp.h"
 #include "server/Sessao.h"
+#include "shell/DialogoNaTela.h"
 #include "ui/Botao.h"
 #include "ui/Caixa.h"
 #include "ui/ColunasTabela.h"
+#include "ui/EscolhaNome.h"
 #include "ui/TextoRico.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QInputDialog>
 #include <QJsonArray>
 #include <QLabel>
 #include <QMessageBox>
@@ -81,7 +82,7 @@ void abrirJanela(QWidget* pai)
     JanelaFalhas janela(pai);
     janela.preencher();
     atualizar(nullptr, true);
-    janela.resize(1000, 520);
+    DialogoNaTela::dimensionar(&janela, QSize(1000, 520));
     janela.exec();
 }
 
@@ -317,23 +318,22 @@ void JanelaFalhas::reenviarLinhas(const QList<int>& linhas)
             continue;
         AvisosFalhas::Candidato escolhido = c.candidatos.first();
         if (c.candidatos.size() > 1) {
-            QStringList opcoes;
+            QList<ModeloEscolhas::Escolha> opcoes;
             for (const AvisosFalhas::Candidato& p : c.candidatos)
-                opcoes << p.nome;
-            const QString nenhum = QStringLiteral("Não reenviar este");
-            bool ok = false;
-            const QString nome = QInputDialog::getItem(this, QStringLiteral("Qual paciente?"),
+                opcoes.append({ p.id, p.nome });
+            // Last, after every patient: not resending this one.
+            opcoes.append({ 0, QStringLiteral("Não reenviar este") });
+            const int indice = EscolhaNome::escolher(this, QStringLiteral("Qual paciente?"),
                 QStringLiteral("A %1 de %2 foi para um contato usado por mais de um paciente.\n"
                                "Para qual deles era?")
                     .arg(AvisosFalhas::descricaoAviso(c.falha).toLower(), quandoFalhou(c.falha)),
-                opcoes << nenhum, 0, false, &ok);
+                std::move(opcoes));
             if (!janela)
                 return;
-            const auto achado = std::find_if(c.candidatos.begin(), c.candidatos.end(),
-                [&nome](const AvisosFalhas::Candidato& p) { return p.nome == nome; });
-            if (!ok || nome == nenhum || achado == c.candidatos.end())
+            // Names are cut for the list: the answer is a place, never a name.
+            if (indice < 0 || indice >= c.candidatos.size())
                 continue;
-            escolhido = *achado;
+            escolhido = c.candidatos.at(indice);
         }
         AvisosAutomaticos::PedidoReenvio p;
         p.tipo = c.falha.tipo;

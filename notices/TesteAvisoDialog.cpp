@@ -2,6 +2,7 @@
 
 #include "app/Relogio.h"
 #include "notices/TesteAvisoExemplos.h"
+#include "shell/DialogoNaTela.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -29,6 +30,7 @@ TesteAvisoDialog::TesteAvisoDialog(
     : QDialog(parent)
     , produto(produto_)
 {
+    DialogoNaTela::manterNaTela(this);
     setWindowTitle(QStringLiteral("Teste dos avisos"));
     setMinimumWidth(580);
     auto* v = new QVBoxLayout(this);

@@ -1,5 +1,6 @@
 #include "patients/AtendimentoDialog.h"
 
+#include "shell/DialogoNaTela.h"
 #include "ui/Fmt.h"
 #include "ui/PerguntaDescartar.h"
 
@@ -52,7 +53,7 @@ AtendimentoDialog::AtendimentoDialog(const QString& descricao, const QString& te
 {
     setWindowTitle(descricao.isEmpty() ? QStringLiteral("Adicionar Atendimento")
                                        : QStringLiteral("Alterar Atendimento"));
-    resize(600, 190);
+    DialogoNaTela::dimensionar(this, QSize(600, 190));
     montarFormulario(descricao, tempo, valor, forma, periodico);
 }
 

@@ -5,6 +5,7 @@
 #include "records/AnamneseDialog.h"
 #include "records/Profissoes.h"
 #include "records/ProntuarioHistoricoDialog.h"
+#include "shell/DialogoNaTela.h"
 #include "ui/Cep.h"
 #include "ui/Cnpj.h"
 #include "ui/Fmt.h"
@@ -96,7 +97,7 @@ PacienteDialog::PacienteDialog(const QVariantMap& registro, bool somenteLeitura,
     , somenteLeitura(somenteLeitura)
 {
     setWindowTitle(QStringLiteral("Cadastro Completo do Paciente"));
-    resize(800, 520);
+    DialogoNaTela::dimensionar(this, QSize(800, 520));
     rede = new QNetworkAccessManager(this);
 
     auto* layout = new QVBoxLayout(this);
@@ -180,12 +181,12 @@ QLineEdit* PacienteDialog::adicionarCampo(
     campo->setEnabled(!somenteLeitura);
 
     if (tipo == QLatin1String("cpf")) {
-        campo->setInputMask(QStringLiteral("000.000.000-00;_"));
+        Fmt::definirMascara(campo, QStringLiteral("000.000.000-00;_"));
         campo->setText(guardado);
         connect(campo, &QLineEdit::textChanged, campo, [campo] { Fmt::marcarCpfInvalido(campo); });
         Fmt::conectarAvisoCpfInvalido(campo);
     } else if (tipo == QLatin1String("cnpj")) {
-        campo->setInputMask(QStringLiteral(">NN.NNN.NNN/NNNN-00;_"));
+        Fmt::definirMascara(campo, QStringLiteral(">NN.NNN.NNN/NNNN-00;_"));
         campo->setText(guardado);
         connect(campo, &QLineEdit::textChanged, campo, [campo](const QString& t) {
             if (t.contains(QLatin1Char('_')) || Cnpj::valido(t.toUtf8())) {
@@ -197,12 +198,12 @@ QLineEdit* PacienteDialog::adicionarCampo(
             }
         });
     } else if (tipo == QLatin1String("data")) {
-        campo->setInputMask(QStringLiteral("00/00/0000;_"));
+        Fmt::definirMascara(campo, QStringLiteral("00/00/0000;_"));
         campo->setText(dataParaMostrar(guardado));
         connect(campo, &QLineEdit::textChanged, campo, [campo] { Fmt::marcarDataInvalida(campo); });
         Fmt::conectarAvisoDataInvalida(campo);
     } else if (tipo == QLatin1String("cep")) {
-        campo->setInputMask(QStringLiteral("00000-000;_"));
+        Fmt::definirMascara(campo, QStringLiteral("00000-000;_"));
         campo->setText(guardado);
         connect(campo, &QLineEdit::editingFinished, this, &PacienteDialog::buscarCep);
     } else if (tipo == QLatin1String("tel")) {

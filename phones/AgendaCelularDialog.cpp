@@ -6,6 +6,7 @@
 #include "phones/FormatoNome.h"
 #include "phones/ParearCelularDialog.h"
 #include "server/ApiHttp.h"
+#include "shell/DialogoNaTela.h"
 #include "ui/Caixa.h"
 #include "ui/ColunasTabela.h"
 
@@ -61,7 +62,7 @@ AgendaCelularDialog::AgendaCelularDialog(QWidget* parent)
     , m_rede(new QNetworkAccessManager(this))
 {
     setWindowTitle(QStringLiteral("Agenda no celular"));
-    resize(720, 560);
+    DialogoNaTela::dimensionar(this, QSize(720, 560));
     auto* layout = new QVBoxLayout(this);
 
     auto* titulo = new QLabel(QStringLiteral("📱 Agenda no celular"));

@@ -2,6 +2,7 @@
 
 #include "phones/CelularPedidos.h"
 #include "phones/PedidoCelular.h"
+#include "shell/DialogoNaTela.h"
 #include "ui/ColunasTabela.h"
 #include "ui/TextoRico.h"
 #include "ui/TituloPagina.h"
@@ -43,7 +44,7 @@ AlteracoesCelularDialog::AlteracoesCelularDialog(QWidget* parent)
     : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Alterações pelo celular"));
-    resize(900, 480);
+    DialogoNaTela::dimensionar(this, QSize(900, 480));
     auto* layout = new QVBoxLayout(this);
 
     layout->addWidget(TituloPagina::criar(QStringLiteral("Alterações pelo celular"), this));

@@ -6,6 +6,7 @@
 #include "phones/SeloCelular.h"
 #include "receiving/ImagemQrCode.h"
 #include "server/ApiHttp.h"
+#include "shell/DialogoNaTela.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -47,6 +48,7 @@ void ParearCelularDialog::definirIntervaloConsultaMs(int ms)
 ParearCelularDialog::ParearCelularDialog(QWidget* parent)
     : QDialog(parent)
 {
+    DialogoNaTela::manterNaTela(this);
     setWindowTitle(QStringLiteral("Conectar meu celular"));
     auto* layout = new QVBoxLayout(this);
 

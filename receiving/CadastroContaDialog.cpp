@@ -2,6 +2,7 @@
 
 #include "receiving/Pix.h"
 #include "receiving/RecebimentosApi.h"
+#include "shell/DialogoNaTela.h"
 #include "ui/Caixa.h"
 #include "ui/PerguntaDescartar.h"
 #include "ui/TextoRico.h"
@@ -76,6 +77,7 @@ CadastroContaDialog::CadastroContaDialog(QNetworkAccessManager* nam, const QStri
     , m_daEmpresa(daEmpresa)
     , m_nomeConta(nomeConta)
 {
+    DialogoNaTela::manterNaTela(this);
     setWindowTitle(QStringLiteral("Baixa automática: %1%2")
                        .arg(nomeConta,
                            ambiente == QLatin1String("sandbox") ? QStringLiteral(" — TESTE") : QString()));

@@ -2,6 +2,7 @@
 
 #include "app/Relogio.h"
 #include "server/ApiHttp.h"
+#include "shell/DialogoNaTela.h"
 #include "ui/Caixa.h"
 
 #include <QApplication>
@@ -80,6 +81,7 @@ Janela::Janela(QWidget* pai)
     : QDialog(pai)
     , m_nam(new QNetworkAccessManager(this))
 {
+    DialogoNaTela::manterNaTela(this);
     setWindowTitle(QStringLiteral("Certificado público"));
     auto* v = new QVBoxLayout(this);
     v->setSizeConstraint(QLayout::SetMinimumSize);

@@ -6,6 +6,7 @@
 #include "receiving/RecebimentosLocal.h"
 #include "server/ApiHttp.h"
 #include "server/Sessao.h"
+#include "shell/DialogoNaTela.h"
 #include "ui/Caixa.h"
 #include "ui/PerguntaDescartar.h"
 
@@ -50,6 +51,7 @@ ContaRecebimentoDialog::ContaRecebimentoDialog(
     , m_conta(conta)
     , m_nam(nam)
 {
+    DialogoNaTela::manterNaTela(this);
     setWindowTitle(conta.id > 0 ? QStringLiteral("Alterar conta") : QStringLiteral("Adicionar conta"));
     setMinimumWidth(760);
     const bool nova = conta.id <= 0;

@@ -8,6 +8,7 @@
 #include "receiving/RecebimentosLocal.h"
 #include "server/ApiHttp.h"
 #include "server/Sessao.h"
+#include "shell/DialogoNaTela.h"
 #include "ui/Caixa.h"
 #include "ui/Fmt.h"
 #include "ui/TabelaOrdenavel.h"
@@ -82,6 +83,7 @@ ContasRecebimentoDialog::ContasRecebimentoDialog(QWidget* parent, bool embutido)
     , m_embutido(embutido)
     , m_nam(new QNetworkAccessManager(this))
 {
+    DialogoNaTela::manterNaTela(this);
     if (embutido)
         setWindowFlags(Qt::WindowFlags()); // a page inside its host, not a window
     auto* v = new QVBoxLayout(this);

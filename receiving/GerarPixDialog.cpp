@@ -6,9 +6,11 @@
 #include "receiving/Pix.h"
 #include "receiving/RecebimentosApi.h"
 #include "receiving/RecebimentosLocal.h"
+#include "shell/DialogoNaTela.h"
 #include "ui/Botao.h"
 #include "ui/Caixa.h"
 #include "ui/Fmt.h"
+#include "ui/RotuloNome.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -57,7 +59,8 @@ GerarPixDialog::GerarPixDialog(int idPaciente, const QString& nomePaciente, qint
     setWindowTitle(QStringLiteral("PIX para ") + nomePaciente);
     setMinimumWidth(480);
     QScreen* tela = parent && parent->screen() ? parent->screen() : QGuiApplication::primaryScreen();
-    resize(580, tela ? qMin(790, tela->availableGeometry().height() - 60) : 790);
+    DialogoNaTela::dimensionar(
+        this, QSize(580, tela ? qMin(790, tela->availableGeometry().height() - 60) : 790));
 
     {
         QSqlQuery q;
@@ -139,9 +142,9 @@ void GerarPixDialog::montar(qint64 valorCentavos)
     layout->addWidget(m_topo);
 
     auto* form = new QFormLayout;
-    auto* paciente = new QLabel(windowTitle().mid(QStringLiteral("PIX para ").size()), this);
-    paciente->setTextFormat(Qt::PlainText);
-    form->addRow(QStringLiteral("Paciente:"), paciente);
+    // A long name is elided, whole in the tool tip, and never widens the window.
+    form->addRow(QStringLiteral("Paciente:"),
+        new RotuloNome(QString(), windowTitle().mid(QStringLiteral("PIX para ").size()), QString(), this));
 
     m_valor = new QLineEdit(Fmt::centavosParaValor(valorCentavos), this);
     m_valor->setObjectName(QStringLiteral("valor"));
@@ -512,6 +515,7 @@ void GerarPixDialog::simularDevolucao()
         return;
     const double teto = double(m_valorCobrado) / 100.0;
     QInputDialog d(this);
+    DialogoNaTela::manterNaTela(&d);
     d.setWindowTitle(QStringLiteral("Simular devolução (teste)"));
     d.setLabelText(QStringLiteral("Valor a devolver ao paciente (até R$ %1):").arg(Fmt::centavosParaValor(m_valorCobrado)));
     d.setInputMode(QInputDialog::DoubleInput);

@@ -5,6 +5,7 @@
 #include "records/CryptoProntuario.h"
 #include "records/SenhaProntuarioDialog.h"
 #include "server/Sessao.h"
+#include "shell/DialogoNaTela.h"
 #include "ui/Caixa.h"
 #include "ui/PerguntaDescartar.h"
 
@@ -57,7 +58,7 @@ AnamneseDialog::AnamneseDialog(
     , m_questoes(AnamneseQuestoes::doTipo(tipo.chave))
 {
     setWindowTitle(QStringLiteral("Anamnese (") + tipo.titulo + QStringLiteral(") - ") + nomePaciente);
-    resize(820, 680);
+    DialogoNaTela::dimensionar(this, QSize(820, 680));
 
     auto* folha = new QWidget;
     auto* colunas = new QVBoxLayout(folha);

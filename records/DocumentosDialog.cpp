@@ -1,6 +1,7 @@
 #include "records/DocumentosDialog.h"
 
 #include "records/ListaDocumentos.h"
+#include "shell/DialogoNaTela.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -10,7 +11,7 @@ DocumentosDialog::DocumentosDialog(int idPaciente, const QString& nomePaciente, 
     : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Documentos - ") + nomePaciente);
-    resize(760, 460);
+    DialogoNaTela::dimensionar(this, QSize(760, 460));
     auto* fechar = new QPushButton(QStringLiteral("Fechar"), this);
     connect(fechar, &QPushButton::clicked, this, &QDialog::reject);
     auto* rodape = new QHBoxLayout;

@@ -2,6 +2,7 @@
 
 #include "app/Relogio.h"
 #include "records/Documentos.h"
+#include "shell/DialogoNaTela.h"
 #include "ui/Caixa.h"
 #include "ui/PerguntaDescartar.h"
 
@@ -32,7 +33,7 @@ EmitirDocumentoDialog::EmitirDocumentoDialog(const QString& contexto, int id, co
     , m_destino(destino)
 {
     setWindowTitle(QStringLiteral("Emitir documento — ") + titulo);
-    resize(820, 640);
+    DialogoNaTela::dimensionar(this, QSize(820, 640));
 
     m_modelo = new QComboBox(this);
     m_texto = new QTextEdit(this);

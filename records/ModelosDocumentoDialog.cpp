@@ -1,5 +1,6 @@
 #include "records/ModelosDocumentoDialog.h"
 
+#include "shell/DialogoNaTela.h"
 #include "ui/Caixa.h"
 #include "ui/PerguntaDescartar.h"
 
@@ -32,7 +33,7 @@ ModelosDocumentoDialog::ModelosDocumentoDialog(QWidget* parent)
     : QDialog(parent)
 {
     setWindowTitle(kTitulo);
-    resize(980, 640);
+    DialogoNaTela::dimensionar(this, QSize(980, 640));
 
     m_contexto = new QComboBox(this);
     for (const ModelosDocumento::Contexto& c : ModelosDocumento::configuracao().contextos)

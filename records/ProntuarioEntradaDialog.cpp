@@ -6,6 +6,7 @@
 #include "records/ListaDocumentos.h"
 #include "records/SenhaProntuarioDialog.h"
 #include "server/Sessao.h"
+#include "shell/DialogoNaTela.h"
 #include "ui/Caixa.h"
 #include "ui/Fmt.h"
 #include "ui/PerguntaDescartar.h"
@@ -33,7 +34,7 @@ ProntuarioEntradaDialog::ProntuarioEntradaDialog(
 {
     setWindowTitle(
         QStringLiteral("Prontuário - %1 - %2 %3").arg(nomePaciente, Fmt::dataParaBr(data), horario));
-    resize(760, 600);
+    DialogoNaTela::dimensionar(this, QSize(760, 600));
 
     m_texto = new CampoAnotacao(this);
     m_anexos = new ListaDocumentos(idPaciente, QStringLiteral("prontuario"), data, horario, this);

@@ -5,6 +5,7 @@
 #include "records/ListaDocumentos.h"
 #include "records/ProntuarioEntradaDialog.h"
 #include "records/SenhaProntuarioDialog.h"
+#include "shell/DialogoNaTela.h"
 #include "ui/Caixa.h"
 #include "ui/Fmt.h"
 
@@ -35,7 +36,7 @@ ProntuarioHistoricoDialog::ProntuarioHistoricoDialog(
     , m_nomePaciente(nomePaciente)
 {
     setWindowTitle(QStringLiteral("Histórico de Prontuário - ") + nomePaciente);
-    resize(980, 640);
+    DialogoNaTela::dimensionar(this, QSize(980, 640));
 
     // Locked page.
     auto* travada = new QWidget(this);

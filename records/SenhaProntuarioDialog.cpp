@@ -2,6 +2,7 @@
 
 #include "records/CryptoProntuario.h"
 #include "records/TrocaSenhaProntuarioDialog.h"
+#include "shell/DialogoNaTela.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -14,6 +15,7 @@ SenhaProntuarioDialog::SenhaProntuarioDialog(QWidget* parent)
     : QDialog(parent)
     , m_criar(!CryptoProntuario::instancia().temSenha())
 {
+    DialogoNaTela::manterNaTela(this);
     setWindowTitle(QStringLiteral("Senha do prontuário"));
     auto* texto = new QLabel(m_criar
             ? QStringLiteral("Crie a senha do prontuário, com pelo menos %1 caracteres. Ela protege "

@@ -2,6 +2,7 @@
 
 #include "records/CryptoProntuario.h"
 #include "server/Sessao.h"
+#include "shell/DialogoNaTela.h"
 #include "ui/Caixa.h"
 
 #include <QApplication>
@@ -29,6 +30,7 @@ QLineEdit* campoSenha(const char* nome, QWidget* pai)
 TrocaSenhaProntuarioDialog::TrocaSenhaProntuarioDialog(QWidget* parent)
     : QDialog(parent)
 {
+    DialogoNaTela::manterNaTela(this);
     setWindowTitle(kTitulo);
     auto* texto = new QLabel(
         QStringLiteral("As anotações, as anamneses e os anexos passam a ser protegidos pela nova senha. "

@@ -1,5 +1,6 @@
 #include "registration/ConvidarProfissionalDialog.h"
 
+#include "shell/DialogoNaTela.h"
 #include "ui/Caixa.h"
 
 #include <QCheckBox>
@@ -14,6 +15,7 @@
 ConvidarProfissionalDialog::ConvidarProfissionalDialog(QWidget* parent)
     : QDialog(parent)
 {
+    DialogoNaTela::manterNaTela(this);
     setWindowTitle(QStringLiteral("Convidar profissional"));
     auto* layout = new QVBoxLayout(this);
     auto* texto

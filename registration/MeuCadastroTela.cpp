@@ -159,7 +159,7 @@ QWidget* MeuCadastro::montarDados()
     f->addRow(m_rotuloRegistro, m_registro);
 
     m_cpf = linha(QStringLiteral("cpf"));
-    m_cpf->setInputMask(QStringLiteral("000.000.000-00;_"));
+    Fmt::definirMascara(m_cpf, QStringLiteral("000.000.000-00;_"));
     connect(m_cpf, &QLineEdit::textChanged, this, [this] { Fmt::marcarCpfInvalido(m_cpf); });
     Fmt::conectarAvisoCpfInvalido(m_cpf);
     f->addRow(QStringLiteral("CPF:"), m_cpf);
@@ -204,7 +204,7 @@ QWidget* MeuCadastro::montarEndereco()
 {
     QFormLayout* f = novoFormulario();
     m_cep = linha(QStringLiteral("cep"));
-    m_cep->setInputMask(QStringLiteral("00000-000;_"));
+    Fmt::definirMascara(m_cep, QStringLiteral("00000-000;_"));
     connect(m_cep, &QLineEdit::editingFinished, this, &MeuCadastro::buscarCep);
     f->addRow(QStringLiteral("CEP:"), m_cep);
     m_endereco = linha(QStringLiteral("endereco"), 64);

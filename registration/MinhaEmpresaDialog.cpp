@@ -2,6 +2,7 @@
 
 #include "registration/EmpresaApi.h"
 #include "registration/EmpresaDados.h"
+#include "shell/DialogoNaTela.h"
 #include "ui/Caixa.h"
 
 #include <QHBoxLayout>
@@ -26,7 +27,7 @@ MinhaEmpresaDialog::MinhaEmpresaDialog(QWidget* parent)
     , m_rede(new QNetworkAccessManager(this))
 {
     setWindowTitle(QStringLiteral("Minha Empresa"));
-    resize(820, 680);
+    DialogoNaTela::dimensionar(this, QSize(820, 680));
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(15, 15, 15, 15);

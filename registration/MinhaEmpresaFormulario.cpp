@@ -118,7 +118,7 @@ QWidget* MinhaEmpresaDialog::criarAbaDados()
     connect(m_usarEndereco, &QPushButton::clicked, this, &MinhaEmpresaDialog::copiarEnderecoDoCadastro);
     form->addRow(m_usarEndereco);
     m_cep = novo(kEndereco + QStringLiteral("cep"), 0);
-    m_cep->setInputMask(QStringLiteral("00000-000;_"));
+    Fmt::definirMascara(m_cep, QStringLiteral("00000-000;_"));
     m_cep->setFixedWidth(110);
     m_cep->setToolTip(
         QStringLiteral("Ao sair do campo, o endereço e o código IBGE são preenchidos pela busca do CEP."));

@@ -1,6 +1,7 @@
 #include "shell/Novidades.h"
 
 #include "registration/EmpresaApi.h"
+#include "ui/RotuloNome.h"
 
 #include <QJsonArray>
 
@@ -18,9 +19,12 @@ qint64 contagem(const QJsonValue& v)
     return std::clamp<qint64>(v.toInteger(0), 0, std::numeric_limits<int>::max());
 }
 
+// A name or a title from the answer, cut as every name from the server is
+// (however long it was sent, a line of a tooltip costs what a short one
+// does) and escaped for the tooltip.
 QString nome(const QJsonValue& v)
 {
-    return v.toString().toHtmlEscaped();
+    return RotuloNome::cortar(v.toString()).toHtmlEscaped();
 }
 
 // At most this many listed lines in a tooltip; what follows is "...".
@@ -127,7 +131,8 @@ QJsonArray convites(const QJsonObject& r, const char* chave)
 
 QString quem(const QJsonObject& convite)
 {
-    return convite.value(QStringLiteral("convidado_por")).toObject().value(QStringLiteral("nome")).toString();
+    return RotuloNome::cortar(
+        convite.value(QStringLiteral("convidado_por")).toObject().value(QStringLiteral("nome")).toString());
 }
 
 void lerConvites(const QJsonObject& r, Resumo& resumo)
@@ -137,13 +142,16 @@ void lerConvites(const QJsonObject& r, Resumo& resumo)
         const QJsonObject empresa = c.value(QStringLiteral("empresa")).toObject();
         const QString fantasia = empresa.value(QStringLiteral("nome_fantasia")).toString();
         resumo.convitesEmpresa << ConviteEmpresa { c.value(QStringLiteral("id")).toString(),
-            fantasia.isEmpty() ? empresa.value(QStringLiteral("razao_social")).toString() : fantasia,
+            RotuloNome::cortar(
+                fantasia.isEmpty() ? empresa.value(QStringLiteral("razao_social")).toString() : fantasia),
             empresa.value(QStringLiteral("cnpj")).toString(), quem(c) };
     }
     for (const QJsonValue& v : convites(r, "convites_grupo")) {
         const QJsonObject c = v.toObject();
         resumo.convitesGrupo << ConviteGrupo { c.value(QStringLiteral("id")).toString(),
-            c.value(QStringLiteral("grupo")).toObject().value(QStringLiteral("nome")).toString(), quem(c) };
+            RotuloNome::cortar(
+                c.value(QStringLiteral("grupo")).toObject().value(QStringLiteral("nome")).toString()),
+            quem(c) };
     }
     if (resumo.convitesEmpresa.isEmpty() && resumo.convitesGrupo.isEmpty())
         return;

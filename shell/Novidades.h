@@ -7,8 +7,9 @@
 // What the maker's server says is new for this practice (the answer of GET
 // "/v1/novidades"), read into the texts of the status bar's news buttons.
 // Every key is optional: a missing or mistyped one counts as zero, empty or
-// false, a negative count as zero. Names from the answer are HTML-escaped
-// before they enter a tooltip.
+// false, a negative count as zero. Names from the answer are cut to
+// RotuloNome::kMaximo characters as they are read, and HTML-escaped before
+// they enter a tooltip.
 namespace Novidades {
 
 struct ConviteEmpresa {

@@ -2,6 +2,7 @@
 
 #include "app/Relogio.h"
 #include "db/DbLocal.h"
+#include "shell/DialogoNaTela.h"
 #include "ui/Caixa.h"
 
 #include <QCoreApplication>
@@ -46,6 +47,7 @@ const char* const kComponentes
 SobreDialog::SobreDialog(QWidget* parent)
     : QDialog(parent)
 {
+    DialogoNaTela::manterNaTela(this);
     setWindowTitle(QStringLiteral("Sobre o Orvela"));
     setMinimumSize(560, 520);
     auto* layout = new QVBoxLayout(this);

@@ -24,7 +24,7 @@ QLineEdit* criarCampo(int n, const QString& mascara)
     auto* campo = new QLineEdit;
     ajustarLarguraCampo(campo, n);
     if (!mascara.isEmpty())
-        campo->setInputMask(mascara);
+        definirMascara(campo, mascara);
     return campo;
 }
 

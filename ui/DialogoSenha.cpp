@@ -1,6 +1,7 @@
 #include "ui/DialogoSenha.h"
 
 #include "app/Relogio.h"
+#include "shell/DialogoNaTela.h"
 #include "ui/Caixa.h"
 #include "ui/DolvekAcesso.h"
 #include "ui/SenhaDesktopDialog.h"
@@ -22,6 +23,7 @@ constexpr int kPausaS = 30;
 DialogoSenha::DialogoSenha(int minutos, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
 {
+    DialogoNaTela::manterNaTela(this);
     const Configuracao& c = configuracao();
     setWindowTitle(c.nomePrograma + QStringLiteral(" bloqueado"));
     setWindowModality(Qt::ApplicationModal);

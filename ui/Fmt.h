@@ -113,6 +113,16 @@ bool dataValida(const QString& texto);
 // text to show for the verdict.
 bool diaMesValido(const QString& diaMes, QString* mensagem = nullptr);
 
+// ---- Input masks --------------------------------------------------------------
+
+// Gives `campo` the input mask `mascara` (as QLineEdit::setInputMask takes
+// it, blank character included). A click past the last character typed, or
+// anywhere in an empty field, puts the cursor on the first blank, where the
+// next one is typed; a click on a typed character leaves the cursor there.
+// Every masked field of the screens gets its mask here. A null field is left
+// alone.
+void definirMascara(QLineEdit* campo, const QString& mascara);
+
 // ---- Typing masks: connect to the field's textChanged -----------------------
 // Each rewrites the field's text from its digits without emitting textChanged
 // and leaves the cursor at the end.
@@ -151,7 +161,7 @@ void conectarAvisoDataInvalida(QLineEdit* campo);
 // alone.
 void ajustarLarguraCampo(QLineEdit* campo, int n);
 // A new field without parent (the caller owns it), sized for n characters,
-// with the input mask when one is given.
+// with the input mask (by definirMascara) when one is given.
 QLineEdit* criarCampo(int n, const QString& mascara = QString());
 // A new right-aligned label without parent; bold when negrito; a largura
 // above 0 fixes its width.

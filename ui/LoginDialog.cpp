@@ -3,6 +3,7 @@
 #include "backup/EstadoBackup.h"
 #include "backup/RecuperacaoDialog.h"
 
+#include "shell/DialogoNaTela.h"
 #include "ui/AuthSistema.h"
 #include "ui/Caixa.h"
 #include "ui/SenhaDesktopDialog.h"
@@ -31,6 +32,7 @@ LoginDialog::LoginDialog(int modo, QWidget* parent)
     : QDialog(parent)
     , m_modo(modo)
 {
+    DialogoNaTela::manterNaTela(this);
     static const char* const titulos[]
         = { "Criar acesso ao sistema", "Entrar no Sistema Orvela", "Alterar login e senha" };
     setWindowTitle(QString::fromUtf8(titulos[qBound(0, modo, 2)]));

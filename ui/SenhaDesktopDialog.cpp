@@ -1,7 +1,9 @@
 #include "ui/SenhaDesktopDialog.h"
 
+#include "shell/DialogoNaTela.h"
 #include "ui/Caixa.h"
 #include "ui/DolvekAcesso.h"
+#include "ui/Fmt.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -73,6 +75,7 @@ bool SenhaDesktopDialog::abrir(QWidget* parent)
 SenhaDesktopDialog::SenhaDesktopDialog(QWidget* parent)
     : QDialog(parent)
 {
+    DialogoNaTela::manterNaTela(this);
     const Configuracao& c = configuracao();
     setWindowTitle(kTitulo);
     setModal(true);
@@ -106,7 +109,7 @@ SenhaDesktopDialog::SenhaDesktopDialog(QWidget* parent)
     m_codigo = new QLineEdit(p1);
     m_codigo->setObjectName(QStringLiteral("codigo"));
     m_codigo->setMaxLength(6);
-    m_codigo->setInputMask(QStringLiteral("999999;_"));
+    Fmt::definirMascara(m_codigo, QStringLiteral("999999;_"));
     m_codigo->setPlaceholderText(QStringLiteral("6 números"));
     f1->addRow(QStringLiteral("Código:"), m_codigo);
     l1->addLayout(f1);

@@ -414,7 +414,8 @@ private Q_SLOTS:
         const auto abrir = [&dialogo]() -> std::unique_ptr<QDialog> {
             if (dialogo == QLatin1String("encaixe"))
                 return std::make_unique<EncaixeDialog>(QStringLiteral("11h00"));
-            return std::make_unique<RemarcarDialog>(QStringLiteral("Ana, 10/03/2025 10h00"));
+            return std::make_unique<RemarcarDialog>(
+                QStringLiteral("10/03/2025 10h00 - "), QStringLiteral("Ana"), QString());
         };
         const auto mudar = [&dialogo](QDialog* d) {
             if (dialogo == QLatin1String("encaixe")) {

@@ -9,10 +9,11 @@
 #include "app/Relogio.h"
 #include "db/DbLocal.h"
 #include "ui/Caixa.h"
+#include "ui/CaixaNomes.h"
 
 #include <QApplication>
 #include <QComboBox>
-#include <QInputDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSqlError>
@@ -496,20 +497,26 @@ private Q_SLOTS:
 
         QStringList oferecidos;
         QString diaEscolhido, horaEscolhida;
+        QString tituloEscolha, pergunta;
         aoAbrirModal([&](QWidget* w) {
-            auto* escolha = qobject_cast<QInputDialog*>(w);
+            auto* escolha = w->findChild<CaixaNomes*>();
             QVERIFY(escolha);
-            oferecidos = escolha->comboBoxItems();
-            escolha->setTextValue(QStringLiteral("Bruno"));
+            tituloEscolha = w->windowTitle();
+            pergunta = w->findChild<QLabel*>()->text();
+            for (int i = 0; i < escolha->count(); ++i)
+                oferecidos << escolha->itemText(i);
+            escolha->setCurrentIndex(escolha->findText(QStringLiteral("Bruno")));
             aoAbrirModal([&](QWidget* agenda) {
                 titulo = agenda->windowTitle();
                 diaEscolhido = agenda->findChild<QComboBox*>(QStringLiteral("dia"))->currentText();
                 horaEscolhida = agenda->findChild<QComboBox*>(QStringLiteral("inicio"))->currentText();
                 qobject_cast<QDialog*>(agenda)->reject(); // nothing typed: closes at once
             });
-            escolha->accept();
+            qobject_cast<QDialog*>(w)->accept();
         });
         Q_EMIT g->cellDoubleClicked(linha(g, QStringLiteral("08h30")), coluna(g, QStringLiteral("06/03")));
+        QCOMPARE(tituloEscolha, QStringLiteral("Agenda Semanal"));
+        QCOMPARE(pergunta, QStringLiteral("Paciente para Quinta às 08h30:"));
         QCOMPARE(oferecidos, QStringList({ "Álvaro", "Ana Sá", "Bruno" }));
         QCOMPARE(titulo, QStringLiteral("Agenda Semanal - Bruno"));
         QCOMPARE(diaEscolhido, QStringLiteral("Quinta"));
@@ -563,5 +570,7 @@ private:
     }
 };
 
-ORVELA_TESTE_MAIN(TesteTelasSemanal)
+// A screen with room for the dialogs' designed sizes, the smallest the
+// program is made for.
+ORVELA_TESTE_MAIN_NA_TELA(TesteTelasSemanal, 1366, 768)
 #include "tst_screens_semanal.moc"

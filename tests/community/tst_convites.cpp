@@ -10,6 +10,7 @@
 #include "community/GruposForum.h"
 #include "server/SessaoEstado.h"
 #include "ui/Caixa.h"
+#include "ui/RotuloNome.h"
 
 #include <QJsonArray>
 #include <QLabel>
@@ -96,6 +97,24 @@ private Q_SLOTS:
         for (QLabel* l : d->findChildren<QLabel*>())
             vazioVisivel |= l->text() == QStringLiteral("Nenhum convite pendente.") && l->isVisible();
         QVERIFY(!vazioVisivel);
+    }
+
+    // A group name, a description and an inviter of a megabyte each show cut
+    // as every name from the server is; the column elides the rest.
+    void textosDeUmMegabyteCortados()
+    {
+        const QString longo = QString(1 << 20, QLatin1Char('x'));
+        const QString cortado = RotuloNome::cortar(longo);
+        servidor->quando("GET", kConvites,
+            lista({ QJsonObject { { "id", "c1" },
+                { "grupo", QJsonObject { { "id", "g1" }, { "nome", longo }, { "descricao", longo } } },
+                { "convidado_por", QJsonObject { { "nome", longo }, { "crp", "06/1" } } } } }));
+        auto d = abrir();
+        auto* t = d->findChild<QTableWidget*>();
+        QCOMPARE(t->rowCount(), 1);
+        QCOMPARE(t->item(0, 0)->text(), cortado);
+        QCOMPARE(t->item(0, 0)->toolTip(), cortado);
+        QCOMPARE(t->item(0, 1)->text(), cortado + QStringLiteral(" (CRP 06/1)"));
     }
 
     void semConvites()

@@ -15,6 +15,7 @@
 #include "community/GruposForum.h"
 #include "server/SessaoEstado.h"
 #include "ui/Caixa.h"
+#include "ui/RotuloNome.h"
 
 #include <QDialogButtonBox>
 #include <QJsonArray>
@@ -32,10 +33,12 @@ namespace {
 
 const QString kGrupo = QStringLiteral("/v1/forum/grupos/g1");
 
-QLabel* rotulo(QWidget* w, const QString& texto)
+// The line of `w` that shows `texto` (a name line draws it as plain text,
+// whatever it holds); null when none does.
+RotuloNome* linhaDeNome(QWidget* w, const QString& texto)
 {
-    for (QLabel* l : w->findChildren<QLabel*>())
-        if (l->text() == texto)
+    for (RotuloNome* l : w->findChildren<RotuloNome*>())
+        if (l->texto() == texto)
             return l;
     return nullptr;
 }
@@ -267,9 +270,8 @@ private Q_SLOTS:
     void tabelaDoAdministrador()
     {
         std::unique_ptr<GrupoDialog> d(abrirGrupo(grupo("administrador")));
-        QVERIFY(rotulo(d.get(), QStringLiteral("👥 <b>Supervisão</b> TCC")));
-        QCOMPARE(rotulo(d.get(), QStringLiteral("👥 <b>Supervisão</b> TCC"))->textFormat(), Qt::PlainText);
-        QVERIFY(rotulo(d.get(), QStringLiteral("(sem descrição)")));
+        QVERIFY(linhaDeNome(d.get(), QStringLiteral("👥 <b>Supervisão</b> TCC")));
+        QVERIFY(linhaDeNome(d.get(), QStringLiteral("(sem descrição)")));
         auto* t = d->findChild<QTableWidget*>();
         QCOMPARE(t->rowCount(), kMembros.size());
         QVERIFY(!t->isColumnHidden(4));
@@ -298,11 +300,33 @@ private Q_SLOTS:
             QVERIFY2(Telas::botao(d.get(), QString::fromUtf8(b))->isVisible(), b);
     }
 
+    // A name and a description of a megabyte each cost what short ones do:
+    // both are cut as they come in and elided to the window's width, the
+    // whole of what is kept in the tool tip.
+    void nomeEDescricaoDeUmMegabyte()
+    {
+        const QString nome = QStringLiteral("Grupo ") + QString(1 << 20, QLatin1Char('n'));
+        const QString descricao = QString(1 << 20, QLatin1Char('d'));
+        std::unique_ptr<GrupoDialog> d(
+            abrirGrupo(grupo("membro", { { "nome", nome }, { "descricao", descricao } })));
+        QVERIFY(QTest::qWaitForWindowExposed(d.get()));
+        d->grab();
+        const QList<RotuloNome*> linhas = d->findChildren<RotuloNome*>();
+        QCOMPARE(linhas.size(), 2);
+        QCOMPARE(linhas[0]->accessibleName(), QStringLiteral("👥 ") + RotuloNome::cortar(nome));
+        QCOMPARE(linhas[1]->accessibleName(), RotuloNome::cortar(descricao));
+        for (RotuloNome* l : linhas) {
+            QVERIFY(l->texto().endsWith(QChar(0x2026)));
+            QVERIFY(l->width() <= d->width());
+        }
+        QVERIFY(QGuiApplication::primaryScreen()->availableGeometry().contains(d->frameGeometry()));
+    }
+
     void membroComum()
     {
         std::unique_ptr<GrupoDialog> d(
             abrirGrupo(grupo("membro", { { "descricao", "<script>x</script>" } })));
-        QVERIFY(rotulo(d.get(), QStringLiteral("<script>x</script>")));
+        QVERIFY(linhaDeNome(d.get(), QStringLiteral("<script>x</script>")));
         QVERIFY(d->findChild<QTableWidget*>()->isColumnHidden(4));
         for (const char* b :
             { "Convidar...", "Remover", "Tornar administrador", "Editar nome e descrição", "Encerrar grupo" })

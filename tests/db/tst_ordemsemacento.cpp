@@ -49,6 +49,14 @@ private slots:
             << QStringList { "PÃO", "paz", "pao" } << QStringList { "pao", "paz", "PÃO" };
         QTest::newRow("acentos do resto") << QStringList { "Joãozinho", "Joaquim", "José", "Jonas" }
                                           << QStringList { "Joãozinho", "Joaquim", "Jonas", "José" };
+        QTest::newRow("maiúsculas sem acento dobradas em toda parte")
+            << QStringList { "bETO", "Beatriz", "BEA" } << QStringList { "BEA", "Beatriz", "bETO" };
+        QTest::newRow("espaços no fim e no meio")
+            << QStringList { "Ana Lia", "Ana  ", "Ana" } << QStringList { "Ana", "Ana  ", "Ana Lia" };
+        QTest::newRow("primeira fora do plano básico")
+            << QStringList { "😀 Zé", "Zé", "ábaco" } << QStringList { "ábaco", "Zé", "😀 Zé" };
+        QTest::newRow("acentos que o resto não dobra")
+            << QStringList { "Anà", "Ana", "Anz", "Anü" } << QStringList { "Ana", "Anz", "Anà", "Anü" };
     }
 
     void ordem()
@@ -72,6 +80,54 @@ private slots:
         while (q.next())
             obtido << (q.value(0).isNull() ? kNulo : q.value(0).toString());
         QCOMPARE(obtido, esperado);
+
+        // The program's own sort of the same texts gives the same order.
+        QList<QString> lista;
+        for (const QString& n : nomes)
+            lista << (n == kNulo ? QString() : n);
+        DbLocal::ordenarSemAcento(lista, [](const QString& n) { return n; });
+        QStringList ordenada;
+        for (const QString& n : lista)
+            ordenada << (n.isNull() ? kNulo : n);
+        QCOMPARE(ordenada, esperado);
+    }
+
+    // Many names drawn from the letters the folding treats apart (accented
+    // capitals and small letters, ASCII capitals, spaces, a letter outside
+    // the basic plane): the program sorts them as the database does.
+    void programaOrdenaComoOBanco()
+    {
+        const QString letras = QStringLiteral("aAáÁàâãÃbBcCçÇeEéÉêiíÍoóÔõuúüÜzZ 😀");
+        QList<QString> nomes;
+        quint32 semente = 7;
+        for (int i = 0; i < 2000; ++i) {
+            QString nome;
+            const int tamanho = 1 + i % 6;
+            for (int j = 0; j < tamanho; ++j) {
+                semente = semente * 1103515245u + 12345u;
+                const int k = int((semente >> 16) % quint32(letras.size()));
+                // The emoji is two units: take it whole or not at all.
+                if (letras[k].isSurrogate())
+                    nome += QStringLiteral("😀");
+                else
+                    nome += letras[k];
+            }
+            nomes << nome + QString::number(i);
+        }
+        QSqlQuery q(QSqlDatabase::database(QStringLiteral("ordem")));
+        QVERIFY(q.exec(QStringLiteral("DELETE FROM pessoas")));
+        QVERIFY(q.prepare(QStringLiteral("INSERT INTO pessoas (nome) VALUES (?)")));
+        for (const QString& n : nomes) {
+            q.addBindValue(n);
+            QVERIFY(q.exec());
+        }
+        QVERIFY(
+            q.exec(QStringLiteral("SELECT nome FROM pessoas ORDER BY ") + DbLocal::ordemSemAcento("nome")));
+        QStringList doBanco;
+        while (q.next())
+            doBanco << q.value(0).toString();
+        DbLocal::ordenarSemAcento(nomes, [](const QString& n) { return n; });
+        QCOMPARE(QStringList(nomes), doBanco);
     }
 
     void qualificado()

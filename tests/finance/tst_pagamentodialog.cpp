@@ -12,6 +12,7 @@
 #include "server/Sessao.h"
 #include "server/SessaoEstado.h"
 #include "ui/Caixa.h"
+#include "ui/RotuloNome.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -121,12 +122,12 @@ private Q_SLOTS:
         PagamentoDialog d(kAna, QStringLiteral("Ana <b>Lima</b>"), nullptr);
         QCOMPARE(d.windowTitle(), QStringLiteral("Pagamentos - Ana <b>Lima</b>"));
         QCOMPARE(d.size(), QSize(760, 480));
-        QLabel* nome = nullptr;
-        for (QLabel* l : d.findChildren<QLabel*>())
-            if (l->text().startsWith(QLatin1String("Paciente: ")))
+        // A name line draws the name as plain text, whatever it holds.
+        RotuloNome* nome = nullptr;
+        for (RotuloNome* l : d.findChildren<RotuloNome*>())
+            if (l->texto() == QLatin1String("Paciente: Ana <b>Lima</b>"))
                 nome = l;
         QVERIFY(nome);
-        QCOMPARE(nome->textFormat(), Qt::PlainText);
         QCOMPARE(campo(d, "data")->text(), QStringLiteral("30/03/2024"));
         QCOMPARE(campo(d, "valor")->text(), QString());
         QCOMPARE(campo(d, "valor")->placeholderText(), QStringLiteral("0,00"));

@@ -664,5 +664,7 @@ private Q_SLOTS:
     }
 };
 
-ORVELA_TESTE_MAIN(TesteReciboSaudeDialog)
+// A screen with room for the dialogs' designed sizes, the smallest the
+// program is made for.
+ORVELA_TESTE_MAIN_NA_TELA(TesteReciboSaudeDialog, 1366, 768)
 #include "tst_recibosaudedialog.moc"

@@ -558,5 +558,7 @@ private Q_SLOTS:
     }
 };
 
-ORVELA_TESTE_MAIN(TesteRelatorioRecebimentos)
+// A screen with room for the dialogs' designed sizes, the smallest the
+// program is made for.
+ORVELA_TESTE_MAIN_NA_TELA(TesteRelatorioRecebimentos, 1366, 768)
 #include "tst_relatoriorecebimentos.moc"

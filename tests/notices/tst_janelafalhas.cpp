@@ -12,9 +12,9 @@
 #include "server/Sessao.h"
 #include "server/SessaoEstado.h"
 #include "ui/Caixa.h"
+#include "ui/CaixaNomes.h"
 #include "ui/TextoRico.h"
 
-#include <QInputDialog>
 #include <QJsonArray>
 #include <QLabel>
 #include <QPushButton>
@@ -71,6 +71,15 @@ bool semear()
     AgendaTeste::gravarSemanal(4, QStringLiteral("14h00-14h50 Ana"));
     AgendaTeste::gravarSemanal(4, QStringLiteral("15h00-15h50 Bia"));
     return !QTest::currentTestFailed();
+}
+
+// What a combo offers, in order.
+QStringList itens(const QComboBox* c)
+{
+    QStringList r;
+    for (int i = 0; i < c->count(); ++i)
+        r << c->itemText(i);
+    return r;
 }
 
 // Every relay post as "canal tipo id_paciente data horario".
@@ -309,17 +318,17 @@ private Q_SLOTS:
     {
         abrir(tresFalhas());
         aoAbrirModal([](QWidget* w) {
-            auto* d = qobject_cast<QInputDialog*>(w);
-            QVERIFY(d);
-            QCOMPARE(d->windowTitle(), QStringLiteral("Qual paciente?"));
-            QCOMPARE(d->labelText(),
+            auto* nomes = w->findChild<CaixaNomes*>();
+            QVERIFY(nomes);
+            QCOMPARE(w->windowTitle(), QStringLiteral("Qual paciente?"));
+            QCOMPARE(w->findChild<QLabel*>()->text(),
                 QStringLiteral("A lembrete de consulta (12/03/2025 às 15h00) de 09/03/2025 às "
                                "18h05 foi para um "
                                "contato usado por mais de um paciente.\nPara qual deles era?"));
-            QCOMPARE(d->comboBoxItems(), (QStringList { "Bia", "Caio", "Não reenviar este" }));
+            QCOMPARE(itens(nomes), (QStringList { "Bia", "Caio", "Não reenviar este" }));
             lerFalhas(200, QJsonObject {});
-            d->setTextValue(QStringLiteral("Bia"));
-            d->accept();
+            nomes->setCurrentIndex(nomes->findText(QStringLiteral("Bia")));
+            static_cast<QDialog*>(w)->accept();
         });
         Caixa::responder(QStringLiteral("Reenviar"));
         botao(QStringLiteral("Reenviar todos"))->click();
@@ -341,6 +350,37 @@ private Q_SLOTS:
             (QStringList { "whatsapp lembrete 1 2025-03-12 14:00", "whatsapp lembrete 2 2025-03-12 15:00" }));
         // The forced refresh brings the server's list back.
         QTRY_COMPARE(tabela()->rowCount(), 3);
+    }
+
+    // Two long names sharing a contact that read alike once cut for the
+    // list: the one chosen (the second, Caio, whose appointment it now is)
+    // is the one the notice goes to, told apart by its place in the list.
+    void reenvioEntreNomesQueSoDiferemNoFim()
+    {
+        const QString comeco = QStringLiteral("Beatriz ").repeated(25);
+        QVERIFY(BancoTeste::executar(QStringLiteral("UPDATE meus_pacientes SET nome = ? WHERE id = ?"),
+            { comeco + QStringLiteral("Lima"), 2 }));
+        QVERIFY(BancoTeste::executar(QStringLiteral("UPDATE meus_pacientes SET nome = ? WHERE id = ?"),
+            { comeco + QStringLiteral("Souza"), 3 }));
+        QVERIFY(BancoTeste::executar(
+            QStringLiteral(
+                "UPDATE agenda_semanal SET id_paciente = 3, nome_paciente = ? WHERE id_paciente = 2"),
+            { comeco + QStringLiteral("Souza") }));
+        abrir(tresFalhas());
+        QStringList oferecidos;
+        aoAbrirModal([&oferecidos](QWidget* w) {
+            auto* nomes = w->findChild<CaixaNomes*>();
+            QVERIFY(nomes);
+            oferecidos = itens(nomes);
+            nomes->setCurrentIndex(1);
+            static_cast<QDialog*>(w)->accept();
+        });
+        Caixa::responder(QStringLiteral("Reenviar"));
+        marcar(1);
+        botao(QStringLiteral("Reenviar os selecionados"))->click();
+        QCOMPARE(oferecidos.size(), 3);
+        QCOMPARE(oferecidos.at(0), oferecidos.at(1));
+        QTRY_COMPARE(postados(*servidor), (QStringList { "whatsapp lembrete 3 2025-03-12 15:00" }));
     }
 
     void reenvioSemEscolha()

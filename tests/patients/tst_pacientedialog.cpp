@@ -590,6 +590,42 @@ private slots:
             texto + QStringLiteral("\nsegunda linha"));
     }
 
+    // Digits typed after a click in the empty part of a masked field are
+    // kept and stored, instead of falling past the mask's last slot.
+    void cliqueEmCampoMascaradoVazio_data()
+    {
+        QTest::addColumn<QString>("coluna");
+        QTest::addColumn<QString>("digitos");
+        QTest::addColumn<QString>("guardado");
+        QTest::newRow("CPF") << "cpf"
+                             << "52998224725"
+                             << "529.982.247-25";
+        QTest::newRow("nascimento") << "data_nascimento"
+                                    << "05031980"
+                                    << "05/03/1980";
+        QTest::newRow("CEP") << "cep"
+                             << "01310100"
+                             << "01310-100";
+    }
+    void cliqueEmCampoMascaradoVazio()
+    {
+        QFETCH(QString, coluna);
+        QFETCH(QString, digitos);
+        QFETCH(QString, guardado);
+        PacienteDialog d(QVariantMap(), false);
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        QLineEdit* alvo = campo<QLineEdit>(d, coluna);
+        auto* abas = d.findChild<QTabWidget*>();
+        for (int i = 0; abas && i < abas->count(); ++i)
+            if (abas->widget(i)->isAncestorOf(alvo))
+                abas->setCurrentIndex(i);
+        QTRY_VERIFY(alvo->isVisible());
+        QTest::mouseClick(alvo, Qt::LeftButton, {}, QPoint(alvo->width() * 3 / 4, alvo->height() / 2));
+        digitar(alvo, digitos);
+        QCOMPARE(d.valores().value(coluna).toString(), guardado);
+    }
+
     void datasGuardadasEmIsoOuNulo()
     {
         PacienteDialog d(QVariantMap(), false);

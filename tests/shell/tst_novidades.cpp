@@ -4,6 +4,7 @@
 #include "support/AmbienteTeste.h"
 
 #include "shell/Novidades.h"
+#include "ui/RotuloNome.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -210,6 +211,42 @@ private slots:
         QCOMPARE(r.convitesEmpresa.size(), empresas);
         QCOMPARE(r.convitesGrupo.size(), grupos);
         QCOMPARE(r.dicaConvites, dica);
+    }
+
+    // Names and titles of a megabyte are cut as they are read, so the
+    // question about an invitation and the tooltips cost what short names do.
+    void nomesDeUmMegabyteSaoCortados()
+    {
+        const QString longo = QString(1 << 20, QLatin1Char('x'));
+        const QString cortado = RotuloNome::cortar(longo);
+        const QJsonObject quem { { "nome", longo }, { "crp", "06/1" } };
+        const Novidades::Resumo r = Novidades::ler(QJsonObject {
+            { "grupos",
+                QJsonArray { QJsonObject {
+                    { "nao_lidas_total", 1 }, { "grupo", QJsonObject { { "nome", longo } } } } } },
+            { "forum",
+                QJsonObject { { "nao_lidas_total", 1 },
+                    { "assuntos",
+                        QJsonArray { QJsonObject { { "titulo", longo }, { "nao_lidas", 1 } } } } } },
+            { "suporte",
+                QJsonObject { { "nao_lidas_total", 1 },
+                    { "assuntos",
+                        QJsonArray { QJsonObject { { "titulo", longo }, { "nao_lidas", 1 } } } } } },
+            { "convites_grupo",
+                QJsonObject { { "convites",
+                    QJsonArray { QJsonObject { { "id", "g1" }, { "grupo", QJsonObject { { "nome", longo } } },
+                        { "convidado_por", quem } } } } } },
+            { "convites_empresa",
+                QJsonObject { { "convites",
+                    QJsonArray { QJsonObject { { "id", "e1" },
+                        { "empresa", QJsonObject { { "nome_fantasia", longo } } },
+                        { "convidado_por", quem } } } } } } });
+        QCOMPARE(r.convitesGrupo.first().grupo, cortado);
+        QCOMPARE(r.convitesGrupo.first().convidadoPor, cortado);
+        QCOMPARE(r.convitesEmpresa.first().empresa, cortado);
+        QCOMPARE(r.convitesEmpresa.first().convidadoPor, cortado);
+        for (const QString& dica : { r.dicaForum, r.dicaSuporte, r.dicaConvites })
+            QVERIFY(dica.contains(cortado) && dica.size() < longo.size());
     }
 
     void textoDoConviteDeEmpresa_data()

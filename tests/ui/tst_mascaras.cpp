@@ -425,6 +425,83 @@ private Q_SLOTS:
         QCOMPARE(Fmt::textoDoCampo(nullptr), QString());
     }
 
+    // A click in the empty part of a masked field, or anywhere in an empty
+    // one, puts the cursor where the next digit goes: typed digits land
+    // instead of vanishing past the last slot.
+    void cliqueNoCampoMascarado_data()
+    {
+        QTest::addColumn<QString>("mascara");
+        QTest::addColumn<QString>("antes");
+        QTest::addColumn<QString>("digitos");
+        QTest::addColumn<QString>("mostrado");
+        QTest::newRow("CPF vazio") << "000.000.000-00;_"
+                                   << ""
+                                   << "123"
+                                   << "123.___.___-__";
+        QTest::newRow("CPF pela metade") << "000.000.000-00;_"
+                                         << "1234"
+                                         << "56"
+                                         << "123.456.___-__";
+        QTest::newRow("CEP vazio") << "00000-000;_"
+                                   << ""
+                                   << "01310"
+                                   << "01310-___";
+        QTest::newRow("data vazia") << "00/00/0000;_"
+                                    << ""
+                                    << "1203"
+                                    << "12/03/____";
+        QTest::newRow("CNPJ vazio") << ">NN.NNN.NNN/NNNN-00;_"
+                                    << ""
+                                    << "12ab"
+                                    << "12.AB_.___/____-__";
+        QTest::newRow("código de seis números") << "999999;_"
+                                                << ""
+                                                << "42"
+                                                << "42____";
+    }
+    void cliqueNoCampoMascarado()
+    {
+        QFETCH(QString, mascara);
+        QFETCH(QString, antes);
+        QFETCH(QString, digitos);
+        QFETCH(QString, mostrado);
+        Janela j;
+        QVERIFY(QTest::qWaitForWindowActive(&j.janela));
+        j.campo->setFixedWidth(200);
+        Fmt::definirMascara(j.campo, mascara);
+        j.campo->setText(antes);
+        j.outro->setFocus();
+        QTest::mouseClick(j.campo, Qt::LeftButton, {}, QPoint(100, j.campo->height() / 2));
+        QCOMPARE(QApplication::focusWidget(), j.campo);
+        QTest::keyClicks(j.campo, digitos);
+        QCOMPARE(j.campo->displayText(), mostrado);
+    }
+
+    // A click on a digit already typed keeps the cursor under the click, so
+    // a digit in the middle can be corrected.
+    void cliqueNoDigitoFicaNoLugar()
+    {
+        Janela j;
+        QVERIFY(QTest::qWaitForWindowActive(&j.janela));
+        j.campo->setFixedWidth(200);
+        Fmt::definirMascara(j.campo, QStringLiteral("000.000.000-00;_"));
+        j.campo->setText(QStringLiteral("123456"));
+        j.outro->setFocus();
+        // The first point of the field that is before the "2".
+        const int meio = j.campo->height() / 2;
+        int x = 0;
+        while (x < j.campo->width() && j.campo->cursorPositionAt(QPoint(x, meio)) < 1)
+            ++x;
+        QTest::mouseClick(j.campo, Qt::LeftButton, {}, QPoint(x, meio));
+        QCOMPARE(j.campo->cursorPosition(), 1);
+        QTest::keyClick(j.campo, Qt::Key_9);
+        QCOMPARE(j.campo->displayText(), QStringLiteral("193.456.___-__"));
+
+        // Shift and a click still selects, from where the cursor was.
+        QTest::mouseClick(j.campo, Qt::LeftButton, Qt::ShiftModifier, QPoint(j.campo->width() - 4, meio));
+        QVERIFY(j.campo->hasSelectedText());
+    }
+
     void fabricas()
     {
         std::unique_ptr<QLineEdit> campo(Fmt::criarCampo(10));

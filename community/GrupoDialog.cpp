@@ -91,6 +91,7 @@ GrupoDialog::GrupoDialog(const QString& id, QWidget* parent)
     for (int c = 1; c < 6; ++c)
         tabela->horizontalHeader()->setSectionResizeMode(c, QHeaderView::ResizeToContents);
     ColunasTabela::lembrarLarguras(tabela);
+    ColunasTabela::ajustar(tabela, { 0 });
     layout->addWidget(tabela, 1);
     layout->addWidget(
         nota(QStringLiteral("Quem sai ou é removido perde o acesso ao grupo na hora, inclusive às "

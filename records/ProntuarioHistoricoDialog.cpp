@@ -6,6 +6,7 @@
 #include "records/ProntuarioEntradaDialog.h"
 #include "records/SenhaProntuarioDialog.h"
 #include "ui/Caixa.h"
+#include "ui/ColunasTabela.h"
 #include "ui/Fmt.h"
 
 #include <QComboBox>
@@ -59,6 +60,7 @@ ProntuarioHistoricoDialog::ProntuarioHistoricoDialog(
     m_entradas->verticalHeader()->hide();
     m_entradas->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     m_entradas->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
+    ColunasTabela::ajustar(m_entradas, { 2 });
     m_texto = new CampoAnotacao(conteudo);
     m_texto->setReadOnly(true);
     auto* direita = new QWidget(conteudo);

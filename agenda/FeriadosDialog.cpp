@@ -83,7 +83,8 @@ QWidget* FeriadosDialog::criarAbaFeriados()
     anos->addStretch();
 
     m_feriados = TabelaAgenda::criar(
-        { QStringLiteral("Feriado"), QString(), QStringLiteral("Tipo"), QStringLiteral("Ativo") }, { 0 }, aba);
+        { QStringLiteral("Feriado"), QString(), QStringLiteral("Tipo"), QStringLiteral("Ativo") }, { 0 },
+        aba);
     m_feriados->setObjectName(QStringLiteral("feriados"));
     connect(m_feriados, &QTableWidget::itemChanged, this, &FeriadosDialog::feriadoMarcado);
 

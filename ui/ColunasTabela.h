@@ -73,8 +73,9 @@ void ajustar(QTableView* tabela, const QList<int>& nomes = {});
 void definirBase(QTableView* tabela, bool guardadas);
 // Runs `dimensionar`, which resizes sections of `tabela` the program's way
 // (a restored state, a first fit): those resizes are not the user's, so
-// aoArrastar does not see them. Then the rule, when the view has it, lays
-// the columns out again on top of them.
+// aoArrastar does not see them. The rule, when the view has it, lays the
+// columns out again on top of them once the event loop runs: what the
+// caller stores right after is what `dimensionar` did.
 void peloPrograma(QTableView* tabela, const std::function<void()>& dimensionar);
 // Calls `quandoArrastar` after each resize of a section of `tabela` that the
 // user made (a dragged or double-clicked border; a test's resizeSection):

@@ -103,7 +103,8 @@ public:
         connect(modelo, &QAbstractItemModel::columnsInserted, this, tudo);
         connect(modelo, &QAbstractItemModel::columnsRemoved, this, tudo);
         connect(modelo, &QAbstractItemModel::dataChanged, this,
-            [this](const QModelIndex& de, const QModelIndex& ate) { medirDepois(de.column(), ate.column()); });
+            [this](
+                const QModelIndex& de, const QModelIndex& ate) { medirDepois(de.column(), ate.column()); });
         // A title longer than the texts under it is the least its column shows.
         connect(modelo, &QAbstractItemModel::headerDataChanged, this, [this](Qt::Orientation orientacao) {
             if (orientacao == Qt::Horizontal)
@@ -180,6 +181,19 @@ public:
         m_largura = m_vista->viewport()->width();
     }
 
+    // Asks for one pass once the filling code is back in the event loop: a
+    // fill sends one signal per row or cell.
+    void disporDepois()
+    {
+        if (m_agendada)
+            return;
+        m_agendada = true;
+        QTimer::singleShot(0, this, [this] {
+            if (m_agendada)
+                dispor();
+        });
+    }
+
 protected:
     bool eventFilter(QObject* objeto, QEvent* evento) override
     {
@@ -200,19 +214,6 @@ private:
         for (int c = qMax(de, 0); de >= 0 && c <= ate; ++c)
             m_sujas.insert(c);
         disporDepois();
-    }
-
-    // Asks for one pass once the filling code is back in the event loop: a
-    // fill sends one signal per row or cell.
-    void disporDepois()
-    {
-        if (m_agendada)
-            return;
-        m_agendada = true;
-        QTimer::singleShot(0, this, [this] {
-            if (m_agendada)
-                dispor();
-        });
     }
 
     // The width the widest cell of column `coluna` asks for. Digits are of
@@ -310,8 +311,8 @@ void peloPrograma(QTableView* tabela, const std::function<void()>& dimensionar)
     tabela->setProperty(kDimensionando, true);
     dimensionar();
     tabela->setProperty(kDimensionando, antes);
-    if (Regra* regra = regraDe(tabela); regra && !antes)
-        regra->dispor();
+    if (Regra* regra = regraDe(tabela))
+        regra->disporDepois();
 }
 
 void aoArrastar(QTableView* tabela, const std::function<void()>& quandoArrastar)

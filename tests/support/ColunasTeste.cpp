@@ -22,7 +22,8 @@ int pedida(const QTableView* vista, int linha, int coluna)
 
 bool inteira(const QTableView* vista, int linha, int coluna)
 {
-    return !vista->wordWrap() && vista->horizontalHeader()->sectionSize(coluna) >= pedida(vista, linha, coluna);
+    return !vista->wordWrap()
+        && vista->horizontalHeader()->sectionSize(coluna) >= pedida(vista, linha, coluna);
 }
 
 bool semRolagemLateral(const QTableView* vista)

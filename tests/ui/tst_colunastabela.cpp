@@ -292,7 +292,8 @@ private Q_SLOTS:
         QTRY_VERIFY(t.pronta());
         const int antes = t.cabecalho()->sectionSize(1);
         t.linha();
-        QTRY_VERIFY2(ColunasTeste::inteira(&t.vista, 1, 1), qPrintable(ColunasTeste::medidas(&t.vista, 1, 1)));
+        QTRY_VERIFY2(
+            ColunasTeste::inteira(&t.vista, 1, 1), qPrintable(ColunasTeste::medidas(&t.vista, 1, 1)));
         if (guardada == 400)
             QCOMPARE(t.cabecalho()->sectionSize(1), 400);
         else
@@ -316,7 +317,8 @@ private Q_SLOTS:
         fonte.setBold(negrito);
         const QFontMetrics medidas(fonte);
         for (char digito = '1'; digito <= '9'; ++digito)
-            QVERIFY2(medidas.horizontalAdvance(QLatin1Char(digito)) == medidas.horizontalAdvance(QLatin1Char('0')),
+            QVERIFY2(
+                medidas.horizontalAdvance(QLatin1Char(digito)) == medidas.horizontalAdvance(QLatin1Char('0')),
                 qPrintable(QStringLiteral("%1 em %2").arg(QLatin1Char(digito)).arg(fonte.family())));
     }
 
@@ -328,10 +330,12 @@ private Q_SLOTS:
         QTest::addColumn<int>("linha"); // the row of the widest text
         QTest::addColumn<QString>("texto");
         QTest::addColumn<QString>("modo"); // "" plain, "negrito" bold, "marca" a check box
-        QTest::newRow("depois da milésima linha") << 1200 << QStringLiteral("1.234.567,89") << QString();
-        QTest::newRow("total em negrito") << 1499 << QStringLiteral("9.999,99") << QStringLiteral("negrito");
-        QTest::newRow("com marca") << 3 << QStringLiteral("9.999,99") << QStringLiteral("marca");
-        QTest::newRow("mudada depois") << 7 << QStringLiteral("12.345.678,90") << QStringLiteral("depois");
+        // Each wider than a column's default width.
+        const QString longo = QStringLiteral("9.999.999.999,99");
+        QTest::newRow("depois da milésima linha") << 1200 << longo << QString();
+        QTest::newRow("total em negrito") << 1499 << longo << QStringLiteral("negrito");
+        QTest::newRow("com marca") << 3 << longo << QStringLiteral("marca");
+        QTest::newRow("mudada depois") << 7 << longo << QStringLiteral("depois");
     }
     void figurasInteirasEmQualquerLinha()
     {
@@ -358,11 +362,14 @@ private Q_SLOTS:
             if (modo == QLatin1String("marca"))
                 item->setCheckState(Qt::Checked);
             modelo.setItem(linha, 1, item);
-            // Elsewhere a plain text as long: a bold one or one beside a box
+            // Before it, plain texts as long: a bold one or one beside a box
             // is still the wider.
-            modelo.setItem(linha - 1, 1, new QStandardItem(QString(texto).replace(QLatin1Char('9'), QLatin1Char('8'))));
+            for (int antes = linha - 3; antes < linha; ++antes)
+                modelo.setItem(
+                    antes, 1, new QStandardItem(QString(texto).replace(QLatin1Char('9'), QLatin1Char('8'))));
         }
-        QTRY_VERIFY2(ColunasTeste::inteira(&vista, linha, 1), qPrintable(ColunasTeste::medidas(&vista, linha, 1)));
+        QTRY_VERIFY2(
+            ColunasTeste::inteira(&vista, linha, 1), qPrintable(ColunasTeste::medidas(&vista, linha, 1)));
         if (modo == QLatin1String("depois")) {
             modelo.item(linha, 1)->setText(texto);
             QTRY_VERIFY2(
@@ -389,7 +396,8 @@ private Q_SLOTS:
         const QString nome = QStringLiteral("Maria Aparecida da Conceição ").repeated(7).trimmed();
         QVERIFY(nome.size() >= 200);
         modelo.appendRow({ new QStandardItem(nome), new QStandardItem(QStringLiteral("(11) 98765-4321")),
-            new QStandardItem(QStringLiteral("R$ 1.250,00")), new QStandardItem(QStringLiteral("Compareceu")) });
+            new QStandardItem(QStringLiteral("R$ 1.250,00")),
+            new QStandardItem(QStringLiteral("Compareceu")) });
         modelo.appendRow({ new QStandardItem(QStringLiteral("Ana")), new QStandardItem(QStringLiteral("1")),
             new QStandardItem(QStringLiteral("1,00")), new QStandardItem(QStringLiteral("Faltou")) });
         QTableView vista;
@@ -439,7 +447,8 @@ private Q_SLOTS:
         t.cabecalho()->setStretchLastSection(true);
         t.modelo.appendRow({ new QStandardItem(QStringLiteral("Maria da Conceição Albuquerque Silva")),
             new QStandardItem(QStringLiteral("Avaliação neuropsicológica")),
-            new QStandardItem(QStringLiteral("R$ 1.250,00")), new QStandardItem(QStringLiteral("Compareceu")) });
+            new QStandardItem(QStringLiteral("R$ 1.250,00")),
+            new QStandardItem(QStringLiteral("Compareceu")) });
         ColunasTabela::lembrarLarguras(&t.vista);
         ColunasTabela::ajustar(&t.vista, { 0, 1 });
         t.vista.resize(1000, 300);

@@ -2,6 +2,7 @@
 // line between the program's resizes and the user's.
 #include "ui/ColunasTabela.h"
 
+#include "ui/ColunasTabelaMedida.h"
 #include "ui/DicaTextoCortado.h"
 
 #include <QAbstractItemModel>
@@ -13,17 +14,10 @@
 #include <QTimer>
 #include <QVariantList>
 
-#include <array>
 #include <climits>
 
 namespace ColunasTabela {
 namespace {
-
-// A text longer than this is wider than any screen: laying it out to know
-// by how much would hold the window for seconds (a name sent from outside
-// may be megabytes long).
-constexpr int kMaisQueATela = 2000;
-constexpr int kLarguraDeSobra = 1 << 16;
 
 // True while the program resizes the view's columns itself.
 const char* const kDimensionando = "colunasDimensionando";
@@ -94,7 +88,13 @@ public:
     explicit Regra(QTableView* vista)
         : QObject(vista)
         , m_vista(vista)
+        , m_medida(vista)
     {
+        // The rest of a long list is read when the window has nothing else to
+        // do: after it has painted the rows on screen.
+        m_fatias.setSingleShot(true);
+        m_fatias.setInterval(0);
+        connect(&m_fatias, &QTimer::timeout, this, &Regra::dispor);
         const QAbstractItemModel* modelo = vista->model();
         const auto tudo = [this] { medirDepois(-1, -1); };
         connect(modelo, &QAbstractItemModel::rowsInserted, this, tudo);
@@ -121,23 +121,30 @@ public:
         medirDepois(-1, -1);
     }
 
-    // Measures what changed, once, and lays the columns out.
+    // Reads the next slice of what changed and lays the columns out; reads
+    // on later while rows remain.
     void dispor()
     {
         m_agendada = false;
         const QAbstractItemModel* modelo = m_vista->model();
         QHeaderView* cabecalho = m_vista->horizontalHeader();
         m_vista->ensurePolished();
-        if (m_todas) {
-            m_medidas.clear();
+        if (m_todas)
             for (int c = 0; c < modelo->columnCount(m_vista->rootIndex()); ++c)
-                m_medidas.insert(c, medir(c));
-        } else {
-            for (const int c : std::as_const(m_sujas))
-                m_medidas.insert(c, medir(c));
-        }
+                m_sujas.insert(c);
+        // A hidden column shows nothing, and a stretching one of names no
+        // more than its title.
+        QList<int> medir;
+        for (const int c : std::as_const(m_sujas))
+            if (!cabecalho->isSectionHidden(c)
+                && !(m_nomes.contains(c) && cabecalho->sectionResizeMode(c) == QHeaderView::Stretch))
+                medir << c;
+        if (m_todas || !m_sujas.isEmpty())
+            m_medida.recomecar(medir);
         m_todas = false;
         m_sujas.clear();
+        if (m_medida.continuar())
+            m_fatias.start();
 
         // Hidden, the view has no width of its own yet: the names get theirs
         // when it shows.
@@ -151,7 +158,7 @@ public:
             if (cabecalho->isSectionHidden(c))
                 continue;
             const int titulo = cabecalho->sectionSizeHint(c);
-            const int inteira = qMax(titulo, m_medidas.value(c));
+            const int inteira = qMax(titulo, m_medida.largura(c));
             const bool nome = m_nomes.contains(c);
             const QHeaderView::ResizeMode modo = cabecalho->sectionResizeMode(c);
             if (modo == QHeaderView::Stretch || c == esticada) {
@@ -211,57 +218,15 @@ private:
     {
         if (de < 0)
             m_todas = true;
-        for (int c = qMax(de, 0); de >= 0 && c <= ate; ++c)
+        for (int c = qMax(de, 0); de >= 0 && !m_todas && c <= ate; ++c)
             m_sujas.insert(c);
         disporDepois();
     }
 
-    // The width the widest cell of column `coluna` asks for. Digits are of
-    // one width in the program's fonts, so of the cells drawn alike the
-    // longest texts in characters are the widest: only a few are given to
-    // the delegate, those of cells with a font or a check box of their own
-    // (a bold totals row) apart.
-    int medir(int coluna) const
-    {
-        constexpr int kPorGrupo = 3;
-        struct Candidata {
-            int tamanho = -1;
-            int linha = -1;
-        };
-        std::array<std::array<Candidata, kPorGrupo>, 2> grupos {};
-        const QAbstractItemModel* modelo = m_vista->model();
-        const QModelIndex raiz = m_vista->rootIndex();
-        const int linhas = modelo->rowCount(raiz);
-        for (int linha = 0; linha < linhas; ++linha) {
-            if (m_vista->isRowHidden(linha))
-                continue;
-            const QModelIndex indice = modelo->index(linha, coluna, raiz);
-            const int tamanho = indice.data(Qt::DisplayRole).toString().size();
-            const bool propria
-                = indice.data(Qt::FontRole).isValid() || indice.data(Qt::CheckStateRole).isValid();
-            std::array<Candidata, kPorGrupo>& grupo = grupos[propria ? 1 : 0];
-            if (tamanho <= grupo[kPorGrupo - 1].tamanho)
-                continue;
-            int k = kPorGrupo - 1;
-            for (; k > 0 && grupo[k - 1].tamanho < tamanho; --k)
-                grupo[k] = grupo[k - 1];
-            grupo[k] = { tamanho, linha };
-        }
-        int largura = 0;
-        for (const auto& grupo : grupos)
-            for (const Candidata& c : grupo)
-                if (c.tamanho > kMaisQueATela)
-                    largura = kLarguraDeSobra;
-                else if (c.linha >= 0)
-                    largura = qMax(
-                        largura, m_vista->sizeHintForIndex(modelo->index(c.linha, coluna, raiz)).width());
-        // The grid line between cells takes one pixel of the column.
-        return largura > 0 && m_vista->showGrid() ? largura + 1 : largura;
-    }
-
     QTableView* m_vista;
     QList<int> m_nomes;
-    QHash<int, int> m_medidas;
+    MedidaColunas m_medida;
+    QTimer m_fatias;
     QSet<int> m_sujas;
     bool m_todas = false;
     bool m_agendada = false;

@@ -323,26 +323,32 @@ private Q_SLOTS:
     }
 
     // A column of figures shows its widest text whole wherever it is: past
-    // the first thousand rows, in a bold totals row as long as the widest
-    // plain one, beside a check box; and, changed later, after the change.
+    // the first thousand rows, in a bold totals row (which cannot be
+    // selected) as long as the widest plain ones, beside a check box to tick;
+    // and, changed later, after the change, also while a long list is still
+    // being read.
     void figurasInteirasEmQualquerLinha_data()
     {
+        QTest::addColumn<int>("linhas");
         QTest::addColumn<int>("linha"); // the row of the widest text
         QTest::addColumn<QString>("texto");
         QTest::addColumn<QString>("modo"); // "" plain, "negrito" bold, "marca" a check box
         // Each wider than a column's default width.
         const QString longo = QStringLiteral("9.999.999.999,99");
-        QTest::newRow("depois da milésima linha") << 1200 << longo << QString();
-        QTest::newRow("total em negrito") << 1499 << longo << QStringLiteral("negrito");
-        QTest::newRow("com marca") << 3 << longo << QStringLiteral("marca");
-        QTest::newRow("mudada depois") << 7 << longo << QStringLiteral("depois");
+        QTest::newRow("depois da milésima linha") << 1500 << 1200 << longo << QString();
+        QTest::newRow("total em negrito") << 1500 << 1499 << longo << QStringLiteral("negrito");
+        QTest::newRow("com marca") << 1500 << 4 << longo << QStringLiteral("marca");
+        QTest::newRow("mudada depois") << 1500 << 7 << longo << QStringLiteral("depois");
+        QTest::newRow("lista longa") << 40000 << 25000 << longo << QString();
+        QTest::newRow("lista longa, mudada ao ser lida") << 40000 << 39990 << longo << QStringLiteral("depois");
     }
     void figurasInteirasEmQualquerLinha()
     {
+        QFETCH(int, linhas);
         QFETCH(int, linha);
         QFETCH(QString, texto);
         QFETCH(QString, modo);
-        QStandardItemModel modelo(1500, 2);
+        QStandardItemModel modelo(linhas, 2);
         modelo.setHorizontalHeaderLabels({ QStringLiteral("Nome"), QStringLiteral("Débito") });
         for (int l = 0; l < modelo.rowCount(); ++l) {
             modelo.setItem(l, 0, new QStandardItem(QStringLiteral("Paciente %1").arg(l)));
@@ -357,20 +363,26 @@ private Q_SLOTS:
             auto* item = new QStandardItem(texto);
             QFont fonte = vista.font();
             fonte.setBold(modo == QLatin1String("negrito"));
-            if (fonte.bold())
+            if (fonte.bold()) {
                 item->setFont(fonte);
-            if (modo == QLatin1String("marca"))
+                item->setFlags(Qt::ItemIsEnabled);
+            }
+            if (modo == QLatin1String("marca")) {
+                item->setCheckable(true);
                 item->setCheckState(Qt::Checked);
+            }
             modelo.setItem(linha, 1, item);
-            // Before it, plain texts as long: a bold one or one beside a box
+            // Around it, plain texts as long: a bold one or one beside a box
             // is still the wider.
-            for (int antes = linha - 3; antes < linha; ++antes)
-                modelo.setItem(
-                    antes, 1, new QStandardItem(QString(texto).replace(QLatin1Char('9'), QLatin1Char('8'))));
+            for (int perto = linha - 4; perto <= linha + 4; ++perto)
+                if (perto != linha && perto < modelo.rowCount())
+                    modelo.setItem(perto, 1,
+                        new QStandardItem(QString(texto).replace(QLatin1Char('9'), QLatin1Char('8'))));
         }
         QTRY_VERIFY2(
             ColunasTeste::inteira(&vista, linha, 1), qPrintable(ColunasTeste::medidas(&vista, linha, 1)));
         if (modo == QLatin1String("depois")) {
+            QCoreApplication::processEvents();
             modelo.item(linha, 1)->setText(texto);
             QTRY_VERIFY2(
                 ColunasTeste::inteira(&vista, linha, 1), qPrintable(ColunasTeste::medidas(&vista, linha, 1)));

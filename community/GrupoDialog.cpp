@@ -5,6 +5,7 @@
 #include "community/GruposForum.h"
 #include "ui/Caixa.h"
 #include "ui/ColunasTabela.h"
+#include "ui/RotuloNome.h"
 
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
@@ -182,7 +183,9 @@ void GrupoDialog::mostrarGrupo(const QJsonObject& resposta)
                 m.value(ativo ? QStringLiteral("entrou_em") : QStringLiteral("convidado_em"))) };
         const bool cinza = !ativo && status != QLatin1String("convidado");
         for (int c = 0; c < celulas.size(); ++c) {
-            auto* item = new QTableWidgetItem(celulas[c]);
+            // Sent by the server, a name may be megabytes long: cut as it
+            // comes in, it costs a paint what a short one does.
+            auto* item = new QTableWidgetItem(RotuloNome::cortar(celulas[c]));
             if (c == 0)
                 item->setData(Qt::UserRole, i);
             if (cinza)

@@ -65,8 +65,8 @@ void DebitosView::definirColunas(const QString& conjunto, const QStringList& tit
 void DebitosView::ajustarColunas()
 {
     restaurandoColunas = true;
-    // The widths are stored once, when first fitted: after that only a drag
-    // of the user's stores them, never what the rule of the columns narrowed
+    // The widths are stored when first fitted; after that only the user's
+    // drags and sorts store them, never what the rule of the columns narrowed
     // for one showing.
     bool ajustou = false;
     if (!largurasConhecidas) {

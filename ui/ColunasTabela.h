@@ -54,17 +54,20 @@ void salvar(QTableView* tabela, const QString& chave);
 // Applies the rule to `tabela`: the columns listed in `nomes` hold names or
 // free text, every other shown column figures or short labels of the
 // program. The view stops wrapping its cells (a text too long elides, whole
-// in its tool tip). The columns are measured once after each fill (the model's
-// rows inserted, removed or reset, or cells changed: only the changed
-// columns), by the longest texts in characters, so a long list costs one
-// read of its texts; they are laid out again whenever the view's width
-// changes, and after every sizing made through peloPrograma. A Stretch
-// section (or a stretching last one) keeps stretching: the rule leaves it
-// its title's width, or its widest text when it is not in `nomes`. A
-// section in another mode than Interactive is left to the header. A column
+// in its tool tip), and its ResizeToContents sections become Interactive:
+// the header's own sizing reads the first thousand rows only. The columns
+// are measured once after each fill (the model's rows inserted, removed or
+// reset, or cells changed: only the changed columns), by the longest texts
+// in characters; a long list has its rows on screen and its last rows read
+// first and the rest over the next idle turns of the event loop. They are
+// laid out again whenever the view's width changes, and after every sizing
+// made through peloPrograma. A Stretch section (or a stretching last one)
+// keeps stretching: the rule leaves it its title's width, or its widest text
+// when it is not in `nomes`. A Fixed section is left to the header. A column
 // the user drags in this run stays as they left it. Calling it again (the
 // table shows another set of columns) replaces the list and forgets the
-// drags. Does nothing for a view without model.
+// drags. Called after lembrarLarguras, which remembers the columns it finds
+// in ResizeToContents mode. Does nothing for a view without model.
 void ajustar(QTableView* tabela, const QList<int>& nomes = {});
 // Tells the rule where the widths now on the header come from: stored by an
 // earlier run (`guardadas`), so each column is kept at least that wide

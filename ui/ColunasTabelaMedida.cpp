@@ -65,7 +65,8 @@ bool MedidaColunas::continuar()
         ler(m_proxima);
     const bool resta = m_proxima < linhas;
     for (const Coluna& c : std::as_const(m_lendo))
-        m_larguras.insert(c.coluna, resta ? qMax(c.anterior, larguraDasCandidatas(c)) : larguraDasCandidatas(c));
+        m_larguras.insert(
+            c.coluna, resta ? qMax(c.anterior, larguraDasCandidatas(c)) : larguraDasCandidatas(c));
     if (!resta) {
         m_lendo.clear();
         m_proxima = -1;
@@ -100,7 +101,8 @@ void MedidaColunas::ler(int linha)
         std::array<Candidata, kPorTipo>& maiores = tipo->maiores;
         // The rows on screen and the last ones are read twice.
         if (tamanho < maiores[kPorTipo - 1].tamanho
-            || std::any_of(maiores.cbegin(), maiores.cend(), [linha](const Candidata& m) { return m.linha == linha; }))
+            || std::any_of(
+                maiores.cbegin(), maiores.cend(), [linha](const Candidata& m) { return m.linha == linha; }))
             continue;
         int k = kPorTipo - 1;
         for (; k > 0 && maiores[k - 1].tamanho <= tamanho; --k)

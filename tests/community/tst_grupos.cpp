@@ -15,6 +15,7 @@
 #include "community/GruposForum.h"
 #include "server/SessaoEstado.h"
 #include "ui/Caixa.h"
+#include "ui/RotuloNome.h"
 
 #include <QDialogButtonBox>
 #include <QJsonArray>
@@ -296,6 +297,27 @@ private Q_SLOTS:
         for (const char* b : { "Convidar...", "Remover", "Tornar administrador", "Editar nome e descrição",
                  "Encerrar grupo", "Sair do grupo", "Fechar" })
             QVERIFY2(Telas::botao(d.get(), QString::fromUtf8(b))->isVisible(), b);
+    }
+
+    // A member's name of a megabyte shows cut to what any name from outside
+    // shows, its start as sent: the table costs what a short one does.
+    void membroDeNomeEnorme()
+    {
+        const QString nome = QStringLiteral("Ana ") + QString(1 << 20, QLatin1Char('a'));
+        QJsonArray membros { membro(nome, "ativo", "administrador", true) };
+        servidor->quando("GET", kGrupo,
+            Resposta::json(200,
+                { { "grupo",
+                      QJsonObject { { "id", "g1" }, { "nome", "G" }, { "meu_papel", "administrador" } } },
+                    { "membros", membros } }));
+        std::unique_ptr<GrupoDialog> d(new GrupoDialog(QStringLiteral("g1")));
+        d->show();
+        auto* t = d->findChild<QTableWidget*>();
+        QTRY_COMPARE(t->rowCount(), 1);
+        const QString mostrado = t->item(0, 0)->text();
+        QVERIFY(mostrado.size() <= RotuloNome::kMaximo);
+        QVERIFY(mostrado.startsWith(QStringLiteral("Ana aaa")));
+        QVERIFY(mostrado.endsWith(QStringLiteral("…")));
     }
 
     void membroComum()

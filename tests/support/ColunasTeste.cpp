@@ -35,7 +35,9 @@ bool semRolagemLateral(const QTableView* vista)
 QString dica(QTableView* vista, int linha, int coluna)
 {
     QToolTip::hideText();
-    QTest::qWaitFor([] { return !QToolTip::isVisible(); });
+    // A tool tip still showing would be read as this cell's.
+    if (!QTest::qWaitFor([] { return !QToolTip::isVisible(); }))
+        return QStringLiteral("(a dica anterior não se fechou)");
     const QPoint ponto = vista->visualRect(vista->model()->index(linha, coluna, vista->rootIndex())).center();
     QHelpEvent ajuda(QEvent::ToolTip, ponto, vista->viewport()->mapToGlobal(ponto));
     QApplication::sendEvent(vista->viewport(), &ajuda);

@@ -340,7 +340,8 @@ private Q_SLOTS:
         QTest::newRow("com marca") << 1500 << 4 << longo << QStringLiteral("marca");
         QTest::newRow("mudada depois") << 1500 << 7 << longo << QStringLiteral("depois");
         QTest::newRow("lista longa") << 40000 << 25000 << longo << QString();
-        QTest::newRow("lista longa, mudada ao ser lida") << 40000 << 39990 << longo << QStringLiteral("depois");
+        QTest::newRow("lista longa, mudada ao ser lida")
+            << 40000 << 39990 << longo << QStringLiteral("depois");
     }
     void figurasInteirasEmQualquerLinha()
     {

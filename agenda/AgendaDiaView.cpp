@@ -140,15 +140,10 @@ AgendaDiaView::AgendaDiaView(QWidget* parent)
         = TabelaAgenda::criar({ QStringLiteral("Início"), QStringLiteral("Fim"), QStringLiteral("Paciente"),
                                   QStringLiteral("Atendimento"), QStringLiteral("Valor"),
                                   QStringLiteral("Situação"), QStringLiteral("Confirmação") },
-            this);
+            { kColunaPaciente, kColunaAtendimento }, this);
     m_tabela->setObjectName(QStringLiteral("tabela"));
-    // A day of free times only says nothing of the names to come; a day seen
-    // first with shorter names, services and amounts, or with its sessions
-    // still "Agendada", must not cut the longer ones (and the marks such as
-    // "Compareceu (sem cobrar)") that come later.
+    // A day of free times only says nothing of the names to come.
     ColunasTabela::aguardarTexto(m_tabela, kColunaPaciente);
-    ColunasTabela::semCortar(
-        m_tabela, { kColunaPaciente, kColunaAtendimento, kColunaValor, kColunaSituacao });
     connect(m_tabela, &QTableWidget::itemSelectionChanged, this, &AgendaDiaView::atualizarBotoes);
 
     const auto botao = [this](const QString& texto, const char* nome) {

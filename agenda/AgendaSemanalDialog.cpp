@@ -48,7 +48,7 @@ AgendaSemanalDialog::AgendaSemanalDialog(const QVariantMap& paciente, QWidget* p
     m_tabela = TabelaAgenda::criar(
         { QStringLiteral("Dia"), QStringLiteral("Início"), QStringLiteral("Fim"),
             QStringLiteral("Atendimento"), QStringLiteral("Valor"), QStringLiteral("Frequência") },
-        this);
+        { 3 }, this);
     m_tabela->setObjectName(QStringLiteral("tabela"));
     connect(m_tabela, &QTableWidget::itemSelectionChanged, this, &AgendaSemanalDialog::mostrarSelecionado);
 

@@ -84,7 +84,8 @@ QWidget* FeriadosDialog::criarAbaFeriados()
     anos->addStretch();
 
     m_feriados = TabelaAgenda::criar(
-        { QStringLiteral("Feriado"), QString(), QStringLiteral("Tipo"), QStringLiteral("Ativo") }, aba);
+        { QStringLiteral("Feriado"), QString(), QStringLiteral("Tipo"), QStringLiteral("Ativo") }, { 0 },
+        aba);
     m_feriados->setObjectName(QStringLiteral("feriados"));
     connect(m_feriados, &QTableWidget::itemChanged, this, &FeriadosDialog::feriadoMarcado);
 
@@ -119,7 +120,7 @@ QWidget* FeriadosDialog::criarAbaPeriodos()
 {
     auto* aba = new QWidget(this);
     m_periodos = TabelaAgenda::criar(
-        { QStringLiteral("Início"), QStringLiteral("Fim"), QStringLiteral("Motivo") }, aba);
+        { QStringLiteral("Início"), QStringLiteral("Fim"), QStringLiteral("Motivo") }, { 2 }, aba);
     m_periodos->setObjectName(QStringLiteral("periodos"));
 
     m_inicio = campo("inicioPeriodo", QStringLiteral("dd/mm/aaaa"), aba);

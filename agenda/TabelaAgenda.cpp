@@ -7,7 +7,7 @@
 
 namespace TabelaAgenda {
 
-QTableWidget* criar(const QStringList& titulos, QWidget* pai)
+QTableWidget* criar(const QStringList& titulos, const QList<int>& nomes, QWidget* pai)
 {
     auto* tabela = new QTableWidget(0, titulos.size(), pai);
     tabela->setHorizontalHeaderLabels(titulos);
@@ -20,6 +20,7 @@ QTableWidget* criar(const QStringList& titulos, QWidget* pai)
         cabecalho->setSectionResizeMode(c, QHeaderView::ResizeToContents);
     cabecalho->setStretchLastSection(true);
     ColunasTabela::lembrarLarguras(tabela);
+    ColunasTabela::ajustar(tabela, nomes);
     return tabela;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -12,8 +13,10 @@ class QWidget;
 // remembered between runs.
 namespace TabelaAgenda {
 
-// A list with the column titles `titulos`; the last column takes the spare width.
-QTableWidget* criar(const QStringList& titulos, QWidget* pai);
+// A list with the column titles `titulos`; the last column takes the spare
+// width. The columns `nomes` hold names or free text: they give way to the
+// others when the width runs short (ColunasTabela::ajustar).
+QTableWidget* criar(const QStringList& titulos, const QList<int>& nomes, QWidget* pai);
 // Empties the list and gives it `linhas` rows.
 void limpar(QTableWidget* tabela, int linhas);
 // Puts `texto` in a cell; the first cell of a row also keeps `id`.

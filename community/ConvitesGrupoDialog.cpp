@@ -55,6 +55,7 @@ ConvitesGrupoDialog::ConvitesGrupoDialog(QWidget* parent)
     for (int c = 1; c < 4; ++c)
         tabela->horizontalHeader()->setSectionResizeMode(c, QHeaderView::ResizeToContents);
     ColunasTabela::lembrarLarguras(tabela);
+    ColunasTabela::ajustar(tabela, { 0, 1 });
     layout->addWidget(tabela, 1);
     rotuloVazio->hide();
     layout->addWidget(rotuloVazio);

@@ -92,6 +92,7 @@ GrupoDialog::GrupoDialog(const QString& id, QWidget* parent)
     for (int c = 1; c < 6; ++c)
         tabela->horizontalHeader()->setSectionResizeMode(c, QHeaderView::ResizeToContents);
     ColunasTabela::lembrarLarguras(tabela);
+    ColunasTabela::ajustar(tabela, { 0 });
     layout->addWidget(tabela, 1);
     layout->addWidget(
         nota(QStringLiteral("Quem sai ou é removido perde o acesso ao grupo na hora, inclusive às "
@@ -182,7 +183,9 @@ void GrupoDialog::mostrarGrupo(const QJsonObject& resposta)
                 m.value(ativo ? QStringLiteral("entrou_em") : QStringLiteral("convidado_em"))) };
         const bool cinza = !ativo && status != QLatin1String("convidado");
         for (int c = 0; c < celulas.size(); ++c) {
-            auto* item = new QTableWidgetItem(celulas[c]);
+            // Sent by the server, a name may be megabytes long: cut as it
+            // comes in, it costs a paint what a short one does.
+            auto* item = new QTableWidgetItem(RotuloNome::cortar(celulas[c]));
             if (c == 0)
                 item->setData(Qt::UserRole, i);
             if (cinza)

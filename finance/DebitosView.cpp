@@ -10,7 +10,7 @@
 #include "receiving/GerarPixDialog.h"
 #include "ui/Botao.h"
 #include "ui/Caixa.h"
-#include "ui/DicaTextoCortado.h"
+#include "ui/ColunasTabela.h"
 #include "ui/Fmt.h"
 
 #include <QCollator>
@@ -219,7 +219,6 @@ void DebitosView::montarInterface()
 
     tabela = new QTableWidget(this);
     tabela->setObjectName(QStringLiteral("tabela"));
-    DicaTextoCortado::instalar(tabela);
     tabela->setEditTriggers(QAbstractItemView::NoEditTriggers);
     tabela->setSelectionBehavior(QAbstractItemView::SelectRows);
     tabela->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -231,7 +230,7 @@ void DebitosView::montarInterface()
     cabecalho->setSortIndicator(-1, Qt::AscendingOrder);
     cabecalho->setToolTip(
         QStringLiteral("Clique no título para ordenar; arraste a divisória para mudar a largura"));
-    connect(cabecalho, &QHeaderView::sectionResized, this, &DebitosView::salvarColunas);
+    ColunasTabela::aoArrastar(tabela, [this] { salvarColunas(); });
     connect(cabecalho, &QHeaderView::sortIndicatorChanged, this, [this](int secao, Qt::SortOrder ordem) {
         if (restaurandoColunas)
             return;

@@ -4,6 +4,7 @@
 #include "finance/DebitosView.h"
 
 #include "app/Preferencias.h"
+#include "ui/ColunasTabela.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -20,6 +21,14 @@ QString chaveColunas(const QString& conjunto)
     return QStringLiteral("financeiro/colunas_") + conjunto;
 }
 
+// The columns of names of a set: the patient of the all-patients rows, the
+// service of one patient's rows; the others hold dates, times, counts and
+// amounts.
+QList<int> colunasDeNomes(const QString& conjunto)
+{
+    return { conjunto == QLatin1String("todos3") ? 0 : 2 };
+}
+
 } // namespace
 
 void DebitosView::definirColunas(const QString& conjunto, const QStringList& titulos)
@@ -32,31 +41,45 @@ void DebitosView::definirColunas(const QString& conjunto, const QStringList& tit
     conjuntoColunas = conjunto;
     ajustePendente = false;
     QHeaderView* cabecalho = tabela->horizontalHeader();
-    cabecalho->setSortIndicator(-1, Qt::AscendingOrder);
-    tabela->setRowCount(0);
-    tabela->setColumnCount(titulos.size());
-    tabela->setHorizontalHeaderLabels(titulos);
-    cabecalho->setSectionResizeMode(QHeaderView::Interactive);
+    ColunasTabela::peloPrograma(tabela, [&] {
+        cabecalho->setSortIndicator(-1, Qt::AscendingOrder);
+        tabela->setRowCount(0);
+        tabela->setColumnCount(titulos.size());
+        tabela->setHorizontalHeaderLabels(titulos);
+        cabecalho->setSectionResizeMode(QHeaderView::Interactive);
+        ColunasTabela::ajustar(tabela, colunasDeNomes(conjunto));
 
-    const QByteArray estado = Preferencias::loja().value(chaveColunas(conjunto)).toByteArray();
-    largurasConhecidas = !estado.isEmpty() && cabecalho->restoreState(estado);
+        const QByteArray estado = Preferencias::loja().value(chaveColunas(conjunto)).toByteArray();
+        largurasConhecidas = !estado.isEmpty() && cabecalho->restoreState(estado);
 
-    cabecalho->setSectionResizeMode(QHeaderView::Interactive);
-    cabecalho->setStretchLastSection(true);
-    cabecalho->setSortIndicatorShown(true);
+        cabecalho->setSectionResizeMode(QHeaderView::Interactive);
+        cabecalho->setStretchLastSection(true);
+        cabecalho->setSortIndicatorShown(true);
+        // Widths a window of another size stored are the least each column
+        // takes while all fit; the columns of the set seen before are not.
+        ColunasTabela::definirBase(tabela, largurasConhecidas);
+    });
     restaurandoColunas = false;
 }
 
 void DebitosView::ajustarColunas()
 {
     restaurandoColunas = true;
+    // The widths are stored when first fitted; after that only the user's
+    // drags and sorts store them, never what the rule of the columns narrowed
+    // for one showing.
+    bool ajustou = false;
     if (!largurasConhecidas) {
         if (conjuntoColunas == QLatin1String("todos3")) {
             ajustePendente = true;
             largurasConhecidas = true;
         } else if (tabela->rowCount() > 0) {
-            tabela->resizeColumnsToContents();
+            ColunasTabela::peloPrograma(tabela, [this] {
+                tabela->resizeColumnsToContents();
+                ColunasTabela::definirBase(tabela, true);
+            });
             largurasConhecidas = true;
+            ajustou = true;
         }
     }
     QHeaderView* cabecalho = tabela->horizontalHeader();
@@ -66,7 +89,7 @@ void DebitosView::ajustarColunas()
     restaurandoColunas = false;
     if (ajustePendente)
         ajustarColunasIniciais();
-    else if (largurasConhecidas)
+    else if (ajustou)
         salvarColunas();
 }
 
@@ -78,8 +101,11 @@ void DebitosView::ajustarColunasIniciais()
         return;
     ajustePendente = false;
     restaurandoColunas = true;
-    tabela->setColumnWidth(0, w / 2);
-    tabela->setColumnWidth(1, w * 30 / 100);
+    ColunasTabela::peloPrograma(tabela, [this, w] {
+        tabela->setColumnWidth(0, w / 2);
+        tabela->setColumnWidth(1, w * 30 / 100);
+        ColunasTabela::definirBase(tabela, true);
+    });
     restaurandoColunas = false;
     salvarColunas();
 }

@@ -133,6 +133,7 @@ void PagamentoDialog::montarInterface()
     m_historico->setSelectionMode(QAbstractItemView::SingleSelection);
     m_historico->setAlternatingRowColors(true);
     ColunasTabela::lembrarLarguras(m_historico);
+    ColunasTabela::ajustar(m_historico, { 2 });
     layout->addWidget(m_historico, 1);
 
     m_estornar = botao(QStringLiteral("Estornar"), "estornar", 150, this);

@@ -220,6 +220,7 @@ void PagamentoDialog::abrirDetalhamento(int linha, int)
         tabela->setItem(l, 3, celulaValor(dinheiro(a.valor)));
     }
     ColunasTabela::lembrarLarguras(tabela);
+    ColunasTabela::ajustar(tabela, { 2 });
     layout->addWidget(tabela, 1);
 
     const qint64 resto = restanteCentavos(valor, aplicacoes);

@@ -154,6 +154,7 @@ void ReciboSaudeDialog::montarInterface()
     cabecalho->setSectionResizeMode(QHeaderView::ResizeToContents);
     cabecalho->setSectionResizeMode(ColDescricao, QHeaderView::Stretch);
     ColunasTabela::lembrarLarguras(m_tabela);
+    ColunasTabela::ajustar(m_tabela, { ColPaciente, ColDescricao });
     layout->addWidget(m_tabela, 1);
 
     m_resumo = new QLabel;

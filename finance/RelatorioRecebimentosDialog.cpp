@@ -151,7 +151,7 @@ QWidget* RelatorioRecebimentosDialog::montarAbaRecebimentos()
     m_totais = novaTabela({ QStringLiteral("Conta"), QStringLiteral("Pagamentos"),
         QStringLiteral("Recebido (R$)"), QStringLiteral("Estornado (R$)") });
     m_totais->setObjectName(QStringLiteral("totais"));
-    TabelaOrdenavel::preparar(m_totais, QStringLiteral("relatorio_recebimentos/totais"));
+    TabelaOrdenavel::preparar(m_totais, QStringLiteral("relatorio_recebimentos/totais"), { 0 });
     m_totais->setMaximumHeight(170);
     layout->addWidget(m_totais);
 
@@ -165,7 +165,7 @@ QWidget* RelatorioRecebimentosDialog::montarAbaRecebimentos()
         = novaTabela({ QStringLiteral("Data"), QStringLiteral("Paciente"), QStringLiteral("Valor (R$)"),
             QStringLiteral("Conta"), QStringLiteral("Origem"), QStringLiteral("Situação") });
     m_pagamentos->setObjectName(QStringLiteral("pagamentos"));
-    TabelaOrdenavel::preparar(m_pagamentos, QStringLiteral("relatorio_recebimentos/pagamentos"));
+    TabelaOrdenavel::preparar(m_pagamentos, QStringLiteral("relatorio_recebimentos/pagamentos"), { 1, 3 });
     layout->addWidget(m_pagamentos, 1);
 
     m_situacao = new QLabel;

@@ -183,6 +183,7 @@ void NotaPacienteDialog::montar()
     for (int c = 0; c < 4; ++c)
         h->setSectionResizeMode(c, c == 2 ? QHeaderView::Stretch : QHeaderView::ResizeToContents);
     ColunasTabela::lembrarLarguras(tabela);
+    ColunasTabela::ajustar(tabela, { 2 });
     tabela->setToolTip(QStringLiteral("Dois cliques numa nota emitida: abre a nota. Clique no título para ordenar."));
     h->setSectionsClickable(true);
     h->setSortIndicatorShown(true);

@@ -194,6 +194,7 @@ void NotaPacienteDialog::notaSessoesEscolhidas()
         t->setItem(i, 2, preco);
     }
     ColunasTabela::lembrarLarguras(t);
+    ColunasTabela::ajustar(t);
 
     const auto recontar = [&, a, m] {
         Nfse::ResumoMes copia = resumo;

@@ -136,6 +136,9 @@ void NotasFiscaisDialog::montar()
         cabecalho->setSectionResizeMode(
             c, c == 0 || c == kColSituacao ? QHeaderView::Stretch : QHeaderView::ResizeToContents);
     ColunasTabela::lembrarLarguras(tabela);
+    // The days of a month of many sessions give way to the name, as the
+    // server's words on a note do.
+    ColunasTabela::ajustar(tabela, { 0, 2, kColSituacao });
     cabecalho->setSectionsClickable(true);
     cabecalho->setSortIndicatorShown(true);
     cabecalho->setSortIndicator(-1, Qt::AscendingOrder);

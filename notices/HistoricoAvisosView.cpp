@@ -5,7 +5,7 @@
 #include "patients/FiltroPaciente.h"
 #include "server/ApiHttp.h"
 #include "ui/CelulaTabela.h"
-#include "ui/DicaTextoCortado.h"
+#include "ui/ColunasTabela.h"
 #include "ui/TextoRico.h"
 
 #include <QCheckBox>
@@ -183,12 +183,12 @@ void HistoricoAvisosView::montarInterface()
         QStringLiteral("Detalhe") };
     tabela = new QTableWidget(0, colunas.size(), this);
     tabela->setHorizontalHeaderLabels(colunas);
-    DicaTextoCortado::instalar(tabela);
     QHeaderView* cabecalho = tabela->horizontalHeader();
     cabecalho->setSectionsClickable(true);
     cabecalho->setSortIndicatorShown(true);
     cabecalho->setSortIndicator(0, Qt::DescendingOrder);
     cabecalho->setSectionResizeMode(6, QHeaderView::Stretch);
+    ColunasTabela::ajustar(tabela, { kColunaPaciente, 6 });
     tabela->horizontalHeaderItem(5)->setToolTip(
         QStringLiteral("Número do aviso no servidor do Orvela da Dolvek.\nInforme-o ao suporte "
                        "se precisar investigar um envio."));

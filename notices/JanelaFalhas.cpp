@@ -124,6 +124,7 @@ JanelaFalhas::JanelaFalhas(QWidget* pai)
     tabela->verticalHeader()->hide();
     tabela->setWordWrap(false);
     tabela->horizontalHeader()->setStretchLastSection(true);
+    ColunasTabela::ajustar(tabela, { kPaciente, kAviso, kAcao });
     tabela->setMinimumHeight(320);
     layout->addWidget(tabela, 1);
 

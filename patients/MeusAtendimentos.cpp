@@ -77,6 +77,7 @@ void MeusAtendimentos::montarInterface()
     for (int c = kTempo; c <= kPeriodico; ++c)
         cabecalho->setSectionResizeMode(c, QHeaderView::ResizeToContents);
     ColunasTabela::lembrarLarguras(tabelaAtendimentos);
+    ColunasTabela::ajustar(tabelaAtendimentos, { kDescricao });
     tabelaAtendimentos->setEditTriggers(QAbstractItemView::NoEditTriggers);
     tabelaAtendimentos->setSelectionBehavior(QAbstractItemView::SelectRows);
     tabelaAtendimentos->setSelectionMode(QAbstractItemView::SingleSelection);

@@ -208,9 +208,7 @@ void MeusPacientes::montarInterface()
     tabelaPacientes->setSelectionBehavior(QAbstractItemView::SelectRows);
     tabelaPacientes->setSelectionMode(QAbstractItemView::SingleSelection);
     ColunasTabela::lembrarLarguras(tabelaPacientes, {});
-    // Sized on a first visit to an empty register, they would cut the first
-    // numbers and ages typed in.
-    ColunasTabela::semCortar(tabelaPacientes, { ColCelular, ColIdade });
+    ColunasTabela::ajustar(tabelaPacientes, { ColApelido, ColNome });
     connect(tabelaPacientes, &QTableWidget::itemSelectionChanged, this, &MeusPacientes::onRowSelected);
     connect(
         tabelaPacientes, &QTableWidget::itemDoubleClicked, this, &MeusPacientes::abrirPacienteDuploClique);

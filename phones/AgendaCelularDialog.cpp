@@ -127,6 +127,7 @@ AgendaCelularDialog::AgendaCelularDialog(QWidget* parent)
     for (int c = 1; c < 6; ++c)
         cabecalho->setSectionResizeMode(c, QHeaderView::ResizeToContents);
     ColunasTabela::lembrarLarguras(m_tabela);
+    ColunasTabela::ajustar(m_tabela, { 0 });
     m_tabela->verticalHeader()->hide();
     m_tabela->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_tabela->setSelectionBehavior(QAbstractItemView::SelectRows);

@@ -66,6 +66,7 @@ AlteracoesCelularDialog::AlteracoesCelularDialog(QWidget* parent)
     for (int c = 0; c < 5; ++c)
         cabecalho->setSectionResizeMode(c, c == 2 ? QHeaderView::Stretch : QHeaderView::ResizeToContents);
     ColunasTabela::lembrarLarguras(m_tabela);
+    ColunasTabela::ajustar(m_tabela, { 1, 2, 3 });
     layout->addWidget(m_tabela, 1);
 
     auto* botoes = new QHBoxLayout;

@@ -125,7 +125,7 @@ ContasRecebimentoDialog::ContasRecebimentoDialog(QWidget* parent, bool embutido)
     m_tabela->setHorizontalHeaderLabels({ QStringLiteral("Nome"), QStringLiteral("Tipo"), QStringLiteral("Banco"),
         QStringLiteral("Chave PIX"), QStringLiteral("Baixa automática"), QStringLiteral("Padrão"),
         QStringLiteral("Situação") });
-    TabelaOrdenavel::preparar(m_tabela, kCabecalho);
+    TabelaOrdenavel::preparar(m_tabela, kCabecalho, { 0, 2, 3 });
     v->addWidget(m_tabela, 1);
 
     auto* botoes = new QHBoxLayout;

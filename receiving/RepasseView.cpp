@@ -51,6 +51,7 @@ QTableWidget* novaTabela(const QStringList& titulos, int colunaLarga)
         cabecalho->setSectionResizeMode(
             c, c == colunaLarga ? QHeaderView::Stretch : QHeaderView::ResizeToContents);
     ColunasTabela::lembrarLarguras(t);
+    ColunasTabela::ajustar(t, { colunaLarga });
     return t;
 }
 

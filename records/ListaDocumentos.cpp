@@ -68,6 +68,7 @@ ListaDocumentos::ListaDocumentos(
     for (int c = 1; c < 4; ++c)
         h->setSectionResizeMode(c, QHeaderView::ResizeToContents);
     ColunasTabela::lembrarLarguras(m_tabela);
+    ColunasTabela::ajustar(m_tabela, { 0 });
 
     auto* adicionar = new QPushButton(
         cifrado() ? QStringLiteral("Anexar arquivo...") : QStringLiteral("Adicionar..."), this);

@@ -7,6 +7,7 @@
 #include "records/SenhaProntuarioDialog.h"
 #include "shell/DialogoNaTela.h"
 #include "ui/Caixa.h"
+#include "ui/ColunasTabela.h"
 #include "ui/Fmt.h"
 
 #include <QComboBox>
@@ -60,6 +61,7 @@ ProntuarioHistoricoDialog::ProntuarioHistoricoDialog(
     m_entradas->verticalHeader()->hide();
     m_entradas->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     m_entradas->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
+    ColunasTabela::ajustar(m_entradas, { 2 });
     m_texto = new CampoAnotacao(conteudo);
     m_texto->setReadOnly(true);
     auto* direita = new QWidget(conteudo);

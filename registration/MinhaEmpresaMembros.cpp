@@ -25,7 +25,7 @@ const QString kConvites = QStringLiteral("/v1/empresa/convites");
 constexpr int kRoleStatus = Qt::UserRole + 1;
 enum ColunaMembro { kNome, kId, kPapel, kSituacao, kEmitir, kReceber, kConvidadoEm };
 
-QTableWidget* novaTabela(const QStringList& titulos, QWidget* pai)
+QTableWidget* novaTabela(const QStringList& titulos, const QList<int>& nomes, QWidget* pai)
 {
     auto* t = new QTableWidget(0, int(titulos.size()), pai);
     t->setHorizontalHeaderLabels(titulos);
@@ -39,6 +39,7 @@ QTableWidget* novaTabela(const QStringList& titulos, QWidget* pai)
     for (int c = 1; c < titulos.size(); ++c)
         t->horizontalHeader()->setSectionResizeMode(c, QHeaderView::ResizeToContents);
     ColunasTabela::lembrarLarguras(t);
+    ColunasTabela::ajustar(t, nomes);
     return t;
 }
 
@@ -67,7 +68,7 @@ QWidget* MinhaEmpresaDialog::criarAbaProfissionais()
         = novaTabela({ QStringLiteral("Nome"), QStringLiteral("ID Sistema"), QStringLiteral("Papel"),
                          QStringLiteral("Situação"), QStringLiteral("Emitir NF"),
                          QStringLiteral("Receber PIX"), QStringLiteral("Convidado em") },
-            aba);
+            { 0 }, aba);
     m_tabelaMembros->setObjectName(QStringLiteral("membros"));
     m_tabelaMembros->horizontalHeaderItem(kEmitir)->setToolTip(
         QStringLiteral("Pode emitir nota fiscal em nome da empresa"));
@@ -117,7 +118,7 @@ QWidget* MinhaEmpresaDialog::criarAbaConvites()
     m_tabelaConvites
         = novaTabela({ QStringLiteral("Empresa"), QStringLiteral("CNPJ"), QStringLiteral("Convidado por"),
                          QStringLiteral("Permissões"), QStringLiteral("Data") },
-            aba);
+            { 0, 2 }, aba);
     m_tabelaConvites->setObjectName(QStringLiteral("convites"));
     layout->addWidget(m_tabelaConvites, 1);
     auto* botoes = new QHBoxLayout;

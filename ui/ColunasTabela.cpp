@@ -5,36 +5,19 @@
 #include <QAbstractItemModel>
 #include <QCryptographicHash>
 #include <QHeaderView>
-#include <QScrollBar>
 #include <QSettings>
 #include <QStringList>
 #include <QTableView>
 #include <QTimer>
 #include <QVariantList>
-#include <QVariantMap>
 
 namespace ColunasTabela {
 namespace {
 
 const char* const kAgendadas = "colunasAgendadas";
 const char* const kProntas = "colunasProntas";
-const char* const kAjusteAgendado = "colunasAjusteAgendado";
 // The column whose text a first sizing waits for (see aguardarTexto).
 const char* const kAguarda = "colunasAguardam";
-// Widths the user gave columns in this run, by column: kept by the first
-// sizing and never grown by semCortar.
-const char* const kDoUsuario = "colunasDoUsuario";
-// True while this file resizes the columns itself.
-const char* const kDimensionando = "colunasDimensionando";
-
-// Resizes the view's columns with the view marked as being sized by this
-// file, so the resizes are not taken for the user's.
-template <typename Funcao> void dimensionar(QTableView* tabela, Funcao funcao)
-{
-    tabela->setProperty(kDimensionando, true);
-    funcao();
-    tabela->setProperty(kDimensionando, false);
-}
 
 bool temTexto(const QAbstractItemModel* modelo, int coluna)
 {
@@ -83,14 +66,7 @@ void lembrarLarguras(QTableView* tabela, QList<int> colunas)
     // A column the user narrows cuts its texts: they stay readable.
     DicaTextoCortado::instalar(tabela);
     // A border the user drags is theirs, before the first sizing as after.
-    QObject::connect(
-        cabecalho, &QHeaderView::sectionResized, tabela, [tabela, colunas](int c, int, int largura) {
-            if (tabela->property(kDimensionando).toBool() || largura <= 0 || !colunas.contains(c))
-                return;
-            QVariantMap doUsuario = tabela->property(kDoUsuario).toMap();
-            doUsuario.insert(QString::number(c), largura);
-            tabela->setProperty(kDoUsuario, doUsuario);
-        });
+    aoArrastar(tabela, {});
 
     const auto agendar = [tabela, colunas] { agendarRestauracao(tabela, colunas); };
     QObject::connect(modelo, &QAbstractItemModel::rowsInserted, tabela, agendar);
@@ -129,86 +105,45 @@ void restaurar(QTableView* tabela, const QList<int>& colunas)
         for (int v = cabecalho->count() - 1; cabecalho->stretchLastSection() && v >= 0 && esticada < 0; --v)
             if (!cabecalho->isSectionHidden(cabecalho->logicalIndex(v)))
                 esticada = cabecalho->logicalIndex(v);
-        dimensionar(tabela, [&] {
+        peloPrograma(tabela, [&] {
             for (int c = 0; c < guardadas.size(); ++c) {
                 const int largura = guardadas[c].toInt();
                 if (cabecalho->sectionResizeMode(c) == QHeaderView::Interactive && largura > 0
                     && c != esticada)
                     cabecalho->resizeSection(c, largura);
             }
+            definirBase(tabela, true);
         });
     } else {
-        const QVariantMap doUsuario = tabela->property(kDoUsuario).toMap();
-        dimensionar(tabela, [&] {
-            if (colunas.isEmpty())
-                tabela->resizeColumnsToContents();
-            else
-                for (const int c : colunas)
+        bool arrastou = false;
+        peloPrograma(tabela, [&] {
+            for (int c = 0; c < modelo->columnCount(); ++c) {
+                if (arrastada(tabela, c))
+                    arrastou = true;
+                else if (colunas.isEmpty() || colunas.contains(c))
                     tabela->resizeColumnToContents(c);
-            for (auto i = doUsuario.constBegin(); i != doUsuario.constEnd(); ++i)
-                cabecalho->resizeSection(i.key().toInt(), i.value().toInt());
+            }
+            // Sized to what this fill shows: the texts of later fills size
+            // the columns through the rule, not these widths.
+            definirBase(tabela, false);
         });
         bool aguarda = false;
         const int coluna = tabela->property(kAguarda).toInt(&aguarda);
         if (modelo->rowCount() == 0 || (aguarda && !temTexto(modelo, coluna)))
             return;
         // What the user chose before this sizing is kept from now on.
-        if (!doUsuario.isEmpty())
+        if (arrastou)
             salvar(tabela, chave);
     }
 
     tabela->setProperty(kProntas, true);
-    QObject::connect(
-        cabecalho, &QHeaderView::sectionResized, tabela, [tabela, chave] { salvar(tabela, chave); });
+    aoArrastar(tabela, [tabela, chave] { salvar(tabela, chave); });
 }
 
 void aguardarTexto(QTableView* tabela, int coluna)
 {
     if (tabela)
         tabela->setProperty(kAguarda, coluna);
-}
-
-void semCortar(QTableView* tabela, const QList<int>& colunas)
-{
-    if (!tabela || !tabela->model())
-        return;
-    // Posted after the restore that lembrarLarguras asks for on the same
-    // signals, so it measures the widths that restore put back.
-    const auto agendar = [tabela, colunas] {
-        if (tabela->property(kAjusteAgendado).toBool())
-            return;
-        tabela->setProperty(kAjusteAgendado, true);
-        QTimer::singleShot(0, tabela, [tabela, colunas] {
-            tabela->setProperty(kAjusteAgendado, false);
-            if (!tabela->property(kProntas).toBool())
-                return;
-            QHeaderView* cabecalho = tabela->horizontalHeader();
-            // On screen only the rows shown are measured (a long list costs
-            // no more than a short one); a scroll brings a pass of its own.
-            const int precisao = cabecalho->resizeContentsPrecision();
-            if (tabela->isVisible())
-                cabecalho->setResizeContentsPrecision(0);
-            const QVariantMap doUsuario = tabela->property(kDoUsuario).toMap();
-            dimensionar(tabela, [&] {
-                for (const int c : colunas) {
-                    // Public on the base class only.
-                    const QAbstractItemView* vista = tabela;
-                    const int preciso = qMax(vista->sizeHintForColumn(c), cabecalho->sectionSizeHint(c));
-                    if (!tabela->isColumnHidden(c) && !doUsuario.contains(QString::number(c))
-                        && cabecalho->sectionSize(c) < preciso)
-                        cabecalho->resizeSection(c, preciso);
-                }
-            });
-            cabecalho->setResizeContentsPrecision(precisao);
-        });
-    };
-    QAbstractItemModel* modelo = tabela->model();
-    QObject::connect(modelo, &QAbstractItemModel::rowsInserted, tabela, agendar);
-    QObject::connect(modelo, &QAbstractItemModel::modelReset, tabela, agendar);
-    QObject::connect(modelo, &QAbstractItemModel::dataChanged, tabela, agendar);
-    QObject::connect(modelo, &QAbstractItemModel::layoutChanged, tabela, agendar);
-    QObject::connect(tabela->verticalScrollBar(), &QScrollBar::valueChanged, tabela, agendar);
-    agendar();
 }
 
 void salvar(QTableView* tabela, const QString& chave)

@@ -53,6 +53,9 @@ private:
 
 void DicaTextoCortado::instalar(QAbstractItemView* vista)
 {
-    if (vista)
-        new Dica(vista);
+    static const char* const kInstalada = "dicaTextoCortado";
+    if (!vista || vista->property(kInstalada).toBool())
+        return;
+    vista->setProperty(kInstalada, true);
+    new Dica(vista);
 }

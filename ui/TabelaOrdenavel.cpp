@@ -1,6 +1,7 @@
 #include "ui/TabelaOrdenavel.h"
 
 #include "app/Preferencias.h"
+#include "ui/ColunasTabela.h"
 
 #include <QHeaderView>
 #include <QSettings>
@@ -19,7 +20,7 @@ void salvarCabecalho(QTableWidget* tabela, const QString& chave)
 
 } // namespace
 
-void preparar(QTableWidget* tabela, const QString& chave)
+void preparar(QTableWidget* tabela, const QString& chave, const QList<int>& nomes)
 {
     tabela->setEditTriggers(QAbstractItemView::NoEditTriggers);
     tabela->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -35,17 +36,20 @@ void preparar(QTableWidget* tabela, const QString& chave)
     cabecalho->setToolTip(
         QStringLiteral("Clique no título para ordenar; arraste a divisória para mudar a largura"));
 
+    ColunasTabela::ajustar(tabela, nomes);
     bool restaurado = false;
     const QByteArray guardado = Preferencias::loja().value(chave).toByteArray();
-    if (!guardado.isEmpty())
-        restaurado = cabecalho->restoreState(guardado);
-    cabecalho->setSectionResizeMode(QHeaderView::Interactive);
-    cabecalho->setStretchLastSection(true);
-    cabecalho->setSortIndicatorShown(true);
+    ColunasTabela::peloPrograma(tabela, [&] {
+        if (!guardado.isEmpty())
+            restaurado = cabecalho->restoreState(guardado);
+        cabecalho->setSectionResizeMode(QHeaderView::Interactive);
+        cabecalho->setStretchLastSection(true);
+        cabecalho->setSortIndicatorShown(true);
+        ColunasTabela::definirBase(tabela, restaurado);
+    });
     tabela->setProperty(kLarguraGuardada, restaurado);
 
-    QObject::connect(
-        cabecalho, &QHeaderView::sectionResized, tabela, [tabela, chave] { salvarCabecalho(tabela, chave); });
+    ColunasTabela::aoArrastar(tabela, [tabela, chave] { salvarCabecalho(tabela, chave); });
     QObject::connect(cabecalho, &QHeaderView::sortIndicatorChanged, tabela,
         [tabela, chave](int secao, Qt::SortOrder ordem) {
             if (secao >= 0 && secao < tabela->columnCount())
@@ -57,7 +61,7 @@ void preparar(QTableWidget* tabela, const QString& chave)
 void ajustar(QTableWidget* tabela)
 {
     if (!tabela->property(kLarguraGuardada).toBool() && tabela->rowCount() > 0) {
-        tabela->resizeColumnsToContents();
+        ColunasTabela::peloPrograma(tabela, [tabela] { tabela->resizeColumnsToContents(); });
         tabela->setProperty(kLarguraGuardada, true);
     }
     const QHeaderView* cabecalho = tabela->horizontalHeader();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 class QTableWidget;
@@ -10,9 +11,10 @@ class QTableWidget;
 namespace TabelaOrdenavel {
 
 // Sets the table up and restores the header state stored under `chave`. From
-// then on the state is stored again on every change once the widths are the
-// user's own: restored, or fitted once by `ajustar`.
-void preparar(QTableWidget* tabela, const QString& chave);
+// then on the state is stored again when the user sorts or drags a border
+// once the widths are the user's own: restored, or fitted once by `ajustar`.
+// The columns `nomes` hold names or free text (ColunasTabela::ajustar).
+void preparar(QTableWidget* tabela, const QString& chave, const QList<int>& nomes);
 // After a fill: fits the columns the first time there are rows (unless a
 // state was restored) and applies the header's sort order again.
 void ajustar(QTableWidget* tabela);

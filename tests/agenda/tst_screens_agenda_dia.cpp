@@ -1,5 +1,6 @@
 #include "support/AmbienteTeste.h"
 #include "support/BancoTeste.h"
+#include "support/ColunasTeste.h"
 #include "support/Modal.h"
 #include "support/ServidorApiTeste.h"
 
@@ -16,6 +17,7 @@
 #include "server/SessaoEstado.h"
 #include "ui/Caixa.h"
 #include "ui/RotuloNome.h"
+#include "ui/TextoRico.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -166,6 +168,44 @@ private Q_SLOTS:
         QSignalSpy fechar(&v, &AgendaDiaView::solicitarFechar);
         botao(&v, QStringLiteral("fechar"))->click();
         QCOMPARE(fechar.count(), 1);
+    }
+
+    // A 200-character name on an 800-px page: every other column shows
+    // whole beside it, with no sideways scroll bar; the name elides, whole in
+    // its tool tip, and a click on it scrolls nothing away. A wider page
+    // gives it its width back.
+    void nomeLongoNaoEmpurraAsColunas()
+    {
+        const QString nome
+            = QStringLiteral("Maria Aparecida Conceição dos Santos Albuquerque Sá ").repeated(4);
+        QCOMPARE(nome.size(), 208);
+        QVERIFY(BancoTeste::executar(
+            QStringLiteral("UPDATE agenda_semanal SET nome_paciente = ? WHERE id_paciente = 1"), { nome }));
+        QVERIFY(BancoTeste::executar(
+            QStringLiteral("UPDATE meus_pacientes SET nome = ? WHERE id = 1"), { nome }));
+        AgendaDiaView v;
+        v.resize(800, 500);
+        v.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&v));
+        auto* t = v.findChild<QTableWidget*>(QStringLiteral("tabela"));
+        QVERIFY(selecionar(t, QStringLiteral("08h00"), QStringLiteral("Agendada")));
+        const int linha = t->currentRow();
+        QCOMPARE(t->item(linha, 2)->text(), nome);
+        const auto colunasInteiras = [&] {
+            for (int c = 0; c < t->columnCount(); ++c)
+                if (c != 2 && !ColunasTeste::inteira(t, linha, c))
+                    return false;
+            return ColunasTeste::semRolagemLateral(t);
+        };
+        QTRY_VERIFY(colunasInteiras());
+        QVERIFY(!ColunasTeste::inteira(t, linha, 2));
+        QCOMPARE(ColunasTeste::dica(t, linha, 2), TextoRico::dePlano(nome));
+        QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, t->visualItemRect(t->item(linha, 2)).center());
+        QCOMPARE(t->columnViewportPosition(0), 0);
+
+        v.resize(t->sizeHintForIndex(t->model()->index(linha, 2)).width() + 1000, 500);
+        QTRY_VERIFY2(ColunasTeste::inteira(t, linha, 2), qPrintable(ColunasTeste::medidas(t, linha, 2)));
+        QVERIFY(colunasInteiras());
     }
 
     void acoesDaPagina()

@@ -322,6 +322,27 @@ private Q_SLOTS:
         QVERIFY(QGuiApplication::primaryScreen()->availableGeometry().contains(d->frameGeometry()));
     }
 
+    // A member's name of a megabyte shows cut to what any name from outside
+    // shows, its start as sent: the table costs what a short one does.
+    void membroDeNomeEnorme()
+    {
+        const QString nome = QStringLiteral("Ana ") + QString(1 << 20, QLatin1Char('a'));
+        QJsonArray membros { membro(nome, "ativo", "administrador", true) };
+        servidor->quando("GET", kGrupo,
+            Resposta::json(200,
+                { { "grupo",
+                      QJsonObject { { "id", "g1" }, { "nome", "G" }, { "meu_papel", "administrador" } } },
+                    { "membros", membros } }));
+        std::unique_ptr<GrupoDialog> d(new GrupoDialog(QStringLiteral("g1")));
+        d->show();
+        auto* t = d->findChild<QTableWidget*>();
+        QTRY_COMPARE(t->rowCount(), 1);
+        const QString mostrado = t->item(0, 0)->text();
+        QVERIFY(mostrado.size() <= RotuloNome::kMaximo);
+        QVERIFY(mostrado.startsWith(QStringLiteral("Ana aaa")));
+        QVERIFY(mostrado.endsWith(QStringLiteral("…")));
+    }
+
     void membroComum()
     {
         std::unique_ptr<GrupoDialog> d(

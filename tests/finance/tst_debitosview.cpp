@@ -25,6 +25,7 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QSqlQuery>
+#include <QStandardItemModel>
 #include <QTableWidget>
 
 namespace {
@@ -625,9 +626,14 @@ private slots:
         }
         QTest::qWait(20);
         if (ajusta) {
-            QCOMPARE(t->columnWidth(0), largura / 2);
-            QCOMPARE(t->columnWidth(1), largura * 30 / 100);
-            QVERIFY(!guardado(QStringLiteral("todos3")).isEmpty());
+            // What the fit stored; on a table this narrow the titles take
+            // more on screen.
+            QStandardItemModel tres(0, 3);
+            QHeaderView fitado(Qt::Horizontal);
+            fitado.setModel(&tres);
+            QVERIFY(fitado.restoreState(guardado(QStringLiteral("todos3"))));
+            QCOMPARE(fitado.sectionSize(0), largura / 2);
+            QCOMPARE(fitado.sectionSize(1), largura * 30 / 100);
             return;
         }
         t->setColumnWidth(0, 77); // the user drags a divider meanwhile

@@ -4,6 +4,7 @@
 // requests to the API stand-in), with the clock fixed through Relogio.
 #include "support/AmbienteTeste.h"
 #include "support/BancoTeste.h"
+#include "support/ColunasTeste.h"
 #include "support/PedidosAbertos.h"
 #include "support/ServidorApiTeste.h"
 #include "support/Telas.h"
@@ -574,6 +575,37 @@ private Q_SLOTS:
             linhas(t), QStringList({ "10/03/2025 08:58|Ana|Cobrança|WhatsApp|❌ Falhou|9|<i>sem</i> saldo" }));
         QVERIFY(!p.reenviar()->isHidden());
         QCOMPARE(t->item(0, 1)->toolTip(), QStringLiteral("Pode reenviar."));
+    }
+
+    // At the window's default width a patient's whole name shows on one line
+    // beside a long detail, in the history and beside the mark of the
+    // failures list: the detail gives way, and no column goes behind a
+    // sideways scroll bar.
+    void nomeInteiroAoLadoDoDetalhe_data()
+    {
+        QTest::addColumn<bool>("soFalhas");
+        QTest::newRow("histórico") << false;
+        QTest::newRow("só as falhas") << true;
+    }
+    void nomeInteiroAoLadoDoDetalhe()
+    {
+        QFETCH(bool, soFalhas);
+        const QString nome = QStringLiteral("Maria Aparecida da Conceição dos Santos Albuquerque");
+        QVERIFY(BancoTeste::executar(
+            QStringLiteral("INSERT INTO meus_pacientes (id, nome, estado) VALUES (1, ?, 'Ativo')"),
+            { nome }));
+        QVERIFY(gravarTodos({ Log().de(nome, 1).falha(kNaoEntregue.repeated(4)).aviso("9").ha(120),
+            Log().de(QStringLiteral("Bia"), 2).como("lembrete", "email").ok().ha(180) }));
+        Pagina p;
+        p.view->resize(1000, 600);
+        p.view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(p.view.get()));
+        p.soFalhas()->setChecked(soFalhas);
+        QTableWidget* t = p.tabela();
+        QCOMPARE(t->item(0, 1)->text(), nome);
+        QTRY_VERIFY2(ColunasTeste::inteira(t, 0, 1) && ColunasTeste::semRolagemLateral(t),
+            qPrintable(ColunasTeste::medidas(t, 0, 1)));
+        QVERIFY(!ColunasTeste::inteira(t, 0, 6));
     }
 
     // Marks, "Selecionar todos", the count on the button and marks kept

@@ -3,6 +3,7 @@
 // refusal, and the rules that keep a service in use from being deleted.
 #include "support/AmbienteTeste.h"
 #include "support/BancoTeste.h"
+#include "support/ColunasTeste.h"
 #include "support/Digitar.h"
 #include "support/Telas.h"
 
@@ -343,6 +344,25 @@ private Q_SLOTS:
             QVERIFY(!depoisDaRecusa.isEmpty());
             QCOMPARE(servicos(), antes);
         }
+    }
+
+    // On a page first opened empty, a price longer than the first one added
+    // shows on one line, whole: the column follows what "Adicionar" adds.
+    void valorMaisLongoInteiro()
+    {
+        novaPagina();
+        QVERIFY(QTest::qWaitForWindowExposed(pagina));
+        QCOMPARE(tabela()->rowCount(), 0);
+        for (const auto& [descricao, preco] :
+            { std::pair { "Sessão", "25000" }, std::pair { "Avaliação neuropsicológica", "123450" } })
+            clicarComDialogo("Adicionar", [&](AtendimentoDialog* d, Campos& c) {
+                digitar(c.descricao, QString::fromUtf8(descricao));
+                QTest::keyClicks(c.valor, QLatin1String(preco));
+                botao(d, "Salvar")->click();
+            });
+        QCOMPARE(coluna(3), QStringList({ "1.234,50", "250,00" }));
+        QTRY_VERIFY2(
+            ColunasTeste::inteira(tabela(), 0, 3), qPrintable(ColunasTeste::medidas(tabela(), 0, 3)));
     }
 
     void alterar()

@@ -2,6 +2,7 @@
 #include "BancoPacientes.h"
 #include "support/AmbienteTeste.h"
 #include "support/BancoTeste.h"
+#include "support/ColunasTeste.h"
 #include "support/Modal.h"
 #include "support/Telas.h"
 
@@ -148,6 +149,32 @@ private slots:
                 QStringLiteral("Total") }));
         conferirTiposDeLinha(p, 2);
         QCOMPARE(t->item(3, 7)->text(), QStringLiteral("1.234,50"));
+    }
+
+    // Past the first thousand patients the money columns still show the
+    // bold "Total" row whole, and the names elide on one line instead of
+    // wrapping.
+    void totalInteiroAlemDeMilPacientes()
+    {
+        QVERIFY(BancoTeste::executar(QStringLiteral(
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1500) "
+            "INSERT INTO meus_pacientes (nome, estado, apelido) "
+            "SELECT printf('Paciente %04d da Conceição Albuquerque', i), 'Ativo', printf('P%d', i) FROM n")));
+        QVERIFY(BancoTeste::executar(
+            QStringLiteral("INSERT INTO agenda_realizada (data, horario, id_paciente, cobrar, valor_cobrado, "
+                           "valor_pago, fechamento_dia) SELECT '2024-03-01', printf('%04dh00', id), id, 1, "
+                           "123.45, 0, 1 FROM meus_pacientes")));
+        MeusPacientes p;
+        p.resize(1000, 600);
+        p.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&p));
+        QTableWidget* t = tabela(p);
+        const int total = t->rowCount() - 1;
+        QCOMPARE(t->rowCount(), 1502);
+        QCOMPARE(t->item(total, 7)->text(), QStringLiteral("185.175,00"));
+        for (const int c : { 7, 8 })
+            QTRY_VERIFY2(ColunasTeste::inteira(t, total, c), qPrintable(ColunasTeste::medidas(t, total, c)));
+        QVERIFY(ColunasTeste::semRolagemLateral(t));
     }
 
     void selecao()

@@ -4,8 +4,10 @@
 #include "support/AgendaTeste.h"
 #include "support/AmbienteTeste.h"
 #include "support/BancoTeste.h"
+#include "support/ColunasTeste.h"
 #include "support/Telas.h"
 
+#include "app/Preferencias.h"
 #include "app/Relogio.h"
 #include "db/CfgApp.h"
 #include "db/DbLocal.h"
@@ -115,7 +117,9 @@ private slots:
         janela.reset();
         Relogio::liberar();
         AmbienteTeste::limparDados();
-        QSettings().clear(); // no column width carries over
+        // No column width carries over.
+        QSettings().clear();
+        Preferencias::loja().remove(QStringLiteral("financeiro"));
     }
 
     // A page wider than the window (the patients' row of fixed-width
@@ -402,6 +406,48 @@ private slots:
         const QString motivo = grade->horizontalHeaderItem(fechados.last())->text();
         QVERIFY(cabecalho->height()
             >= medidas.boundingRect(reservado, Qt::AlignCenter | Qt::TextWordWrap, motivo).height());
+    }
+
+    // The finance page at the window's default size, after a window as wide
+    // as the screen stored its widths, and then on a patient with nothing
+    // open: every column in view, "Total Devido" and "Valor" whole.
+    void financeiroInteiroAposTelaInteira()
+    {
+        const QString nome = QStringLiteral("Maria Aparecida da Conceição dos Santos Albuquerque Sá");
+        QVERIFY(BancoTeste::executar(QStringLiteral("INSERT INTO meus_pacientes (id, nome, apelido, estado) "
+                                                    "VALUES (1, ?, 'Maria', 'Ativo'), (2, 'Bia', 'Bia', "
+                                                    "'Ativo')"),
+            { nome }));
+        QVERIFY(BancoTeste::executar(
+            QStringLiteral("INSERT INTO agenda_realizada (data, horario, id_paciente, nome_paciente, "
+                           "descricao_atendimento, cobrar, valor_cobrado, valor_pago, fechamento_dia) VALUES "
+                           "('2020-12-14', '08h00', 1, ?, 'Sessão', 1, 1250, 0, 1)"),
+            { nome }));
+        const int moldura = janela->frameGeometry().width() - janela->width();
+        janela->move(0, 0);
+        janela->resize(
+            QGuiApplication::primaryScreen()->availableGeometry().width() - moldura, janela->height());
+        QTRY_COMPARE(janela->frameGeometry().width(), 1366);
+        QVERIFY(abrir("abrirFinanceiro"));
+        QTRY_VERIFY(!Preferencias::loja().value(QStringLiteral("financeiro/colunas_todos3")).isNull());
+
+        janela.reset();
+        janela = std::make_unique<MainWindow>();
+        janela->show();
+        QVERIFY(QTest::qWaitForWindowExposed(janela.get()));
+        QCOMPARE(janela->size(), tamanho);
+        QWidget* pagina = abrir("abrirFinanceiro");
+        auto* tabela = pagina->findChild<QTableWidget*>(QStringLiteral("tabela"));
+        QCOMPARE(tabela->rowCount(), 1);
+        QTRY_VERIFY2(ColunasTeste::semRolagemLateral(tabela) && ColunasTeste::inteira(tabela, 0, 2),
+            qPrintable(ColunasTeste::medidas(tabela, 0, 2)));
+
+        auto* paciente = pagina->findChild<QComboBox*>(QStringLiteral("comboPaciente"));
+        paciente->setCurrentIndex(paciente->findData(2));
+        QCOMPARE(tabela->rowCount(), 0);
+        QCOMPARE(tabela->horizontalHeaderItem(3)->text(), QStringLiteral("Valor"));
+        QTRY_VERIFY(ColunasTeste::semRolagemLateral(tabela)
+            && tabela->horizontalHeader()->sectionSize(3) >= tabela->horizontalHeader()->sectionSizeHint(3));
     }
 
     // The period box's own background rule stays on the box: its fields and

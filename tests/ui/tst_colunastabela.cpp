@@ -1,6 +1,8 @@
 #include "support/AmbienteTeste.h"
+#include "support/ColunasTeste.h"
 
 #include "ui/ColunasTabela.h"
+#include "ui/TextoRico.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -215,7 +217,7 @@ private Q_SLOTS:
     }
 
     // A border dragged before the first sizing stays where the user left it
-    // and is stored then; one dragged later is never grown by semCortar.
+    // and is stored then; one dragged later is never grown by the rule.
     void larguraArrastadaFica_data()
     {
         QTest::addColumn<bool>("antesDaPrimeira");
@@ -230,7 +232,7 @@ private Q_SLOTS:
         t.vista.resize(800, 300);
         t.vista.show();
         ColunasTabela::lembrarLarguras(&t.vista);
-        ColunasTabela::semCortar(&t.vista, { 0 });
+        ColunasTabela::ajustar(&t.vista);
         if (antesDaPrimeira)
             t.cabecalho()->resizeSection(0, 30);
         t.linha();
@@ -241,6 +243,7 @@ private Q_SLOTS:
         QCOMPARE(guardado(chave).value(0).toInt(), 30);
         t.linha();
         t.vista.verticalScrollBar()->setValue(1);
+        t.vista.resize(900, 300);
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();
         QCOMPARE(t.cabecalho()->sectionSize(0), 30);
@@ -263,16 +266,16 @@ private Q_SLOTS:
     }
 
     // A column kept whole grows to texts longer than those it was sized to,
-    // whether sized on this visit or stored by an earlier one, and stores
-    // its new width; a column wider than its texts stays as the user left it.
-    void semCortarCresceENuncaEstreita_data()
+    // whether sized on this visit or stored by an earlier one; a column wider
+    // than its texts stays as stored. What the rule sizes is not stored.
+    void colunaInteiraCresceComOTexto_data()
     {
         QTest::addColumn<int>("guardada"); // the stored width of "Telefone"; 0 for none
         QTest::newRow("primeira visita") << 0;
         QTest::newRow("largura guardada estreita") << 40;
         QTest::newRow("largura guardada larga") << 400;
     }
-    void semCortarCresceENuncaEstreita()
+    void colunaInteiraCresceComOTexto()
     {
         QFETCH(int, guardada);
         const QString chave = chaveDe({ "Nome", "Telefone", "Obs" });
@@ -282,19 +285,202 @@ private Q_SLOTS:
         t.vista.resize(800, 300);
         t.vista.show();
         ColunasTabela::lembrarLarguras(&t.vista);
-        ColunasTabela::semCortar(&t.vista, { 1 });
+        ColunasTabela::ajustar(&t.vista, { 0 });
         // What the list shows first is short; longer texts come later.
         t.modelo.appendRow({ new QStandardItem(QStringLiteral("Ana")), new QStandardItem(QStringLiteral("1")),
             new QStandardItem(QStringLiteral("x")) });
         QTRY_VERIFY(t.pronta());
         const int antes = t.cabecalho()->sectionSize(1);
         t.linha();
-        QTRY_VERIFY(t.cabecalho()->sectionSize(1) >= t.conteudo(1));
+        QTRY_VERIFY2(
+            ColunasTeste::inteira(&t.vista, 1, 1), qPrintable(ColunasTeste::medidas(&t.vista, 1, 1)));
         if (guardada == 400)
             QCOMPARE(t.cabecalho()->sectionSize(1), 400);
         else
             QVERIFY(t.cabecalho()->sectionSize(1) > antes);
-        QCOMPARE(guardado(chave).value(1).toInt(), t.cabecalho()->sectionSize(1));
+        QCOMPARE(guardado(chave).value(1).toInt(), guardada);
+    }
+
+    // Digits are of one width in the program's fonts, plain and bold: of two
+    // amounts, the one with more characters is the wider.
+    void digitosDeUmaLargura_data()
+    {
+        QTest::addColumn<bool>("negrito");
+        QTest::newRow("normal") << false;
+        QTest::newRow("negrito") << true;
+    }
+    void digitosDeUmaLargura()
+    {
+        QFETCH(bool, negrito);
+        QTableView vista;
+        QFont fonte = vista.font();
+        fonte.setBold(negrito);
+        const QFontMetrics medidas(fonte);
+        for (char digito = '1'; digito <= '9'; ++digito)
+            QVERIFY2(
+                medidas.horizontalAdvance(QLatin1Char(digito)) == medidas.horizontalAdvance(QLatin1Char('0')),
+                qPrintable(QStringLiteral("%1 em %2").arg(QLatin1Char(digito)).arg(fonte.family())));
+    }
+
+    // A column of figures shows its widest text whole wherever it is: past
+    // the first thousand rows, in a bold totals row (which cannot be
+    // selected) as long as the widest plain ones, beside a check box to tick;
+    // and, changed later, after the change, also while a long list is still
+    // being read.
+    void figurasInteirasEmQualquerLinha_data()
+    {
+        QTest::addColumn<int>("linhas");
+        QTest::addColumn<int>("linha"); // the row of the widest text
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<QString>("modo"); // "" plain, "negrito" bold, "marca" a check box
+        // Each wider than a column's default width.
+        const QString longo = QStringLiteral("9.999.999.999,99");
+        QTest::newRow("depois da milésima linha") << 1500 << 1200 << longo << QString();
+        QTest::newRow("total em negrito") << 1500 << 1499 << longo << QStringLiteral("negrito");
+        QTest::newRow("com marca") << 1500 << 4 << longo << QStringLiteral("marca");
+        QTest::newRow("mudada depois") << 1500 << 7 << longo << QStringLiteral("depois");
+        QTest::newRow("lista longa") << 40000 << 25000 << longo << QString();
+        QTest::newRow("lista longa, mudada ao ser lida")
+            << 40000 << 39990 << longo << QStringLiteral("depois");
+    }
+    void figurasInteirasEmQualquerLinha()
+    {
+        QFETCH(int, linhas);
+        QFETCH(int, linha);
+        QFETCH(QString, texto);
+        QFETCH(QString, modo);
+        QStandardItemModel modelo(linhas, 2);
+        modelo.setHorizontalHeaderLabels({ QStringLiteral("Nome"), QStringLiteral("Débito") });
+        for (int l = 0; l < modelo.rowCount(); ++l) {
+            modelo.setItem(l, 0, new QStandardItem(QStringLiteral("Paciente %1").arg(l)));
+            modelo.setItem(l, 1, new QStandardItem(QStringLiteral("1.000,00")));
+        }
+        QTableView vista;
+        vista.setModel(&modelo);
+        vista.resize(600, 400);
+        vista.show();
+        ColunasTabela::ajustar(&vista, { 0 });
+        if (modo != QLatin1String("depois")) {
+            auto* item = new QStandardItem(texto);
+            QFont fonte = vista.font();
+            fonte.setBold(modo == QLatin1String("negrito"));
+            if (fonte.bold()) {
+                item->setFont(fonte);
+                item->setFlags(Qt::ItemIsEnabled);
+            }
+            if (modo == QLatin1String("marca")) {
+                item->setCheckable(true);
+                item->setCheckState(Qt::Checked);
+            }
+            modelo.setItem(linha, 1, item);
+            // Around it, plain texts as long: a bold one or one beside a box
+            // is still the wider.
+            for (int perto = linha - 4; perto <= linha + 4; ++perto)
+                if (perto != linha && perto < modelo.rowCount())
+                    modelo.setItem(perto, 1,
+                        new QStandardItem(QString(texto).replace(QLatin1Char('9'), QLatin1Char('8'))));
+        }
+        QTRY_VERIFY2(
+            ColunasTeste::inteira(&vista, linha, 1), qPrintable(ColunasTeste::medidas(&vista, linha, 1)));
+        if (modo == QLatin1String("depois")) {
+            QCoreApplication::processEvents();
+            modelo.item(linha, 1)->setText(texto);
+            QTRY_VERIFY2(
+                ColunasTeste::inteira(&vista, linha, 1), qPrintable(ColunasTeste::medidas(&vista, linha, 1)));
+        }
+    }
+
+    // A long name gives way to every other column at the view's width (and
+    // elides, whole in its tool tip), never below its title; a wider view
+    // gives it its width back. A stretching name column does the same and
+    // stretches: neither wraps.
+    void nomeCedeAsOutrasColunas_data()
+    {
+        QTest::addColumn<bool>("esticada");
+        QTest::newRow("coluna de nome") << false;
+        QTest::newRow("coluna de nome que estica") << true;
+    }
+    void nomeCedeAsOutrasColunas()
+    {
+        QFETCH(bool, esticada);
+        QStandardItemModel modelo;
+        modelo.setHorizontalHeaderLabels({ QStringLiteral("Paciente"), QStringLiteral("Telefone"),
+            QStringLiteral("Valor"), QStringLiteral("Situação") });
+        const QString nome = QStringLiteral("Maria Aparecida da Conceição ").repeated(7).trimmed();
+        QVERIFY(nome.size() >= 200);
+        modelo.appendRow({ new QStandardItem(nome), new QStandardItem(QStringLiteral("(11) 98765-4321")),
+            new QStandardItem(QStringLiteral("R$ 1.250,00")),
+            new QStandardItem(QStringLiteral("Compareceu")) });
+        modelo.appendRow({ new QStandardItem(QStringLiteral("Ana")), new QStandardItem(QStringLiteral("1")),
+            new QStandardItem(QStringLiteral("1,00")), new QStandardItem(QStringLiteral("Faltou")) });
+        QTableView vista;
+        vista.setModel(&modelo);
+        if (esticada)
+            vista.horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+        else
+            vista.horizontalHeader()->setStretchLastSection(true);
+        ColunasTabela::ajustar(&vista, { 0 });
+        vista.resize(500, 300);
+        vista.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&vista));
+
+        const auto tudoAVista = [&] {
+            for (int c = 1; c < modelo.columnCount(); ++c)
+                if (!ColunasTeste::inteira(&vista, 0, c))
+                    return false;
+            return ColunasTeste::semRolagemLateral(&vista)
+                && vista.horizontalHeader()->sectionSize(0) >= vista.horizontalHeader()->sectionSizeHint(0);
+        };
+        QTRY_VERIFY(tudoAVista());
+        QVERIFY(!ColunasTeste::inteira(&vista, 0, 0));
+        QCOMPARE(ColunasTeste::dica(&vista, 0, 0), TextoRico::dePlano(nome));
+        QCOMPARE(ColunasTeste::dica(&vista, 1, 0), QString());
+
+        const int larga = vista.sizeHintForIndex(modelo.index(0, 0)).width() + 600;
+        vista.resize(larga, 300);
+        QTRY_VERIFY2(ColunasTeste::inteira(&vista, 0, 0), qPrintable(ColunasTeste::medidas(&vista, 0, 0)));
+        QVERIFY(tudoAVista());
+        vista.resize(500, 300);
+        QTRY_VERIFY(tudoAVista());
+        QVERIFY(!ColunasTeste::inteira(&vista, 0, 0));
+    }
+
+    // Widths stored in a wider window: only the names give way, for this
+    // showing; nothing is stored until the user drags a border, and then the
+    // widths on screen are.
+    void guardadasLargasDemaisSoNestaVez()
+    {
+        const QStringList titulos { "Paciente", "Atendimento", "Valor", "Situação" };
+        const QString chave = chaveDe(titulos);
+        const QVariantList guardadas { 700, 400, 300, 60 };
+        QSettings().setValue(chave, guardadas);
+        Tabela t(titulos);
+        for (int c = 0; c < 4; ++c)
+            t.cabecalho()->setSectionResizeMode(c, QHeaderView::ResizeToContents);
+        t.cabecalho()->setStretchLastSection(true);
+        t.modelo.appendRow({ new QStandardItem(QStringLiteral("Maria da Conceição Albuquerque Silva")),
+            new QStandardItem(QStringLiteral("Avaliação neuropsicológica")),
+            new QStandardItem(QStringLiteral("R$ 1.250,00")),
+            new QStandardItem(QStringLiteral("Compareceu")) });
+        ColunasTabela::lembrarLarguras(&t.vista);
+        ColunasTabela::ajustar(&t.vista, { 0, 1 });
+        t.vista.resize(1000, 300);
+        t.vista.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&t.vista));
+        QTRY_VERIFY(t.pronta());
+        QTRY_VERIFY(ColunasTeste::semRolagemLateral(&t.vista));
+        // The amount keeps its stored width; the names share what is left.
+        QCOMPARE(t.cabecalho()->sectionSize(2), 300);
+        QVERIFY(t.cabecalho()->sectionSize(0) < 700);
+        QVERIFY(ColunasTeste::inteira(&t.vista, 0, 3));
+        t.vista.resize(900, 300);
+        QTRY_VERIFY(ColunasTeste::semRolagemLateral(&t.vista));
+        QCOMPARE(guardado(chave), guardadas);
+
+        t.cabecalho()->resizeSection(2, 250);
+        const QVariantList salvo = guardado(chave);
+        QCOMPARE(salvo.value(2).toInt(), 250);
+        QCOMPARE(salvo.value(0).toInt(), t.cabecalho()->sectionSize(0));
     }
 };
 

@@ -79,18 +79,29 @@ double creditoDoPaciente(int idPaciente)
 
 bool creditosPorPaciente(QHash<int, qint64>* out, QString* erro)
 {
-    // Every payment of the practice: read without a value made per column.
-    DbLocal::LeituraDireta q(
-        QByteArray("SELECT p.id_paciente, ") + kSaldo + " FROM mp_pagamentos p WHERE p.estornado = 0");
+    // What each payment has spent, from one pass over every application:
+    // `kSaldo` would probe their index once for each payment of the practice.
+    // Summed in the table's order, which for one payment is the order its
+    // index keeps and the subquery sums in, so each balance is the same number.
+    // A NULL adds nothing to that sum.
+    QHash<int, double> aplicado;
+    DbLocal::LeituraDireta a("SELECT id_pagamento, valor_aplicado FROM mp_pagamento_consulta "
+                             "WHERE valor_aplicado IS NOT NULL");
+    while (a.proxima())
+        aplicado[a.inteiro(0)] += a.real(1);
+    // Every payment of the practice: read without a value made per column. A
+    // NULL amount leaves no balance.
+    DbLocal::LeituraDireta q("SELECT id, id_paciente, valor_pago FROM mp_pagamentos "
+                             "WHERE estornado = 0 AND valor_pago IS NOT NULL");
     QHash<int, qint64> saldos;
-    while (q.proxima()) {
-        const qint64 c = centavos(q.real(1));
+    while (a.ok() && q.proxima()) {
+        const qint64 c = centavos(q.real(2) - aplicado.value(q.inteiro(0)));
         if (c >= 1)
-            saldos[q.inteiro(0)] += c;
+            saldos[q.inteiro(1)] += c;
     }
-    if (!q.ok()) {
+    if (!a.ok() || !q.ok()) {
         if (erro)
-            *erro = q.erro();
+            *erro = a.ok() ? q.erro() : a.erro();
         return false;
     }
     *out = saldos;

@@ -100,9 +100,10 @@ private slots:
         const auto u = [](const char* s) { return QByteArray(s); };
         const QList<QPair<const char*, QByteArrayList>> grupos {
             { "acentos na primeira letra e no resto",
-                { u("Álvaro"), u("alberto"), u("Amanda"), u("Ângela"), u("Ana"), u("Éder"), u("Eva"), u("Ígor"),
-                    u("Ivo"), u("Ótto"), u("Olga"), u("Úrsula"), u("Ulisses"), u("Çarlos"), u("Carla"),
-                    u("Ütz"), u("Ñandu"), u("Nádia"), u("Joãozinho"), u("Joaquim"), u("Açúcar") } },
+                { u("Álvaro"), u("alberto"), u("Amanda"), u("Ângela"), u("Ana"), u("Éder"), u("Eva"),
+                    u("Ígor"), u("Ivo"), u("Ótto"), u("Olga"), u("Úrsula"), u("Ulisses"), u("Çarlos"),
+                    u("Carla"), u("Ütz"), u("Ñandu"), u("Nádia"), u("Joãozinho"), u("Joaquim"),
+                    u("Açúcar") } },
             { "maiúsculas acentuadas depois da primeira",
                 { u("ÁLVARO ÉDSON"), u("ÁLVARO EDSON"), u("Álvaro Édson"), u("álvaro édson"), u("ALVARO"),
                     u("alvaro"), u("AÇÃO"), u("ação") } },
@@ -116,13 +117,14 @@ private slots:
             { "chaves iguais",
                 { u("Pão"), u("Pao"), u("pão"), u("Pão"), QByteArray(), QByteArray(), u(""), u("PÃO"),
                     u("Pâo"), u("Pao") } },
-            { "dígitos", { u("Paciente 10"), u("Paciente 2"), u("Paciente 02"), u("123"), u("1 Ana"), u("9") } },
+            { "dígitos",
+                { u("Paciente 10"), u("Paciente 2"), u("Paciente 02"), u("123"), u("1 Ana"), u("9") } },
             { "fora do plano básico",
                 { u("\U0001d49cna"), u("\uff21na"), u("\ue000x"), u("\U0001f600 Ana"), u("Ana"), u("\ufffd"),
                     u("z"), u("a\U0001f600"), u("a\uffff") } },
             { "bytes que não são texto comum",
                 { QByteArray("Ana\0Zeca", 8), QByteArray("Ana\0Bia", 7), u("ana"), QByteArray("\0Ana", 4),
-                    u("\xc3"), u("\xc3\xa1\xa1x"), u("\x80" "abc"), u("\xff" "abc"), u("a\xc3") } },
+                    u("\xc3"), u("\xc3\xa1\xa1x"), u("\200abc"), u("\377abc"), u("a\xc3") } },
         };
         QByteArrayList todos;
         for (const auto& [nome, nomes] : grupos) {
@@ -141,7 +143,8 @@ private slots:
         sqlite3* db = DbLocal::conexaoSqlite(banco);
         QVERIFY(db);
         sqlite3_stmt* inserir = nullptr;
-        QCOMPARE(sqlite3_prepare_v2(db, "INSERT INTO pessoas (nome) VALUES (?)", -1, &inserir, nullptr), SQLITE_OK);
+        QCOMPARE(sqlite3_prepare_v2(db, "INSERT INTO pessoas (nome) VALUES (?)", -1, &inserir, nullptr),
+            SQLITE_OK);
         for (const QByteArray& n : std::as_const(nomes)) {
             sqlite3_reset(inserir);
             if (n.isNull())
@@ -159,11 +162,13 @@ private slots:
         QList<int> lidos;
         DbLocal::OrdenacaoSemAcento ordenacao;
         sqlite3_stmt* ler = nullptr;
-        QCOMPARE(sqlite3_prepare_v2(db, "SELECT id, nome FROM pessoas ORDER BY id", -1, &ler, nullptr), SQLITE_OK);
+        QCOMPARE(
+            sqlite3_prepare_v2(db, "SELECT id, nome FROM pessoas ORDER BY id", -1, &ler, nullptr), SQLITE_OK);
         while (sqlite3_step(ler) == SQLITE_ROW) {
             lidos << sqlite3_column_int(ler, 0);
             const auto* texto = reinterpret_cast<const char*>(sqlite3_column_text(ler, 1));
-            ordenacao.acrescentar(texto ? QByteArrayView(texto, sqlite3_column_bytes(ler, 1)) : QByteArrayView());
+            ordenacao.acrescentar(
+                texto ? QByteArrayView(texto, sqlite3_column_bytes(ler, 1)) : QByteArrayView());
         }
         sqlite3_finalize(ler);
         QList<int> local;

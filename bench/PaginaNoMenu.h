@@ -25,6 +25,17 @@
 
 namespace PaginaNoMenu {
 
+// The offscreen platform notes each window feature it lacks (size hints,
+// raising, keyboard grabs) on every window shown; the figures are what a
+// benchmark prints, and every other message still goes to stderr.
+inline void calarAvisosDaPlataforma()
+{
+    qInstallMessageHandler([](QtMsgType tipo, const QMessageLogContext&, const QString& texto) {
+        if (tipo != QtWarningMsg || !texto.startsWith(QLatin1String("This plugin does not support")))
+            std::fprintf(stderr, "%s\n", qPrintable(texto));
+    });
+}
+
 // The page the main window shows now.
 inline QWidget* paginaAtual(MainWindow& janela)
 {

@@ -33,11 +33,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDate>
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QPushButton>
 #include <QTableWidget>
-#include <QTimer>
 #include <QtTest>
 
 #include <cstdio>
@@ -180,38 +177,8 @@ LeiturasTodos prepararTodos(SqliteNu& banco)
 // it never was); the list is closed again, untimed.
 double abrirLista(QComboBox* combo)
 {
-    // Watches the paint events of the list's viewport.
-    class Pintura : public QObject {
-    public:
-        bool pintada = false;
-
-    protected:
-        bool eventFilter(QObject*, QEvent* evento) override
-        {
-            pintada = pintada || evento->type() == QEvent::Paint;
-            return false;
-        }
-    } pintura;
-    combo->view()->viewport()->installEventFilter(&pintura);
-    QEventLoop laco;
-    QElapsedTimer relogio;
-    double ms = -1;
-    QTimer vigia;
-    vigia.setInterval(0);
-    QObject::connect(&vigia, &QTimer::timeout, &laco, [&] {
-        if (pintura.pintada) {
-            ms = double(relogio.nsecsElapsed()) / 1e6;
-            laco.quit();
-        }
-    });
-    QTimer::singleShot(0, &laco, [&] {
-        relogio.start();
-        QTest::mousePress(combo, Qt::LeftButton);
-        vigia.start();
-    });
-    QTimer::singleShot(60000, &laco, &QEventLoop::quit); // a list that never paints
-    laco.exec();
-    combo->view()->viewport()->removeEventFilter(&pintura);
+    const double ms = PaginaNoMenu::ateAPintura(
+        [combo] { QTest::mousePress(combo, Qt::LeftButton); }, [combo] { return combo->view()->viewport(); });
     combo->hidePopup();
     QTest::mouseRelease(combo, Qt::LeftButton);
     return ms;

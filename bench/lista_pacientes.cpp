@@ -39,6 +39,8 @@
 #include <map>
 #include <memory>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -102,8 +104,9 @@ Leituras preparar(SqliteNu& banco)
         banco.preparar(
             "SELECT id_paciente, SUM(valor_cobrado - valor_pago) FROM agenda_realizada WHERE "
             "cobrar = 1 AND fechamento_dia = 1 AND valor_cobrado <> valor_pago GROUP BY id_paciente"),
-        banco.preparar("SELECT id_pagamento, valor_aplicado FROM mp_pagamento_consulta"),
-        banco.preparar("SELECT id, id_paciente, valor_pago FROM mp_pagamentos WHERE estornado = 0"),
+        banco.preparar("SELECT id_pagamento, valor_aplicado FROM mp_pagamento_consulta ORDER BY id"),
+        banco.preparar(
+            "SELECT id, id_paciente, valor_pago FROM mp_pagamentos WHERE estornado = 0 ORDER BY id"),
     };
 }
 
@@ -137,17 +140,27 @@ template <typename Linha> Totais lerNu(const Leituras& l, Linha paciente)
         debito[sqlite3_column_int(st, 0)] = c;
         t.debito += c;
     });
-    std::unordered_map<int, double> aplicado;
+    // Each payment's applications brought together by one sort, then met by
+    // one walk along the payments in the order of their ids.
+    std::vector<std::pair<int, double>> aplicado;
     SqliteNu::executar(l.aplicacoes, {}, [&](sqlite3_stmt* st) {
         if (sqlite3_column_type(st, 1) != SQLITE_NULL)
-            aplicado[sqlite3_column_int(st, 0)] += sqlite3_column_double(st, 1);
+            aplicado.emplace_back(sqlite3_column_int(st, 0), sqlite3_column_double(st, 1));
     });
+    std::stable_sort(aplicado.begin(), aplicado.end(),
+        [](const std::pair<int, double>& a, const std::pair<int, double>& b) { return a.first < b.first; });
     std::unordered_map<int, qint64> credito;
+    auto a = aplicado.cbegin();
     SqliteNu::executar(l.pagamentos, {}, [&](sqlite3_stmt* st) {
         if (sqlite3_column_type(st, 2) == SQLITE_NULL)
             return;
-        const auto a = aplicado.find(sqlite3_column_int(st, 0));
-        const qint64 c = centavos(sqlite3_column_double(st, 2) - (a == aplicado.end() ? 0.0 : a->second));
+        const int id = sqlite3_column_int(st, 0);
+        while (a != aplicado.cend() && a->first < id)
+            ++a;
+        double gasto = 0;
+        for (; a != aplicado.cend() && a->first == id; ++a)
+            gasto += a->second;
+        const qint64 c = centavos(sqlite3_column_double(st, 2) - gasto);
         if (c >= 1) {
             credito[sqlite3_column_int(st, 1)] += c;
             t.credito += c;

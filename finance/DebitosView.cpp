@@ -13,12 +13,12 @@
 #include "ui/CelulaTabela.h"
 #include "ui/DicaTextoCortado.h"
 #include "ui/Fmt.h"
+#include "ui/TextosDeValor.h"
 
 #include <QCollator>
 #include <QComboBox>
 #include <QFrame>
 #include <QHBoxLayout>
-#include <QHash>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -109,23 +109,13 @@ QString dinheiro(double reais)
     return Fmt::numeroParaValor(QString::number(reais, 'f', 2));
 }
 
-// The cells of amounts of one load: a text is made once per amount and shared
-// by every row that owes it.
-class Dinheiros {
-public:
-    ItemOrdenavel* item(qint64 centavos)
-    {
-        auto texto = m_textos.constFind(centavos);
-        if (texto == m_textos.constEnd())
-            texto = m_textos.insert(centavos, dinheiro(centavos / 100.0));
-        auto* item = new ItemOrdenavel(*texto, centavos / 100.0);
-        item->alinhada(Qt::AlignRight | Qt::AlignVCenter);
-        return item;
-    }
-
-private:
-    QHash<qint64, QString> m_textos;
-};
+// A cell of an amount, right-aligned, sorting by its value.
+ItemOrdenavel* itemDinheiro(qint64 centavos, TextosDeValor& textos)
+{
+    auto* item = new ItemOrdenavel(textos.texto(centavos), centavos / 100.0);
+    item->alinhada(Qt::AlignRight | Qt::AlignVCenter);
+    return item;
+}
 
 const QStringList& nomesMeses()
 {
@@ -424,7 +414,7 @@ void DebitosView::carregarPaciente(int idPaciente)
 
     tabela->setRowCount(0);
     tabela->setRowCount(abertos.size());
-    Dinheiros dinheiros;
+    TextosDeValor valores;
     qint64 soma = 0;
     for (int l = 0; l < abertos.size(); ++l) {
         const DebitosDados::Aberto& a = abertos.at(l);
@@ -432,7 +422,7 @@ void DebitosView::carregarPaciente(int idPaciente)
             l, 0, new ItemOrdenavel(Fmt::dataParaBr(a.data), a.data + QLatin1Char(' ') + a.horario));
         tabela->setItem(l, 1, new ItemOrdenavel(a.horario));
         tabela->setItem(l, 2, new ItemOrdenavel(a.atendimento));
-        tabela->setItem(l, 3, dinheiros.item(a.centavos));
+        tabela->setItem(l, 3, itemDinheiro(a.centavos, valores));
         soma += a.centavos;
     }
     ajustarColunas();
@@ -457,14 +447,14 @@ void DebitosView::carregarTodos()
 
     tabela->setRowCount(0);
     tabela->setRowCount(devedores.size());
-    Dinheiros dinheiros;
+    TextosDeValor valores;
     qint64 soma = 0;
     for (int l = 0; l < devedores.size(); ++l) {
         const DebitosDados::Devedor& d = devedores.at(l);
         tabela->setItem(l, 0, (new ItemOrdenavel(d.nome))->doPaciente(d.id, d.centavos));
         const QString dias = d.dias.isEmpty() ? QStringLiteral("-") : d.dias.join(QStringLiteral(", "));
         tabela->setItem(l, 1, (new ItemOrdenavel(dias, int(d.dias.size())))->contandoSessoes());
-        tabela->setItem(l, 2, dinheiros.item(d.centavos));
+        tabela->setItem(l, 2, itemDinheiro(d.centavos, valores));
         soma += d.centavos;
     }
     ajustarColunas();

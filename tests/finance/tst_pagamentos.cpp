@@ -324,6 +324,10 @@ private Q_SLOTS:
         QTest::newRow("saldo de meio centavo, arredondado antes de somado")
             << QStringList { "1, 10.005, 0", "1, 0.006, 0", "1, 0.006, 0", "1, 0.006, 0" }
             << QStringList { "1, 5" } << qint64(504);
+        // Added up in another order, 2,776 + 2,788 + 0,934 leaves 3,045 and one cent more.
+        QTest::newRow("aplicações somadas na ordem da tabela")
+            << QStringList { "1, 9.543, 0", "1, 10, 0" }
+            << QStringList { "1, 2.776", "2, 1", "1, 2.788", "1, 0.934" } << qint64(1204);
         QTest::newRow("frações que a ordem da soma mudaria")
             << QStringList { "1, 100, 0" } << QStringList { "1, 33.33", "1, 33.33", "1, 33.33" } << qint64(1);
         QTest::newRow("NULLs") << QStringList { "1, NULL, 0", "1, 25, NULL", "1, 40, 0" }

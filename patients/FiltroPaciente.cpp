@@ -2,30 +2,14 @@
 
 #include "db/LeituraDireta.h"
 #include "db/OrdemSemAcento.h"
-#include "ui/DicaTextoCortado.h"
+#include "ui/CaixaNomes.h"
 #include "ui/ModeloEscolhas.h"
 
 #include <QComboBox>
-#include <QListView>
 
 #include <utility>
 
 namespace FiltroPaciente {
-namespace {
-
-// The popup of the filter lists its names as they are: as a list under the
-// combo, not a menu widened to the longest name (which measures every name
-// before it opens), each row as tall as the others (so none is measured to lay
-// it out), a name cut short by the width showing whole in its tool tip.
-void prepararLista(QComboBox* combo)
-{
-    combo->setStyleSheet(QStringLiteral("QComboBox { combobox-popup: 0; }"));
-    if (auto* lista = qobject_cast<QListView*>(combo->view()))
-        lista->setUniformItemSizes(true);
-    DicaTextoCortado::instalar(combo->view());
-}
-
-} // namespace
 
 bool preencher(QComboBox* combo)
 {
@@ -46,8 +30,7 @@ bool preencher(QComboBox* combo)
     if (lido)
         escolhas.append(ordenacao.emOrdem(std::move(lidas)));
     if (!dynamic_cast<ModeloEscolhas*>(combo->model()))
-        prepararLista(combo);
-    combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        CaixaNomes::prepararLista(combo);
     // The combo owns the model it had and deletes it; this one goes with it.
     combo->setModel(new ModeloEscolhas(std::move(escolhas), combo));
     combo->setCurrentIndex(0);

@@ -13,6 +13,7 @@
 #include <QVariant>
 
 #include <functional>
+#include <utility>
 
 // The changes that put appointments on the agenda or take them off: fit-ins,
 // cancellations and the rescheduling list.
@@ -154,19 +155,21 @@ bool vaga(const Agenda::HorarioDia& h)
 
 QList<QPair<int, QString>> pacientesAtivos()
 {
-    QList<QPair<int, QString>> lista;
     // A register of tens of thousands: read as stored, without a value made
     // per column, and sorted here, far faster than SQLite folds and sorts.
     DbLocal::LeituraDireta q(
         "SELECT id, nome FROM meus_pacientes WHERE estado IS NULL OR estado = '' OR estado = 'Ativo'");
-    while (q.proxima())
-        lista.append({ q.inteiro(0), q.texto(1) });
+    QList<QPair<int, QString>> lidos;
+    DbLocal::OrdenacaoSemAcento ordenacao;
+    while (q.proxima()) {
+        lidos.append({ q.inteiro(0), q.texto(1) });
+        ordenacao.acrescentar(q.bytes(1));
+    }
     if (!q.ok()) {
         qWarning().noquote() << "[AgendaDia] leitura dos pacientes falhou:" << q.erro();
         return {};
     }
-    DbLocal::ordenarSemAcento(lista, [](const QPair<int, QString>& p) { return p.second; });
-    return lista;
+    return ordenacao.emOrdem(std::move(lidos));
 }
 
 double valorProposto(int idPaciente, int idAtendimento)

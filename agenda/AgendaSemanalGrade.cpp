@@ -6,6 +6,7 @@
 #include "db/OrdemSemAcento.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace AgendaSemanalDados {
 namespace {
@@ -84,19 +85,21 @@ Semana semana(const QDate& dia)
 
 QList<PacienteAtivo> pacientesAtivos()
 {
-    QList<PacienteAtivo> lista;
     // A register of tens of thousands: read as stored, without a value made
     // per column, and sorted here, far faster than SQLite folds and sorts.
     DbLocal::LeituraDireta q(
         "SELECT id, nome FROM meus_pacientes WHERE TRIM(COALESCE(estado, '')) IN ('Ativo', '')");
-    while (q.proxima())
-        lista.append({ q.inteiro(0), q.texto(1) });
+    QList<PacienteAtivo> lidos;
+    DbLocal::OrdenacaoSemAcento ordenacao;
+    while (q.proxima()) {
+        lidos.append({ q.inteiro(0), q.texto(1) });
+        ordenacao.acrescentar(q.bytes(1));
+    }
     if (!q.ok()) {
         qWarning().noquote() << "[AgendaSemanal] leitura dos pacientes falhou:" << q.erro();
         return {};
     }
-    DbLocal::ordenarSemAcento(lista, [](const PacienteAtivo& p) { return p.nome; });
-    return lista;
+    return ordenacao.emOrdem(std::move(lidos));
 }
 
 } // namespace AgendaSemanalDados

@@ -104,6 +104,21 @@ inline bool imprimirAbsoluto(const char* figura, const Tempos& produto, const Te
     return produto.mediana < metaMs;
 }
 
+// How a figure grows with the size of the register: its median time per
+// unit at `maior` over that at `menor`; returns whether that stayed under
+// `meta` (1 is a cost that grows as the register does).
+inline bool imprimirCrescimento(
+    const char* figura, int menor, const Tempos& tempoMenor, int maior, const Tempos& tempoMaior, double meta)
+{
+    const double porUnidade = tempoMenor.mediana > 0 && menor > 0 && maior > 0
+        ? (tempoMaior.mediana / maior) / (tempoMenor.mediana / menor)
+        : 0;
+    std::printf("%-44s %6d: med %9.3f ms | %6d: med %9.3f ms | por unidade %5.2fx (meta < %.1f)\n", figura,
+        menor, tempoMenor.mediana, maior, tempoMaior.mediana, porUnidade, meta);
+    std::fflush(stdout);
+    return porUnidade > 0 && porUnidade < meta;
+}
+
 // The sizes given as the program's arguments (positive numbers), else
 // `padrao`.
 inline std::vector<int> tamanhos(int argc, char** argv, std::vector<int> padrao)

@@ -25,6 +25,17 @@
 
 namespace PaginaNoMenu {
 
+// The offscreen platform notes each window feature it lacks (size hints,
+// raising, keyboard grabs) on every window shown; the figures are what a
+// benchmark prints, and every other message still goes to stderr.
+inline void calarAvisosDaPlataforma()
+{
+    qInstallMessageHandler([](QtMsgType tipo, const QMessageLogContext&, const QString& texto) {
+        if (tipo != QtWarningMsg || !texto.startsWith(QLatin1String("This plugin does not support")))
+            std::fprintf(stderr, "%s\n", qPrintable(texto));
+    });
+}
+
 // The page the main window shows now.
 inline QWidget* paginaAtual(MainWindow& janela)
 {
@@ -67,41 +78,56 @@ protected:
 
 } // namespace detalhe
 
-// Runs the menu's slot `slot` (e.g. "abrirPacientes") inside an event loop
-// and gives the milliseconds from the call until the new page is painted and
-// the old one is gone, or -1 when no new page came.
-inline double trocar(MainWindow& janela, const char* slot)
+// Runs `acao` from inside a running event loop and gives the milliseconds
+// from its start until the widget that `alvo` names after it (or a child of
+// it in its window) has been painted, the paint pass ended (the timer fires
+// after it), and `pronto` holds; -1 when `alvo` names none or nothing paints.
+inline double ateAPintura(
+    const std::function<void()>& acao, const std::function<QWidget*()>& alvo,
+    const std::function<bool()>& pronto = [] { return true; })
 {
-    QPointer<QWidget> antiga = paginaAtual(janela);
     detalhe::Pintura pintura;
     qApp->installEventFilter(&pintura);
     QEventLoop laco;
     QElapsedTimer relogio;
     double ms = -1;
-    // Done once the paint pass that reached the page has ended (the timer
-    // fires after it) and the old page is deleted.
     QTimer vigia;
     vigia.setInterval(0);
     QObject::connect(&vigia, &QTimer::timeout, &laco, [&] {
-        if (pintura.pintada && !antiga) {
+        if (pintura.pintada && pronto()) {
             ms = double(relogio.nsecsElapsed()) / 1e6;
             laco.quit();
         }
     });
     QTimer::singleShot(0, &laco, [&] {
         relogio.start();
-        QMetaObject::invokeMethod(&janela, slot, Qt::DirectConnection);
-        pintura.pagina = paginaAtual(janela);
-        if (!pintura.pagina || pintura.pagina == antiga) {
+        acao();
+        pintura.pagina = alvo();
+        if (!pintura.pagina) {
             laco.quit();
             return;
         }
         vigia.start();
     });
-    QTimer::singleShot(60000, &laco, &QEventLoop::quit); // a page that never paints
+    QTimer::singleShot(60000, &laco, &QEventLoop::quit); // a widget that never paints
     laco.exec();
     qApp->removeEventFilter(&pintura);
     return ms;
+}
+
+// Runs the menu's slot `slot` (e.g. "abrirPacientes") inside an event loop
+// and gives the milliseconds from the call until the new page is painted and
+// the old one is gone (the main window deletes it once control is back in
+// the event loop), or -1 when no new page came.
+inline double trocar(MainWindow& janela, const char* slot)
+{
+    QPointer<QWidget> antiga = paginaAtual(janela);
+    return ateAPintura([&] { QMetaObject::invokeMethod(&janela, slot, Qt::DirectConnection); },
+        [&]() -> QWidget* {
+            QWidget* nova = paginaAtual(janela);
+            return nova == antiga ? nullptr : nova;
+        },
+        [&] { return !antiga; });
 }
 
 // The settings panel: a page that costs nothing to leave, from which a page's

@@ -1,6 +1,9 @@
-// Unlocking the clinical record next to the one Argon2id run it cannot do
-// without: the password check and the key derivation go side by side, so the
-// unlock should cost about one bare crypto_pwhash at the same limits.
+// Unlocking the clinical record next to the Argon2id runs it cannot do
+// without: the password check against the stored verifier and the key
+// derivation, side by side on two threads as the record's format lets them
+// go, done here with the bare library at the same limits. Changing the
+// password runs two such pairs, one after the other: the check and the old
+// key, then the new verifier and the new key.
 #include "Medida.h"
 
 #include "db/DbLocal.h"
@@ -12,6 +15,8 @@
 #include <sodium.h>
 
 #include <cstdio>
+#include <functional>
+#include <thread>
 
 int main(int argc, char** argv)
 {
@@ -36,25 +41,54 @@ int main(int argc, char** argv)
     unsigned char chave[32];
     unsigned char sal[crypto_pwhash_SALTBYTES] = {};
     const QByteArray bytes = senha.toUtf8();
-    const auto argon = [&] {
-        if (crypto_pwhash(chave, sizeof chave, bytes.constData(), quint64(bytes.size()), sal,
-                crypto_pwhash_OPSLIMIT_MODERATE, crypto_pwhash_MEMLIMIT_MODERATE,
+    const unsigned long long ops = crypto_pwhash_OPSLIMIT_MODERATE;
+    const size_t memoria = crypto_pwhash_MEMLIMIT_MODERATE;
+    char verificador[crypto_pwhash_STRBYTES];
+    if (crypto_pwhash_str_alg(
+            verificador, bytes.constData(), quint64(bytes.size()), ops, memoria, crypto_pwhash_ALG_ARGON2ID13)
+        != 0) {
+        std::fprintf(stderr, "crypto_pwhash_str_alg falhou\n");
+        return 1;
+    }
+    const auto derivar = [&] {
+        if (crypto_pwhash(chave, sizeof chave, bytes.constData(), quint64(bytes.size()), sal, ops, memoria,
                 crypto_pwhash_ALG_ARGON2ID13)
             != 0)
             std::fprintf(stderr, "crypto_pwhash falhou\n");
     };
-    const Medida::Tempos uma = Medida::medir(vezes, argon);
-    const Medida::Tempos desbloqueio = Medida::medir(
-        vezes, [&] { cifra.desbloquear(senha); }, [&] { cifra.travar(); });
-    Medida::imprimir("desbloqueio do prontuário", desbloqueio, uma, 1.2);
+    const auto conferir = [&] {
+        if (crypto_pwhash_str_verify(verificador, bytes.constData(), quint64(bytes.size())) != 0)
+            std::fprintf(stderr, "crypto_pwhash_str_verify falhou\n");
+    };
+    const auto novoVerificador = [&] {
+        char novo[crypto_pwhash_STRBYTES];
+        if (crypto_pwhash_str_alg(
+                novo, bytes.constData(), quint64(bytes.size()), ops, memoria, crypto_pwhash_ALG_ARGON2ID13)
+            != 0)
+            std::fprintf(stderr, "crypto_pwhash_str_alg falhou\n");
+    };
+    // `a` on a second thread and `b` on this one, joined.
+    const auto ladoALado = [](const std::function<void()>& a, const std::function<void()>& b) {
+        std::thread segunda(a);
+        b();
+        segunda.join();
+    };
 
-    // Changing re-enciphers nothing here: two pairs of runs, against two runs.
-    const Medida::Tempos duas = Medida::medir(vezes, [&] {
-        argon();
-        argon();
-    });
-    const Medida::Tempos troca = Medida::medir(vezes, [&] { cifra.trocarSenha(senha, senha); });
-    Medida::imprimir("troca da senha (sem registros)", troca, duas, 1.2);
+    // Taking turns, so that a stretch in which the machine runs slower weighs
+    // on both alike.
+    const Medida::Par desbloqueio = Medida::medirAlternando(
+        vezes, [&] { cifra.desbloquear(senha); }, [&] { ladoALado(conferir, derivar); },
+        [&] { cifra.travar(); });
+    Medida::imprimir("desbloqueio do prontuário", desbloqueio.produto, desbloqueio.limite, 1.2);
+
+    // Changing re-enciphers nothing here: the two pairs alone.
+    const Medida::Par troca = Medida::medirAlternando(
+        vezes, [&] { cifra.trocarSenha(senha, senha); },
+        [&] {
+            ladoALado(conferir, derivar);
+            ladoALado(novoVerificador, derivar);
+        });
+    Medida::imprimir("troca da senha (sem registros)", troca.produto, troca.limite, 1.2);
     sodium_memzero(chave, sizeof chave);
     AmbienteTeste::limparDados();
     return 0;

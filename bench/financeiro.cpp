@@ -1,16 +1,22 @@
 // The finance page of a large practice, next to the bare work it needs. For
-// each register size (arguments, or 10 000 and 50 000 patients, each with 20
-// appointments and 10 payments):
+// each register size (arguments, or 10 000, 50 000 and 100 000 patients, each
+// with 20 appointments and 10 payments):
 // - the page opened from the menu of the main window at 1366x768 until it is
 //   painted (the month of the clock, every patient), against its reads run
-//   through SQLite's C API, prepared once: the patients of the filter, the
-//   month's open appointments and totals, what is open over every month
-//   (from the index of unsettled rows) and what the month received, by
-//   account;
+//   through SQLite's C API, prepared once: the patients of the filter (sorted
+//   by their keys made once each; the page's filter must offer them in that
+//   order, id by id), the month's open appointments and totals, what is open
+//   over every month (from the index of unsettled rows) and what the month
+//   received, by account;
+// - the patient filter's list opened by a press on it until it is painted,
+//   under 100 ms (beside the list of a combo of one choice);
 // - "Todos em aberto" and back to the month, each a reload of the table,
 //   against the same reads for every date and for the month;
 // - leaving the page for the weekly agenda, against opening the agenda from
 //   a page that costs nothing to leave, plus 100 ms.
+// Then how the opening and the two reloads grow per patient from 10 000 to
+// 100 000.
+#include "FiltroNu.h"
 #include "Medida.h"
 #include "PaginaNoMenu.h"
 #include "Semeadura.h"
@@ -23,13 +29,17 @@
 #include "support/AmbienteTeste.h"
 #include "ui/Caixa.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QDate>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QtTest>
 
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <vector>
 
 namespace {
@@ -99,9 +109,8 @@ bool semear(int n)
     return ok && transacao.confirmar();
 }
 
-// The page's reads, prepared once.
+// The page's reads, prepared once (the patient filter's in `FiltroNu`).
 struct Leituras {
-    sqlite3_stmt* pacientes;
     sqlite3_stmt* dias;
     sqlite3_stmt* totais;
     sqlite3_stmt* emAberto;
@@ -111,12 +120,8 @@ struct Leituras {
 
 Leituras preparar(SqliteNu& banco)
 {
-    const QByteArray ordemPacientes = DbLocal::ordemSemAcento(QStringLiteral("nome")).toUtf8();
     const QByteArray ordemDevedores = DbLocal::ordemSemAcento(QStringLiteral("nome_paciente")).toUtf8();
     return {
-        banco.preparar(
-            ("SELECT id, nome FROM meus_pacientes WHERE estado = 'Ativo' ORDER BY " + ordemPacientes)
-                .constData()),
         banco.preparar(
             "SELECT id_paciente, data, compareceu FROM agenda_realizada WHERE cobrar = 1 AND "
             "fechamento_dia = 1 AND valor_pago < valor_cobrado AND data BETWEEN ?1 AND ?2 ORDER BY "
@@ -168,7 +173,25 @@ LeiturasTodos prepararTodos(SqliteNu& banco)
     };
 }
 
-void medirTamanho(int n)
+// From a press on `combo` until its list has been painted, in ms (-1 when
+// it never was); the list is closed again, untimed.
+double abrirLista(QComboBox* combo)
+{
+    const double ms = PaginaNoMenu::ateAPintura(
+        [combo] { QTest::mousePress(combo, Qt::LeftButton); }, [combo] { return combo->view()->viewport(); });
+    combo->hidePopup();
+    QTest::mouseRelease(combo, Qt::LeftButton);
+    return ms;
+}
+
+// The figures whose growth with the register is printed at the end.
+struct Figuras {
+    Medida::Tempos pagina;
+    Medida::Tempos todos;
+    Medida::Tempos mes;
+};
+
+Figuras medirTamanho(int n)
 {
     AmbienteTeste::limparDados();
     if (!Semeadura::abrirBanco() || !semear(n))
@@ -181,10 +204,11 @@ void medirTamanho(int n)
     const std::vector<QVariant> todasAsDatas { QStringLiteral("0000-01-01"), QStringLiteral("9999-12-31") };
 
     SqliteNu banco(DbLocal::caminhoBanco());
+    FiltroNu filtro(banco);
     const Leituras l = preparar(banco);
     const LeiturasTodos t = prepararTodos(banco);
     const auto abertura = [&] {
-        SqliteNu::executar(l.pacientes);
+        filtro.ler();
         SqliteNu::executar(l.dias, doMes);
         SqliteNu::executar(l.totais, doMes);
         SqliteNu::executar(l.emAberto);
@@ -217,6 +241,24 @@ void medirTamanho(int n)
     Medida::imprimir(figura, pagina, nuasAbertura, 2);
 
     QWidget* aberta = PaginaNoMenu::paginaAtual(*janela);
+    auto* combo = aberta->findChild<QComboBox*>(QStringLiteral("comboPaciente"));
+    if (!FiltroNu::confere(combo, filtro.ler()))
+        std::exit(1);
+    {
+        // Against the list of a combo of one choice: what any list costs to show.
+        QWidget outra;
+        auto* uma = new QComboBox(&outra);
+        uma->addItem(QStringLiteral("Todos os pacientes"));
+        outra.show();
+        std::vector<double> propria, vazia;
+        for (int i = 0; i < 5; ++i) {
+            vazia.push_back(abrirLista(uma));
+            propria.push_back(abrirLista(combo));
+        }
+        std::snprintf(figura, sizeof figura, "%6d pacientes: lista do filtro aberta (%d)", n, combo->count());
+        Medida::imprimirAbsoluto(
+            figura, Medida::detalhe::resumir(propria), Medida::detalhe::resumir(vazia), 100);
+    }
     QPushButton* botao = nullptr;
     for (QPushButton* b : aberta->findChildren<QPushButton*>())
         if (b->text() == QStringLiteral("Todos em aberto"))
@@ -235,25 +277,38 @@ void medirTamanho(int n)
         cargaMes.push_back(Medida::detalhe::cronometrar([botao] { botao->click(); }));
         linhasMes = tabela->rowCount();
     }
+    const Figuras figuras { pagina, Medida::detalhe::resumir(cargaTodos),
+        Medida::detalhe::resumir(cargaMes) };
     std::snprintf(figura, sizeof figura, "%6d pacientes: todos em aberto (%d linhas)", n, linhasTodos);
-    Medida::imprimir(figura, Medida::detalhe::resumir(cargaTodos), nuasTodos, 3);
+    Medida::imprimir(figura, figuras.todos, nuasTodos, 3);
     std::snprintf(figura, sizeof figura, "%6d pacientes: o mês de novo (%d linhas)", n, linhasMes);
-    Medida::imprimir(figura, Medida::detalhe::resumir(cargaMes), nuasMes, 3);
+    Medida::imprimir(figura, figuras.mes, nuasMes, 3);
 
     PaginaNoMenu::imprimirSaida(*janela, vezes, "abrirFinanceiro", n);
     janela.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return figuras;
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
+    PaginaNoMenu::calarAvisosDaPlataforma();
     AmbienteTeste::preparar();
     QApplication app(argc, argv);
     Caixa::ativarModoTeste();
-    for (const int n : Medida::tamanhos(argc, argv, { 10000, 50000 }))
-        medirTamanho(n);
+    std::map<int, Figuras> medidas;
+    for (const int n : Medida::tamanhos(argc, argv, { 10000, 50000, 100000 }))
+        medidas[n] = medirTamanho(n);
+    if (medidas.count(10000) && medidas.count(100000)) {
+        const Figuras& a = medidas[10000];
+        const Figuras& b = medidas[100000];
+        Medida::imprimirCrescimento(
+            "página aberta no menu, por paciente", 10000, a.pagina, 100000, b.pagina, 1.5);
+        Medida::imprimirCrescimento("todos em aberto, por paciente", 10000, a.todos, 100000, b.todos, 1.5);
+        Medida::imprimirCrescimento("o mês de novo, por paciente", 10000, a.mes, 100000, b.mes, 1.5);
+    }
     AmbienteTeste::limparDados();
     return 0;
 }

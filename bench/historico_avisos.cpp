@@ -4,21 +4,24 @@
 // sizes given as arguments). The page opened from the menu of the main
 // window at 1366x768 until it is painted, in full history (the patients of
 // the filter, the failures list, every row made into cells, one sort),
-// against its three reads run through SQLite's C API, prepared once; and
+// against its three reads run through SQLite's C API, prepared once (the
+// filter's names sorted by their keys made once each, the order the page's
+// filter must offer, id by id); and
 // leaving it for the weekly agenda, against opening the agenda from a page
 // that costs nothing to leave, plus 100 ms.
+#include "FiltroNu.h"
 #include "Medida.h"
 #include "PaginaNoMenu.h"
 #include "Semeadura.h"
 #include "SqliteNu.h"
 
 #include "db/DbLocal.h"
-#include "db/OrdemSemAcento.h"
 #include "db/Transacao.h"
 #include "support/AmbienteTeste.h"
 #include "ui/Caixa.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QTableWidget>
 
 #include <QDateTime>
@@ -88,16 +91,13 @@ bool medirTamanho(int pacientes)
     if (!Semeadura::abrirBanco() || !semear(pacientes, kAvisos))
         std::exit(1);
     SqliteNu banco(DbLocal::caminhoBanco());
-    sqlite3_stmt* filtro
-        = banco.preparar(("SELECT id, nome FROM meus_pacientes WHERE estado = 'Ativo' ORDER BY "
-            + DbLocal::ordemSemAcento(QStringLiteral("nome")).toUtf8())
-                             .constData());
+    FiltroNu filtro(banco);
     sqlite3_stmt* falhas = banco.preparar(kFalhas);
     sqlite3_stmt* historico = banco.preparar(kHistorico);
     const std::vector<QVariant> desde { QDateTime::currentDateTime().addDays(-30).toString(
         QStringLiteral("yyyy-MM-dd HH:mm:ss")) };
     const auto nuas = [&] {
-        SqliteNu::executar(filtro);
+        filtro.ler();
         SqliteNu::executar(falhas, desde);
         SqliteNu::executar(historico);
     };
@@ -113,6 +113,8 @@ bool medirTamanho(int pacientes)
         std::fprintf(stderr, "a página mostrou %d linhas de %d\n", tabela ? tabela->rowCount() : -1, kAvisos);
         std::exit(1);
     }
+    if (!FiltroNu::confere(PaginaNoMenu::paginaAtual(*janela)->findChild<QComboBox*>(), filtro.ler()))
+        std::exit(1);
     char figura[64];
     std::snprintf(figura, sizeof figura, "%6d pacientes: página aberta no menu", pacientes);
     const bool aberta = Medida::imprimir(figura, pagina, limite, 2);
@@ -126,6 +128,7 @@ bool medirTamanho(int pacientes)
 
 int main(int argc, char** argv)
 {
+    PaginaNoMenu::calarAvisosDaPlataforma();
     AmbienteTeste::preparar();
     QApplication app(argc, argv);
     Caixa::ativarModoTeste();

@@ -1,6 +1,8 @@
 #include "db/OrdemSemAcento.h"
 
-#include <QHash>
+#include <algorithm>
+#include <cstring>
+#include <numeric>
 
 namespace DbLocal {
 namespace {
@@ -31,19 +33,54 @@ const Grupo kRestantes[] = {
     { "ç", "c" },
 };
 
-template <size_t N> QHash<QChar, QChar> dobras(const Grupo (&grupos)[N])
+// One accented letter as the database's text functions see it: its UTF-8
+// bytes, and the plain letter it folds to.
+struct Dobra {
+    QByteArray letra;
+    char simples;
+};
+
+template <size_t N> std::vector<Dobra> dobras(const Grupo (&grupos)[N])
 {
-    QHash<QChar, QChar> r;
+    std::vector<Dobra> r;
     for (const Grupo& g : grupos)
         for (const QChar letra : QString::fromUtf8(g.acentuadas))
-            r.insert(letra, QLatin1Char(g.simples[0]));
+            r.push_back({ QString(letra).toUtf8(), g.simples[0] });
     return r;
 }
 
-// What SQLite's LOWER does to a character: A to Z only.
-QChar minusculaAscii(QChar c)
+const std::vector<Dobra>& dobrasDaPrimeira()
 {
-    return c >= QLatin1Char('A') && c <= QLatin1Char('Z') ? QChar(c.unicode() + ('a' - 'A')) : c;
+    static const std::vector<Dobra> d = dobras(kPrimeiras);
+    return d;
+}
+
+const std::vector<Dobra>& dobrasDoResto()
+{
+    static const std::vector<Dobra> d = dobras(kRestantes);
+    return d;
+}
+
+// The fold of `d` that starts `texto` at `i`, or null.
+const Dobra* dobraEm(const std::vector<Dobra>& d, QByteArrayView texto, qsizetype i)
+{
+    const QByteArrayView resto = texto.sliced(i);
+    for (const Dobra& dobra : d)
+        if (resto.startsWith(dobra.letra))
+            return &dobra;
+    return nullptr;
+}
+
+char minuscula(char c)
+{
+    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+}
+
+// The BINARY collation: bytes first, then the shorter text first.
+int comparar(const char* a, int tamanhoA, const char* b, int tamanhoB)
+{
+    const int c = std::memcmp(a, b, size_t(std::min(tamanhoA, tamanhoB)));
+    return c != 0 ? c : (tamanhoA > tamanhoB) - (tamanhoA < tamanhoB);
 }
 
 } // namespace
@@ -66,52 +103,81 @@ QString ordemSemAcento(const QString& expr)
     return QStringLiteral("%1, %2, %3").arg(primeira, resto, expr);
 }
 
-ChaveSemAcento chaveSemAcento(const QString& texto)
+void OrdenacaoSemAcento::acrescentar(QByteArrayView utf8)
 {
-    static const QHash<QChar, QChar> primeiras = dobras(kPrimeiras);
-    static const QHash<QChar, QChar> restantes = dobras(kRestantes);
-    ChaveSemAcento chave;
-    chave.nulo = texto.isNull();
-    chave.texto = texto.toUtf8();
-    // TRIM takes away spaces only.
-    qsizetype inicio = 0;
-    qsizetype fim = texto.size();
-    while (inicio < fim && texto[inicio] == QLatin1Char(' '))
-        ++inicio;
-    while (fim > inicio && texto[fim - 1] == QLatin1Char(' '))
-        --fim;
-    if (inicio == fim)
-        return chave;
-    // SUBSTR counts characters: a letter outside the basic plane is one.
-    const qsizetype primeira
-        = texto[inicio].isHighSurrogate() && inicio + 1 < fim && texto[inicio + 1].isLowSurrogate() ? 2 : 1;
-    QString dobrada;
-    dobrada.reserve(fim - inicio);
-    if (primeira == 1 && primeiras.contains(texto[inicio]))
-        dobrada += primeiras.value(texto[inicio]);
+    Chaves c;
+    c.inicio = m_bytes.size();
+    c.nulo = utf8.isNull();
+
+    // TRIM(COALESCE(nome, '')), then SUBSTR's view of it: up to a NUL byte.
+    qsizetype de = 0;
+    qsizetype ate = utf8.size();
+    while (de < ate && utf8[de] == ' ')
+        ++de;
+    while (ate > de && utf8[ate - 1] == ' ')
+        --ate;
+    QByteArrayView texto = utf8.sliced(de, ate - de);
+    const void* nul = texto.isEmpty() ? nullptr : std::memchr(texto.data(), '\0', size_t(texto.size()));
+    if (nul)
+        texto.truncate(static_cast<const char*>(nul) - texto.data());
+
+    // The first character as SUBSTR counts one: a lead byte and every
+    // continuation byte after it.
+    qsizetype n = texto.isEmpty() ? 0 : 1;
+    if (n == 1 && uchar(texto[0]) >= 0xC0)
+        while (n < texto.size() && (uchar(texto[n]) & 0xC0) == 0x80)
+            ++n;
+    const Dobra* dobra = dobraEm(dobrasDaPrimeira(), texto, 0);
+    if (dobra && dobra->letra.size() == n)
+        m_bytes += dobra->simples;
     else
-        for (qsizetype i = inicio; i < inicio + primeira; ++i)
-            dobrada += minusculaAscii(texto[i]);
-    chave.primeira = dobrada.toUtf8();
-    dobrada.clear();
-    for (qsizetype i = inicio + primeira; i < fim; ++i) {
-        const QChar c = minusculaAscii(texto[i]);
-        dobrada += restantes.value(c, c);
+        for (qsizetype i = 0; i < n; ++i)
+            m_bytes += minuscula(texto[i]);
+    c.primeira = int(m_bytes.size() - c.inicio);
+
+    // LOWER then the nested REPLACEs, in one pass: each accented letter is a
+    // whole UTF-8 sequence that folds to a letter of A to Z, so no fold can
+    // make or break the match of another.
+    for (qsizetype i = n; i < texto.size();) {
+        const Dobra* d = uchar(texto[i]) >= 0x80 ? dobraEm(dobrasDoResto(), texto, i) : nullptr;
+        if (d) {
+            m_bytes += d->simples;
+            i += d->letra.size();
+        } else {
+            m_bytes += minuscula(texto[i]);
+            ++i;
+        }
     }
-    chave.resto = dobrada.toUtf8();
-    return chave;
+    c.resto = int(m_bytes.size() - c.inicio) - c.primeira;
+
+    m_bytes.append(utf8);
+    c.bruto = int(utf8.size());
+    m_nomes.push_back(c);
 }
 
-bool ChaveSemAcento::operator<(const ChaveSemAcento& outra) const
+std::vector<int> OrdenacaoSemAcento::ordem() const
 {
-    if (primeira != outra.primeira)
-        return primeira < outra.primeira;
-    if (resto != outra.resto)
-        return resto < outra.resto;
-    // NULL comes before any text.
-    if (nulo != outra.nulo)
-        return nulo;
-    return texto < outra.texto;
+    std::vector<int> r(m_nomes.size());
+    std::iota(r.begin(), r.end(), 0);
+    const char* bytes = m_bytes.constData();
+    std::sort(r.begin(), r.end(), [this, bytes](int ia, int ib) {
+        const Chaves& a = m_nomes[size_t(ia)];
+        const Chaves& b = m_nomes[size_t(ib)];
+        const char* pa = bytes + a.inicio;
+        const char* pb = bytes + b.inicio;
+        if (const int c = comparar(pa, a.primeira, pb, b.primeira))
+            return c < 0;
+        pa += a.primeira;
+        pb += b.primeira;
+        if (const int c = comparar(pa, a.resto, pb, b.resto))
+            return c < 0;
+        if (a.nulo != b.nulo)
+            return a.nulo;
+        if (const int c = comparar(pa + a.resto, a.bruto, pb + b.resto, b.bruto))
+            return c < 0;
+        return ia < ib;
+    });
+    return r;
 }
 
 } // namespace DbLocal

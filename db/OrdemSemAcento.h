@@ -1,10 +1,10 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
 
-#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -17,34 +17,44 @@ namespace DbLocal {
 // fixed column names ("nome", "ar.nome_paciente"), never user input.
 QString ordemSemAcento(const QString& expr);
 
-// The same order worked out in the program, for a long list read without
-// ORDER BY: SQLite spends a third of a second folding and sorting the names
-// of a register of tens of thousands, the program a few milliseconds. The
-// key of a text (a null one standing for NULL) compares, with `<`, exactly
-// as the terms of ordemSemAcento compare its column.
-struct ChaveSemAcento {
-    QByteArray primeira; // the first letter folded, in UTF-8 as SQLite compares
-    QByteArray resto; // the rest folded
-    bool nulo = false;
-    QByteArray texto; // the value itself
-    bool operator<(const ChaveSemAcento& outra) const;
-};
-ChaveSemAcento chaveSemAcento(const QString& texto);
+// The order of those same terms, computed here for names read without them:
+// each name's keys are made once, where the database's sort would evaluate
+// the terms anew for every comparison, which on a register of tens of
+// thousands costs far more than reading it. The keys are those SQLite makes:
+// its TRIM removes spaces only, its LOWER folds A to Z only, its SUBSTR
+// counts UTF-8 characters up to the first NUL byte, and texts compare byte by
+// byte; NULL goes before every text. Names equal in every term keep the order
+// in which they were added.
+class OrdenacaoSemAcento {
+public:
+    // Adds the next name as stored: its UTF-8 bytes, a null view for NULL.
+    void acrescentar(QByteArrayView utf8);
 
-// Puts `lista` in the order ordemSemAcento gives the texts `nome(elemento)`.
-template <typename T, typename Nome> void ordenarSemAcento(QList<T>& lista, Nome nome)
-{
-    std::vector<std::pair<ChaveSemAcento, qsizetype>> chaves;
-    chaves.reserve(size_t(lista.size()));
-    for (qsizetype i = 0; i < lista.size(); ++i)
-        chaves.emplace_back(chaveSemAcento(nome(lista.at(i))), i);
-    std::stable_sort(
-        chaves.begin(), chaves.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    QList<T> ordenada;
-    ordenada.reserve(lista.size());
-    for (const auto& c : chaves)
-        ordenada.append(std::move(lista[c.second]));
-    lista = std::move(ordenada);
-}
+    // The positions of the names added (0 for the first), in the order above.
+    std::vector<int> ordem() const;
+
+    // `lidos`, one element for each name added and in the same order, put in
+    // the order above.
+    template <typename T> QList<T> emOrdem(QList<T> lidos) const
+    {
+        QList<T> ordenados;
+        ordenados.reserve(lidos.size());
+        for (const int i : ordem())
+            ordenados.append(std::move(lidos[i]));
+        return ordenados;
+    }
+
+private:
+    // A name's three keys, back to back in `m_bytes` from `inicio`.
+    struct Chaves {
+        qsizetype inicio = 0;
+        int primeira = 0; // bytes of the first folded character
+        int resto = 0; // bytes of the rest, folded
+        int bruto = 0; // bytes of the stored name
+        bool nulo = false;
+    };
+    QByteArray m_bytes;
+    std::vector<Chaves> m_nomes;
+};
 
 } // namespace DbLocal

@@ -10,8 +10,10 @@
 #include "receiving/GerarPixDialog.h"
 #include "ui/Botao.h"
 #include "ui/Caixa.h"
+#include "ui/CelulaTabela.h"
 #include "ui/ColunasTabela.h"
 #include "ui/Fmt.h"
+#include "ui/TextosDeValor.h"
 
 #include <QCollator>
 #include <QComboBox>
@@ -32,25 +34,74 @@ const char* const kVermelho = "#C0392B";
 const char* const kVerde = "#27AE60";
 
 // A cell that sorts by its key when it has one (numbers as numbers, texts
-// as written), else by its text the way a Brazilian reader orders names.
-class ItemOrdenavel : public QTableWidgetItem {
+// as written), else by its text the way a Brazilian reader orders names. Its
+// text, key, patient and total are kept in itself, and the tool tip of a
+// count of sessions is written when it is asked for: the all-patients table
+// of a large practice has tens of thousands of rows, and every value stored
+// in a cell apart would be one more allocation to make at each load and to
+// free at the next.
+class ItemOrdenavel : public CelulaTabela {
 public:
-    using QTableWidgetItem::QTableWidgetItem;
-    ~ItemOrdenavel() override = default;
+    explicit ItemOrdenavel(const QString& texto, const QVariant& chave = QVariant())
+        : CelulaTabela(texto)
+        , m_chave(chave)
+    {
+    }
+
+    // Column 0 of the all-patients table: the patient and what the patient owes.
+    ItemOrdenavel* doPaciente(int id, qint64 centavos)
+    {
+        m_doPaciente = true;
+        m_paciente = id;
+        m_centavos = centavos;
+        return this;
+    }
+
+    // Column 1 of the all-patients table: its key is the number of sessions,
+    // which its tool tip tells.
+    ItemOrdenavel* contandoSessoes()
+    {
+        m_sessoes = true;
+        return this;
+    }
+
+    QVariant data(int papel) const override
+    {
+        if (papel == kChave)
+            return m_chave;
+        if (m_doPaciente && papel == Qt::UserRole)
+            return m_paciente;
+        if (m_doPaciente && papel == kCentavos)
+            return m_centavos;
+        if (m_sessoes && papel == Qt::ToolTipRole) {
+            const int n = m_chave.toInt();
+            return n == 0
+                ? QStringLiteral("Nenhuma sessão em aberto.")
+                : QStringLiteral("%1 sessão(ões) em aberto, que somam o Total Devido. \"F\" = falta cobrada.")
+                      .arg(n);
+        }
+        return CelulaTabela::data(papel);
+    }
 
     bool operator<(const QTableWidgetItem& outro) const override
     {
-        const QVariant a = data(kChave);
         const QVariant b = outro.data(kChave);
-        if (!a.isValid() || !b.isValid())
+        if (!m_chave.isValid() || !b.isValid())
             return Fmt::colador().compare(
                        data(Qt::DisplayRole).toString(), outro.data(Qt::DisplayRole).toString())
                 < 0;
-        const int tipo = a.metaType().id();
+        const int tipo = m_chave.metaType().id();
         if (tipo == QMetaType::Int || tipo == QMetaType::LongLong || tipo == QMetaType::Double)
-            return a.toDouble() < b.toDouble();
-        return a.toString().compare(b.toString()) < 0;
+            return m_chave.toDouble() < b.toDouble();
+        return m_chave.toString().compare(b.toString()) < 0;
     }
+
+private:
+    QVariant m_chave;
+    int m_paciente = 0;
+    qint64 m_centavos = 0;
+    bool m_doPaciente = false;
+    bool m_sessoes = false;
 };
 
 QString dinheiro(double reais)
@@ -58,11 +109,11 @@ QString dinheiro(double reais)
     return Fmt::numeroParaValor(QString::number(reais, 'f', 2));
 }
 
-ItemOrdenavel* itemDinheiro(qint64 centavos)
+// A cell of an amount, right-aligned, sorting by its value.
+ItemOrdenavel* itemDinheiro(qint64 centavos, TextosDeValor& textos)
 {
-    auto* item = new ItemOrdenavel(dinheiro(centavos / 100.0));
-    item->setData(kChave, centavos / 100.0);
-    item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    auto* item = new ItemOrdenavel(textos.texto(centavos), centavos / 100.0);
+    item->alinhada(Qt::AlignRight | Qt::AlignVCenter);
     return item;
 }
 
@@ -362,15 +413,15 @@ void DebitosView::carregarPaciente(int idPaciente)
 
     tabela->setRowCount(0);
     tabela->setRowCount(abertos.size());
+    TextosDeValor valores;
     qint64 soma = 0;
     for (int l = 0; l < abertos.size(); ++l) {
         const DebitosDados::Aberto& a = abertos.at(l);
-        auto* data = new ItemOrdenavel(Fmt::dataParaBr(a.data));
-        data->setData(kChave, a.data + QLatin1Char(' ') + a.horario);
-        tabela->setItem(l, 0, data);
+        tabela->setItem(
+            l, 0, new ItemOrdenavel(Fmt::dataParaBr(a.data), a.data + QLatin1Char(' ') + a.horario));
         tabela->setItem(l, 1, new ItemOrdenavel(a.horario));
         tabela->setItem(l, 2, new ItemOrdenavel(a.atendimento));
-        tabela->setItem(l, 3, itemDinheiro(a.centavos));
+        tabela->setItem(l, 3, itemDinheiro(a.centavos, valores));
         soma += a.centavos;
     }
     ajustarColunas();
@@ -395,22 +446,14 @@ void DebitosView::carregarTodos()
 
     tabela->setRowCount(0);
     tabela->setRowCount(devedores.size());
+    TextosDeValor valores;
     qint64 soma = 0;
     for (int l = 0; l < devedores.size(); ++l) {
         const DebitosDados::Devedor& d = devedores.at(l);
-        auto* nome = new ItemOrdenavel(d.nome);
-        nome->setData(Qt::UserRole, d.id);
-        nome->setData(kCentavos, d.centavos);
-        tabela->setItem(l, 0, nome);
-        auto* dias
-            = new ItemOrdenavel(d.dias.isEmpty() ? QStringLiteral("-") : d.dias.join(QStringLiteral(", ")));
-        dias->setData(kChave, int(d.dias.size()));
-        dias->setToolTip(d.dias.isEmpty()
-                ? QStringLiteral("Nenhuma sessão em aberto.")
-                : QStringLiteral("%1 sessão(ões) em aberto, que somam o Total Devido. \"F\" = falta cobrada.")
-                      .arg(d.dias.size()));
-        tabela->setItem(l, 1, dias);
-        tabela->setItem(l, 2, itemDinheiro(d.centavos));
+        tabela->setItem(l, 0, (new ItemOrdenavel(d.nome))->doPaciente(d.id, d.centavos));
+        const QString dias = d.dias.isEmpty() ? QStringLiteral("-") : d.dias.join(QStringLiteral(", "));
+        tabela->setItem(l, 1, (new ItemOrdenavel(dias, int(d.dias.size())))->contandoSessoes());
+        tabela->setItem(l, 2, itemDinheiro(d.centavos, valores));
         soma += d.centavos;
     }
     ajustarColunas();

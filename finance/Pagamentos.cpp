@@ -7,7 +7,9 @@
 #include <QSqlQuery>
 #include <QVariant>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace Pagamentos {
 namespace {
@@ -79,18 +81,43 @@ double creditoDoPaciente(int idPaciente)
 
 bool creditosPorPaciente(QHash<int, qint64>* out, QString* erro)
 {
-    // Every payment of the practice: read without a value made per column.
-    DbLocal::LeituraDireta q(
-        QByteArray("SELECT p.id_paciente, ") + kSaldo + " FROM mp_pagamentos p WHERE p.estornado = 0");
+    // What each payment has spent, from one pass over every application
+    // (`kSaldo` would probe their index once for each payment of the
+    // practice), sorted by payment and added up in the table's order: for one
+    // payment that is the order its index keeps, in which the subquery's SUM
+    // adds, so each balance is the same number. A NULL adds nothing to it.
+    struct Aplicado {
+        int pagamento;
+        double valor;
+    };
+    std::vector<Aplicado> aplicados;
+    DbLocal::LeituraDireta a("SELECT id_pagamento, valor_aplicado FROM mp_pagamento_consulta "
+                             "WHERE valor_aplicado IS NOT NULL ORDER BY id");
+    while (a.proxima())
+        aplicados.push_back({ a.inteiro(0), a.real(1) });
+    std::stable_sort(aplicados.begin(), aplicados.end(),
+        [](const Aplicado& x, const Aplicado& y) { return x.pagamento < y.pagamento; });
+    // Every payment of the practice, in the order of their ids, met by one
+    // walk along the sorted applications; read without a value made per
+    // column. A NULL amount leaves no balance.
+    DbLocal::LeituraDireta q("SELECT id, id_paciente, valor_pago FROM mp_pagamentos "
+                             "WHERE estornado = 0 AND valor_pago IS NOT NULL ORDER BY id");
     QHash<int, qint64> saldos;
-    while (q.proxima()) {
-        const qint64 c = centavos(q.real(1));
+    auto proxima = aplicados.cbegin();
+    while (a.ok() && q.proxima()) {
+        const int pagamento = q.inteiro(0);
+        while (proxima != aplicados.cend() && proxima->pagamento < pagamento)
+            ++proxima;
+        double aplicado = 0;
+        for (; proxima != aplicados.cend() && proxima->pagamento == pagamento; ++proxima)
+            aplicado += proxima->valor;
+        const qint64 c = centavos(q.real(2) - aplicado);
         if (c >= 1)
-            saldos[q.inteiro(0)] += c;
+            saldos[q.inteiro(1)] += c;
     }
-    if (!q.ok()) {
+    if (!a.ok() || !q.ok()) {
         if (erro)
-            *erro = q.erro();
+            *erro = a.ok() ? q.erro() : a.erro();
         return false;
     }
     *out = saldos;

@@ -38,9 +38,10 @@ bool creditos(int idPaciente, QList<Credito>* out, QString* erro = nullptr);
 double creditoDoPaciente(int idPaciente);
 
 // The same credit for every patient at once, in cents, keyed by patient id
-// (patients without credit are absent), read with one query so that a list of
-// thousands of patients does not ask once per row. On false `erro` holds the
-// database's text and `out` is left as it was.
+// (patients without credit are absent), read with one pass over the payments
+// and one over their applications, so that a list of thousands of patients
+// neither asks once per row nor looks up each payment's applications. On
+// false `erro` holds the database's text and `out` is left as it was.
 bool creditosPorPaciente(QHash<int, qint64>* out, QString* erro = nullptr);
 
 // Spends the patient's credits on the patient's open appointments, oldest day

@@ -8,6 +8,7 @@
 #include "db/EspacoEmDisco.h"
 #include "finance/DebitosDados.h"
 #include "finance/PagamentoDialog.h"
+#include "finance/Pagamentos.h"
 #include "nfse_ui/NotaPacienteDialog.h"
 #include "patients/FigurasPacientes.h"
 #include "patients/OrdemPacientes.h"
@@ -27,13 +28,13 @@
 #include "ui/ColunasTabela.h"
 #include "ui/Fmt.h"
 #include "ui/FmtDigitos.h"
+#include "ui/TextosDeValor.h"
 #include "ui/TituloPagina.h"
 
 #include <QCheckBox>
 #include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QLocale>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSqlError>
@@ -44,20 +45,18 @@
 #include <QVBoxLayout>
 #include <QtDebug>
 
-#include <cmath>
-
 namespace {
 
 const QString kWhatsApp = QStringLiteral("https://wa.me");
 
 enum { ColId = 0, ColEstado, ColApelido, ColNome, ColTelefone, ColCelular, ColIdade, ColDebito, ColCredito };
 
-QString dinheiro(double reais)
+// The text of an amount in reais, already rounded to cents; most patients
+// owe nothing and have no credit, and many owe the same, so each amount's
+// text is made once per load.
+QString dinheiro(double reais, TextosDeValor& valores)
 {
-    static const QLocale br(QLocale::Portuguese, QLocale::Brazil);
-    // Most patients owe nothing and have no credit: that text is made once.
-    static const QString zero = br.toString(0.0, 'f', 2);
-    return reais == 0 && !std::signbit(reais) ? zero : br.toString(reais, 'f', 2);
+    return valores.texto(Pagamentos::centavos(reais));
 }
 
 // What a cell of the table is: a patient's, or one of the blank and "Total"
@@ -292,7 +291,8 @@ void MeusPacientes::montarInterface()
     desativarSelecao();
 }
 
-void MeusPacientes::escreverLinha(int linha, const LinhaPaciente& p, bool segundoGrupo, const QDate& hoje)
+void MeusPacientes::escreverLinha(
+    int linha, const LinhaPaciente& p, bool segundoGrupo, const QDate& hoje, TextosDeValor& valores)
 {
     const QString textos[] = {
         QString::number(p.id),
@@ -302,8 +302,8 @@ void MeusPacientes::escreverLinha(int linha, const LinhaPaciente& p, bool segund
         p.telefone,
         p.celular,
         Fmt::idade(p.dataNascimento, hoje),
-        dinheiro(p.debito),
-        dinheiro(p.credito),
+        dinheiro(p.debito, valores),
+        dinheiro(p.credito, valores),
     };
     for (int col = 0; col < 9; ++col)
         escrever(tabelaPacientes, linha, col, textos[col], Celula::Paciente);
@@ -326,16 +326,17 @@ void MeusPacientes::carregar()
         const QSignalBlocker quieto(tabelaPacientes->model());
         int linha = 0;
         const QDate hoje = Relogio::hoje();
+        TextosDeValor valores;
         for (const LinhaPaciente& p : std::as_const(c.ativos))
-            escreverLinha(linha++, p, false, hoje);
+            escreverLinha(linha++, p, false, hoje, valores);
         for (const LinhaPaciente& p : std::as_const(c.outros))
-            escreverLinha(linha++, p, true, hoje);
+            escreverLinha(linha++, p, true, hoje, valores);
         for (int col = 0; col < 9; ++col) {
             escrever(tabelaPacientes, pacientes, col, QString(), Celula::Vazia);
             escrever(tabelaPacientes, pacientes + 1, col,
                 col == ColNome          ? QStringLiteral("Total")
-                    : col == ColDebito  ? dinheiro(c.totalDebito)
-                    : col == ColCredito ? dinheiro(c.totalCredito)
+                    : col == ColDebito  ? dinheiro(c.totalDebito, valores)
+                    : col == ColCredito ? dinheiro(c.totalCredito, valores)
                                         : QString(),
                 Celula::Total);
         }
@@ -402,7 +403,7 @@ void MeusPacientes::onRowSelected()
     botaoGerarPix->setEnabled(true);
     botaoGerarPix->setToolTip(centavos > 0
             ? QStringLiteral("Débito em aberto: R$ %1\nGera o PIX desse valor (ou de parte dele)")
-                  .arg(dinheiro(centavos / 100.0))
+                  .arg(Fmt::centavosParaValor(centavos))
             : QStringLiteral("Este paciente não tem débito em aberto."));
 }
 

@@ -8,6 +8,7 @@ class QCheckBox;
 class QPushButton;
 class QTableWidget;
 class QTableWidgetItem;
+class TextosDeValor;
 struct LinhaPaciente;
 
 // "Meus Pacientes": the register of patients with each one's age, debt and
@@ -74,7 +75,8 @@ private slots:
 
 private:
     void montarInterface();
-    void escreverLinha(int linha, const LinhaPaciente& p, bool segundoGrupo, const QDate& hoje);
+    void escreverLinha(
+        int linha, const LinhaPaciente& p, bool segundoGrupo, const QDate& hoje, TextosDeValor& valores);
     void desativarSelecao();
     int idDaLinha(int linha) const;
 

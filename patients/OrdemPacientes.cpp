@@ -4,6 +4,7 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace OrdemPacientes {
@@ -99,8 +100,8 @@ void ordenar(QList<LinhaPaciente>* linhas, int coluna, Qt::SortOrder ordem)
     QList<LinhaPaciente> ordenadas;
     ordenadas.reserve(linhas->size());
     for (const Chaves& c : chaves)
-        ordenadas << linhas->at(c.indice);
-    *linhas = ordenadas;
+        ordenadas.append(std::move((*linhas)[c.indice]));
+    *linhas = std::move(ordenadas);
 }
 
 } // namespace OrdemPacientes

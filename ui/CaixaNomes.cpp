@@ -16,18 +16,18 @@
 CaixaNomes::CaixaNomes(QWidget* pai)
     : QComboBox(pai)
 {
-    setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    prepararLista(this);
     setMinimumContentsLength(kLetras);
-    // The list drops below the combo, as wide as it, its lines all of one
-    // height: the style's own pop-up first measures every name to be as
-    // wide as the longest (wider than the screen for a long one), and the
-    // list every line, a third of a second for a register of tens of
-    // thousands.
-    setStyleSheet(QStringLiteral("QComboBox { combobox-popup: 0; }"));
-    if (auto* lista = qobject_cast<QListView*>(view()))
+}
+
+void CaixaNomes::prepararLista(QComboBox* combo)
+{
+    combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    combo->setStyleSheet(QStringLiteral("QComboBox { combobox-popup: 0; }"));
+    if (auto* lista = qobject_cast<QListView*>(combo->view()))
         lista->setUniformItemSizes(true);
-    view()->setTextElideMode(Qt::ElideRight);
-    DicaTextoCortado::instalar(view());
+    combo->view()->setTextElideMode(Qt::ElideRight);
+    DicaTextoCortado::instalar(combo->view());
 }
 
 void CaixaNomes::preencher(QList<ModeloEscolhas::Escolha> escolhas)

@@ -17,6 +17,16 @@ public:
 
     explicit CaixaNomes(QWidget* pai = nullptr);
 
+    // What this combo does to its list, for any combo of names: the list
+    // drops below the combo, as wide as it, its lines all of one height, a
+    // name it cuts whole in its tool tip; and the combo's own width comes
+    // from its minimum. The style's own pop-up first measures every name to
+    // be as wide as the longest (wider than the screen for a long one) and
+    // the list every line, a third of a second at each opening for a
+    // register of tens of thousands; the combo would measure every name for
+    // its own width.
+    static void prepararLista(QComboBox* combo);
+
     // Puts `escolhas` in place of what the combo held, the first one
     // current (none when the list is empty).
     void preencher(QList<ModeloEscolhas::Escolha> escolhas);

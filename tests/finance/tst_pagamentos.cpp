@@ -301,6 +301,74 @@ private Q_SLOTS:
         QCOMPARE(BancoTeste::valor(QStringLiteral("SELECT COUNT(*) FROM mp_pagamento_consulta")).toInt(), 0);
     }
 
+    // The credits of every patient at once are those the ledger gives each
+    // patient (one subquery per payment), cent for cent, over rows of every
+    // odd kind. Payments are the VALUES of (id_paciente, valor_pago,
+    // estornado), numbered from 1; applications those of (id_pagamento,
+    // valor_aplicado).
+    void creditosDeTodos_data()
+    {
+        QTest::addColumn<QStringList>("pagamentos");
+        QTest::addColumn<QStringList>("aplicacoes");
+        QTest::addColumn<qint64>("credito"); // patient 1's, in cents
+
+        QTest::newRow("sem aplicação")
+            << QStringList { "1, 80, 0", "2, 0.015, 0" } << QStringList() << qint64(8000);
+        QTest::newRow("aplicado em parte e de todo")
+            << QStringList { "1, 100, 0", "1, 50, 0" } << QStringList { "1, 60", "1, 0.5", "2, 50" }
+            << qint64(3950);
+        QTest::newRow("estornado") << QStringList { "1, 100, 1", "1, 30, 0" } << QStringList { "1, 40" }
+                                   << qint64(3000);
+        QTest::newRow("aplicado além do pago")
+            << QStringList { "1, 50, 0", "1, 20, 0" } << QStringList { "1, 30", "1, 40" } << qint64(2000);
+        QTest::newRow("saldo de meio centavo, arredondado antes de somado")
+            << QStringList { "1, 10.005, 0", "1, 0.006, 0", "1, 0.006, 0", "1, 0.006, 0" }
+            << QStringList { "1, 5" } << qint64(504);
+        // Added up in another order, 2,776 + 2,788 + 0,934 leaves 3,045 and one cent more.
+        QTest::newRow("aplicações somadas na ordem da tabela")
+            << QStringList { "1, 9.543, 0", "1, 10, 0" }
+            << QStringList { "1, 2.776", "2, 1", "1, 2.788", "1, 0.934" } << qint64(1204);
+        QTest::newRow("frações que a ordem da soma mudaria")
+            << QStringList { "1, 100, 0" } << QStringList { "1, 33.33", "1, 33.33", "1, 33.33" } << qint64(1);
+        QTest::newRow("NULLs") << QStringList { "1, NULL, 0", "1, 25, NULL", "1, 40, 0" }
+                               << QStringList { "3, NULL", "1, 10" } << qint64(4000);
+        QTest::newRow("aplicação de um pagamento que não existe")
+            << QStringList { "1, 40, 0" } << QStringList { "9, 40" } << qint64(4000);
+        QTest::newRow("valores em texto")
+            << QStringList { "1, '12,50', 0", "1, 'abc', 0" } << QStringList { "2, 'x'" } << qint64(1200);
+    }
+
+    void creditosDeTodos()
+    {
+        QFETCH(QStringList, pagamentos);
+        QFETCH(QStringList, aplicacoes);
+        QFETCH(qint64, credito);
+        for (const QString& p : std::as_const(pagamentos))
+            QVERIFY(BancoTeste::executar(
+                QStringLiteral("INSERT INTO mp_pagamentos (id_paciente, data, "
+                               "valor_pago, estornado) VALUES (%1, '2024-03-02', %2, %3)")
+                    .arg(p.section(QLatin1Char(','), 0, 0), p.section(QLatin1Char(','), 1, -2),
+                        p.section(QLatin1Char(','), -1))));
+        for (const QString& a : std::as_const(aplicacoes))
+            QVERIFY(BancoTeste::executar(
+                QStringLiteral("INSERT INTO mp_pagamento_consulta (id_pagamento, "
+                               "id_agenda_realizada, valor_aplicado) VALUES (%1, 1, %2)")
+                    .arg(a.section(QLatin1Char(','), 0, 0), a.section(QLatin1Char(','), 1))));
+
+        QHash<int, qint64> cadaUm;
+        for (const QString& id : coluna(QStringLiteral("SELECT DISTINCT id_paciente FROM mp_pagamentos"))) {
+            QList<Pagamentos::Credito> lista;
+            QVERIFY(Pagamentos::creditos(id.toInt(), &lista));
+            for (const Pagamentos::Credito& c : std::as_const(lista))
+                cadaUm[id.toInt()] += c.saldoCentavos;
+        }
+        QHash<int, qint64> todos { { 99, 1 } };
+        QString erro;
+        QVERIFY2(Pagamentos::creditosPorPaciente(&todos, &erro), qPrintable(erro));
+        QCOMPARE(todos, cadaUm);
+        QCOMPARE(todos.value(1), credito);
+    }
+
     void consultaFalha()
     {
         QVERIFY(BancoTeste::executar(QStringLiteral("DROP TABLE mp_pagamento_consulta")));

@@ -1,0 +1,61 @@
+#pragma once
+
+// The bare work of the patient filter of the finance page and of the notice
+// history: the active patients' ids and names read through SQLite's C API,
+// prepared once, and sorted by the keys of the accent-folding order made once
+// per name; then the check that a page's filter offers exactly that order.
+#include "SqliteNu.h"
+
+#include "db/OrdemSemAcento.h"
+
+#include <QComboBox>
+
+#include <cstdio>
+#include <vector>
+
+class FiltroNu {
+public:
+    explicit FiltroNu(SqliteNu& banco)
+        : m_comando(banco.preparar("SELECT id, nome FROM meus_pacientes WHERE estado = 'Ativo'"))
+    {
+    }
+
+    // The ids in the filter's order.
+    std::vector<int> ler()
+    {
+        std::vector<int> lidos;
+        DbLocal::OrdenacaoSemAcento ordenacao;
+        SqliteNu::executar(m_comando, {}, [&](sqlite3_stmt* st) {
+            lidos.push_back(sqlite3_column_int(st, 0));
+            const auto* nome = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
+            ordenacao.acrescentar(
+                nome ? QByteArrayView(nome, sqlite3_column_bytes(st, 1)) : QByteArrayView());
+        });
+        std::vector<int> ids;
+        ids.reserve(lidos.size());
+        for (const int i : ordenacao.ordem())
+            ids.push_back(lidos[size_t(i)]);
+        return ids;
+    }
+
+    // Whether `combo` offers "Todos os pacientes" and then the patients of
+    // `ids` in that order; the first difference goes to stderr.
+    static bool confere(const QComboBox* combo, const std::vector<int>& ids)
+    {
+        if (!combo || combo->count() != int(ids.size()) + 1 || combo->itemData(0).toInt() != -1) {
+            std::fprintf(stderr, "o filtro tem %d escolhas, não %d\n", combo ? combo->count() : -1,
+                int(ids.size()) + 1);
+            return false;
+        }
+        for (size_t i = 0; i < ids.size(); ++i)
+            if (combo->itemData(int(i) + 1).toInt() != ids[i]) {
+                std::fprintf(stderr, "o filtro difere na posição %zu: id %d, não %d\n", i + 1,
+                    combo->itemData(int(i) + 1).toInt(), ids[i]);
+                return false;
+            }
+        return true;
+    }
+
+private:
+    sqlite3_stmt* m_comando;
+};

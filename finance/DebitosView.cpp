@@ -13,6 +13,7 @@
 #include "ui/CelulaTabela.h"
 #include "ui/ColunasTabela.h"
 #include "ui/Fmt.h"
+#include "ui/RotuloNome.h"
 #include "ui/TextosDeValor.h"
 
 #include <QCollator>
@@ -152,6 +153,17 @@ QLabel* rotuloRico(const char* nome, QWidget* pai)
     return r;
 }
 
+// The grey line under a card's amount that says whose it is and of when: a
+// patient's name of any length is elided to the card's width, whole in the
+// tool tip, so choosing that patient never widens the page past the window.
+RotuloNome* legenda(const char* nome, QWidget* pai)
+{
+    auto* r = new RotuloNome(QString(), QString(), QString(), pai);
+    r->setObjectName(QLatin1String(nome));
+    r->setStyleSheet(QStringLiteral("color: gray; background: transparent;"));
+    return r;
+}
+
 QLineEdit* campoData(const char* nome, QWidget* pai)
 {
     auto* campo = new QLineEdit(pai);
@@ -235,8 +247,19 @@ void DebitosView::montarInterface()
     cartoes->setSpacing(15);
     QVBoxLayout* corpo = nullptr;
     QFrame* devido = novoCartao(QStringLiteral("TOTAL DEVIDO"), this, &corpo);
+    // The amount and its lines below read as one block, as one label would.
+    auto* valorDevido = new QVBoxLayout;
+    valorDevido->setSpacing(0);
     lblDevido = rotuloRico("lblDevido", devido);
-    corpo->addWidget(lblDevido);
+    valorDevido->addWidget(lblDevido);
+    legendaDevido = legenda("legendaDevido", devido);
+    valorDevido->addWidget(legendaDevido);
+    lblDevidoGeral = new QLabel(devido);
+    lblDevidoGeral->setObjectName(QStringLiteral("lblDevidoGeral"));
+    lblDevidoGeral->setTextFormat(Qt::PlainText);
+    lblDevidoGeral->setStyleSheet(QStringLiteral("color: gray; font-size: 9pt; background: transparent;"));
+    valorDevido->addWidget(lblDevidoGeral);
+    corpo->addLayout(valorDevido);
     corpo->addStretch();
     cartoes->addWidget(devido, 2);
 
@@ -262,8 +285,18 @@ void DebitosView::montarInterface()
     linhaPeriodo->addWidget(btnConsultar);
     linhaPeriodo->addStretch();
     corpo->addWidget(caixaPeriodo);
+    auto* valorRecebido = new QVBoxLayout;
+    valorRecebido->setSpacing(0);
     lblRecebido = rotuloRico("lblRecebido", recebido);
-    corpo->addWidget(lblRecebido);
+    valorRecebido->addWidget(lblRecebido);
+    legendaRecebido = legenda("legendaRecebido", recebido);
+    valorRecebido->addWidget(legendaRecebido);
+    // One "account: amount" after another, as many as there are accounts:
+    // they go on to a next line rather than widen the card.
+    lblRecebidoContas = rotuloRico("lblRecebidoContas", recebido);
+    lblRecebidoContas->setWordWrap(true);
+    valorRecebido->addWidget(lblRecebidoContas);
+    corpo->addLayout(valorRecebido);
     cartoes->addWidget(recebido, 3);
     principal->addLayout(cartoes);
     connect(btnConsultar, &QPushButton::clicked, this, &DebitosView::consultarRecebidoNoPeriodo);
@@ -375,9 +408,12 @@ void DebitosView::atualizarMes()
     lblMes->setText(QStringLiteral("%1 de %2").arg(nomesMeses().value(mes.month() - 1)).arg(mes.year()));
     lblMes->setEnabled(m);
     caixaPeriodo->setVisible(!m);
-    if (!m)
+    if (!m) {
         lblRecebido->setText(
             QStringLiteral("<span style='color:gray;'>escolha o período e clique em Consultar</span>"));
+        legendaRecebido->hide();
+        lblRecebidoContas->hide();
+    }
     selecaoMudou();
 }
 
@@ -426,11 +462,9 @@ void DebitosView::carregarPaciente(int idPaciente)
     }
     ajustarColunas();
 
-    QString legenda = comboPaciente->currentText();
-    if (modoMes())
-        legenda += QStringLiteral(" · ") + lblMes->text();
-    mostrarValor(lblDevido, QLatin1String(soma > 0 ? kVermelho : kVerde), legenda, soma / 100.0);
-    acrescentarDevidoGeral(idPaciente);
+    mostrarValor(lblDevido, legendaDevido, QLatin1String(soma > 0 ? kVermelho : kVerde), QString(),
+        comboPaciente->currentText(), soma / 100.0);
+    mostrarDevidoGeral(idPaciente);
     centavosPix = soma;
     btnGerarPix->setEnabled(soma > 0);
 }
@@ -458,28 +492,27 @@ void DebitosView::carregarTodos()
     }
     ajustarColunas();
 
-    QString legenda = QStringLiteral("todos os pacientes");
+    mostrarValor(lblDevido, legendaDevido, QLatin1String(soma > 0 ? kVermelho : kVerde),
+        QStringLiteral("todos os pacientes"), QString(), soma / 100.0);
+    mostrarDevidoGeral(-1);
+}
+
+void DebitosView::mostrarDevidoGeral(int idPaciente)
+{
+    lblDevidoGeral->setVisible(modoMes());
     if (modoMes())
-        legenda += QStringLiteral(" · ") + lblMes->text();
-    mostrarValor(lblDevido, QLatin1String(soma > 0 ? kVermelho : kVerde), legenda, soma / 100.0);
-    acrescentarDevidoGeral(-1);
+        lblDevidoGeral->setText(QStringLiteral("em aberto, de todos os meses: R$ %1")
+                                    .arg(dinheiro(DebitosDados::emAbertoCentavos(idPaciente) / 100.0)));
 }
 
-void DebitosView::acrescentarDevidoGeral(int idPaciente)
+void DebitosView::mostrarValor(QLabel* rotulo, RotuloNome* legenda, const QString& cor, const QString& quem,
+    const QString& nome, double valor, const QString& periodo)
 {
-    if (!modoMes())
-        return;
-    lblDevido->setText(lblDevido->text()
-        + QStringLiteral(
-            "<br><span style='color:gray; font-size:9pt;'>em aberto, de todos os meses: R$ %1</span>")
-              .arg(dinheiro(DebitosDados::emAbertoCentavos(idPaciente) / 100.0)));
-}
-
-void DebitosView::mostrarValor(QLabel* rotulo, const QString& cor, const QString& legenda, double valor)
-{
-    rotulo->setText(QStringLiteral("<span style='font-size:20pt; font-weight:600; color:%1;'>R$ %2</span><br>"
-                                   "<span style='color:gray;'>%3</span>")
-                        .arg(cor, dinheiro(valor), legenda.toHtmlEscaped()));
+    rotulo->setText(QStringLiteral("<span style='font-size:20pt; font-weight:600; color:%1;'>R$ %2</span>")
+                        .arg(cor, dinheiro(valor)));
+    legenda->mudar(
+        quem, nome, periodo.isEmpty() && modoMes() ? QStringLiteral(" · ") + lblMes->text() : periodo);
+    legenda->show();
 }
 
 void DebitosView::preencherPeriodoDoMes()
@@ -514,12 +547,11 @@ void DebitosView::consultarRecebidoNoPeriodo()
     const int id = idFiltro();
     const qint64 total = DebitosDados::recebidoCentavos(id, periodo);
 
-    QString legenda = id < 1 ? QStringLiteral("todos os pacientes") : comboPaciente->currentText();
-    if (modoMes())
-        legenda += QStringLiteral(" · ") + lblMes->text();
-    else
-        legenda += QStringLiteral(" · de ") + editDe->text() + QStringLiteral(" até ") + editAte->text();
-    mostrarValor(lblRecebido, QLatin1String(kVerde), legenda, total / 100.0);
+    mostrarValor(lblRecebido, legendaRecebido, QLatin1String(kVerde),
+        id < 1 ? QStringLiteral("todos os pacientes") : QString(),
+        id < 1 ? QString() : comboPaciente->currentText(), total / 100.0,
+        modoMes() ? QString()
+                  : QStringLiteral(" · de ") + editDe->text() + QStringLiteral(" até ") + editAte->text());
 
     QList<DebitosDados::Parte> partes;
     DebitosDados::recebidoPorConta(id, periodo, &partes);
@@ -529,9 +561,8 @@ void DebitosView::consultarRecebidoNoPeriodo()
         const QString nome = conta.id >= 1 ? conta.nome : QStringLiteral("sem informação");
         textos << QStringLiteral("%1: <b>R$ %2</b>").arg(nome.toHtmlEscaped(), dinheiro(p.centavos / 100.0));
     }
-    if (!textos.isEmpty())
-        lblRecebido->setText(
-            lblRecebido->text() + QStringLiteral("<br>") + textos.join(QStringLiteral(" &nbsp;·&nbsp; ")));
+    lblRecebidoContas->setText(textos.join(QStringLiteral(" &nbsp;·&nbsp; ")));
+    lblRecebidoContas->setVisible(!textos.isEmpty());
 }
 
 bool DebitosView::cobrancaPix(int* idPaciente, QString* nome, qint64* centavos) const

@@ -11,6 +11,7 @@ class QLineEdit;
 class QPushButton;
 class QShowEvent;
 class QTableWidget;
+class RotuloNome;
 
 // The finance page: what patients still owe (one patient's open appointments,
 // or every patient with a total) in a month or over all months, and what was
@@ -46,8 +47,12 @@ private:
     bool modoMes() const;
     void carregarPaciente(int idPaciente);
     void carregarTodos();
-    void acrescentarDevidoGeral(int idPaciente);
-    void mostrarValor(QLabel* rotulo, const QString& cor, const QString& legenda, double valor);
+    // The debt of every month under the month's, in month mode only.
+    void mostrarDevidoGeral(int idPaciente);
+    // A card's amount in `cor`, and under it `quem` (fixed words) or the
+    // patient's `nome`, then `periodo` (the month's, when empty in month mode).
+    void mostrarValor(QLabel* rotulo, RotuloNome* legenda, const QString& cor, const QString& quem,
+        const QString& nome, double valor, const QString& periodo = QString());
     void preencherPeriodoDoMes();
     void definirColunas(const QString& conjunto, const QStringList& titulos);
     void ajustarColunas();
@@ -65,6 +70,8 @@ private:
     bool restaurandoColunas = false;
     QComboBox* comboPaciente = nullptr;
     QLabel* lblDevido = nullptr;
+    RotuloNome* legendaDevido = nullptr;
+    QLabel* lblDevidoGeral = nullptr;
     QTableWidget* tabela = nullptr;
     QPushButton* btnVoltar = nullptr;
     QPushButton* btnGerarPix = nullptr;
@@ -73,6 +80,8 @@ private:
     QLineEdit* editAte = nullptr;
     QPushButton* btnConsultar = nullptr;
     QLabel* lblRecebido = nullptr;
+    RotuloNome* legendaRecebido = nullptr;
+    QLabel* lblRecebidoContas = nullptr;
     QDate mes;
     QLabel* lblMes = nullptr;
     QPushButton* btnMesAnterior = nullptr;

@@ -15,6 +15,7 @@
 #include "finance/Pagamentos.h"
 #include "shell/MainWindow.h"
 #include "ui/Caixa.h"
+#include "ui/RotuloNome.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -118,6 +119,11 @@ QTableWidget* tabela(DebitosView& p)
 QString texto(DebitosView& p, const char* nome)
 {
     return p.findChild<QLabel*>(QLatin1String(nome))->text();
+}
+// The grey line under a card's amount, as it reads at the card's width.
+RotuloNome* legenda(DebitosView& p, const char* nome)
+{
+    return p.findChild<RotuloNome*>(QLatin1String(nome));
 }
 QComboBox* combo(DebitosView& p)
 {
@@ -228,12 +234,15 @@ private slots:
                       centavosSql(QStringLiteral("SELECT CAST(ROUND(SUM(valor_cobrado - valor_pago) * "
                                                  "100) AS INTEGER) FROM agenda_realizada WHERE %1%2")
                                       .arg(QLatin1String(kAbertoSql), doPaciente))));
-        QCOMPARE(devido.contains(linhaGeral), !todosEmAberto);
+        QCOMPARE(!pagina.findChild<QLabel*>(QStringLiteral("lblDevidoGeral"))->isHidden(), !todosEmAberto);
+        if (!todosEmAberto)
+            QCOMPARE(texto(pagina, "lblDevidoGeral"), linhaGeral);
 
         const QString recebido = texto(pagina, "lblRecebido");
         if (todosEmAberto) {
             QCOMPARE(recebido,
                 QStringLiteral("<span style='color:gray;'>escolha o período e clique em Consultar</span>"));
+            QVERIFY(legenda(pagina, "legendaRecebido")->isHidden());
         } else {
             const qint64 r = centavosSql(
                 QStringLiteral(
@@ -243,7 +252,7 @@ private slots:
                 { de, ate });
             QVERIFY2(recebido.contains(QStringLiteral("color:#27AE60;'>R$ %1</span>").arg(dinheiro(r))),
                 qPrintable(recebido));
-            QVERIFY(recebido.contains(QStringLiteral(" · março de 2025</span>")));
+            QVERIFY(legenda(pagina, "legendaRecebido")->texto().endsWith(QStringLiteral(" · março de 2025")));
         }
     }
 
@@ -369,12 +378,9 @@ private slots:
     {
         semear();
         DebitosView pagina;
-        const QString recebido = texto(pagina, "lblRecebido");
-        QVERIFY2(recebido.endsWith(
-                     QStringLiteral("<br>Caixa &lt;1&gt;: <b>R$ 100,00</b> &nbsp;·&nbsp; sem informação: "
-                                    "<b>R$ 50,00</b> &nbsp;·&nbsp; sem informação: <b>R$ 30,00</b>")),
-            qPrintable(recebido));
-        QVERIFY(!recebido.contains(QStringLiteral("Banco")));
+        QCOMPARE(texto(pagina, "lblRecebidoContas"),
+            QStringLiteral("Caixa &lt;1&gt;: <b>R$ 100,00</b> &nbsp;·&nbsp; sem informação: "
+                           "<b>R$ 50,00</b> &nbsp;·&nbsp; sem informação: <b>R$ 30,00</b>"));
     }
 
     // A patient with markup in the name, nothing open this month: green zero,
@@ -385,13 +391,10 @@ private slots:
         DebitosView pagina;
         escolher(pagina, kZe);
         QCOMPARE(tabela(pagina)->rowCount(), 0);
-        const QString devido = texto(pagina, "lblDevido");
-        QVERIFY2(
-            devido.startsWith(QStringLiteral("<span style='font-size:20pt; font-weight:600; "
-                                             "color:#27AE60;'>R$ 0,00</span><br><span style='color:gray;'>"
-                                             "&lt;b&gt;Zé&lt;/b&gt; · março de 2025</span>")),
-            qPrintable(devido));
-        QVERIFY(devido.endsWith(QStringLiteral("em aberto, de todos os meses: R$ 90,00</span>")));
+        QCOMPARE(texto(pagina, "lblDevido"),
+            QStringLiteral("<span style='font-size:20pt; font-weight:600; color:#27AE60;'>R$ 0,00</span>"));
+        QCOMPARE(legenda(pagina, "legendaDevido")->texto(), QStringLiteral("<b>Zé</b> · março de 2025"));
+        QCOMPARE(texto(pagina, "lblDevidoGeral"), QStringLiteral("em aberto, de todos os meses: R$ 90,00"));
     }
 
     // Each column's order, by clicking its title.
@@ -491,9 +494,10 @@ private slots:
             QVERIFY(Caixa::mostradas().isEmpty());
             QCOMPARE(texto(pagina, "lblRecebido"),
                 QStringLiteral(
-                    "<span style='font-size:20pt; font-weight:600; color:#27AE60;'>R$ 100,00</span><br>"
-                    "<span style='color:gray;'>todos os pacientes · de 05/03/2025 até 05/03/2025</span>"
-                    "<br>Caixa &lt;1&gt;: <b>R$ 100,00</b>"));
+                    "<span style='font-size:20pt; font-weight:600; color:#27AE60;'>R$ 100,00</span>"));
+            QCOMPARE(legenda(pagina, "legendaRecebido")->texto(),
+                QStringLiteral("todos os pacientes · de 05/03/2025 até 05/03/2025"));
+            QCOMPARE(texto(pagina, "lblRecebidoContas"), QStringLiteral("Caixa &lt;1&gt;: <b>R$ 100,00</b>"));
             return;
         }
         const QList<Caixa::Registro> caixas = Caixa::mostradas();
@@ -503,6 +507,7 @@ private slots:
         QCOMPARE(caixas.first().texto, mensagem);
         QCOMPARE(texto(pagina, "lblDevido"), devido);
         QCOMPARE(texto(pagina, "lblRecebido"), recebido);
+        QVERIFY(legenda(pagina, "legendaRecebido")->isHidden());
     }
 
     // Month arithmetic across the turn of the year, from the clock's month.
@@ -536,7 +541,7 @@ private slots:
         QCOMPARE(texto(pagina, "lblMes"), mes);
         QCOMPARE(campo(pagina, "editDe")->text(), de);
         QCOMPARE(campo(pagina, "editAte")->text(), ate);
-        QVERIFY(texto(pagina, "lblRecebido").contains(QStringLiteral("todos os pacientes · ") + mes));
+        QCOMPARE(legenda(pagina, "legendaRecebido")->texto(), QStringLiteral("todos os pacientes · ") + mes);
     }
 
     // Moving the month while everything open is shown goes back to that one

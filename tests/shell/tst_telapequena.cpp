@@ -13,6 +13,7 @@
 #include "db/DbLocal.h"
 #include "shell/MainWindow.h"
 #include "ui/Caixa.h"
+#include "ui/RotuloNome.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -27,6 +28,7 @@
 #include <QScrollBar>
 #include <QSettings>
 #include <QTableWidget>
+#include <QToolTip>
 
 namespace {
 
@@ -448,6 +450,65 @@ private slots:
         QCOMPARE(tabela->horizontalHeaderItem(3)->text(), QStringLiteral("Valor"));
         QTRY_VERIFY(ColunasTeste::semRolagemLateral(tabela)
             && tabela->horizontalHeader()->sectionSize(3) >= tabela->horizontalHeader()->sectionSizeHint(3));
+    }
+
+    // A patient's name of 200 characters, paid into accounts of long names:
+    // choosing her on the finance page at the window's default size leaves
+    // the window as it was and every button, field and total inside it; the
+    // line under each card's amount elides her name, whole in its tool tip,
+    // and the received amount's accounts go on to a next line.
+    void financeiroComNomeLongo()
+    {
+        const QString nome
+            = QStringLiteral("Ana Luísa Beatriz Cristina Fernanda Gabriela Heloísa de "
+                             "Albuquerque Cavalcanti Vasconcelos Bragança Orléans Saxe-Coburgo "
+                             "Monteiro Pereira Nogueira Sampaio Figueiredo Magalhães Rodrigues "
+                             "Teixeira da Costa Neta")
+                  .left(200);
+        QCOMPARE(nome.size(), 200);
+        QVERIFY(BancoTeste::executar(
+            QStringLiteral(
+                "INSERT INTO meus_pacientes (id, nome, apelido, estado) VALUES (1, ?, '', 'Ativo')"),
+            { nome }));
+        QVERIFY(BancoTeste::executar(
+            QStringLiteral("INSERT INTO agenda_realizada (data, horario, id_paciente, nome_paciente, "
+                           "descricao_atendimento, cobrar, valor_cobrado, valor_pago, fechamento_dia) VALUES "
+                           "('2020-12-14', '08h00', 1, ?, 'Sessão', 1, 250, 0, 1)"),
+            { nome }));
+        for (const char* conta : { "Conta corrente do consultório no banco da esquina da avenida",
+                 "Poupança do consultório no banco do outro lado da rua principal",
+                 "Caixa da recepção do consultório do segundo andar do prédio" }) {
+            const int id = BancoTeste::inserir(QStringLiteral("INSERT INTO contas_recebimento (nome, tipo, "
+                                                              "padrao, ativo) VALUES (?, 'pessoal', 0, 1)"),
+                { QString::fromUtf8(conta) });
+            QVERIFY(BancoTeste::executar(QStringLiteral("INSERT INTO mp_pagamentos (id_paciente, data, "
+                                                        "valor_pago, id_conta_recebimento) VALUES (1, "
+                                                        "'2020-12-14', 100, ?)"),
+                { id }));
+        }
+        QWidget* pagina = abrir("abrirFinanceiro");
+        QVERIFY(pagina);
+        auto* rolagem = janela->findChild<QScrollArea*>(QStringLiteral("rolagemConteudo"));
+        auto* paciente = pagina->findChild<QComboBox*>(QStringLiteral("comboPaciente"));
+        paciente->setCurrentIndex(paciente->findData(1));
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+        QCOMPARE(janela->size(), tamanho);
+        QVERIFY(!rolagem->horizontalScrollBar()->isVisible());
+        QCOMPARE(pagina->width(), rolagem->viewport()->width());
+        QCOMPARE(foraDaJanela(pagina, rolagem), QStringList());
+        for (const char* nomeLegenda : { "legendaDevido", "legendaRecebido" }) {
+            auto* linha = pagina->findChild<RotuloNome*>(QLatin1String(nomeLegenda));
+            QVERIFY(linha && linha->isVisible());
+            QVERIFY(rolagem->viewport()->rect().contains(
+                QRect(linha->mapTo(rolagem->viewport(), QPoint(0, 0)), linha->size())));
+            QVERIFY2(
+                linha->texto().endsWith(QStringLiteral("… · dezembro de 2020")), qPrintable(linha->texto()));
+            QHelpEvent dica(QEvent::ToolTip, QPoint(5, 5), linha->mapToGlobal(QPoint(5, 5)));
+            QCoreApplication::sendEvent(linha, &dica);
+            QVERIFY(QToolTip::text().contains(nome.left(60)));
+            QToolTip::hideText();
+        }
     }
 
     // The period box's own background rule stays on the box: its fields and

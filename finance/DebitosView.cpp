@@ -10,6 +10,7 @@
 #include "receiving/GerarPixDialog.h"
 #include "ui/Botao.h"
 #include "ui/Caixa.h"
+#include "ui/CaixaNomes.h"
 #include "ui/CelulaTabela.h"
 #include "ui/ColunasTabela.h"
 #include "ui/Fmt.h"
@@ -201,7 +202,7 @@ void DebitosView::montarInterface()
     auto* filtro = new QHBoxLayout;
     auto* rotuloPaciente = new QLabel(QStringLiteral("Paciente:"), this);
     filtro->addWidget(rotuloPaciente);
-    comboPaciente = new QComboBox(this);
+    comboPaciente = new CaixaNomes(this);
     comboPaciente->setObjectName(QStringLiteral("comboPaciente"));
     // Wide where the window has room; at the window's default size the row
     // still shows "Todos em aberto" whole, with room around its text.

@@ -4,6 +4,7 @@
 #include "notices/AvisosFalhas.h"
 #include "patients/FiltroPaciente.h"
 #include "server/ApiHttp.h"
+#include "ui/CaixaNomes.h"
 #include "ui/CelulaTabela.h"
 #include "ui/ColunasTabela.h"
 #include "ui/TextoRico.h"
@@ -160,7 +161,7 @@ void HistoricoAvisosView::montarInterface()
 
     auto* filtro = new QHBoxLayout;
     filtro->addWidget(new QLabel(QStringLiteral("Paciente:"), this));
-    cmbPaciente = new QComboBox(this);
+    cmbPaciente = new CaixaNomes(this);
     cmbPaciente->setMinimumWidth(300);
     connect(cmbPaciente, qOverload<int>(&QComboBox::currentIndexChanged), this,
         &HistoricoAvisosView::selecaoMudou);

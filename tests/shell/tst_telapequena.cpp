@@ -13,7 +13,9 @@
 #include "db/DbLocal.h"
 #include "shell/MainWindow.h"
 #include "ui/Caixa.h"
+#include "ui/CaixaNomes.h"
 #include "ui/RotuloNome.h"
+#include "ui/TextoRico.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -497,6 +499,14 @@ private slots:
         QVERIFY(!rolagem->horizontalScrollBar()->isVisible());
         QCOMPARE(pagina->width(), rolagem->viewport()->width());
         QCOMPARE(foraDaJanela(pagina, rolagem), QStringList());
+        // The chosen name elides in the closed filter, whole in its tool tip.
+        auto* caixa = dynamic_cast<CaixaNomes*>(paciente);
+        QVERIFY(caixa);
+        QVERIFY2(caixa->textoMostrado().endsWith(QChar(0x2026)), qPrintable(caixa->textoMostrado()));
+        QHelpEvent dicaFiltro(QEvent::ToolTip, QPoint(5, 5), caixa->mapToGlobal(QPoint(5, 5)));
+        QCoreApplication::sendEvent(caixa, &dicaFiltro);
+        QCOMPARE(QToolTip::text(), TextoRico::dePlano(nome));
+        QToolTip::hideText();
         for (const char* nomeLegenda : { "legendaDevido", "legendaRecebido" }) {
             auto* linha = pagina->findChild<RotuloNome*>(QLatin1String(nomeLegenda));
             QVERIFY(linha && linha->isVisible());

@@ -1,6 +1,7 @@
 #include "agenda/AgendaSemanalView.h"
 
 #include "agenda/AgendaSemanalDialog.h"
+#include "agenda/BlocoSemana.h"
 #include "agenda/CabecalhoSemana.h"
 #include "agenda/HorasAgenda.h"
 #include "app/Relogio.h"
@@ -8,6 +9,7 @@
 #include "ui/Caixa.h"
 #include "ui/EscolhaNome.h"
 #include "ui/Fmt.h"
+#include "ui/TextoRico.h"
 #include "ui/TituloPagina.h"
 
 #include <QHBoxLayout>
@@ -77,6 +79,7 @@ AgendaSemanalView::AgendaSemanalView(QWidget* parent)
     m_grade->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grade->setSelectionMode(QAbstractItemView::SingleSelection);
     m_grade->setWordWrap(true);
+    m_grade->setItemDelegate(new BlocoSemana(m_grade));
     m_cabecalho = new CabecalhoSemana(m_grade);
     m_grade->setHorizontalHeader(m_cabecalho);
     m_grade->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -219,7 +222,8 @@ void AgendaSemanalView::carregar()
             }
             QTableWidgetItem* bloco = novoItem(texto);
             bloco->setBackground(fundo);
-            bloco->setToolTip(texto);
+            // A name may hold "<" or "&": the tool tip shows it as typed.
+            bloco->setToolTip(TextoRico::dePlano(texto));
             bloco->setData(kPapelPaciente, paciente);
             m_grade->setItem(de, c, bloco);
             // Rows already taken by an earlier block keep it whole.

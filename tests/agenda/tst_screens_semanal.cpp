@@ -5,11 +5,13 @@
 
 #include "agenda/AgendaSemanalDialog.h"
 #include "agenda/AgendaSemanalView.h"
+#include "agenda/BlocoSemana.h"
 #include "agenda/Feriados.h"
 #include "app/Relogio.h"
 #include "db/DbLocal.h"
 #include "ui/Caixa.h"
 #include "ui/CaixaNomes.h"
+#include "ui/TextoRico.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -474,6 +476,111 @@ private Q_SLOTS:
         QCOMPARE(cabecalhos(pagina).last(), QStringLiteral("Sábado 08/03"));
         QCOMPARE(grade(pagina)->verticalHeaderItem(grade(pagina)->rowCount() - 1)->text(),
             QStringLiteral("19h45"));
+    }
+
+    // A booking's block at the page widths of a 1024 and a 1366 window: the
+    // time and (with room for three lines) the service always show, each on
+    // one line; the name takes the lines between them, its last one elided
+    // when it goes on; every line drawn fits the day's width and the block's
+    // height. The cell and its tool tip keep the whole text, as typed.
+    void blocoDaGrade_data()
+    {
+        QTest::addColumn<QString>("nome");
+        QTest::addColumn<QString>("servico");
+        QTest::addColumn<QString>("fim"); // of a booking from 08h00
+        QTest::addColumn<int>("largura"); // of the page
+        QTest::addColumn<QStringList>("esperado"); // empty: see `nomeCortado`
+        QTest::addColumn<bool>("nomeCortado");
+
+        // Several given names and four surnames: 200 characters.
+        const QString longo = QStringLiteral(
+            "Ana Luísa Beatriz Cristina Fernanda Gabriela Heloísa Albuquerque Cavalcanti Vasconcelos "
+            "Bragança Orléans Saxe-Coburgo Monteiro Pereira Nogueira Sampaio Figueiredo Magalhães Rodrigues "
+            "Teixeira da Costa");
+        const QString sessao = QStringLiteral("Sessão");
+        const QString avaliacao = QStringLiteral("Avaliação neuropsicológica completa");
+        for (const int largura : { 824, 1166 }) {
+            const char* const tela = largura < 1000 ? "1024" : "1366";
+            QTest::addRow("long name, 50 minutes at %s", tela)
+                << longo << sessao << "08h50" << largura << QStringList() << true;
+            QTest::addRow("long name and service, 50 minutes at %s", tela)
+                << longo << avaliacao << "08h50" << largura << QStringList() << true;
+            QTest::addRow("long name, 15 minutes at %s", tela)
+                << longo << sessao << "08h15" << largura << QStringList() << true;
+            QTest::addRow("short name, 50 minutes at %s", tela)
+                << "Ana Sá" << sessao << "08h50" << largura
+                << QStringList({ "08h00 - 08h50", "Ana Sá", sessao }) << false;
+            QTest::addRow("short name, 15 minutes at %s", tela)
+                << "Ana Sá" << sessao << "08h15" << largura << QStringList({ "08h00 - 08h15", "Ana Sá" })
+                << false;
+            QTest::addRow("markup in the name at %s", tela)
+                << "<b>Ana</b> & Cia" << sessao << "08h50" << largura
+                << QStringList({ "08h00 - 08h50", "<b>Ana</b> & Cia", sessao }) << false;
+        }
+        // A name written by another program may be megabytes: drawn like a
+        // long one.
+        QTest::newRow("megabyte name")
+            << QStringLiteral("Ana ").repeated(1 << 18) << sessao << "08h50" << 824 << QStringList() << true;
+        // A long service wraps into the lines a short name leaves.
+        QTest::newRow("short name, long service, narrow day")
+            << "Ana Sá" << avaliacao << "09h30" << 824
+            << QStringList({ "08h00 - 09h30", "Ana Sá", "Avaliação", "neuropsicológica", "completa" })
+            << false;
+    }
+    void blocoDaGrade()
+    {
+        QFETCH(QString, nome);
+        QFETCH(QString, servico);
+        QFETCH(QString, fim);
+        QFETCH(int, largura);
+        QFETCH(QStringList, esperado);
+        QFETCH(bool, nomeCortado);
+        QVERIFY(BancoTeste::executar(
+            QStringLiteral(
+                "INSERT INTO agenda_semanal (dia_da_semana, id_atendimento, descricao_atendimento, "
+                "tempo_atendimento, inicio_atendimento, fim_atendimento, data_referencia, "
+                "id_paciente, nome_paciente) VALUES (4, 1, ?, '00h50', '08h00', ?, '', 1, ?)"),
+            { servico, fim, nome }));
+        AgendaSemanalView pagina;
+        pagina.resize(largura, 700);
+        pagina.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&pagina));
+        QTableWidget* g = grade(pagina);
+        const QTableWidgetItem* item
+            = g->item(linha(g, QStringLiteral("08h00")), coluna(g, QStringLiteral("05/03")));
+        QVERIFY(item);
+        const QString horas = QStringLiteral("08h00 - ") + fim;
+        const QString texto = horas + QLatin1Char('\n') + nome + QLatin1Char('\n') + servico;
+        QCOMPARE(item->text(), texto);
+        QCOMPARE(item->toolTip(), TextoRico::dePlano(texto));
+
+        const auto* bloco = dynamic_cast<const BlocoSemana*>(g->itemDelegate());
+        QVERIFY(bloco);
+        const QModelIndex indice = g->indexFromItem(item);
+        const QStringList linhas = bloco->linhas(indice);
+        const QRect area = g->visualRect(indice);
+        const QFontMetrics medidas(g->font());
+        for (const QString& l : linhas)
+            QVERIFY2(medidas.horizontalAdvance(l) <= area.width(), qPrintable(l));
+        QVERIFY(linhas.size() * medidas.height() <= area.height());
+        if (!esperado.isEmpty()) {
+            QCOMPARE(linhas, esperado);
+            return;
+        }
+
+        // Room for three lines or more: the time, the name, the service.
+        const bool comServico = area.height() >= 3 * medidas.height();
+        QVERIFY(linhas.size() >= (comServico ? 4 : 2));
+        QCOMPARE(linhas.first(), horas);
+        const auto inicioDe = [](const QString& visto, const QString& inteiro) {
+            return visto == inteiro
+                || (visto.endsWith(QChar(0x2026)) && inteiro.startsWith(visto.chopped(1).trimmed()));
+        };
+        if (comServico)
+            QVERIFY2(inicioDe(linhas.last(), servico), qPrintable(linhas.last()));
+        const QStringList doNome = linhas.mid(1, linhas.size() - (comServico ? 2 : 1));
+        QCOMPARE(doNome.last().endsWith(QChar(0x2026)), nomeCortado);
+        QVERIFY2(inicioDe(doNome.join(QLatin1Char(' ')), nome), qPrintable(doNome.join(QLatin1Char('|'))));
     }
 
     // A double click on an appointment opens that patient's weekly agenda; on

@@ -163,7 +163,7 @@ void AgendaSemanalView::carregar()
         auto* topo = new QTableWidgetItem(cabecalho);
         // The reason is wrapped to the day's share of the width: whole here.
         if (d.semAtendimento.sim)
-            topo->setToolTip(d.semAtendimento.motivo);
+            topo->setToolTip(TextoRico::dePlano(d.semAtendimento.motivo));
         if (d.data == Relogio::hoje()) {
             QFont negrito = topo->font();
             negrito.setBold(true);
@@ -177,7 +177,7 @@ void AgendaSemanalView::carregar()
             QTableWidgetItem* item = novoItem(QString());
             if (d.semAtendimento.sim) {
                 item->setBackground(kFundoSemAtendimento);
-                item->setToolTip(d.semAtendimento.motivo);
+                item->setToolTip(TextoRico::dePlano(d.semAtendimento.motivo));
             } else if (!noExpediente(d, minuto)) {
                 item->setBackground(kFundoFechado);
             }

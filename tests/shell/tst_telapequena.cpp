@@ -367,11 +367,12 @@ private slots:
     void feriadoDaSemanaInteiro()
     {
         Relogio::fixar(QDateTime(QDate(2021, 1, 1), QTime(9, 0)));
-        for (const int dia : { 30, 31 })
+        // A typed reason shows as typed, markup and all.
+        for (const auto& [dia, nome] : { std::pair { 30, "Recesso de fim de ano" },
+                 std::pair { 31, "Recesso <b>de</b> fim & ano" } })
             QVERIFY(BancoTeste::executar(
-                QStringLiteral(
-                    "INSERT INTO feriados (nome, dia, mes) VALUES ('Recesso de fim de ano', ?, 12)"),
-                { dia }));
+                QStringLiteral("INSERT INTO feriados (nome, dia, mes) VALUES (?, ?, 12)"),
+                { QString::fromUtf8(nome), dia }));
         QWidget* pagina = abrir("abrirAgendaSemanal");
         auto* grade = pagina->findChild<QTableWidget*>(QStringLiteral("grade"));
         QVERIFY(grade);
@@ -383,7 +384,7 @@ private slots:
             const QStringList linhas = topo->text().split(QLatin1Char('\n'));
             if (linhas.size() > 2) {
                 fechados << c;
-                QCOMPARE(topo->toolTip(), linhas.mid(2).join(QLatin1Char('\n')));
+                QCOMPARE(topo->toolTip(), TextoRico::dePlano(linhas.mid(2).join(QLatin1Char('\n'))));
                 continue;
             }
             if (topo->font().bold())

@@ -60,13 +60,18 @@ bool MedidaColunas::continuar()
         for (int linha = qMax(0, linhas - kUltimas); linha < linhas; ++linha)
             ler(linha);
     }
+    const bool primeira = m_primeira;
     m_primeira = false;
     for (; m_proxima < ate; ++m_proxima)
         ler(m_proxima);
     const bool resta = m_proxima < linhas;
-    for (const Coluna& c : std::as_const(m_lendo))
-        m_larguras.insert(
-            c.coluna, resta ? qMax(c.anterior, larguraDasCandidatas(c)) : larguraDasCandidatas(c));
+    // Laying a text out costs far more than reading its length: the
+    // candidates are measured for the first screen and once the last row is
+    // read, not at every slice.
+    if (primeira || !resta)
+        for (const Coluna& c : std::as_const(m_lendo))
+            m_larguras.insert(
+                c.coluna, resta ? qMax(c.anterior, larguraDasCandidatas(c)) : larguraDasCandidatas(c));
     if (!resta) {
         m_lendo.clear();
         m_proxima = -1;

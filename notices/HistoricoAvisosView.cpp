@@ -6,6 +6,7 @@
 #include "server/ApiHttp.h"
 #include "ui/CelulaTabela.h"
 #include "ui/ColunasTabela.h"
+#include "ui/DelegadoRotulos.h"
 #include "ui/TextoRico.h"
 
 #include <QCheckBox>
@@ -28,6 +29,7 @@ namespace {
 constexpr int kPrimeiraConsultaMs = 500;
 constexpr int kIntervaloConsultaMs = 60000;
 constexpr int kColunaPaciente = 1;
+constexpr int kColunaStatus = 4;
 constexpr int kChaveLinha = Qt::UserRole + 1;
 // The item types tell the sorting items apart without a cast per comparison.
 constexpr int kTipoData = QTableWidgetItem::UserType + 1;
@@ -75,6 +77,32 @@ private:
     const qint64 numero;
 };
 
+// A detail cell. The detail often comes from the server: its tool tip shows
+// it as plain text (a tool tip would read it as markup), made when it is
+// asked for rather than for every failure of a long log.
+class ItemDetalhe : public CelulaTabela {
+public:
+    using CelulaTabela::CelulaTabela;
+
+    QVariant data(int papel) const override
+    {
+        if (papel == Qt::ToolTipRole && !m_dicaPropria) {
+            const QString texto = CelulaTabela::data(Qt::DisplayRole).toString();
+            return texto.isEmpty() ? QString() : TextoRico::dePlano(texto);
+        }
+        return CelulaTabela::data(papel);
+    }
+
+    void setData(int papel, const QVariant& valor) override
+    {
+        m_dicaPropria = m_dicaPropria || papel == Qt::ToolTipRole;
+        CelulaTabela::setData(papel, valor);
+    }
+
+private:
+    bool m_dicaPropria = false;
+};
+
 // Follows the date keys of a fill: whether they never rise, so the rows
 // already stand as a stable sort of the date column, newest first, leaves
 // them.
@@ -108,11 +136,7 @@ void preencherResto(QTableWidget* tabela, int linha, const QString& tipo, const 
     tabela->setItem(linha, 2, new CelulaTabela(HistoricoAvisosDados::rotuloTipo(tipo)));
     tabela->setItem(linha, 3, new CelulaTabela(HistoricoAvisosDados::rotuloCanal(canal)));
     tabela->setItem(linha, 5, (new ItemNumero(avisoId))->alinhada(Qt::AlignRight | Qt::AlignVCenter));
-    auto* item = new CelulaTabela(detalhe);
-    // The detail often comes from the server: a tool tip would read it as markup.
-    if (!detalhe.isEmpty())
-        item->comDica(TextoRico::dePlano(detalhe));
-    tabela->setItem(linha, 6, item);
+    tabela->setItem(linha, 6, new ItemDetalhe(detalhe));
 }
 
 // A patient cell; a table item is user-checkable unless told otherwise, and
@@ -189,6 +213,7 @@ void HistoricoAvisosView::montarInterface()
     cabecalho->setSortIndicator(0, Qt::DescendingOrder);
     cabecalho->setSectionResizeMode(6, QHeaderView::Stretch);
     ColunasTabela::ajustar(tabela, { kColunaPaciente, 6 });
+    tabela->setItemDelegateForColumn(kColunaStatus, new DelegadoRotulos(tabela));
     tabela->horizontalHeaderItem(5)->setToolTip(
         QStringLiteral("Número do aviso no servidor do Orvela da Dolvek.\nInforme-o ao suporte "
                        "se precisar investigar um envio."));
@@ -317,7 +342,7 @@ bool HistoricoAvisosView::adicionarHistorico(int idPaciente)
         tabela->setItem(linha, 1, itemPaciente(l.nomePaciente));
         const HistoricoAvisosDados::Desfecho d
             = HistoricoAvisosDados::desfecho(l.situacao, l.sucesso, l.mensagem, l.detalhe);
-        tabela->setItem(linha, 4, itemStatus(d.status, d.ok ? corOk() : corFalha(), d.dica));
+        tabela->setItem(linha, kColunaStatus, itemStatus(d.status, d.ok ? corOk() : corFalha(), d.dica));
         preencherResto(tabela, linha, l.tipo, l.canal, l.avisoId, d.detalhe);
         ++linha;
     }
@@ -350,7 +375,8 @@ bool HistoricoAvisosView::adicionarFalhas(const QSet<QString>& marcadas)
             paciente->setCheckState(marcadas.contains(chave) ? Qt::Checked : Qt::Unchecked);
         }
         tabela->setItem(i, 1, paciente);
-        tabela->setItem(i, 4, itemStatus(f.falhou ? kFalhou : kNaoEntregue, corFalha(), f.motivo));
+        tabela->setItem(
+            i, kColunaStatus, itemStatus(f.falhou ? kFalhou : kNaoEntregue, corFalha(), f.motivo));
         preencherResto(tabela, i, f.tipo, f.canal, f.avisoId, f.detalhe);
     }
     return decrescente.valida;

@@ -30,6 +30,8 @@ constexpr int kPrimeiraConsultaMs = 500;
 constexpr int kIntervaloConsultaMs = 60000;
 constexpr int kColunaPaciente = 1;
 constexpr int kColunaStatus = 4;
+// The rows a fill of the whole log counts first.
+constexpr int kLinhasDeInicio = 1024;
 constexpr int kChaveLinha = Qt::UserRole + 1;
 // The item types tell the sorting items apart without a cast per comparison.
 constexpr int kTipoData = QTableWidgetItem::UserType + 1;
@@ -324,28 +326,29 @@ void HistoricoAvisosView::carregar()
 
 bool HistoricoAvisosView::adicionarHistorico(int idPaciente)
 {
-    const QList<HistoricoAvisosDados::LinhaHistorico> linhas = HistoricoAvisosDados::lerHistorico(idPaciente);
-    HistoricoAvisosDados::ChavesDeMomento chaves;
-    // The rows are counted before filling: one change of size instead of one per
-    // row.
-    tabela->setRowCount(linhas.size());
-    // The cells are set with the model quiet (a long log has hundreds of
-    // thousands): the view reads them when it paints.
-    const QSignalBlocker modelo(tabela->model());
     OrdemDecrescente decrescente;
     int linha = 0;
-    for (const HistoricoAvisosDados::LinhaHistorico& l : linhas) {
-        QString quando;
-        const qint64 chave = chaves.chave(l.dataHora, &quando);
-        decrescente.seguir(chave);
-        tabela->setItem(linha, 0, new ItemOrdenavel(quando, chave));
-        tabela->setItem(linha, 1, itemPaciente(l.nomePaciente));
-        const HistoricoAvisosDados::Desfecho d
-            = HistoricoAvisosDados::desfecho(l.situacao, l.sucesso, l.mensagem, l.detalhe);
-        tabela->setItem(linha, kColunaStatus, itemStatus(d.status, d.ok ? corOk() : corFalha(), d.dica));
-        preencherResto(tabela, linha, l.tipo, l.canal, l.avisoId, d.detalhe);
-        ++linha;
-    }
+    // The log goes straight into the cells as it is read, so its rows are
+    // counted as they come: in steps that double, each heard by the views as
+    // usual, and the spare rows of the last step removed at the end.
+    const bool lido = HistoricoAvisosDados::lerHistorico(
+        idPaciente, [&](const HistoricoAvisosDados::LinhaHistorico& l) {
+            if (linha == tabela->rowCount())
+                tabela->setRowCount(qMax(kLinhasDeInicio, 2 * linha));
+            // The cells are set with the model quiet (a long log has hundreds
+            // of thousands): the view reads them when it paints.
+            const QSignalBlocker modelo(tabela->model());
+            decrescente.seguir(l.momento);
+            tabela->setItem(linha, 0, new ItemOrdenavel(l.quando, l.momento));
+            tabela->setItem(linha, 1, itemPaciente(l.nomePaciente));
+            const HistoricoAvisosDados::Desfecho d
+                = HistoricoAvisosDados::desfecho(l.situacao, l.sucesso, l.mensagem, l.detalhe);
+            tabela->setItem(linha, kColunaStatus, itemStatus(d.status, d.ok ? corOk() : corFalha(), d.dica));
+            preencherResto(tabela, linha, l.tipo, l.canal, l.avisoId, d.detalhe);
+            ++linha;
+        });
+    // A log that could not be read whole shows nothing.
+    tabela->setRowCount(lido ? linha : 0);
     return decrescente.valida;
 }
 

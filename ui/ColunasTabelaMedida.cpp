@@ -8,8 +8,10 @@
 namespace ColunasTabela {
 namespace {
 
-// About what a turn of the event loop reads: a few milliseconds.
-constexpr int kCelulasPorVez = 20000;
+// About what a turn of the event loop reads: a millisecond or so, so the
+// rest of a long list, read after its first screen is painted, never holds
+// back what the window has to do next.
+constexpr int kCelulasPorVez = 5000;
 // The rows at the end of a list read first: where its totals are.
 constexpr int kUltimas = 3;
 // A text longer than this is wider than any screen: laying it out to know

@@ -1,5 +1,6 @@
 #include "finance/DebitosDados.h"
 
+#include "db/LeituraDireta.h"
 #include "db/OrdemSemAcento.h"
 #include "finance/Pagamentos.h"
 
@@ -47,6 +48,16 @@ qint64 somaCentavos(const QString& sql, const QVariantList& valores)
     return Pagamentos::centavos(q.value(0).toDouble());
 }
 
+// "dd/MM" of a valid date.
+QString diaMes(const QDate& d)
+{
+    const int dia = d.day();
+    const int mes = d.month();
+    const QChar texto[] = { QChar(u'0' + dia / 10), QChar(u'0' + dia % 10), QChar(u'/'),
+        QChar(u'0' + mes / 10), QChar(u'0' + mes % 10) };
+    return QString(texto, 5);
+}
+
 } // namespace
 
 Periodo periodo(const QDate& primeiroDia)
@@ -79,27 +90,37 @@ bool devedores(const Periodo& p, QList<Devedor>* out)
 {
     out->clear();
     // One pass over the open appointments gives each patient's day texts, in
-    // date and time order.
+    // date and time order. Every open appointment of the history is a row,
+    // so they are read as stored, with no value made per column, and each
+    // date's text is made once for the rows of that date, which come
+    // together.
     QHash<int, QStringList> dias;
     {
-        QSqlQuery q;
-        if (!executar(q,
-                // Sorted after reading (the plus signs): ordered by the date
-                // index, the read would walk every row of the period.
-                QStringLiteral("SELECT id_paciente, data, compareceu FROM agenda_realizada WHERE %1 "
-                               "AND %2 ORDER BY +data, +horario")
-                    .arg(QLatin1String(kAberto), entreDatas(p)),
-                { p.de, p.ate }))
-            return false;
-        while (q.next()) {
-            const QDate d = QDate::fromString(q.value(1).toString(), Qt::ISODate);
-            if (!d.isValid())
+        DbLocal::LeituraDireta q(
+            // Sorted after reading (the plus signs): ordered by the date
+            // index, the read would walk every row of the period.
+            QStringLiteral("SELECT id_paciente, data, compareceu FROM agenda_realizada WHERE %1 "
+                           "AND %2 ORDER BY +data, +horario")
+                .arg(QLatin1String(kAberto), entreDatas(p))
+                .toUtf8());
+        q.ligar(p.de).ligar(p.ate);
+        QByteArray data;
+        QString dia; // "dd/MM" of `data`; null when it is no date
+        while (q.proxima()) {
+            if (q.bytes(1) != data) {
+                data = q.bytes(1).toByteArray();
+                const QDate d = QDate::fromString(QString::fromUtf8(data), Qt::ISODate);
+                dia = d.isValid() ? diaMes(d) : QString();
+            }
+            if (dia.isNull())
                 continue;
-            QString texto = d.toString(QStringLiteral("dd/MM"));
-            if (q.value(2).toInt() != 1)
+            QString texto = dia;
+            if (q.inteiro(2) != 1)
                 texto += QLatin1Char('F'); // a missed appointment that is charged
-            dias[q.value(0).toInt()].append(texto);
+            dias[q.inteiro(0)].append(texto);
         }
+        if (!q.ok())
+            return false;
     }
     // Totals, names and order from one grouped query. The total is what the
     // ledger owes over the period, so a row paid beyond its charge lowers it,
@@ -107,31 +128,31 @@ bool devedores(const Periodo& p, QList<Devedor>* out)
     // settled row adds nothing to it and is not read. A patient missing from
     // the register is named from every charged row of the period, settled or
     // not (that look-up runs for such patients alone).
-    QSqlQuery q;
-    if (!executar(q,
-            QStringLiteral(
-                "SELECT id_paciente, nome_paciente, total FROM ("
-                "SELECT ar.id_paciente AS id_paciente, "
-                "COALESCE(NULLIF(mp.nome, ''), (SELECT MAX(n.nome_paciente) FROM agenda_realizada "
-                "n WHERE n.id_paciente = ar.id_paciente AND n.cobrar = 1 AND n.fechamento_dia = 1 "
-                "AND %1)) AS nome_paciente, "
-                "SUM(ar.valor_cobrado - ar.valor_pago) AS total "
-                "FROM agenda_realizada ar LEFT JOIN meus_pacientes mp ON mp.id = ar.id_paciente "
-                "WHERE ar.cobrar = 1 AND ar.fechamento_dia = 1 AND ar.valor_cobrado <> ar.valor_pago "
-                "AND %2 GROUP BY ar.id_paciente HAVING total > 0.001) ORDER BY %3")
-                .arg(entreDatas(p, QStringLiteral("n.data")), entreDatas(p, QStringLiteral("ar.data")),
-                    DbLocal::ordemSemAcento(QStringLiteral("nome_paciente"))),
-            { p.de, p.ate, p.de, p.ate }))
-        return false;
+    DbLocal::LeituraDireta q(
+        QStringLiteral("SELECT id_paciente, nome_paciente, total FROM ("
+                       "SELECT ar.id_paciente AS id_paciente, "
+                       "COALESCE(NULLIF(mp.nome, ''), (SELECT MAX(n.nome_paciente) FROM agenda_realizada "
+                       "n WHERE n.id_paciente = ar.id_paciente AND n.cobrar = 1 AND n.fechamento_dia = 1 "
+                       "AND %1)) AS nome_paciente, "
+                       "SUM(ar.valor_cobrado - ar.valor_pago) AS total "
+                       "FROM agenda_realizada ar LEFT JOIN meus_pacientes mp ON mp.id = ar.id_paciente "
+                       "WHERE ar.cobrar = 1 AND ar.fechamento_dia = 1 AND ar.valor_cobrado <> ar.valor_pago "
+                       "AND %2 GROUP BY ar.id_paciente HAVING total > 0.001) ORDER BY %3")
+            .arg(entreDatas(p, QStringLiteral("n.data")), entreDatas(p, QStringLiteral("ar.data")),
+                DbLocal::ordemSemAcento(QStringLiteral("nome_paciente")))
+            .toUtf8());
+    q.ligar(p.de).ligar(p.ate).ligar(p.de).ligar(p.ate);
     QList<Devedor> lista;
-    while (q.next()) {
+    while (q.proxima()) {
         Devedor d;
-        d.id = q.value(0).toInt();
-        d.nome = q.value(1).toString();
-        d.centavos = Pagamentos::centavos(q.value(2).toDouble());
+        d.id = q.inteiro(0);
+        d.nome = q.texto(1);
+        d.centavos = Pagamentos::centavos(q.real(2));
         d.dias = dias.value(d.id);
         lista.append(d);
     }
+    if (!q.ok())
+        return false;
     *out = lista;
     return true;
 }

@@ -14,6 +14,7 @@
 #include "ui/CelulaTabela.h"
 #include "ui/ColunasTabela.h"
 #include "ui/Fmt.h"
+#include "ui/PreenchimentoQuieto.h"
 #include "ui/RotuloNome.h"
 #include "ui/TextosDeValor.h"
 
@@ -452,14 +453,17 @@ void DebitosView::carregarPaciente(int idPaciente)
     tabela->setRowCount(abertos.size());
     TextosDeValor valores;
     qint64 soma = 0;
-    for (int l = 0; l < abertos.size(); ++l) {
-        const DebitosDados::Aberto& a = abertos.at(l);
-        tabela->setItem(
-            l, 0, new ItemOrdenavel(Fmt::dataParaBr(a.data), a.data + QLatin1Char(' ') + a.horario));
-        tabela->setItem(l, 1, new ItemOrdenavel(a.horario));
-        tabela->setItem(l, 2, new ItemOrdenavel(a.atendimento));
-        tabela->setItem(l, 3, itemDinheiro(a.centavos, valores));
-        soma += a.centavos;
+    {
+        const PreenchimentoQuieto quieto(tabela);
+        for (int l = 0; l < abertos.size(); ++l) {
+            const DebitosDados::Aberto& a = abertos.at(l);
+            tabela->setItem(
+                l, 0, new ItemOrdenavel(Fmt::dataParaBr(a.data), a.data + QLatin1Char(' ') + a.horario));
+            tabela->setItem(l, 1, new ItemOrdenavel(a.horario));
+            tabela->setItem(l, 2, new ItemOrdenavel(a.atendimento));
+            tabela->setItem(l, 3, itemDinheiro(a.centavos, valores));
+            soma += a.centavos;
+        }
     }
     ajustarColunas();
 
@@ -483,13 +487,16 @@ void DebitosView::carregarTodos()
     tabela->setRowCount(devedores.size());
     TextosDeValor valores;
     qint64 soma = 0;
-    for (int l = 0; l < devedores.size(); ++l) {
-        const DebitosDados::Devedor& d = devedores.at(l);
-        tabela->setItem(l, 0, (new ItemOrdenavel(d.nome))->doPaciente(d.id, d.centavos));
-        const QString dias = d.dias.isEmpty() ? QStringLiteral("-") : d.dias.join(QStringLiteral(", "));
-        tabela->setItem(l, 1, (new ItemOrdenavel(dias, int(d.dias.size())))->contandoSessoes());
-        tabela->setItem(l, 2, itemDinheiro(d.centavos, valores));
-        soma += d.centavos;
+    {
+        const PreenchimentoQuieto quieto(tabela);
+        for (int l = 0; l < devedores.size(); ++l) {
+            const DebitosDados::Devedor& d = devedores.at(l);
+            tabela->setItem(l, 0, (new ItemOrdenavel(d.nome))->doPaciente(d.id, d.centavos));
+            const QString dias = d.dias.isEmpty() ? QStringLiteral("-") : d.dias.join(QStringLiteral(", "));
+            tabela->setItem(l, 1, (new ItemOrdenavel(dias, int(d.dias.size())))->contandoSessoes());
+            tabela->setItem(l, 2, itemDinheiro(d.centavos, valores));
+            soma += d.centavos;
+        }
     }
     ajustarColunas();
 

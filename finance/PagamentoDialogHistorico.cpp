@@ -9,6 +9,7 @@
 #include "ui/Caixa.h"
 #include "ui/ColunasTabela.h"
 #include "ui/Fmt.h"
+#include "ui/PreenchimentoQuieto.h"
 
 #include <QDialogButtonBox>
 #include <QHash>
@@ -101,9 +102,7 @@ void PagamentoDialog::carregar()
     m_historico->clearContents();
     m_historico->setRowCount(pagamentos.size());
     {
-        // One change signal per cell would make the view react for every row
-        // of a long history; it hears of the whole range once below.
-        const QSignalBlocker quieto(m_historico->model());
+        const PreenchimentoQuieto quieto(m_historico);
         for (int linha = 0; linha < pagamentos.size(); ++linha) {
             const PagamentosDoPaciente::Pagamento& p = pagamentos.at(linha);
             const QString data = Fmt::dataParaBr(p.data);
@@ -139,10 +138,6 @@ void PagamentoDialog::carregar()
                 m_historico->setItem(linha, col, item);
             }
         }
-    }
-    if (!pagamentos.isEmpty()) {
-        QAbstractItemModel* m = m_historico->model();
-        emit m->dataChanged(m->index(0, 0), m->index(pagamentos.size() - 1, ColConta));
     }
     m_historico->setUpdatesEnabled(true);
     atualizarBotaoEstornar();

@@ -18,24 +18,37 @@ namespace {
 
 const QString kFormatoBanco = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 
+// The code of the character at `i` of a text: a UTF-16 unit, or a byte as
+// stored. A frame of ASCII digits and signs reads the same either way, and
+// any other character fails it in both.
+int codigo(const QString& texto, int i)
+{
+    return texto.at(i).unicode();
+}
+
+int codigo(QByteArrayView texto, int i)
+{
+    return uchar(texto.at(i));
+}
+
 // The number made of texto[pos, pos + n), or -1 when a character is not a digit.
-int digitos(const QString& texto, int pos, int n)
+template <typename Texto> int digitos(const Texto& texto, int pos, int n)
 {
     int v = 0;
     for (int i = pos; i < pos + n; ++i) {
-        const QChar c = texto.at(i);
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+        const int c = codigo(texto, i);
+        if (c < '0' || c > '9')
             return -1;
-        v = v * 10 + (c.unicode() - '0');
+        v = v * 10 + (c - '0');
     }
     return v;
 }
 
 // Checks the frame "yyyy-MM-dd HH:mm:ss" and gives its six numbers.
-bool partes(const QString& t, int* p)
+template <typename Texto> bool partes(const Texto& t, int* p)
 {
-    if (t.size() != 19 || t.at(4) != QLatin1Char('-') || t.at(7) != QLatin1Char('-')
-        || t.at(10) != QLatin1Char(' ') || t.at(13) != QLatin1Char(':') || t.at(16) != QLatin1Char(':'))
+    if (t.size() != 19 || codigo(t, 4) != '-' || codigo(t, 7) != '-' || codigo(t, 10) != ' '
+        || codigo(t, 13) != ':' || codigo(t, 16) != ':')
         return false;
     static const int kPos[6][2] = { { 0, 4 }, { 5, 2 }, { 8, 2 }, { 11, 2 }, { 14, 2 }, { 17, 2 } };
     for (int i = 0; i < 6; ++i)
@@ -45,20 +58,14 @@ bool partes(const QString& t, int* p)
 }
 
 // "dd/MM/yyyy HH:mm" of a text that partes read.
-QString mostrado(const QString& t)
+template <typename Texto> QString mostrado(const Texto& t)
 {
+    static const int kDe[16] = { 8, 9, -1, 5, 6, -1, 0, 1, 2, 3, -1, 11, 12, 13, 14, 15 };
+    static const char kSinal[16] = { 0, 0, '/', 0, 0, '/', 0, 0, 0, 0, ' ', 0, 0, 0, 0, 0 };
     QString s(16, Qt::Uninitialized);
     QChar* d = s.data();
-    const QChar* o = t.constData();
-    d[0] = o[8];
-    d[1] = o[9];
-    d[2] = QLatin1Char('/');
-    d[3] = o[5];
-    d[4] = o[6];
-    d[5] = QLatin1Char('/');
-    std::copy(o, o + 4, d + 6);
-    d[10] = QLatin1Char(' ');
-    std::copy(o + 11, o + 16, d + 11);
+    for (int i = 0; i < 16; ++i)
+        d[i] = QChar(char16_t(kDe[i] < 0 ? kSinal[i] : codigo(t, kDe[i])));
     return s;
 }
 
@@ -182,7 +189,7 @@ qint64 ChavesDeMomento::chave(const QDate& d, const QTime& hora)
         return local.isValid() ? local.toMSecsSinceEpoch() : kSemMomento;
     }
     constexpr qint64 kDiaMs = 86400000;
-    const qint64 epoca = QDate(1970, 1, 1).toJulianDay();
+    static const qint64 epoca = QDate(1970, 1, 1).toJulianDay();
     return (d.toJulianDay() - epoca) * kDiaMs + hora.msecsSinceStartOfDay() - qint64(de.deslocamento) * 1000;
 }
 
@@ -192,6 +199,16 @@ qint64 ChavesDeMomento::chave(const QString& texto)
 }
 
 qint64 ChavesDeMomento::chave(const QString& texto, QString* textoMostrado)
+{
+    return lerChave(texto, textoMostrado);
+}
+
+qint64 ChavesDeMomento::chave(QByteArrayView texto, QString* textoMostrado)
+{
+    return lerChave(texto, textoMostrado);
+}
+
+template <typename Texto> qint64 ChavesDeMomento::lerChave(const Texto& texto, QString* textoMostrado)
 {
     int p[6];
     const bool lido = partes(texto, p);
@@ -283,7 +300,7 @@ Classe classificar(const QString& situacao, bool sucesso, const QString& canal, 
     return Classe::Nenhuma;
 }
 
-QList<LinhaHistorico> lerHistorico(int idPaciente)
+bool lerHistorico(int idPaciente, const std::function<void(const LinhaHistorico&)>& linha)
 {
     QByteArray sql
         = "SELECT l.data_hora, l.nome_paciente, l.tipo, l.canal, l.sucesso, l.detalhe, l.aviso_id, "
@@ -297,13 +314,13 @@ QList<LinhaHistorico> lerHistorico(int idPaciente)
     DbLocal::LeituraDireta q(sql);
     if (idPaciente >= 1)
         q.ligar(idPaciente);
-    QList<LinhaHistorico> linhas;
     TextosRepetidos tipos;
     TextosRepetidos canais;
     TextosRepetidos situacoes;
+    ChavesDeMomento momentos;
+    LinhaHistorico l;
     while (q.proxima()) {
-        LinhaHistorico l;
-        l.dataHora = q.texto(0);
+        l.momento = momentos.chave(q.bytes(0), &l.quando);
         l.nomePaciente = q.texto(1);
         l.tipo = tipos.texto(q.bytes(2));
         l.canal = canais.texto(q.bytes(3));
@@ -312,13 +329,11 @@ QList<LinhaHistorico> lerHistorico(int idPaciente)
         l.avisoId = q.texto(6);
         l.situacao = situacoes.texto(q.bytes(7));
         l.mensagem = q.texto(8);
-        linhas.append(std::move(l));
+        linha(l);
     }
-    if (!q.ok()) {
+    if (!q.ok())
         qWarning().noquote() << "[HistoricoAvisos] histórico:" << q.erro();
-        linhas.clear();
-    }
-    return linhas;
+    return q.ok();
 }
 
 QList<LinhaFalha> listarFalhas(int idPaciente, const QDateTime& agora, bool whatsAppDisponivel)

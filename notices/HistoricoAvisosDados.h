@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QTimeZone>
 
+#include <functional>
 #include <limits>
 
 // What the reminder history page reads and writes: the log of every send
@@ -34,8 +35,9 @@ public:
     // The key of a stored "yyyy-MM-dd HH:mm:ss" text.
     qint64 chave(const QString& texto);
     // The same key, and, when `textoMostrado` is not null, the text as
-    // textoDataHora shows it, from one reading.
+    // textoDataHora shows it, from one reading; of the text as stored, too.
     qint64 chave(const QString& texto, QString* textoMostrado);
+    qint64 chave(QByteArrayView texto, QString* textoMostrado);
     // The key of a date-time read by `momento` (invalid keys lowest).
     qint64 chave(const QDateTime& momento);
     // The moment a stored text names, its date and time those of the text:
@@ -47,6 +49,7 @@ public:
 
 private:
     qint64 chave(const QDate& dia, const QTime& hora);
+    template <typename Texto> qint64 lerChave(const Texto& texto, QString* textoMostrado);
 
     // A day's offset from UTC in seconds, or none when the offset changes
     // within a day of it.
@@ -86,7 +89,8 @@ Classe classificar(const QString& situacao, bool sucesso, const QString& canal, 
 
 // One row of the full history, as the log and the stored state give it.
 struct LinhaHistorico {
-    QString dataHora; // as stored
+    QString quando; // the date-time as textoDataHora shows it
+    qint64 momento = ChavesDeMomento::kSemMomento; // its key, as ChavesDeMomento gives it
     QString nomePaciente;
     QString tipo;
     QString canal;
@@ -96,15 +100,12 @@ struct LinhaHistorico {
     QString situacao;
     QString mensagem;
 };
-} // namespace HistoricoAvisosDados
 
-// Texts only: a long log grows its list by moving the bytes.
-Q_DECLARE_TYPEINFO(HistoricoAvisosDados::LinhaHistorico, Q_RELOCATABLE_TYPE);
-
-namespace HistoricoAvisosDados {
-
-// The whole log, or one patient's when `idPaciente` is 1 or more, newest first.
-QList<LinhaHistorico> lerHistorico(int idPaciente);
+// The whole log, or one patient's when `idPaciente` is 1 or more, newest
+// first, each row handed to `linha` as it is read: a long log is tens of
+// thousands of rows, on their way to a table's cells. False when the log
+// could not be read whole (what was handed out is then no history).
+bool lerHistorico(int idPaciente, const std::function<void(const LinhaHistorico&)>& linha);
 
 // One entry of the failures list.
 struct LinhaFalha {

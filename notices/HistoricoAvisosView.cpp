@@ -7,6 +7,7 @@
 #include "ui/CaixaNomes.h"
 #include "ui/CelulaTabela.h"
 #include "ui/ColunasTabela.h"
+#include "ui/DelegadoRotulos.h"
 #include "ui/TextoRico.h"
 
 #include <QCheckBox>
@@ -29,6 +30,9 @@ namespace {
 constexpr int kPrimeiraConsultaMs = 500;
 constexpr int kIntervaloConsultaMs = 60000;
 constexpr int kColunaPaciente = 1;
+constexpr int kColunaStatus = 4;
+// The rows a fill of the whole log counts first.
+constexpr int kLinhasDeInicio = 1024;
 constexpr int kChaveLinha = Qt::UserRole + 1;
 // The item types tell the sorting items apart without a cast per comparison.
 constexpr int kTipoData = QTableWidgetItem::UserType + 1;
@@ -76,6 +80,32 @@ private:
     const qint64 numero;
 };
 
+// A detail cell. The detail often comes from the server: its tool tip shows
+// it as plain text (a tool tip would read it as markup), made when it is
+// asked for rather than for every failure of a long log.
+class ItemDetalhe : public CelulaTabela {
+public:
+    using CelulaTabela::CelulaTabela;
+
+    QVariant data(int papel) const override
+    {
+        if (papel == Qt::ToolTipRole && !m_dicaPropria) {
+            const QString texto = CelulaTabela::data(Qt::DisplayRole).toString();
+            return texto.isEmpty() ? QString() : TextoRico::dePlano(texto);
+        }
+        return CelulaTabela::data(papel);
+    }
+
+    void setData(int papel, const QVariant& valor) override
+    {
+        m_dicaPropria = m_dicaPropria || papel == Qt::ToolTipRole;
+        CelulaTabela::setData(papel, valor);
+    }
+
+private:
+    bool m_dicaPropria = false;
+};
+
 // Follows the date keys of a fill: whether they never rise, so the rows
 // already stand as a stable sort of the date column, newest first, leaves
 // them.
@@ -109,11 +139,7 @@ void preencherResto(QTableWidget* tabela, int linha, const QString& tipo, const 
     tabela->setItem(linha, 2, new CelulaTabela(HistoricoAvisosDados::rotuloTipo(tipo)));
     tabela->setItem(linha, 3, new CelulaTabela(HistoricoAvisosDados::rotuloCanal(canal)));
     tabela->setItem(linha, 5, (new ItemNumero(avisoId))->alinhada(Qt::AlignRight | Qt::AlignVCenter));
-    auto* item = new CelulaTabela(detalhe);
-    // The detail often comes from the server: a tool tip would read it as markup.
-    if (!detalhe.isEmpty())
-        item->comDica(TextoRico::dePlano(detalhe));
-    tabela->setItem(linha, 6, item);
+    tabela->setItem(linha, 6, new ItemDetalhe(detalhe));
 }
 
 // A patient cell; a table item is user-checkable unless told otherwise, and
@@ -190,6 +216,7 @@ void HistoricoAvisosView::montarInterface()
     cabecalho->setSortIndicator(0, Qt::DescendingOrder);
     cabecalho->setSectionResizeMode(6, QHeaderView::Stretch);
     ColunasTabela::ajustar(tabela, { kColunaPaciente, 6 });
+    tabela->setItemDelegateForColumn(kColunaStatus, new DelegadoRotulos(tabela));
     tabela->horizontalHeaderItem(5)->setToolTip(
         QStringLiteral("Número do aviso no servidor do Orvela da Dolvek.\nInforme-o ao suporte "
                        "se precisar investigar um envio."));
@@ -300,28 +327,29 @@ void HistoricoAvisosView::carregar()
 
 bool HistoricoAvisosView::adicionarHistorico(int idPaciente)
 {
-    const QList<HistoricoAvisosDados::LinhaHistorico> linhas = HistoricoAvisosDados::lerHistorico(idPaciente);
-    HistoricoAvisosDados::ChavesDeMomento chaves;
-    // The rows are counted before filling: one change of size instead of one per
-    // row.
-    tabela->setRowCount(linhas.size());
-    // The cells are set with the model quiet (a long log has hundreds of
-    // thousands): the view reads them when it paints.
-    const QSignalBlocker modelo(tabela->model());
     OrdemDecrescente decrescente;
     int linha = 0;
-    for (const HistoricoAvisosDados::LinhaHistorico& l : linhas) {
-        QString quando;
-        const qint64 chave = chaves.chave(l.dataHora, &quando);
-        decrescente.seguir(chave);
-        tabela->setItem(linha, 0, new ItemOrdenavel(quando, chave));
-        tabela->setItem(linha, 1, itemPaciente(l.nomePaciente));
-        const HistoricoAvisosDados::Desfecho d
-            = HistoricoAvisosDados::desfecho(l.situacao, l.sucesso, l.mensagem, l.detalhe);
-        tabela->setItem(linha, 4, itemStatus(d.status, d.ok ? corOk() : corFalha(), d.dica));
-        preencherResto(tabela, linha, l.tipo, l.canal, l.avisoId, d.detalhe);
-        ++linha;
-    }
+    // The log goes straight into the cells as it is read, so its rows are
+    // counted as they come: in steps that double, each heard by the views as
+    // usual, and the spare rows of the last step removed at the end.
+    const bool lido = HistoricoAvisosDados::lerHistorico(
+        idPaciente, [&](const HistoricoAvisosDados::LinhaHistorico& l) {
+            if (linha == tabela->rowCount())
+                tabela->setRowCount(qMax(kLinhasDeInicio, 2 * linha));
+            // The cells are set with the model quiet (a long log has hundreds
+            // of thousands): the view reads them when it paints.
+            const QSignalBlocker modelo(tabela->model());
+            decrescente.seguir(l.momento);
+            tabela->setItem(linha, 0, new ItemOrdenavel(l.quando, l.momento));
+            tabela->setItem(linha, 1, itemPaciente(l.nomePaciente));
+            const HistoricoAvisosDados::Desfecho d
+                = HistoricoAvisosDados::desfecho(l.situacao, l.sucesso, l.mensagem, l.detalhe);
+            tabela->setItem(linha, kColunaStatus, itemStatus(d.status, d.ok ? corOk() : corFalha(), d.dica));
+            preencherResto(tabela, linha, l.tipo, l.canal, l.avisoId, d.detalhe);
+            ++linha;
+        });
+    // A log that could not be read whole shows nothing.
+    tabela->setRowCount(lido ? linha : 0);
     return decrescente.valida;
 }
 
@@ -351,7 +379,8 @@ bool HistoricoAvisosView::adicionarFalhas(const QSet<QString>& marcadas)
             paciente->setCheckState(marcadas.contains(chave) ? Qt::Checked : Qt::Unchecked);
         }
         tabela->setItem(i, 1, paciente);
-        tabela->setItem(i, 4, itemStatus(f.falhou ? kFalhou : kNaoEntregue, corFalha(), f.motivo));
+        tabela->setItem(
+            i, kColunaStatus, itemStatus(f.falhou ? kFalhou : kNaoEntregue, corFalha(), f.motivo));
         preencherResto(tabela, i, f.tipo, f.canal, f.avisoId, f.detalhe);
     }
     return decrescente.valida;

@@ -28,6 +28,7 @@
 #include "ui/ColunasTabela.h"
 #include "ui/Fmt.h"
 #include "ui/FmtDigitos.h"
+#include "ui/PreenchimentoQuieto.h"
 #include "ui/TextosDeValor.h"
 #include "ui/TituloPagina.h"
 
@@ -321,9 +322,7 @@ void MeusPacientes::carregar()
     tabelaPacientes->selectionModel()->clearCurrentIndex();
     tabelaPacientes->setRowCount(pacientes + 2);
     {
-        // One change signal per cell would make the views react 90 000 times
-        // for a large register; they hear of the whole range once below.
-        const QSignalBlocker quieto(tabelaPacientes->model());
+        const PreenchimentoQuieto quieto(tabelaPacientes);
         int linha = 0;
         const QDate hoje = Relogio::hoje();
         TextosDeValor valores;
@@ -341,9 +340,6 @@ void MeusPacientes::carregar()
                 Celula::Total);
         }
     }
-    QAbstractItemModel* m = tabelaPacientes->model();
-    emit m->dataChanged(m->index(0, 0), m->index(pacientes + 1, 8));
-
     numerarLinhas(tabelaPacientes, pacientes);
     tabelaPacientes->setUpdatesEnabled(true);
     desativarSelecao();

@@ -8,13 +8,13 @@ CelulaTabela::CelulaTabela(const QString& texto, int tipo)
 
 CelulaTabela* CelulaTabela::comDica(const QString& dica)
 {
-    m_dica = dica;
+    extras().dica = dica;
     return this;
 }
 
 CelulaTabela* CelulaTabela::comCor(const QVariant& cor)
 {
-    m_cor = cor;
+    extras().cor = cor;
     return this;
 }
 
@@ -24,6 +24,13 @@ CelulaTabela* CelulaTabela::alinhada(int alinhamento)
     return this;
 }
 
+CelulaTabela::Extras& CelulaTabela::extras()
+{
+    if (!m_extras)
+        m_extras = std::make_unique<Extras>();
+    return *m_extras;
+}
+
 QVariant CelulaTabela::data(int papel) const
 {
     switch (papel) {
@@ -31,9 +38,9 @@ QVariant CelulaTabela::data(int papel) const
     case Qt::EditRole:
         return m_texto;
     case Qt::ToolTipRole:
-        return m_dica;
+        return m_extras ? m_extras->dica : QString();
     case Qt::ForegroundRole:
-        return m_cor;
+        return m_extras ? m_extras->cor : QVariant();
     case Qt::TextAlignmentRole:
         return m_alinhamento ? QVariant(m_alinhamento) : QVariant();
     default:
@@ -49,10 +56,10 @@ void CelulaTabela::setData(int papel, const QVariant& valor)
         m_texto = valor.toString();
         break;
     case Qt::ToolTipRole:
-        m_dica = valor.toString();
+        extras().dica = valor.toString();
         break;
     case Qt::ForegroundRole:
-        m_cor = valor;
+        extras().cor = valor;
         break;
     case Qt::TextAlignmentRole:
         m_alinhamento = valor.toInt();

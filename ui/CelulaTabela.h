@@ -4,11 +4,15 @@
 #include <QTableWidgetItem>
 #include <QVariant>
 
-// A table cell that keeps its text, tool tip, colour and alignment in itself,
-// not as one stored value each: a long list has hundreds of thousands of
-// cells, and each stored value would be one more allocation to make when the
-// list fills and to free when its page goes. Other roles (check marks, fonts,
-// row data) are stored as in any cell.
+#include <memory>
+
+// A table cell that keeps its text and alignment in itself, and its tool tip
+// and colour in one small block made only for a cell that has either, not as
+// one stored value each: a long list has hundreds of thousands of cells, and
+// each stored value would be one more allocation to make when the list fills
+// and to free when its page goes. Kept small, a cell is also one the heap
+// hands out and takes back from its quickest lists. Other roles (check
+// marks, fonts, row data) are stored as in any cell.
 class CelulaTabela : public QTableWidgetItem {
 public:
     explicit CelulaTabela(const QString& texto, int tipo = Type);
@@ -21,8 +25,13 @@ public:
     void setData(int papel, const QVariant& valor) override;
 
 private:
+    struct Extras {
+        QString dica;
+        QVariant cor;
+    };
+    Extras& extras();
+
     QString m_texto;
-    QString m_dica;
-    QVariant m_cor;
+    std::unique_ptr<Extras> m_extras;
     int m_alinhamento = 0;
 };

@@ -116,11 +116,15 @@ void restaurar(QTableView* tabela, const QList<int>& colunas)
         });
     } else {
         bool arrastou = false;
+        // The rule, when the view has it, sizes these columns by the texts of
+        // every row; the header's sizing would read a thousand rows through
+        // the delegate only to be undone.
+        const bool regra = comRegra(tabela);
         peloPrograma(tabela, [&] {
             for (int c = 0; c < modelo->columnCount(); ++c) {
                 if (arrastada(tabela, c))
                     arrastou = true;
-                else if (colunas.isEmpty() || colunas.contains(c))
+                else if (!regra && (colunas.isEmpty() || colunas.contains(c)))
                     tabela->resizeColumnToContents(c);
             }
             // Sized to what this fill shows: the texts of later fills size

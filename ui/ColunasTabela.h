@@ -36,12 +36,12 @@ void lembrarLarguras(QTableView* tabela, QList<int> colunas = {});
 // Asks for a restore on the next turn of the event loop; at most one is
 // pending per view, and none once the view's widths are in place.
 void agendarRestauracao(QTableView* tabela, const QList<int>& colunas);
-// Applies the stored widths now (or sizes the columns to their contents when
-// nothing fits), once per view, and from then on stores the widths whenever
-// the user drags a border. With nothing stored and no rows yet it waits for
-// rows, so the first sizing sees real contents. A last section that
-// stretches is not given a stored width: it takes what the other columns
-// leave.
+// Applies the stored widths now (or, when nothing fits, sizes the columns to
+// their contents: by the rule's own measure, when the view has it), once per
+// view, and from then on stores the widths whenever the user drags a border.
+// With nothing stored and no rows yet it waits for rows, so the first sizing
+// sees real contents. A last section that stretches is not given a stored
+// width: it takes what the other columns leave.
 void restaurar(QTableView* tabela, const QList<int>& colunas);
 // Makes the first sizing of `tabela` (nothing stored yet) wait, as for an
 // empty list, until a fill shows some text in `coluna`: rows that are all
@@ -59,7 +59,8 @@ void salvar(QTableView* tabela, const QString& chave);
 // are measured once after each fill (the model's rows inserted, removed or
 // reset, or cells changed: only the changed columns), by the longest texts
 // in characters; a long list has its rows on screen and its last rows read
-// first and the rest over the next idle turns of the event loop. They are
+// first and the rest over the next idle turns of the event loop, once the
+// view has painted them when rows came or went. They are
 // laid out again whenever the view's width changes, and after every sizing
 // made through peloPrograma. A Stretch section (or a stretching last one)
 // keeps stretching: the rule leaves it its title's width, or its widest text
@@ -69,6 +70,8 @@ void salvar(QTableView* tabela, const QString& chave);
 // drags. Called after lembrarLarguras, which remembers the columns it finds
 // in ResizeToContents mode. Does nothing for a view without model.
 void ajustar(QTableView* tabela, const QList<int>& nomes = {});
+// True once `ajustar` has been called for `tabela`.
+bool comRegra(const QTableView* tabela);
 // Tells the rule where the widths now on the header come from: stored by an
 // earlier run (`guardadas`), so each column is kept at least that wide
 // (names only while every column fits), or the program's defaults, so the

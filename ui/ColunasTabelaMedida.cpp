@@ -8,8 +8,10 @@
 namespace ColunasTabela {
 namespace {
 
-// About what a turn of the event loop reads: a few milliseconds.
-constexpr int kCelulasPorVez = 20000;
+// About what a turn of the event loop reads: a millisecond or so, so the
+// rest of a long list, read after its first screen is painted, never holds
+// back what the window has to do next.
+constexpr int kCelulasPorVez = 5000;
 // The rows at the end of a list read first: where its totals are.
 constexpr int kUltimas = 3;
 // A text longer than this is wider than any screen: laying it out to know
@@ -60,13 +62,18 @@ bool MedidaColunas::continuar()
         for (int linha = qMax(0, linhas - kUltimas); linha < linhas; ++linha)
             ler(linha);
     }
+    const bool primeira = m_primeira;
     m_primeira = false;
     for (; m_proxima < ate; ++m_proxima)
         ler(m_proxima);
     const bool resta = m_proxima < linhas;
-    for (const Coluna& c : std::as_const(m_lendo))
-        m_larguras.insert(
-            c.coluna, resta ? qMax(c.anterior, larguraDasCandidatas(c)) : larguraDasCandidatas(c));
+    // Laying a text out costs far more than reading its length: the
+    // candidates are measured for the first screen and once the last row is
+    // read, not at every slice.
+    if (primeira || !resta)
+        for (const Coluna& c : std::as_const(m_lendo))
+            m_larguras.insert(
+                c.coluna, resta ? qMax(c.anterior, larguraDasCandidatas(c)) : larguraDasCandidatas(c));
     if (!resta) {
         m_lendo.clear();
         m_proxima = -1;

@@ -32,10 +32,11 @@ public:
     // only the rows on screen and the last ones (the totals). True while
     // rows remain to read.
     bool continuar();
-    // The width the widest cell of `coluna` read so far asks for (0 for a
-    // column never read). While a reading is under way it is never less than
-    // what the reading before found, so a reload does not narrow a column
-    // for a moment.
+    // The width the widest cell of `coluna` asks for, as measured after the
+    // first slice of the reading and again after its last (0 for a column
+    // never read). While a reading is under way it is never less than what
+    // the reading before found, so a reload does not narrow a column for a
+    // moment.
     int largura(int coluna) const { return m_larguras.value(coluna); }
 
 private:

@@ -94,7 +94,7 @@ public:
         // do: after it has painted the rows on screen.
         m_fatias.setSingleShot(true);
         m_fatias.setInterval(0);
-        connect(&m_fatias, &QTimer::timeout, this, &Regra::dispor);
+        connect(&m_fatias, &QTimer::timeout, this, &Regra::lerMais);
         const QAbstractItemModel* modelo = vista->model();
         const auto tudo = [this] { medirDepois(-1, -1); };
         connect(modelo, &QAbstractItemModel::rowsInserted, this, tudo);
@@ -121,31 +121,40 @@ public:
         medirDepois(-1, -1);
     }
 
-    // Reads the next slice of what changed and lays the columns out; reads
-    // on later while rows remain.
-    void dispor()
+    // Starts reading what changed, with the first slice of the rows, and
+    // lays the columns out; the rest of a long list is read later.
+    void lerEDispor()
     {
         m_agendada = false;
-        const QAbstractItemModel* modelo = m_vista->model();
-        QHeaderView* cabecalho = m_vista->horizontalHeader();
         m_vista->ensurePolished();
-        if (m_todas)
-            for (int c = 0; c < modelo->columnCount(m_vista->rootIndex()); ++c)
-                m_sujas.insert(c);
-        // A hidden column shows nothing, and a stretching one of names no
-        // more than its title.
-        QList<int> medir;
-        for (const int c : std::as_const(m_sujas))
-            if (!cabecalho->isSectionHidden(c)
-                && !(m_nomes.contains(c) && cabecalho->sectionResizeMode(c) == QHeaderView::Stretch))
-                medir << c;
-        if (m_todas || !m_sujas.isEmpty())
+        if (m_todas || !m_sujas.isEmpty()) {
+            const QAbstractItemModel* modelo = m_vista->model();
+            const QHeaderView* cabecalho = m_vista->horizontalHeader();
+            if (m_todas)
+                for (int c = 0; c < modelo->columnCount(m_vista->rootIndex()); ++c)
+                    m_sujas.insert(c);
+            // A hidden column shows nothing, and a stretching one of names no
+            // more than its title.
+            QList<int> medir;
+            for (const int c : std::as_const(m_sujas))
+                if (!cabecalho->isSectionHidden(c)
+                    && !(m_nomes.contains(c) && cabecalho->sectionResizeMode(c) == QHeaderView::Stretch))
+                    medir << c;
             m_medida.recomecar(medir);
-        m_todas = false;
-        m_sujas.clear();
-        if (m_medida.continuar())
-            m_fatias.start();
+            const bool linhas = m_todas;
+            m_todas = false;
+            m_sujas.clear();
+            if (m_medida.continuar())
+                lerDepois(linhas);
+        }
+        dispor();
+    }
 
+    // Lays the columns out by what has been measured and the view's width.
+    void dispor()
+    {
+        m_vista->ensurePolished();
+        QHeaderView* cabecalho = m_vista->horizontalHeader();
         // Hidden, the view has no width of its own yet: the names get theirs
         // when it shows.
         const bool limitada = m_vista->isVisible();
@@ -197,21 +206,52 @@ public:
         m_agendada = true;
         QTimer::singleShot(0, this, [this] {
             if (m_agendada)
-                dispor();
+                lerEDispor();
         });
     }
 
 protected:
     bool eventFilter(QObject* objeto, QEvent* evento) override
     {
-        if (objeto == m_vista->viewport()
-            && (evento->type() == QEvent::Show
-                || (evento->type() == QEvent::Resize && m_vista->viewport()->width() != m_largura)))
-            dispor();
+        if (objeto != m_vista->viewport())
+            return false;
+        // A fill not read yet is read now: the view is about to paint it.
+        if (evento->type() == QEvent::Show
+            || (evento->type() == QEvent::Resize && m_vista->viewport()->width() != m_largura))
+            m_agendada ? lerEDispor() : dispor();
+        else if (evento->type() == QEvent::Paint && m_aposPintura) {
+            m_aposPintura = false;
+            m_fatias.start();
+        }
         return false;
     }
 
 private:
+    // Reads the rest of a long list: after the view has painted its new
+    // rows when rows came or went (the view paints them anyway, and the
+    // window shows them before this reading), else on the next turns of the
+    // event loop.
+    void lerDepois(bool linhas)
+    {
+        m_aposPintura = linhas && m_vista->isVisible();
+        if (m_aposPintura) {
+            m_fatias.stop();
+            m_vista->viewport()->update();
+        } else {
+            m_fatias.start();
+        }
+    }
+
+    // The next slice; the columns are laid out again once the last row has
+    // been read and measured.
+    void lerMais()
+    {
+        if (m_medida.continuar())
+            m_fatias.start();
+        else
+            dispor();
+    }
+
     // Marks columns `de` to `ate` (every column for a `de` of -1) for
     // measuring in the next pass.
     void medirDepois(int de, int ate)
@@ -230,6 +270,7 @@ private:
     QSet<int> m_sujas;
     bool m_todas = false;
     bool m_agendada = false;
+    bool m_aposPintura = false; // the reading goes on at the view's next paint
     int m_largura = -1;
 };
 
@@ -259,6 +300,11 @@ void ajustar(QTableView* tabela, const QList<int>& nomes)
         tabela->setProperty(kRegra, QVariant::fromValue<QObject*>(regra));
     }
     regra->definirNomes(nomes);
+}
+
+bool comRegra(const QTableView* tabela)
+{
+    return regraDe(tabela) != nullptr;
 }
 
 void definirBase(QTableView* tabela, bool guardadas)

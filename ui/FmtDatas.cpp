@@ -31,6 +31,30 @@ QDate lerIso(const QString& t)
     return QDate(v[0] * 1000 + v[1] * 100 + v[2] * 10 + v[3], v[4] * 10 + v[5], v[6] * 10 + v[7]);
 }
 
+// A day of a year after year zero, as its three numbers.
+struct Dia {
+    int ano;
+    int mes;
+    int dia;
+
+    // The same, its day brought back to the last of its month.
+    Dia noMes() const { return { ano, mes, qMin(dia, diasDoMes(ano, mes)) }; }
+    Dia mesSeguinte() const
+    {
+        return (mes == 12 ? Dia { ano + 1, 1, dia } : Dia { ano, mes + 1, dia }).noMes();
+    }
+    bool operator<(const Dia& outro) const
+    {
+        return ano != outro.ano ? ano < outro.ano : mes != outro.mes ? mes < outro.mes : dia < outro.dia;
+    }
+
+    static int diasDoMes(int ano, int mes)
+    {
+        static const int kDias[12] = { 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31 };
+        return mes == 2 && QDate::isLeapYear(ano) ? 29 : kDias[mes - 1];
+    }
+};
+
 } // namespace
 
 QString idade(const QString& dataIso)
@@ -46,18 +70,24 @@ QString idade(const QString& dataIso, const QDate& hoje)
     if (!nascimento.isValid() || nascimento > hoje)
         return QString();
 
-    int anos = hoje.year() - nascimento.year();
-    if (nascimento.addYears(anos) > hoje)
+    // The reckoning of QDate::addYears and addMonths (a day past the end of
+    // the month falls to its last day) in whole numbers: a list works out
+    // one age per row, and each step of QDate's goes through the calendar.
+    const Dia dHoje { hoje.year(), hoje.month(), hoje.day() };
+    int anos = dHoje.ano - nascimento.year();
+    Dia ancora = Dia { nascimento.year() + anos, nascimento.month(), nascimento.day() }.noMes();
+    if (dHoje < ancora) {
         --anos;
+        ancora = Dia { nascimento.year() + anos, nascimento.month(), nascimento.day() }.noMes();
+    }
     // Months step from the running anchor, so a day clamped at the end of a
     // short month stays clamped (31/01 -> 29/02 -> 29/03).
-    QDate ancora = nascimento.addYears(anos);
     int meses = 0;
-    for (QDate proxima = ancora.addMonths(1); proxima <= hoje; proxima = ancora.addMonths(1)) {
+    for (Dia proxima = ancora.mesSeguinte(); !(dHoje < proxima); proxima = ancora.mesSeguinte()) {
         ancora = proxima;
         ++meses;
     }
-    const qint64 dias = ancora.daysTo(hoje);
+    const qint64 dias = QDate(ancora.ano, ancora.mes, ancora.dia).daysTo(hoje);
     // Written at once: a list shows one age per row, and three passes of
     // arg() cost more than the rest of the reckoning.
     char texto[64];

@@ -389,6 +389,13 @@ private Q_SLOTS:
         QCOMPARE(textoDataHora(texto), mostrado);
         ChavesDeMomento momentos;
         QCOMPARE(momentos.momento(texto).isValid(), !mostrado.isEmpty());
+        // Read from the stored bytes, the same key and text.
+        QString doTexto;
+        QString dosBytes;
+        const QByteArray armazenado = texto.toUtf8();
+        QCOMPARE(momentos.chave(QByteArrayView(armazenado), &dosBytes), momentos.chave(texto, &doTexto));
+        QCOMPARE(dosBytes, doTexto);
+        QCOMPARE(dosBytes, mostrado);
         if (!mostrado.isEmpty())
             QCOMPARE(momentos.momento(texto), QDateTime::fromString(texto, QStringLiteral("yyyy-MM-dd HH:mm:ss")));
     }
@@ -407,6 +414,7 @@ private Q_SLOTS:
             const qint64 esperada
                 = local.isValid() ? local.toMSecsSinceEpoch() : ChavesDeMomento::kSemMomento;
             QCOMPARE(chaves.chave(texto), esperada);
+            QCOMPARE(chaves.chave(QByteArrayView(texto.toUtf8()), nullptr), esperada);
             QCOMPARE(chaves.momento(texto).isValid(), local.isValid());
             if (local.isValid()) {
                 QCOMPARE(chaves.momento(texto).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), texto);

@@ -30,6 +30,7 @@ private Q_SLOTS:
         QTest::newRow("birthday today") << "1990-03-30" << d << "34a, 0m e 0d";
         QTest::newRow("leap day in a common year") << "2020-02-29" << QDate(2023, 3, 1) << "3a, 0m e 1d";
         QTest::newRow("leap day, day before") << "2020-02-29" << QDate(2023, 2, 27) << "2a, 11m e 30d";
+        QTest::newRow("months across the year end") << "2000-08-31" << QDate(2001, 3, 1) << "0a, 6m e 1d";
         QTest::newRow("Brazilian layout") << "31/12/2000" << d << "";
         QTest::newRow("invalid day") << "2001-02-30" << d << "";
         QTest::newRow("date and time") << "2000-01-31 10:00" << d << "";

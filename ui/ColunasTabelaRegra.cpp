@@ -110,6 +110,12 @@ public:
             if (orientacao == Qt::Horizontal)
                 disporDepois();
         });
+        // A column shown again was not measured while hidden.
+        connect(vista->horizontalHeader(), &QHeaderView::sectionResized, this,
+            [this](int secao, int antiga, int largura) {
+                if (antiga <= 0 && largura > 0)
+                    medirDepois(secao, secao);
+            });
         vista->viewport()->installEventFilter(this);
         aoArrastar(vista, {});
         medirDepois(-1, -1);
@@ -331,8 +337,10 @@ void aoArrastar(QTableView* tabela, const std::function<void()>& quandoArrastar)
     if (!tabela)
         return;
     QObject::connect(tabela->horizontalHeader(), &QHeaderView::sectionResized, tabela,
-        [tabela, quandoArrastar](int secao, int, int largura) {
-            if (largura <= 0 || !doUsuario(tabela, secao))
+        [tabela, quandoArrastar](int secao, int antiga, int largura) {
+            // A width of 0 on either side is a column hidden or shown again,
+            // not a border the user moved.
+            if (antiga <= 0 || largura <= 0 || !doUsuario(tabela, secao))
                 return;
             QVariantList arrastadas = tabela->property(kArrastadas).toList();
             if (!arrastadas.contains(secao)) {

@@ -249,6 +249,27 @@ private Q_SLOTS:
         QCOMPARE(t.cabecalho()->sectionSize(0), 30);
     }
 
+    // A column shown again after being hidden is not a border the user
+    // dragged: the rule goes on fitting it to its texts, and nothing is
+    // stored.
+    void colunaMostradaDeNovoNaoEhArrastada()
+    {
+        const QString chave = chaveDe({ "Nome", "Telefone", "Obs" });
+        Tabela t;
+        t.vista.resize(800, 300);
+        t.vista.show();
+        ColunasTabela::lembrarLarguras(&t.vista);
+        ColunasTabela::ajustar(&t.vista, { 0 });
+        t.vista.setColumnHidden(1, true);
+        t.linha();
+        QTRY_VERIFY(t.pronta());
+        t.vista.setColumnHidden(1, false);
+        QVERIFY(!ColunasTabela::arrastada(&t.vista, 1));
+        QTRY_VERIFY2(
+            ColunasTeste::inteira(&t.vista, 0, 1), qPrintable(ColunasTeste::medidas(&t.vista, 0, 1)));
+        QVERIFY(guardado(chave).isEmpty());
+    }
+
     // A width stored for the last column, when it stretches, is not put
     // back: it takes what the other columns leave.
     void ultimaColunaEsticadaIgnoraAGuardada()

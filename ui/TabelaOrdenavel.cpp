@@ -60,10 +60,10 @@ void preparar(QTableWidget* tabela, const QString& chave, const QList<int>& nome
 
 void ajustar(QTableWidget* tabela)
 {
-    if (!tabela->property(kLarguraGuardada).toBool() && tabela->rowCount() > 0) {
-        ColunasTabela::peloPrograma(tabela, [tabela] { tabela->resizeColumnsToContents(); });
+    // The column rule sizes the columns from the rows themselves; from the
+    // first fill with rows on, the widths are worth storing.
+    if (tabela->rowCount() > 0)
         tabela->setProperty(kLarguraGuardada, true);
-    }
     const QHeaderView* cabecalho = tabela->horizontalHeader();
     const int secao = cabecalho->sortIndicatorSection();
     if (secao >= 0 && secao < tabela->columnCount())

@@ -12,11 +12,12 @@ namespace TabelaOrdenavel {
 
 // Sets the table up and restores the header state stored under `chave`. From
 // then on the state is stored again when the user sorts or drags a border
-// once the widths are the user's own: restored, or fitted once by `ajustar`.
+// once the widths are the table's own: restored, or fitted to a first fill
+// with rows (`ajustar`).
 // The columns `nomes` hold names or free text (ColunasTabela::ajustar).
 void preparar(QTableWidget* tabela, const QString& chave, const QList<int>& nomes);
-// After a fill: fits the columns the first time there are rows (unless a
-// state was restored) and applies the header's sort order again.
+// After a fill: from the first fill with rows on, the widths are stored when
+// the user sorts or drags; applies the header's sort order again.
 void ajustar(QTableWidget* tabela);
 
 } // namespace TabelaOrdenavel

@@ -25,6 +25,10 @@ const QString kTitulo = QStringLiteral("Agenda Semanal");
 constexpr int kQuarto = 15;
 
 // What a cell holds, for the double click.
+// A block's tool tip shows this much of its text at most: any name a person
+// types is whole in it, while one of megabytes written by another program
+// would take seconds to lay out at every hover.
+constexpr int kDicaMaxima = 2000;
 constexpr int kPapelPaciente = Qt::UserRole; // patient of an appointment, 0 for a free time
 constexpr int kPapelDia = Qt::UserRole + 1; // weekday (1 = Sunday) of a free time
 constexpr int kPapelInicio = Qt::UserRole + 2; // "HHhMM" of a free time
@@ -223,7 +227,7 @@ void AgendaSemanalView::carregar()
             QTableWidgetItem* bloco = novoItem(texto);
             bloco->setBackground(fundo);
             // A name may hold "<" or "&": the tool tip shows it as typed.
-            bloco->setToolTip(TextoRico::dePlano(texto));
+            bloco->setToolTip(TextoRico::dePlano(Fmt::cortarTexto(texto, kDicaMaxima)));
             bloco->setData(kPapelPaciente, paciente);
             m_grade->setItem(de, c, bloco);
             // Rows already taken by an earlier block keep it whole.

@@ -552,7 +552,14 @@ private Q_SLOTS:
         const QString horas = QStringLiteral("08h00 - ") + fim;
         const QString texto = horas + QLatin1Char('\n') + nome + QLatin1Char('\n') + servico;
         QCOMPARE(item->text(), texto);
-        QCOMPARE(item->toolTip(), TextoRico::dePlano(texto));
+        // The tool tip shows the text as typed: whole for any name a person
+        // types, its start for one of megabytes.
+        const QString dica = Telas::textoSimples(item->toolTip());
+        if (nome.size() <= 200)
+            QCOMPARE(item->toolTip(), TextoRico::dePlano(texto));
+        else
+            QVERIFY2(dica.size() < 10000 && dica.contains(nome.left(1000)),
+                qPrintable(QString::number(dica.size())));
 
         const auto* bloco = dynamic_cast<const BlocoSemana*>(g->itemDelegate());
         QVERIFY(bloco);

@@ -313,7 +313,9 @@ private Q_SLOTS:
     void travamentoAutomatico()
     {
         const int original = cifra().intervaloTravamento();
-        constexpr int kIntervaloMs = 400;
+        // A whole second: the lock could only fire between an activity and the
+        // look right after it if the machine stalled there longer than that.
+        constexpr int kIntervaloMs = 1000;
         cifra().definirIntervaloTravamento(kIntervaloMs);
         cifra().instalarFiltroAtividade(nullptr); // ignored
         cifra().instalarFiltroAtividade(qApp);

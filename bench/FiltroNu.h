@@ -4,9 +4,8 @@
 // history: the active patients' ids and names read through SQLite's C API,
 // prepared once, and sorted by the keys of the accent-folding order made once
 // per name; then the check that a page's filter offers exactly that order.
+#include "OrdemNua.h"
 #include "SqliteNu.h"
-
-#include "db/OrdemSemAcento.h"
 
 #include <QComboBox>
 
@@ -24,16 +23,11 @@ public:
     std::vector<int> ler()
     {
         std::vector<int> lidos;
-        DbLocal::OrdenacaoSemAcento ordenacao;
-        SqliteNu::executar(m_comando, {}, [&](sqlite3_stmt* st) {
-            lidos.push_back(sqlite3_column_int(st, 0));
-            const auto* nome = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
-            ordenacao.acrescentar(
-                nome ? QByteArrayView(nome, sqlite3_column_bytes(st, 1)) : QByteArrayView());
-        });
+        const std::vector<int> ordem = OrdemNua::ler(
+            m_comando, {}, 1, [&](sqlite3_stmt* st) { lidos.push_back(sqlite3_column_int(st, 0)); });
         std::vector<int> ids;
         ids.reserve(lidos.size());
-        for (const int i : ordenacao.ordem())
+        for (const int i : ordem)
             ids.push_back(lidos[size_t(i)]);
         return ids;
     }

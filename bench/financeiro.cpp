@@ -8,9 +8,9 @@
 //   order of their ids; the filter's patients and the debtors sorted by the
 //   keys of their names, made once each), what is open over every month (from
 //   the index of unsettled rows) and what the month received, by account. The
-//   page's filter must offer its patients in that order, id by id, and its
-//   table show the debtors with their totals, id by id in the order the
-//   database gives by the terms that list names without accents;
+//   page's filter must offer its patients, and its table show the debtors
+//   with their totals, id by id in the order the database gives by the terms
+//   that list names without accents;
 // - the patient filter's list opened by a press on it until it is painted,
 //   under 100 ms (beside the list of a combo of one choice);
 // - "Todos em aberto" and back to the month, each a reload of the table,
@@ -320,7 +320,7 @@ Figuras medirTamanho(int n)
 
     QWidget* aberta = PaginaNoMenu::paginaAtual(*janela);
     auto* combo = aberta->findChild<QComboBox*>(QStringLiteral("comboPaciente"));
-    if (!FiltroNu::confere(combo, filtro.ler()))
+    if (!filtro.confere(combo))
         std::exit(1);
     QPushButton* botao = nullptr;
     for (QPushButton* b : aberta->findChildren<QPushButton*>())

@@ -33,7 +33,6 @@
 #include "support/AmbienteTeste.h"
 #include "ui/Caixa.h"
 
-#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QDate>
@@ -251,17 +250,6 @@ bool confereDevedores(const QTableWidget* tabela, const std::vector<Devedor>& es
     return true;
 }
 
-// From a press on `combo` until its list has been painted, in ms (-1 when
-// it never was); the list is closed again, untimed.
-double abrirLista(QComboBox* combo)
-{
-    const double ms = PaginaNoMenu::ateAPintura(
-        [combo] { QTest::mousePress(combo, Qt::LeftButton); }, [combo] { return combo->view()->viewport(); });
-    combo->hidePopup();
-    QTest::mouseRelease(combo, Qt::LeftButton);
-    return ms;
-}
-
 // The figures whose growth with the register is printed at the end.
 struct Figuras {
     Medida::Tempos pagina;
@@ -343,8 +331,12 @@ Figuras medirTamanho(int n)
         outra.show();
         std::vector<double> propria, vazia;
         for (int i = 0; i < 5; ++i) {
-            vazia.push_back(abrirLista(uma));
-            propria.push_back(abrirLista(combo));
+            vazia.push_back(PaginaNoMenu::abrirLista(uma));
+            propria.push_back(PaginaNoMenu::abrirLista(combo));
+            if (vazia.back() < 0 || propria.back() < 0) {
+                std::fprintf(stderr, "a lista do filtro ou a de uma só escolha não foi pintada\n");
+                std::exit(1);
+            }
         }
         std::snprintf(figura, sizeof figura, "%6d pacientes: lista do filtro aberta (%d)", n, combo->count());
         Medida::imprimirAbsoluto(

@@ -9,7 +9,9 @@
 
 #include "shell/MainWindow.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFrame>
@@ -112,6 +114,17 @@ inline double ateAPintura(
     QTimer::singleShot(60000, &laco, &QEventLoop::quit); // a widget that never paints
     laco.exec();
     qApp->removeEventFilter(&pintura);
+    return ms;
+}
+
+// From a press on `combo` until its list has been painted, in ms (-1 when
+// it never was); the list is closed again, untimed.
+inline double abrirLista(QComboBox* combo)
+{
+    const double ms = ateAPintura(
+        [combo] { QTest::mousePress(combo, Qt::LeftButton); }, [combo] { return combo->view()->viewport(); });
+    combo->hidePopup();
+    QTest::mouseRelease(combo, Qt::LeftButton);
     return ms;
 }
 

@@ -8,10 +8,11 @@
 //   sorts them itself);
 // - "Encaixar" on a free slot of the daily agenda until the fit-in dialog
 //   ("Encaixe às 08h00") is painted, against the same read;
-// - the list of the fit-in dialog's patients dropped open and painted,
-//   against the same read.
+// - a press on the fit-in dialog's list of patients until the list is
+//   painted, against the same read.
 // Each should open within 150 ms of the click.
 #include "Medida.h"
+#include "PaginaNoMenu.h"
 #include "Semeadura.h"
 #include "SqliteNu.h"
 
@@ -24,7 +25,6 @@
 #include "support/AmbienteTeste.h"
 #include "ui/Caixa.h"
 
-#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
@@ -194,17 +194,20 @@ void medirTamanho(int n)
         if (!QTest::qWaitForWindowExposed(&dialogo))
             std::exit(1);
         auto* pacientes = dialogo.findChild<QComboBox*>(QStringLiteral("paciente"));
-        const Medida::Tempos lista = Medida::medir(
-            vezes,
-            [pacientes] {
-                pacientes->showPopup();
-                // Shown, exposed and painted.
-                QCoreApplication::processEvents();
-            },
-            [pacientes] { pacientes->hidePopup(); });
-        pacientes->hidePopup();
+        if (!pacientes) {
+            std::fprintf(stderr, "o encaixe não tem a lista de pacientes\n");
+            std::exit(1);
+        }
+        std::vector<double> lista;
+        for (int i = 0; i < vezes; ++i) {
+            lista.push_back(PaginaNoMenu::abrirLista(pacientes));
+            if (lista.back() < 0) {
+                std::fprintf(stderr, "a lista do encaixe não foi pintada\n");
+                std::exit(1);
+            }
+        }
         std::snprintf(figura, sizeof figura, "%6d pacientes: lista do encaixe aberta", n);
-        Medida::imprimirAbsoluto(figura, lista, nua, 150);
+        Medida::imprimirAbsoluto(figura, Medida::detalhe::resumir(lista), nua, 150);
     }
 }
 

@@ -3,11 +3,14 @@
 // with 20 appointments and 10 payments):
 // - the page opened from the menu of the main window at 1366x768 until it is
 //   painted (the month of the clock, every patient), against its reads run
-//   through SQLite's C API, prepared once: the patients of the filter (sorted
-//   by their keys made once each; the page's filter must offer them in that
-//   order, id by id), the month's open appointments and totals, what is open
-//   over every month (from the index of unsettled rows) and what the month
-//   received, by account;
+//   through SQLite's C API, prepared once: the patients of the filter, the
+//   month's open appointments, its debtors with their totals (read in the
+//   order of their ids; the filter's patients and the debtors sorted by the
+//   keys of their names, made once each), what is open over every month (from
+//   the index of unsettled rows) and what the month received, by account. The
+//   page's filter must offer its patients, and its table show the debtors
+//   with their totals, id by id in the order the database gives by the terms
+//   that list names without accents;
 // - the patient filter's list opened by a press on it until it is painted,
 //   under 100 ms (beside the list of a combo of one choice);
 // - "Todos em aberto" and back to the month, each a reload of the table,
@@ -18,6 +21,7 @@
 // 100 000.
 #include "FiltroNu.h"
 #include "Medida.h"
+#include "OrdemNua.h"
 #include "PaginaNoMenu.h"
 #include "Semeadura.h"
 #include "SqliteNu.h"
@@ -29,7 +33,6 @@
 #include "support/AmbienteTeste.h"
 #include "ui/Caixa.h"
 
-#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QDate>
@@ -37,6 +40,7 @@
 #include <QTableWidget>
 #include <QtTest>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -109,10 +113,27 @@ bool semear(int n)
     return ok && transacao.confirmar();
 }
 
+// The patients who owe over the month, and what each owes, grouped in the
+// order of their ids.
+const char* const kDevedoresDoMes
+    = "SELECT ar.id_paciente AS id_paciente, COALESCE(NULLIF(mp.nome, ''), MAX(ar.nome_paciente)) AS "
+      "nome_paciente, SUM(ar.valor_cobrado - ar.valor_pago) AS total FROM agenda_realizada ar LEFT JOIN "
+      "meus_pacientes mp ON mp.id = ar.id_paciente WHERE ar.cobrar = 1 AND ar.fechamento_dia = 1 AND ar.data "
+      "BETWEEN ?1 AND ?2 GROUP BY ar.id_paciente HAVING total > 0.001 ORDER BY ar.id_paciente";
+
+// The same over every date, from the index of unsettled rows.
+const char* const kDevedoresDeTodos
+    = "SELECT ar.id_paciente AS id_paciente, COALESCE(NULLIF(mp.nome, ''), (SELECT MAX(n.nome_paciente) FROM "
+      "agenda_realizada n WHERE n.id_paciente = ar.id_paciente AND n.cobrar = 1 AND n.fechamento_dia = 1 AND "
+      "+n.data BETWEEN ?1 AND ?2)) AS nome_paciente, SUM(ar.valor_cobrado - ar.valor_pago) AS total FROM "
+      "agenda_realizada ar LEFT JOIN meus_pacientes mp ON mp.id = ar.id_paciente WHERE ar.cobrar = 1 AND "
+      "ar.fechamento_dia = 1 AND ar.valor_cobrado <> ar.valor_pago AND +ar.data BETWEEN ?1 AND ?2 GROUP BY "
+      "ar.id_paciente HAVING total > 0.001 ORDER BY ar.id_paciente";
+
 // The page's reads, prepared once (the patient filter's in `FiltroNu`).
 struct Leituras {
     sqlite3_stmt* dias;
-    sqlite3_stmt* totais;
+    sqlite3_stmt* devedores;
     sqlite3_stmt* emAberto;
     sqlite3_stmt* porConta;
     sqlite3_stmt* contas;
@@ -120,21 +141,12 @@ struct Leituras {
 
 Leituras preparar(SqliteNu& banco)
 {
-    const QByteArray ordemDevedores = DbLocal::ordemSemAcento(QStringLiteral("nome_paciente")).toUtf8();
     return {
         banco.preparar(
             "SELECT id_paciente, data, compareceu FROM agenda_realizada WHERE cobrar = 1 AND "
             "fechamento_dia = 1 AND valor_pago < valor_cobrado AND data BETWEEN ?1 AND ?2 ORDER BY "
             "data, horario"),
-        banco.preparar(
-            ("SELECT id_paciente, nome_paciente, total FROM (SELECT ar.id_paciente AS "
-             "id_paciente, COALESCE(NULLIF(mp.nome, ''), MAX(ar.nome_paciente)) AS nome_paciente, "
-             "SUM(ar.valor_cobrado - ar.valor_pago) AS total FROM agenda_realizada ar LEFT JOIN "
-             "meus_pacientes mp ON mp.id = ar.id_paciente WHERE ar.cobrar = 1 AND ar.fechamento_dia "
-             "= 1 AND ar.data BETWEEN ?1 AND ?2 GROUP BY ar.id_paciente HAVING total > 0.001) "
-             "ORDER BY "
-                + ordemDevedores)
-                .constData()),
+        banco.preparar(kDevedoresDoMes),
         // A settled row adds nothing: the index of the unsettled ones holds
         // every column of this sum.
         banco.preparar("SELECT SUM(valor_cobrado - valor_pago) FROM agenda_realizada WHERE cobrar = 1 AND "
@@ -149,39 +161,93 @@ Leituras preparar(SqliteNu& banco)
 // Every date there is: the all-open reads, from the index of unsettled rows.
 struct LeiturasTodos {
     sqlite3_stmt* dias;
-    sqlite3_stmt* totais;
+    sqlite3_stmt* devedores;
 };
 
 LeiturasTodos prepararTodos(SqliteNu& banco)
 {
-    const QByteArray ordemDevedores = DbLocal::ordemSemAcento(QStringLiteral("nome_paciente")).toUtf8();
     return {
         banco.preparar("SELECT id_paciente, data, compareceu FROM agenda_realizada WHERE cobrar = 1 AND "
                        "fechamento_dia = 1 AND valor_cobrado <> valor_pago AND valor_pago < valor_cobrado "
                        "AND +data BETWEEN ?1 AND ?2 ORDER BY +data, +horario"),
-        banco.preparar(
-            ("SELECT id_paciente, nome_paciente, total FROM (SELECT ar.id_paciente AS "
-             "id_paciente, COALESCE(NULLIF(mp.nome, ''), (SELECT MAX(n.nome_paciente) FROM "
-             "agenda_realizada n WHERE n.id_paciente = ar.id_paciente AND n.cobrar = 1 AND "
-             "n.fechamento_dia = 1 AND +n.data BETWEEN ?1 AND ?2)) AS nome_paciente, "
-             "SUM(ar.valor_cobrado - ar.valor_pago) AS total FROM agenda_realizada ar LEFT JOIN "
-             "meus_pacientes mp ON mp.id = ar.id_paciente WHERE ar.cobrar = 1 AND ar.fechamento_dia "
-             "= 1 AND ar.valor_cobrado <> ar.valor_pago AND +ar.data BETWEEN ?1 AND ?2 GROUP BY "
-             "ar.id_paciente HAVING total > 0.001) ORDER BY "
-                + ordemDevedores)
-                .constData()),
+        banco.preparar(kDevedoresDeTodos),
     };
 }
 
-// From a press on `combo` until its list has been painted, in ms (-1 when
-// it never was); the list is closed again, untimed.
-double abrirLista(QComboBox* combo)
+// A debtor as the bare read gives it.
+struct DevedorNu {
+    int id;
+    double total;
+};
+
+// The debtors of `comando` (one of the two above) in the order of their
+// names, each name's keys made once.
+std::vector<DevedorNu> lerDevedores(sqlite3_stmt* comando, const std::vector<QVariant>& periodo)
 {
-    const double ms = PaginaNoMenu::ateAPintura(
-        [combo] { QTest::mousePress(combo, Qt::LeftButton); }, [combo] { return combo->view()->viewport(); });
-    combo->hidePopup();
-    QTest::mouseRelease(combo, Qt::LeftButton);
-    return ms;
+    std::vector<DevedorNu> lidos;
+    const std::vector<int> ordem = OrdemNua::ler(comando, periodo, 1, [&](sqlite3_stmt* st) {
+        lidos.push_back({ sqlite3_column_int(st, 0), sqlite3_column_double(st, 2) });
+    });
+    std::vector<DevedorNu> devedores;
+    devedores.reserve(lidos.size());
+    for (const int i : ordem)
+        devedores.push_back(lidos[size_t(i)]);
+    return devedores;
+}
+
+// A debtor as the page must show it.
+struct Devedor {
+    int id;
+    QString nome;
+    qint64 centavos;
+};
+
+// The debtors of `sql` as the database itself orders them by the terms that
+// list names without accents, ties by id: read once, untimed, so that the
+// check rests on neither the page's sorter nor the bare read's.
+std::vector<Devedor> devedoresEsperados(
+    SqliteNu& banco, const char* sql, const std::vector<QVariant>& periodo)
+{
+    const QByteArray emOrdem = "SELECT id_paciente, nome_paciente, total FROM (" + QByteArray(sql)
+        + ") ORDER BY " + DbLocal::ordemSemAcento(QStringLiteral("nome_paciente")).toUtf8() + ", id_paciente";
+    std::vector<Devedor> esperados;
+    SqliteNu::executar(banco.preparar(emOrdem.constData()), periodo, [&](sqlite3_stmt* st) {
+        esperados.push_back({ sqlite3_column_int(st, 0),
+            QString::fromUtf8(
+                reinterpret_cast<const char*>(sqlite3_column_text(st, 1)), sqlite3_column_bytes(st, 1)),
+            std::llround(sqlite3_column_double(st, 2) * 100) });
+    });
+    return esperados;
+}
+
+// Whether `tabela` shows `esperados` row by row (the patient's id, name and
+// total) and the bare read `nus` found the same patients in the same order;
+// the first difference goes to stderr.
+bool confereDevedores(const QTableWidget* tabela, const std::vector<Devedor>& esperados,
+    const std::vector<DevedorNu>& nus, const char* quando)
+{
+    if (tabela->rowCount() != int(esperados.size()) || nus.size() != esperados.size()) {
+        std::fprintf(stderr, "%s: a página mostrou %d devedores e a leitura nua deu %zu, não %zu\n", quando,
+            tabela->rowCount(), nus.size(), esperados.size());
+        return false;
+    }
+    for (size_t i = 0; i < esperados.size(); ++i) {
+        const Devedor& e = esperados[i];
+        const QTableWidgetItem* item = tabela->item(int(i), 0);
+        // The first cell of a row holds its patient and what the patient owes.
+        if (!item || item->data(Qt::UserRole).toInt() != e.id || item->text() != e.nome
+            || item->data(Qt::UserRole + 1).toLongLong() != e.centavos) {
+            std::fprintf(stderr, "%s: a linha %zu da página não é o paciente %d (%s, %lld centavos)\n",
+                quando, i + 1, e.id, qPrintable(e.nome), static_cast<long long>(e.centavos));
+            return false;
+        }
+        if (nus[i].id != e.id || std::llround(nus[i].total * 100) != e.centavos) {
+            std::fprintf(stderr, "%s: a leitura nua difere na posição %zu: id %d, não %d\n", quando, i + 1,
+                nus[i].id, e.id);
+            return false;
+        }
+    }
+    return true;
 }
 
 // The figures whose growth with the register is printed at the end.
@@ -210,18 +276,18 @@ Figuras medirTamanho(int n)
     const auto abertura = [&] {
         filtro.ler();
         SqliteNu::executar(l.dias, doMes);
-        SqliteNu::executar(l.totais, doMes);
+        lerDevedores(l.devedores, doMes);
         SqliteNu::executar(l.emAberto);
         SqliteNu::executar(l.porConta, doMes);
         SqliteNu::executar(l.contas);
     };
     const auto todos = [&] {
         SqliteNu::executar(t.dias, todasAsDatas);
-        SqliteNu::executar(t.totais, todasAsDatas);
+        lerDevedores(t.devedores, todasAsDatas);
     };
     const auto doMesDeNovo = [&] {
         SqliteNu::executar(l.dias, doMes);
-        SqliteNu::executar(l.totais, doMes);
+        lerDevedores(l.devedores, doMes);
         SqliteNu::executar(l.emAberto);
         SqliteNu::executar(l.porConta, doMes);
         SqliteNu::executar(l.contas);
@@ -242,23 +308,8 @@ Figuras medirTamanho(int n)
 
     QWidget* aberta = PaginaNoMenu::paginaAtual(*janela);
     auto* combo = aberta->findChild<QComboBox*>(QStringLiteral("comboPaciente"));
-    if (!FiltroNu::confere(combo, filtro.ler()))
+    if (!filtro.confere(combo))
         std::exit(1);
-    {
-        // Against the list of a combo of one choice: what any list costs to show.
-        QWidget outra;
-        auto* uma = new QComboBox(&outra);
-        uma->addItem(QStringLiteral("Todos os pacientes"));
-        outra.show();
-        std::vector<double> propria, vazia;
-        for (int i = 0; i < 5; ++i) {
-            vazia.push_back(abrirLista(uma));
-            propria.push_back(abrirLista(combo));
-        }
-        std::snprintf(figura, sizeof figura, "%6d pacientes: lista do filtro aberta (%d)", n, combo->count());
-        Medida::imprimirAbsoluto(
-            figura, Medida::detalhe::resumir(propria), Medida::detalhe::resumir(vazia), 100);
-    }
     QPushButton* botao = nullptr;
     for (QPushButton* b : aberta->findChildren<QPushButton*>())
         if (b->text() == QStringLiteral("Todos em aberto"))
@@ -268,14 +319,44 @@ Figuras medirTamanho(int n)
         std::fprintf(stderr, "página sem tabela ou sem \"Todos em aberto\"\n");
         std::exit(1);
     }
+    const std::vector<Devedor> esperadosMes = devedoresEsperados(banco, kDevedoresDoMes, doMes);
+    const std::vector<Devedor> esperadosTodos = devedoresEsperados(banco, kDevedoresDeTodos, todasAsDatas);
+    if (!confereDevedores(tabela, esperadosMes, lerDevedores(l.devedores, doMes), "página aberta"))
+        std::exit(1);
+    {
+        // Against the list of a combo of one choice: what any list costs to show.
+        QWidget outra;
+        auto* uma = new QComboBox(&outra);
+        uma->addItem(QStringLiteral("Todos os pacientes"));
+        outra.show();
+        std::vector<double> propria, vazia;
+        for (int i = 0; i < 5; ++i) {
+            vazia.push_back(PaginaNoMenu::abrirLista(uma));
+            propria.push_back(PaginaNoMenu::abrirLista(combo));
+            if (vazia.back() < 0 || propria.back() < 0) {
+                std::fprintf(stderr, "a lista do filtro ou a de uma só escolha não foi pintada\n");
+                std::exit(1);
+            }
+        }
+        std::snprintf(figura, sizeof figura, "%6d pacientes: lista do filtro aberta (%d)", n, combo->count());
+        Medida::imprimirAbsoluto(
+            figura, Medida::detalhe::resumir(propria), Medida::detalhe::resumir(vazia), 100);
+    }
     std::vector<double> cargaTodos, cargaMes;
     int linhasTodos = 0;
     int linhasMes = 0;
     for (int i = 0; i < vezes; ++i) {
         cargaTodos.push_back(Medida::detalhe::cronometrar([botao] { botao->click(); }));
         linhasTodos = tabela->rowCount();
+        if (i == 0
+            && !confereDevedores(
+                tabela, esperadosTodos, lerDevedores(t.devedores, todasAsDatas), "todos em aberto"))
+            std::exit(1);
         cargaMes.push_back(Medida::detalhe::cronometrar([botao] { botao->click(); }));
         linhasMes = tabela->rowCount();
+        if (i == 0
+            && !confereDevedores(tabela, esperadosMes, lerDevedores(l.devedores, doMes), "o mês de novo"))
+            std::exit(1);
     }
     const Figuras figuras { pagina, Medida::detalhe::resumir(cargaTodos),
         Medida::detalhe::resumir(cargaMes) };

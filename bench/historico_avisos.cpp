@@ -5,10 +5,11 @@
 // window at 1366x768 until it is painted, in full history (the patients of
 // the filter, the failures list, every row made into cells, one sort),
 // against its three reads run through SQLite's C API, prepared once (the
-// filter's names sorted by their keys made once each, the order the page's
-// filter must offer, id by id); and
-// leaving it for the weekly agenda, against opening the agenda from a page
-// that costs nothing to leave, plus 100 ms.
+// filter's names sorted by their keys made once each); the page's filter
+// must offer its patients id by id in the order the database gives by the
+// terms that list names without accents. And leaving it for the weekly
+// agenda, against opening the agenda from a page that costs nothing to
+// leave, plus 100 ms.
 #include "FiltroNu.h"
 #include "Medida.h"
 #include "PaginaNoMenu.h"
@@ -113,7 +114,7 @@ bool medirTamanho(int pacientes)
         std::fprintf(stderr, "a página mostrou %d linhas de %d\n", tabela ? tabela->rowCount() : -1, kAvisos);
         std::exit(1);
     }
-    if (!FiltroNu::confere(PaginaNoMenu::paginaAtual(*janela)->findChild<QComboBox*>(), filtro.ler()))
+    if (!filtro.confere(PaginaNoMenu::paginaAtual(*janela)->findChild<QComboBox*>()))
         std::exit(1);
     char figura[64];
     std::snprintf(figura, sizeof figura, "%6d pacientes: página aberta no menu", pacientes);

@@ -48,6 +48,13 @@ QVariant coluna(int idNota, const QString& nome)
     return BancoTeste::valor(QStringLiteral("SELECT %1 FROM nfse_notas WHERE id = ?").arg(nome), { idNota });
 }
 
+// Whether the database syncs as it usually does ("synchronous = NORMAL"):
+// a record that is forced to disk must not leave every later commit so.
+bool sincroniaUsual()
+{
+    return BancoTeste::valor(QStringLiteral("PRAGMA synchronous")).toInt() == 1;
+}
+
 } // namespace
 
 class TesteCancelamento : public QObject {
@@ -255,6 +262,7 @@ private Q_SLOTS:
             ok ? QStringLiteral("cancelada") : QStringLiteral("emitida"));
         QCOMPARE(
             coluna(id, QStringLiteral("email_situacao")).toString(), ok ? QString() : QStringLiteral("fila"));
+        QVERIFY(sincroniaUsual());
         // Kept until the record is committed, and not a moment longer.
         QVERIFY(!QFileInfo::exists(arquivoGuardado(chave)));
         if (ok) {
@@ -347,9 +355,15 @@ private Q_SLOTS:
             QStringLiteral("\"Já cancelei esta nota no site do Emissor Nacional (só marcar aqui)\"")));
         QVERIFY(log.contem(QStringLiteral("[Nfse] marcar cancelada:")));
         QCOMPARE(coluna(id, QStringLiteral("situacao")).toString(), QStringLiteral("emitida"));
+        QVERIFY(sincroniaUsual());
+        // Completing it while the database still refuses keeps the entry.
+        QVERIFY(!Nfse::marcarCanceladaFora(id, QString()));
+        QVERIFY(QFileInfo::exists(arquivoGuardado(chave)));
+        QVERIFY(sincroniaUsual());
 
         QVERIFY(BancoTeste::executar(QStringLiteral("DROP TRIGGER falha")));
         QVERIFY(Nfse::marcarCanceladaFora(id, QString()));
+        QVERIFY(sincroniaUsual());
         QVERIFY(Nfse::marcarCanceladaFora(outra, QString()));
         QCOMPARE(coluna(id, QStringLiteral("situacao")).toString(), QStringLiteral("cancelada"));
         QCOMPARE(coluna(id, QStringLiteral("cancelamento_xml_gz_b64")).toString(), evento);

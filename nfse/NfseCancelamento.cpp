@@ -7,6 +7,7 @@
 #include "nfse/NfseSefin.h"
 #include "nfse/NfseTabelas.h"
 
+#include "db/EspacoEmDisco.h"
 #include "db/Transacao.h"
 
 #include <QDebug>
@@ -271,7 +272,7 @@ bool marcarCancelada(int idNota, const QString& motivo, const QString& eventoXml
     q.addBindValue(idNota);
     if (!q.exec()) {
         if (erro)
-            *erro = q.lastError().text();
+            *erro = EspacoEmDisco::textoDoErro(q.lastError());
         return false;
     }
     if (q.numRowsAffected() < 1) {

@@ -374,25 +374,37 @@ private Q_SLOTS:
             QStringLiteral("Cancelada fora do Orvela (site do Emissor Nacional)"));
     }
 
-    // The kept file cannot be written (something else has its name): the
-    // record is still tried, and only when it fails too does the text say
-    // that neither happened.
+    // The kept file cannot be written (something else has its name: a
+    // folder, or a link, which is never written through): the record is
+    // still tried, and only when it fails too does the text say that
+    // neither happened.
     void arquivoNaoGravado_data()
     {
         QTest::addColumn<bool>("registroFalha");
+        QTest::addColumn<bool>("link");
         QTest::addColumn<QString>("inicio");
-        QTest::newRow("the record is taken") << false << kAceito;
-        QTest::newRow("the record fails too")
-            << true
-            << QStringLiteral("A Sefin aceitou o cancelamento, mas não foi possível registrá-lo aqui (");
+        const QString nenhum
+            = QStringLiteral("A Sefin aceitou o cancelamento, mas não foi possível registrá-lo aqui (");
+        QTest::newRow("the record is taken") << false << false << kAceito;
+        QTest::newRow("the record fails too") << true << false << nenhum;
+        QTest::newRow("a link there, the record is taken") << false << true << kAceito;
+        QTest::newRow("a link there, the record fails too") << true << true << nenhum;
     }
     void arquivoNaoGravado()
     {
         QFETCH(bool, registroFalha);
+        QFETCH(bool, link);
         QFETCH(QString, inicio);
         const QString chave = SefinTeste::chaveAcesso(25);
         const int id = nota(QStringLiteral("emitida"), chave);
-        QVERIFY(QDir().mkpath(arquivoGuardado(chave)));
+        QTemporaryDir fora;
+        QVERIFY(fora.isValid());
+        const QString alvo = fora.filePath(QStringLiteral("de outro.txt"));
+        QVERIFY(BancoTeste::escreverLixo(alvo, "não é deste programa"));
+        if (link)
+            QVERIFY(QFile::link(alvo, arquivoGuardado(chave)));
+        else
+            QVERIFY(QDir().mkpath(arquivoGuardado(chave)));
         if (registroFalha)
             QVERIFY(
                 BancoTeste::executar(QStringLiteral("CREATE TRIGGER falha BEFORE UPDATE ON nfse_notas BEGIN "
@@ -409,7 +421,11 @@ private Q_SLOTS:
         QVERIFY(!log.contem(QStringLiteral("o arquivo guardado fica para o próximo início")));
         QCOMPARE(coluna(id, QStringLiteral("situacao")).toString(),
             registroFalha ? QStringLiteral("emitida") : QStringLiteral("cancelada"));
-        QVERIFY(QFileInfo(arquivoGuardado(chave)).isDir());
+        const QFileInfo ocupante(arquivoGuardado(chave));
+        QVERIFY(link ? ocupante.isSymLink() : ocupante.isDir());
+        QFile f(alvo);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("não é deste programa"));
     }
 
     // Closed before the hand mark: the next start records the cancellation

@@ -1,9 +1,11 @@
 #include "backup/ArquivoBackup.h"
 
 #include "app/Resumo.h"
+#include "db/EspacoEmDisco.h"
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
 #include <sodium.h>
@@ -53,9 +55,17 @@ bool abrirParaGravar(QSaveFile& arquivo)
         && arquivo.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
+// A short write is taken up where it stopped: a disk that filled up then
+// fails the next one, which leaves the system's reason in the file's error.
 bool gravar(QSaveFile& arquivo, const char* dados, qint64 tamanho)
 {
-    return arquivo.write(dados, tamanho) == tamanho;
+    for (qint64 feito = 0; feito < tamanho;) {
+        const qint64 n = arquivo.write(dados + feito, tamanho - feito);
+        if (n <= 0)
+            return false;
+        feito += n;
+    }
+    return true;
 }
 
 // Input taken from the source at a time: large enough that reading costs
@@ -187,11 +197,18 @@ bool cifrarArquivo(const QString& origem, const QString& destino, const QByteArr
         return falhar(erro, ilegivel);
 
     QSaveFile saida(destino);
+    // A write that failed says why, and that the disk is full when it is.
+    const auto naoGravado = [&saida, &destino, &naoCriado] {
+        if (saida.error() == QFileDevice::NoError)
+            return naoCriado;
+        return QStringLiteral("Não foi possível criar o arquivo do backup: ")
+            + EspacoEmDisco::textoDaFalha(QFileInfo(destino).absolutePath(), saida.errorString());
+    };
     if (!abrirParaGravar(saida))
         return falhar(erro, naoCriado);
     Selador selador(saida);
     if (!selador.iniciar(chave))
-        return falhar(erro, naoCriado);
+        return falhar(erro, naoGravado());
     Compactador compactador;
     if (!compactador.iniciar(quint32(total)))
         return falhar(erro, naoCriado);
@@ -218,12 +235,12 @@ bool cifrarArquivo(const QString& origem, const QString& destino, const QByteArr
             compactador.entrada(bloco.constData(), n);
         }
         if (compactador.pedacoCheio() && !selador.selar(compactador.pedaco(), false))
-            return falhar(erro, naoCriado);
+            return falhar(erro, naoGravado());
         if (!compactador.compactar(fimDaFonte))
             return falhar(erro, naoCriado);
     }
     if (!selador.selar(compactador.pedaco(), true) || !saida.commit())
-        return falhar(erro, naoCriado);
+        return falhar(erro, naoGravado());
     if (sha256)
         *sha256 = selador.resumo();
     return true;

@@ -23,7 +23,9 @@ using Andamento = std::function<bool(qint64 feito, qint64 total)>;
 // renamed into place only when whole; on failure (a stop by `andamento`
 // included) no file is left at `destino` (an earlier one there stays as it
 // was). An empty source, or one whose size changes while it is read, is
-// refused like one that cannot be read. On success `sha256` (when given)
+// refused like one that cannot be read. A write that fails gives the
+// system's reason, told as the disk being full when that disk has no room.
+// On success `sha256` (when given)
 // receives the SHA-256 of the file written, in lower-case hexadecimal.
 bool cifrarArquivo(const QString& origem, const QString& destino, const QByteArray& chave,
     QString* erro = nullptr, QString* sha256 = nullptr, const Andamento& andamento = {});

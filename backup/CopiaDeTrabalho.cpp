@@ -4,6 +4,7 @@
 
 #include <QDebug>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 namespace BackupNuvem {
@@ -11,6 +12,12 @@ namespace BackupNuvem {
 QString caminhoCopiaDeTrabalho()
 {
     return QFileInfo(DbLocal::caminhoBanco()).absolutePath() + QStringLiteral("/.backup-copia.db");
+}
+
+bool apagarTrabalho(const QString& caminho)
+{
+    QFile::remove(caminho);
+    return !QFileInfo::exists(caminho);
 }
 
 void removerCopiaDeixada()
@@ -21,6 +28,12 @@ void removerCopiaDeixada()
     if (!arquivo.exists() && !arquivo.isSymLink() && !diario.exists())
         return;
     DbLocal::removerComDiarios(copia);
+    if (!apagarTrabalho(copia)) {
+        qWarning().noquote()
+            << "[BackupNuvem] cópia de trabalho de um envio interrompido não pôde ser apagada:"
+            << QDir::toNativeSeparators(copia);
+        return;
+    }
     qInfo().noquote() << "[BackupNuvem] cópia de trabalho de um envio interrompido apagada:"
                       << QDir::toNativeSeparators(copia);
 }

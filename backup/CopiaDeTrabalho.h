@@ -10,9 +10,15 @@ namespace BackupNuvem {
 // Database folder + "/.backup-copia.db".
 QString caminhoCopiaDeTrabalho();
 
+// Removes a working file; false when something still stands at its place
+// (a folder, a file this user may not delete).
+bool apagarTrabalho(const QString& caminho);
+
 // Removes the copy a send cut short (a kill, a power cut) left behind, with
-// its journal and write-ahead files, and says so in the log. Only for a
-// process that holds the data folder: it is the one that could be sending.
+// its journal and write-ahead files, and says so in the log; a copy that
+// stays (a folder there, a file this user may not delete) is logged as a
+// failure. Only for a process that holds the data folder: it is the one
+// that could be sending.
 void removerCopiaDeixada();
 
 } // namespace BackupNuvem

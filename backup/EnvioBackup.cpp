@@ -38,14 +38,6 @@ std::function<void()>& ganchoDoArquivo()
 
 const QString kNaoAtivado = QStringLiteral("O backup na nuvem não está ativado neste computador.");
 
-// Removes a working file; false when something still stands at its place
-// (a folder, a file this user may not delete).
-bool apagarTrabalho(const QString& caminho)
-{
-    QFile::remove(caminho);
-    return !QFileInfo::exists(caminho);
-}
-
 const QString kCancelado = QStringLiteral("Envio cancelado.");
 
 // The one preparation under way (a worker thread) and the sends waiting for

@@ -7,6 +7,7 @@
 #include "nfse/NfseSefin.h"
 #include "nfse/NfseTabelas.h"
 
+#include "db/EspacoEmDisco.h"
 #include "db/Transacao.h"
 
 #include <QDebug>
@@ -29,6 +30,40 @@ QString prefixoMotivo(const QString& codigo)
 const QString kMarcarAqui = QStringLiteral(
     "\"Marcar como cancelada\" (numa nota deste mês, a opção \"Já cancelei esta nota no site do Emissor "
     "Nacional (só marcar aqui)\")");
+
+// The record of a cancellation the service accepted is what lets its kept
+// file go, so it must outlive a power cut, which a commit under the
+// database's usual "synchronous = NORMAL" may not: the write-ahead log is
+// forced to disk only at its next checkpoint. While this lives, every commit
+// on the default connection is forced to disk before it returns; the usual
+// setting comes back when it ends, whatever became of the commit. The
+// setting cannot change inside a transaction: this begins before one and
+// ends after it.
+class RegistroDuravel {
+public:
+    RegistroDuravel()
+    {
+        QSqlQuery q;
+        if (q.exec(QStringLiteral("PRAGMA synchronous")) && q.next())
+            m_anterior = q.value(0).toInt();
+        q.finish();
+        if (m_anterior < 0 || !q.exec(QStringLiteral("PRAGMA synchronous = FULL")))
+            qWarning().noquote() << "[Nfse] o registro do cancelamento não pôde ser forçado ao disco:"
+                                 << q.lastError().text();
+    }
+    ~RegistroDuravel()
+    {
+        QSqlQuery q;
+        if (m_anterior >= 0 && !q.exec(QStringLiteral("PRAGMA synchronous = %1").arg(m_anterior)))
+            qWarning().noquote() << "[Nfse] sincronização do banco não voltou ao normal:"
+                                 << q.lastError().text();
+    }
+    RegistroDuravel(const RegistroDuravel&) = delete;
+    RegistroDuravel& operator=(const RegistroDuravel&) = delete;
+
+private:
+    int m_anterior = -1;
+};
 
 // The entry of a note whose record is committed goes; a file that cannot be
 // removed is met again by the next start, which finds the note so cancelled
@@ -56,6 +91,7 @@ Registro registrar(const CancelamentoAceito& a, QString* erro)
 {
     Registro r = Registro::Falhou;
     {
+        const RegistroDuravel duravel;
         Transacao t(QSqlDatabase::database(), true);
         if (!t.ativa()) {
             *erro = t.erro();
@@ -119,7 +155,13 @@ void tratarRespostaCancelamento(const PedidoHttp::Resposta& r, int idNota,
         if (!guardado)
             qWarning().noquote() << "[Nfse] guardar cancelamento aceito:" << erroArquivo;
         QString erro;
-        if (!marcarCancelada(idNota, aceito.motivo, aceito.eventoXmlGzB64, &erro, aceito.aceitoEm)) {
+        bool registrado = false;
+        {
+            const RegistroDuravel duravel;
+            registrado
+                = marcarCancelada(idNota, aceito.motivo, aceito.eventoXmlGzB64, &erro, aceito.aceitoEm);
+        }
+        if (!registrado) {
             qWarning().noquote() << "[Nfse] marcar cancelada:" << erro;
             if (!guardado) {
                 retorno(false,
@@ -230,7 +272,7 @@ bool marcarCancelada(int idNota, const QString& motivo, const QString& eventoXml
     q.addBindValue(idNota);
     if (!q.exec()) {
         if (erro)
-            *erro = q.lastError().text();
+            *erro = EspacoEmDisco::textoDoErro(q.lastError());
         return false;
     }
     if (q.numRowsAffected() < 1) {

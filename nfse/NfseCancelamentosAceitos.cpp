@@ -98,7 +98,17 @@ bool guardarCancelamentoAceito(const CancelamentoAceito& aceito, QString* erro)
             *erro = QStringLiteral("chave de acesso inválida");
         return false;
     }
-    return ArquivosPrivados::gravar(arquivoDe(aceito.chaveAcesso), conteudo(aceito), erro)
+    const QString arquivo = arquivoDe(aceito.chaveAcesso);
+    // The writer would follow a link there and write where it leads, and
+    // the next start does not read what is no plain file: nothing would be
+    // kept where it is looked for.
+    if (ArquivosPrivados::entrada(arquivo) == ArquivosPrivados::Entrada::Outra) {
+        if (erro)
+            *erro = QStringLiteral("já existe no lugar do arquivo %1 algo que não é um arquivo comum")
+                        .arg(QDir::toNativeSeparators(arquivo));
+        return false;
+    }
+    return ArquivosPrivados::gravar(arquivo, conteudo(aceito), erro)
         && ArquivosPrivados::sincronizarPasta(pasta(), erro);
 }
 

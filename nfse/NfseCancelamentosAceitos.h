@@ -24,8 +24,9 @@ struct CancelamentoAceito {
 // Keeps `aceito`, in place of an earlier entry of the same access key: in
 // memory at once, then in its file, written whole and forced to disk before
 // this returns. False with the reason in `erro` when the file could not be
-// written; the entry then lives only in memory, for as long as the program
-// runs.
+// written, or when something that is no plain file (a link, a folder, a
+// pipe) has its name and is left as it is; the entry then lives only in
+// memory, for as long as the program runs.
 bool guardarCancelamentoAceito(const CancelamentoAceito& aceito, QString* erro = nullptr);
 
 // The entry kept for the note `idNota` whose access key is `chave`, if any.

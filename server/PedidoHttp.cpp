@@ -34,13 +34,32 @@ QString textoSegundos(int ms)
     return QString::number(ms / 1000.0);
 }
 
-// Why the request was ended here rather than by the network; empty while
-// it goes on.
+// What ended a request here rather than the network.
+enum class Causa {
+    Outra, // a refused redirect, the Receptor
+    Tamanho, // a body past its cap: the server had answered
+    Prazo, // the whole deadline passed
+    Vazao, // the throughput window found too few bytes
+};
+
+// Why the request was ended here; empty while it goes on.
 struct Interrupcao {
     QString erro;
-    // A body past its cap: the server had answered.
-    bool passouDoLimite = false;
+    Causa causa = Causa::Outra;
 };
+
+QString naoRespondeuEm(int prazoMs)
+{
+    return QStringLiteral("O servidor não respondeu em %1 s").arg(textoSegundos(prazoMs));
+}
+
+// The text of an answer the server began and did not finish; `detalhe`,
+// when there is one, says how it ended, without a full stop of its own.
+QString chegouIncompleta(const QString& detalhe)
+{
+    return detalhe.isEmpty() ? QStringLiteral("A resposta do servidor chegou incompleta.")
+                             : QStringLiteral("A resposta do servidor chegou incompleta (%1).").arg(detalhe);
+}
 
 // What the request has taken of the body so far.
 struct Leitura {
@@ -125,11 +144,11 @@ QNetworkReply* partir(QNetworkAccessManager* nam, const QNetworkRequest& pedidoO
     r->setReadBufferSize(kBufferLeitura);
 
     auto interrupcao = std::make_shared<Interrupcao>();
-    const auto interromper = [r, interrupcao](const QString& texto, bool passouDoLimite = false) {
+    const auto interromper = [r, interrupcao](const QString& texto, Causa causa = Causa::Outra) {
         if (!interrupcao->erro.isEmpty())
             return;
         interrupcao->erro = texto;
-        interrupcao->passouDoLimite = passouDoLimite;
+        interrupcao->causa = causa;
         r->abort();
     };
 
@@ -146,7 +165,7 @@ QNetworkReply* partir(QNetworkAccessManager* nam, const QNetworkRequest& pedidoO
     auto* prazo = new QTimer(r);
     prazo->setSingleShot(true);
     QObject::connect(prazo, &QTimer::timeout, r, [limites, interromper] {
-        interromper(QStringLiteral("O servidor não respondeu em %1 s.").arg(textoSegundos(limites.prazoMs)));
+        interromper(naoRespondeuEm(limites.prazoMs) + QLatin1Char('.'), Causa::Prazo);
     });
     prazo->start(limites.prazoMs);
     if (limites.prazoSemProgresso) {
@@ -169,7 +188,7 @@ QNetworkReply* partir(QNetworkAccessManager* nam, const QNetworkRequest& pedidoO
         QObject::connect(r, &QNetworkReply::metaDataChanged, r, [r, maximo, grandeDemais, interromper] {
             const QVariant anunciado = r->header(QNetworkRequest::ContentLengthHeader);
             if (anunciado.isValid() && anunciado.toLongLong() > maximo())
-                interromper(grandeDemais(maximo()), true);
+                interromper(grandeDemais(maximo()), Causa::Tamanho);
         });
     }
     // The body is taken from the network layer as it comes, and counted
@@ -182,7 +201,7 @@ QNetworkReply* partir(QNetworkAccessManager* nam, const QNetworkRequest& pedidoO
             if (pedaco.isEmpty())
                 return;
             if (leitura->recebidos + pedaco.size() > limite) {
-                interromper(grandeDemais(limite), true);
+                interromper(grandeDemais(limite), Causa::Tamanho);
                 return;
             }
             leitura->recebidos += pedaco.size();
@@ -210,31 +229,37 @@ QNetworkReply* partir(QNetworkAccessManager* nam, const QNetworkRequest& pedidoO
                 interromper(
                     QStringLiteral("A conexão está lenta demais: em %1 s chegaram menos de %2. O "
                                    "download foi interrompido; verifique a internet e tente de novo.")
-                        .arg(textoSegundos(limites.janelaVazaoMs), textoTamanho(limites.minimoNaJanela)));
+                        .arg(textoSegundos(limites.janelaVazaoMs), textoTamanho(limites.minimoNaJanela)),
+                    Causa::Vazao);
         });
         vazao->start(qMax(1, limites.janelaVazaoMs / kPassosJanela));
     }
 
-    QObject::connect(r, &QNetworkReply::finished, r, [r, interrupcao, leitura, ler, retorno] {
+    QObject::connect(r, &QNetworkReply::finished, r, [r, interrupcao, leitura, ler, retorno, limites] {
         r->deleteLater();
         if (interrupcao->erro.isEmpty() && r->isOpen())
             ler();
         Resposta x;
         const int status = r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        const bool deSucesso = status >= 200 && status < 300;
         if (!interrupcao->erro.isEmpty()) {
             // A reply cut short here is no reply: whatever its status said,
-            // the body that came is not the one the server meant.
-            x.erro = interrupcao->erro;
+            // the body that came is not the one the server meant. A success
+            // whose body stopped coming was answered all the same, and what
+            // was asked may well have been done: it says so, not that the
+            // server never answered.
+            const Causa causa = interrupcao->causa;
+            const bool sucessoParado = deSucesso && (causa == Causa::Prazo || causa == Causa::Vazao);
+            x.erro = sucessoParado && causa == Causa::Prazo
+                ? chegouIncompleta(naoRespondeuEm(limites.prazoMs))
+                : interrupcao->erro;
             x.interrompida = true;
-            x.incompleta = interrupcao->passouDoLimite;
-        } else if (r->error() != QNetworkReply::NoError && status >= 200 && status < 300) {
+            x.incompleta = causa == Causa::Tamanho || sucessoParado;
+        } else if (r->error() != QNetworkReply::NoError && deSucesso) {
             // A success that broke off mid-body is no success either:
             // nothing of it is handed on. The network layer's own text
             // would read as if the server had never been reached.
-            const QString rede = r->errorString();
-            x.erro = rede.isEmpty()
-                ? QStringLiteral("A resposta do servidor chegou incompleta.")
-                : QStringLiteral("A resposta do servidor chegou incompleta (%1).").arg(rede);
+            x.erro = chegouIncompleta(r->errorString());
             x.incompleta = true;
         } else {
             x.status = status;

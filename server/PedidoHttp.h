@@ -74,9 +74,12 @@ struct Resposta {
     // network; `erro` then says why in words meant for the user.
     bool interrompida = false;
     // Set when the server did answer but its answer was not taken whole: a
-    // success whose body broke off, or a body past its cap. Unlike a server
-    // never reached, what was asked may well have been done; `erro` says in
-    // Portuguese that the answer came incomplete, or too large.
+    // success whose body broke off or stopped coming (the deadline or the
+    // throughput window ended it after its status), or a body past its cap.
+    // Unlike a server never reached, what was asked may well have been
+    // done; `erro` says in Portuguese that the answer came incomplete (or,
+    // ended by the throughput window, that the line was too slow), or too
+    // large.
     bool incompleta = false;
     // The value of header `nome`, whatever its letter case; empty when absent.
     QByteArray cabecalho(const QByteArray& nome) const;

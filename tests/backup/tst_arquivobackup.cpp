@@ -8,12 +8,14 @@
 #include "support/MedidaTeste.h"
 
 #include "backup/ArquivoBackup.h"
+#include "db/EspacoEmDisco.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 
 #include <sodium.h>
 #include <zlib.h>
@@ -525,9 +527,22 @@ private Q_SLOTS:
     }
 
     // A disk that fills up half-way: the failure is reported and nothing is
-    // left at the destination, neither by the writer nor by the reader.
+    // left at the destination, neither by the writer nor by the reader. The
+    // writer gives the system's reason, and says that the disk is full when
+    // that disk has no room left; a file refused its growth while the disk
+    // has room is not told so.
+    void gravacaoQueFalhaNoMeio_data()
+    {
+        QTest::addColumn<bool>("cheio");
+        QTest::newRow("disco com espaço") << false;
+        QTest::newRow("disco sem espaço") << true;
+    }
     void gravacaoQueFalhaNoMeio()
     {
+        QFETCH(bool, cheio);
+        const auto medidaDeVolta = qScopeGuard([] { EspacoEmDisco::definirMedida({}); });
+        if (cheio)
+            EspacoEmDisco::definirMedida([](const QString&) { return qint64(0); });
         const QString c = caminho(QStringLiteral("cheio.bin"));
         const QString d = caminho(QStringLiteral("cheio.db"));
         const qint64 tamanhoCifrado = QFileInfo(cifrado).size();
@@ -541,7 +556,12 @@ private Q_SLOTS:
             leu = BackupNuvem::decifrarArquivo(cifrado, d, kChave, &erroLeitura);
         }
         QVERIFY(!escreveu);
-        QCOMPARE(erroEscrita, QStringLiteral("Não foi possível criar o arquivo do backup."));
+        QVERIFY2(erroEscrita.startsWith(QStringLiteral("Não foi possível criar o arquivo do backup: ")),
+            qPrintable(erroEscrita));
+        QVERIFY2(erroEscrita.contains(qt_error_string(EFBIG)), qPrintable(erroEscrita));
+        QCOMPARE(erroEscrita.contains(QStringLiteral("o disco da pasta %1 está cheio (")
+                                          .arg(QDir::toNativeSeparators(QFileInfo(c).absolutePath()))),
+            cheio);
         QVERIFY(!QFile::exists(c));
         QVERIFY(!leu);
         QCOMPARE(erroLeitura, QStringLiteral("Não foi possível gravar o banco restaurado."));

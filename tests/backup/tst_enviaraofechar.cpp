@@ -268,7 +268,8 @@ private Q_SLOTS:
         EspiaDoAviso espia;
         fechar();
         QVERIFY(!espia.viu());
-        QVERIFY(copia.presa());
+        // The limit may pass before a loaded machine's worker reaches the copy.
+        QTRY_VERIFY_WITH_TIMEOUT(copia.presa(), PrazosTeste::kLongoMs);
         copia.soltar();
         BackupNuvem::esperarPreparo();
         QCoreApplication::processEvents();

@@ -11,9 +11,11 @@
 #include "support/CopiaPresa.h"
 #include "support/EstadoBackupTeste.h"
 #include "support/LimiteDeArquivo.h"
+#include "support/RegistroLog.h"
 #include "support/ServidorBackupTeste.h"
 
 #include "backup/ArquivoBackup.h"
+#include "backup/CopiaDeTrabalho.h"
 #include "backup/EnvioBackup.h"
 #include "backup/EstadoBackup.h"
 #include "backup/ImpressaoBanco.h"
@@ -548,6 +550,36 @@ private Q_SLOTS:
         QVERIFY(sobra.open(QIODevice::WriteOnly) && sobra.write("sobra") == 5);
         sobra.close();
         QCOMPARE(enviar(false)->resultado, ResultadoEnvio::Enviado);
+    }
+
+    // A copy a send cut short left behind goes at the start, with its
+    // journal, and the log says so; one that stays (a folder stands at its
+    // name) is logged as not removed, never as removed.
+    void copiaDeixada_data()
+    {
+        QTest::addColumn<bool>("pasta");
+        QTest::newRow("arquivo") << false;
+        QTest::newRow("pasta no lugar") << true;
+    }
+    void copiaDeixada()
+    {
+        QFETCH(bool, pasta);
+        const QString copia = BackupNuvem::caminhoCopiaDeTrabalho();
+        if (pasta)
+            QVERIFY(QDir().mkpath(copia + QStringLiteral("/dentro")));
+        else
+            QVERIFY(BancoTeste::escreverLixo(copia));
+        QVERIFY(BancoTeste::escreverLixo(copia + QStringLiteral("-journal")));
+        RegistroLog log;
+        BackupNuvem::removerCopiaDeixada();
+        QVERIFY(!QFileInfo::exists(copia + QStringLiteral("-journal")));
+        QCOMPARE(QFileInfo::exists(copia), pasta);
+        QCOMPARE(log.contem(QStringLiteral("cópia de trabalho de um envio interrompido apagada:")), !pasta);
+        QCOMPARE(
+            log.contem(QStringLiteral("cópia de trabalho de um envio interrompido não pôde ser apagada:")),
+            pasta);
+        if (pasta)
+            QVERIFY(QDir(copia).removeRecursively());
     }
 
     void pastaSomenteLeitura()

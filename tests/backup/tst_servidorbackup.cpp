@@ -181,23 +181,27 @@ private Q_SLOTS:
     }
 
     // The small calls carry the envelope's deadline and its redirect rule,
-    // and never wait for the badge.
+    // and never wait for the badge. A 200 that drips past the deadline was
+    // answered: it is told as an answer that came cut.
     void pedidoDiretoSemResposta_data()
     {
         QTest::addColumn<Resposta>("resposta");
-        QTest::newRow("silêncio") << Resposta::nenhuma();
+        QTest::addColumn<QString>("inicio");
+        const QString semConexao = QStringLiteral("Sem conexão com o servidor do Orvela da Dolvek (");
+        QTest::newRow("silêncio") << Resposta::nenhuma() << semConexao;
         QTest::newRow("gotejando") << [] {
             Resposta r = Resposta::texto(200, QByteArray(200, 'x'));
             r.gotejarMs = 50;
             return r;
-        }();
+        }() << QStringLiteral("A resposta do servidor chegou incompleta (");
         QTest::newRow("para outra origem")
-            << Resposta::redirecionar(QStringLiteral("http://localhost:1/v1/backup/versoes"));
+            << Resposta::redirecionar(QStringLiteral("http://localhost:1/v1/backup/versoes")) << semConexao;
     }
 
     void pedidoDiretoSemResposta()
     {
         QFETCH(Resposta, resposta);
+        QFETCH(QString, inicio);
         // The silent and dripping servers wait this out; the redirect's
         // answer must be what ends its call.
         ApiHttp::definirTempoLimiteMs(resposta.status == 302 ? PrazosTeste::kLongoMs : 400);
@@ -210,8 +214,7 @@ private Q_SLOTS:
         BackupNuvem::listarVersoes(
             nam, QString(), [versoes](const QJsonArray&, const QString& erro) { *versoes = erro; });
         QVERIFY(QTest::qWaitFor([versoes] { return !versoes->isEmpty(); }, PrazosTeste::kLongoMs));
-        QVERIFY2(versoes->startsWith(QStringLiteral("Sem conexão com o servidor do Orvela da Dolvek (")),
-            qPrintable(*versoes));
+        QVERIFY2(versoes->startsWith(inicio), qPrintable(*versoes));
         QVERIFY(servidor->pedidosPara(ServidorApiTeste::kAbrir).isEmpty());
     }
 

@@ -29,6 +29,7 @@ namespace {
 const QString kNaoConfere
     = QStringLiteral("O arquivo baixado não confere (download incompleto). Tente de novo.");
 const QString kSemConexao = QStringLiteral("Sem conexão com o servidor do Orvela da Dolvek (");
+const QString kIncompleta = QStringLiteral("A resposta do servidor chegou incompleta (");
 
 QByteArray sha(const QByteArray& b)
 {
@@ -375,7 +376,9 @@ private Q_SLOTS:
                "e use Imprimir > Salvar como PDF para gerar uma cópia sem conteúdo ativo.";
         QTest::newRow("429") << Resposta::texto(429, "calma")
                              << "Muitas tentativas em pouco tempo. Aguarde alguns minutos e tente de novo.";
-        QTest::newRow("stalls mid-body") << parada << kSemConexao;
+        // The server had taken the upload: the text must not say it was
+        // never reached.
+        QTest::newRow("stalls mid-body") << parada << kIncompleta;
         QTest::newRow("never answers") << Resposta::nenhuma() << kSemConexao;
     }
     void respostasDoUpload()
@@ -413,7 +416,8 @@ private Q_SLOTS:
         QTest::newRow("larger than the body cap")
             << ServidorForumTeste::anexo(enorme, sha(enorme)) << false
             << QStringLiteral("A resposta do servidor é grande demais (mais de 16 MB).");
-        QTest::newRow("stalls mid-body") << parada << false << kSemConexao;
+        // Its 200 had come: the text says the answer broke off.
+        QTest::newRow("stalls mid-body") << parada << false << kIncompleta;
         QTest::newRow("gone") << ServidorApiTeste::erro(404, "anexo_nao_encontrado") << false
                               << "Este anexo não está mais disponível.";
         QTest::newRow("daily limit") << ServidorApiTeste::erro(403, "limite_diario_downloads") << false

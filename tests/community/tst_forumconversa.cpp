@@ -15,6 +15,7 @@
 #include "app/Relogio.h"
 #include "community/AnexosEditor.h"
 #include "community/ForumView.h"
+#include "server/ApiHttp.h"
 #include "ui/Caixa.h"
 
 #include <QComboBox>
@@ -155,7 +156,11 @@ private Q_SLOTS:
         servidor = preparar();
         QVERIFY(servidor);
     }
-    void cleanup() { delete servidor; }
+    void cleanup()
+    {
+        delete servidor;
+        ApiHttp::definirTempoLimiteMs(PrazosTeste::kLongoMs);
+    }
 
     void cartoesEPaginas()
     {
@@ -728,6 +733,8 @@ private Q_SLOTS:
         QFETCH(bool, guardada);
         QFETCH(bool, igualAntes);
         QFETCH(QString, caixa);
+        // Only a reply that stalls waits a deadline out.
+        ApiHttp::definirTempoLimiteMs(resposta.calada() ? PrazosTeste::kCaladoMs : PrazosTeste::kLongoMs);
         QJsonArray noServidor { mensagem("m1", "oi", { { "criado_em", "2025-03-05T17:40:00.000Z" } }) };
         if (igualAntes)
             noServidor.prepend(minha("m0", QStringLiteral("Olá ☺")));

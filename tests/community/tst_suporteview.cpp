@@ -667,6 +667,8 @@ private Q_SLOTS:
         QFETCH(bool, guardada);
         QFETCH(bool, igualAntes);
         QFETCH(QString, caixa);
+        // Only a reply that stalls waits a deadline out.
+        ApiHttp::definirTempoLimiteMs(resposta.calada() ? PrazosTeste::kCaladoMs : PrazosTeste::kLongoMs);
         const QString conversa = QStringLiteral("/v1/suporte/assuntos/t1/mensagens");
         QJsonObject antiga = mensagem("m1", "equipe", false);
         antiga.insert("criado_em", "2025-03-05T17:40:00Z");

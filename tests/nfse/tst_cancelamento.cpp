@@ -48,6 +48,13 @@ QVariant coluna(int idNota, const QString& nome)
     return BancoTeste::valor(QStringLiteral("SELECT %1 FROM nfse_notas WHERE id = ?").arg(nome), { idNota });
 }
 
+// Whether the database syncs as it usually does ("synchronous = NORMAL"):
+// a record that is forced to disk must not leave every later commit so.
+bool sincroniaUsual()
+{
+    return BancoTeste::valor(QStringLiteral("PRAGMA synchronous")).toInt() == 1;
+}
+
 } // namespace
 
 class TesteCancelamento : public QObject {
@@ -255,6 +262,7 @@ private Q_SLOTS:
             ok ? QStringLiteral("cancelada") : QStringLiteral("emitida"));
         QCOMPARE(
             coluna(id, QStringLiteral("email_situacao")).toString(), ok ? QString() : QStringLiteral("fila"));
+        QVERIFY(sincroniaUsual());
         // Kept until the record is committed, and not a moment longer.
         QVERIFY(!QFileInfo::exists(arquivoGuardado(chave)));
         if (ok) {
@@ -347,9 +355,15 @@ private Q_SLOTS:
             QStringLiteral("\"Já cancelei esta nota no site do Emissor Nacional (só marcar aqui)\"")));
         QVERIFY(log.contem(QStringLiteral("[Nfse] marcar cancelada:")));
         QCOMPARE(coluna(id, QStringLiteral("situacao")).toString(), QStringLiteral("emitida"));
+        QVERIFY(sincroniaUsual());
+        // Completing it while the database still refuses keeps the entry.
+        QVERIFY(!Nfse::marcarCanceladaFora(id, QString()));
+        QVERIFY(QFileInfo::exists(arquivoGuardado(chave)));
+        QVERIFY(sincroniaUsual());
 
         QVERIFY(BancoTeste::executar(QStringLiteral("DROP TRIGGER falha")));
         QVERIFY(Nfse::marcarCanceladaFora(id, QString()));
+        QVERIFY(sincroniaUsual());
         QVERIFY(Nfse::marcarCanceladaFora(outra, QString()));
         QCOMPARE(coluna(id, QStringLiteral("situacao")).toString(), QStringLiteral("cancelada"));
         QCOMPARE(coluna(id, QStringLiteral("cancelamento_xml_gz_b64")).toString(), evento);
@@ -360,25 +374,37 @@ private Q_SLOTS:
             QStringLiteral("Cancelada fora do Orvela (site do Emissor Nacional)"));
     }
 
-    // The kept file cannot be written (something else has its name): the
-    // record is still tried, and only when it fails too does the text say
-    // that neither happened.
+    // The kept file cannot be written (something else has its name: a
+    // folder, or a link, which is never written through): the record is
+    // still tried, and only when it fails too does the text say that
+    // neither happened.
     void arquivoNaoGravado_data()
     {
         QTest::addColumn<bool>("registroFalha");
+        QTest::addColumn<bool>("link");
         QTest::addColumn<QString>("inicio");
-        QTest::newRow("the record is taken") << false << kAceito;
-        QTest::newRow("the record fails too")
-            << true
-            << QStringLiteral("A Sefin aceitou o cancelamento, mas não foi possível registrá-lo aqui (");
+        const QString nenhum
+            = QStringLiteral("A Sefin aceitou o cancelamento, mas não foi possível registrá-lo aqui (");
+        QTest::newRow("the record is taken") << false << false << kAceito;
+        QTest::newRow("the record fails too") << true << false << nenhum;
+        QTest::newRow("a link there, the record is taken") << false << true << kAceito;
+        QTest::newRow("a link there, the record fails too") << true << true << nenhum;
     }
     void arquivoNaoGravado()
     {
         QFETCH(bool, registroFalha);
+        QFETCH(bool, link);
         QFETCH(QString, inicio);
         const QString chave = SefinTeste::chaveAcesso(25);
         const int id = nota(QStringLiteral("emitida"), chave);
-        QVERIFY(QDir().mkpath(arquivoGuardado(chave)));
+        QTemporaryDir fora;
+        QVERIFY(fora.isValid());
+        const QString alvo = fora.filePath(QStringLiteral("de outro.txt"));
+        QVERIFY(BancoTeste::escreverLixo(alvo, "não é deste programa"));
+        if (link)
+            QVERIFY(QFile::link(alvo, arquivoGuardado(chave)));
+        else
+            QVERIFY(QDir().mkpath(arquivoGuardado(chave)));
         if (registroFalha)
             QVERIFY(
                 BancoTeste::executar(QStringLiteral("CREATE TRIGGER falha BEFORE UPDATE ON nfse_notas BEGIN "
@@ -395,7 +421,11 @@ private Q_SLOTS:
         QVERIFY(!log.contem(QStringLiteral("o arquivo guardado fica para o próximo início")));
         QCOMPARE(coluna(id, QStringLiteral("situacao")).toString(),
             registroFalha ? QStringLiteral("emitida") : QStringLiteral("cancelada"));
-        QVERIFY(QFileInfo(arquivoGuardado(chave)).isDir());
+        const QFileInfo ocupante(arquivoGuardado(chave));
+        QVERIFY(link ? ocupante.isSymLink() : ocupante.isDir());
+        QFile f(alvo);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("não é deste programa"));
     }
 
     // Closed before the hand mark: the next start records the cancellation

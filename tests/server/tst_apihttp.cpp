@@ -161,6 +161,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("texto"); // what a screen shows, or how it starts
         QTest::newRow("201 quebrado no meio") << ServidorApiTeste::quebrada(201) << true
                                               << QStringLiteral("A resposta do servidor chegou incompleta (");
+        QTest::newRow("201 parado no meio")
+            << ServidorApiTeste::parada(201) << true
+            << QStringLiteral(
+                   "A resposta do servidor chegou incompleta (O servidor não respondeu em 0.3 s).");
         QTest::newRow("201 grande demais") << ServidorApiTeste::grandeDemais(
             201) << true << QStringLiteral("A resposta do servidor é grande demais (mais de 16 MB).");
         QTest::newRow("nunca responde")
@@ -245,7 +249,11 @@ private Q_SLOTS:
         ApiHttp::requisitar(nam, "GET", QStringLiteral("/v1/dados"), nullptr, CapturaRetorno::em(c));
         QVERIFY(c->esperar(PrazosTeste::kLongoMs));
         QCOMPARE(c->status, 0);
-        QVERIFY(c->corpo.isEmpty());
+        // The dripping 200 is an answer the server began: told as one cut,
+        // never as the body it meant.
+        QCOMPARE(ApiHttp::respostaIncompleta(c->status, c->corpo), !redirecionar);
+        if (redirecionar)
+            QVERIFY(c->corpo.isEmpty());
         // What ended the call: the refused redirect, or the deadline.
         QVERIFY2(c->erro.contains(redirecionar ? QStringLiteral("redirecionou")
                                                : QStringLiteral("não respondeu em 0.6 s")),

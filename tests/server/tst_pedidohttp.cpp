@@ -220,11 +220,12 @@ private Q_SLOTS:
     }
 
     // A reply that does not arrive whole is no reply: a success cut at its
-    // cap or broken off mid-body reaches the caller as status 0, with no
-    // headers and no part of its body; so does a refusal cut at its cap. A
-    // refusal whose body broke off, or a redirect that leads nowhere, is
-    // still what the server answered. The answers the server began and did
-    // not finish are marked, and say so in Portuguese.
+    // cap, broken off or stalled mid-body reaches the caller as status 0,
+    // with no headers and no part of its body; so does a refusal cut at its
+    // cap or stalled. A refusal whose body broke off, or a redirect that
+    // leads nowhere, is still what the server answered. The answers the
+    // server began and did not finish are marked, and say so in Portuguese;
+    // a refusal that stalls is not marked (nothing was done).
     void respostaQueNaoChegaInteira_data()
     {
         QTest::addColumn<Resposta>("resposta");
@@ -243,6 +244,12 @@ private Q_SLOTS:
         grande.status = 200;
         QTest::newRow("sucesso grande demais") << grande << 0 << true << true;
         QTest::newRow("sucesso quebrado no meio") << quebrada << 0 << false << true;
+        Resposta parada = quebrada;
+        parada.fecharAoParar = false;
+        QTest::newRow("sucesso parado no meio") << parada << 0 << true << true;
+        Resposta recusaParada = parada;
+        recusaParada.status = 503;
+        QTest::newRow("recusa parada no meio") << recusaParada << 0 << true << false;
         QTest::newRow("recusa grande demais") << recusaGrande << 0 << true << true;
         QTest::newRow("recusa quebrada no meio") << recusaQuebrada << 503 << false << false;
         Resposta semDestino = Resposta::texto(302, QByteArray());
@@ -256,14 +263,20 @@ private Q_SLOTS:
         QFETCH(bool, interrompida);
         QFETCH(bool, incompleta);
         origem.quando("GET", QStringLiteral("/a"), resposta);
-        const Recebida x
-            = enviar(PedidoHttp::Limites { PrazosTeste::kLongoMs, 1024, true }, PrazosTeste::kLongoMs);
+        // Only the one that stalls waits its deadline out.
+        const int prazoMs = resposta.calada() ? 600 : PrazosTeste::kLongoMs;
+        const Recebida x = enviar(PedidoHttp::Limites { prazoMs, 1024, true }, PrazosTeste::kLongoMs);
         QCOMPARE(x.vezes, 1);
         QCOMPARE(x.r.status, status);
         QCOMPARE(x.r.interrompida, interrompida);
         QCOMPARE(x.r.incompleta, incompleta);
         QVERIFY2(!x.r.erro.isEmpty(), "a reply that did not arrive whole says so");
-        if (interrompida)
+        if (resposta.calada()) // a success did come: not "did not answer" alone
+            QCOMPARE(x.r.erro,
+                incompleta ? QStringLiteral(
+                    "A resposta do servidor chegou incompleta (O servidor não respondeu em 0.6 s).")
+                           : QStringLiteral("O servidor não respondeu em 0.6 s."));
+        else if (interrompida)
             QCOMPARE(x.r.erro, QStringLiteral("A resposta do servidor é grande demais (mais de 1 KB)."));
         else if (incompleta) // the network layer's words only in parentheses
             QVERIFY2(x.r.erro.startsWith(QStringLiteral("A resposta do servidor chegou incompleta (")),
@@ -291,6 +304,8 @@ private Q_SLOTS:
         QCOMPARE(x.vezes, 1);
         QCOMPARE(x.r.status, 0);
         QVERIFY(x.r.interrompida);
+        // Its 200 had come: the server answered, and the answer stopped.
+        QVERIFY(x.r.incompleta);
         QVERIFY2(x.r.erro.startsWith(
                      QStringLiteral("A conexão está lenta demais: em 1.2 s chegaram menos de 1 KB.")),
             qPrintable(x.r.erro));

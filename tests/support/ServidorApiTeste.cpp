@@ -122,6 +122,13 @@ ServidorHttpTeste::Resposta ServidorApiTeste::quebrada(int status)
     return r;
 }
 
+ServidorHttpTeste::Resposta ServidorApiTeste::parada(int status)
+{
+    Resposta r = quebrada(status);
+    r.fecharAoParar = false;
+    return r;
+}
+
 ServidorHttpTeste::Resposta ServidorApiTeste::grandeDemais(int status)
 {
     return Resposta::texto(status, QByteArray(int(ApiHttp::kMaxCorpoResposta) + 1, ' '));

@@ -58,8 +58,11 @@ public:
     static Resposta erro(int status, const QString& codigo, const QJsonObject& mais = QJsonObject());
     // Answers of `status` the server begins and does not finish: a JSON
     // body that breaks off after its first bytes (the connection closes),
-    // and a body a byte past the envelope's cap.
+    // the same body that stops there with the connection left open (only
+    // the client's deadline ends it), and a body a byte past the envelope's
+    // cap.
     static Resposta quebrada(int status);
+    static Resposta parada(int status);
     static Resposta grandeDemais(int status);
 
     // A notice the relay took: 200 {"ok": true, "aviso_id": avisoId} with the keys of `mais`.

@@ -82,5 +82,6 @@ void ServidorForumTeste::casosDeRespostaCortada(const QString& titulo)
         << grandeDemais(201) << true << true
         << titulo + QStringLiteral(" | A resposta do servidor é grande demais (mais de 16 MB).");
     QTest::newRow("quebrada, não guardada") << quebrada(201) << false << false << incompleta;
+    QTest::newRow("parada no meio, guardada") << parada(201) << true << false << incompleta;
     QTest::newRow("só uma igual mais antiga") << quebrada(201) << false << true << incompleta;
 }

@@ -37,7 +37,8 @@ public:
     static QString nomeEnviado(const Pedido& p);
 
     // The cases of a reply whose 201 comes cut, for a _data() table:
-    // "resposta" (quebrada or grandeDemais), "guardada" (the stand-in stores
+    // "resposta" (quebrada, parada or grandeDemais; only parada waits out
+    // the client's deadline), "guardada" (the stand-in stores
     // the reply as it answers), "igualAntes" (an older message of this
     // professional with the same text is there already) and "caixa" (how
     // the box shown, titled `titulo`, starts).
